@@ -1,0 +1,60 @@
+# The JUCE modules, compiled once into one static library that every target links.
+find_package(JUCE CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(ZLIB REQUIRED)
+pkg_check_modules(TARVIK_JUCE_DEPS REQUIRED IMPORTED_TARGET libcurl freetype2 fontconfig)
+
+add_library(juce_lib STATIC)
+target_link_libraries(juce_lib
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_cryptography
+    PUBLIC
+        juce::juce_recommended_config_flags
+        PkgConfig::TARVIK_JUCE_DEPS
+        PNG::PNG
+        JPEG::JPEG
+        ZLIB::ZLIB
+        Threads::Threads
+        ${CMAKE_DL_LIBS}
+        rt)
+
+target_compile_definitions(juce_lib
+    PUBLIC
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=1
+        JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_USE_DARK_SPLASH_SCREEN=1
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_INCLUDE_PNGLIB_CODE=0
+        JUCE_INCLUDE_JPEGLIB_CODE=0
+        JUCE_INCLUDE_ZLIB_CODE=0
+        JUCE_USE_XRANDR=1
+        JUCE_USE_XINERAMA=1
+        JUCE_USE_XSHM=1
+        JUCE_USE_XRENDER=1
+        JUCE_USE_XCURSOR=1
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# Consumers see the module headers and the same settings the library was compiled with.
+target_include_directories(juce_lib INTERFACE $<TARGET_PROPERTY:juce_lib,INCLUDE_DIRECTORIES>)
+target_compile_definitions(juce_lib INTERFACE $<TARGET_PROPERTY:juce_lib,COMPILE_DEFINITIONS>)
+set_target_properties(juce_lib PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    VISIBILITY_INLINES_HIDDEN ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+# JUCE's own sources are not ours to warn about.
+target_compile_options(juce_lib PRIVATE -w)

@@ -1,0 +1,40 @@
+# Compiler settings shared by every target of ours (not by the JUCE library).
+add_library(tarvik_options INTERFACE)
+target_include_directories(tarvik_options INTERFACE "${PROJECT_SOURCE_DIR}")
+target_compile_features(tarvik_options INTERFACE cxx_std_17)
+target_compile_options(tarvik_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
+find_package(Threads REQUIRED)
+target_link_libraries(tarvik_options INTERFACE Threads::Threads)
+
+set(TARVIK_SANITIZER_FLAGS "")
+if(TARVIK_SANITIZE)
+    set(TARVIK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+elseif(TARVIK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "TARVIK_FUZZ needs clang")
+    endif()
+    set(TARVIK_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+endif()
+if(TARVIK_SANITIZER_FLAGS)
+    # Instrument everything, JUCE included, so that the runtime sees every allocation.
+    add_compile_options(${TARVIK_SANITIZER_FLAGS})
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Library folders glob their own sources, so adding a file needs no CMake edit.
+function(tarvik_add_library name)
+    cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "/${excluded}$")
+    endforeach()
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_link_libraries(${name} PUBLIC tarvik_options ${ARG_LIBS})
+    else()
+        # Headers only, so far.
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE tarvik_options ${ARG_LIBS})
+    endif()
+endfunction()

@@ -1,0 +1,71 @@
+# Helpers for tests, benchmarks and fuzzers.
+find_package(GTest REQUIRED)
+include(CTest)
+
+set(TARVIK_WITH_XVFB "${PROJECT_SOURCE_DIR}/tests/support/with-xvfb")
+
+# tarvik_add_test(NAME SOURCES ... LIBS ... [GUI] [NETWORK] [LABELS ...])
+# One GoogleTest executable is one CTest test. GUI tests run under an Xvfb of their own and are left out of
+# the instrumented builds; NETWORK tests create network namespaces and run one at a time.
+function(tarvik_add_test name)
+    cmake_parse_arguments(ARG "GUI;NETWORK" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(ARG_GUI AND NOT TARVIK_WITH_GUI)
+        return()
+    endif()
+    if(TARVIK_FUZZ)
+        return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE tarvik_options ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    set(labels ${ARG_LABELS})
+    if(ARG_GUI)
+        add_test(NAME ${name} COMMAND ${TARVIK_WITH_XVFB} $<TARGET_FILE:${name}>)
+        list(APPEND labels gui)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
+    if(ARG_NETWORK)
+        list(APPEND labels network)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 600)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+        ENVIRONMENT "TARVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVIK_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    if(labels)
+        set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    endif()
+endfunction()
+
+# tarvik_add_benchmark(NAME SOURCES ... LIBS ...): built, not run by CI.
+function(tarvik_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT TARGET benchmark::benchmark)
+        find_package(benchmark REQUIRED)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE tarvik_options ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# tarvik_add_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir)
+# The source defines LLVMFuzzerTestOneInput. The fuzz build links libFuzzer; every other build links a
+# replay main and runs the corpus once as a test, so the target keeps compiling and its seeds keep passing.
+if(TARVIK_FUZZ AND NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+endif()
+function(tarvik_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE tarvik_options ${ARG_LIBS})
+    if(TARVIK_FUZZ)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        add_dependencies(fuzzers ${name})
+        set_property(GLOBAL APPEND PROPERTY TARVIK_FUZZERS "$<TARGET_FILE:${name}>|${ARG_CORPUS}")
+    else()
+        target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp")
+        add_test(NAME ${name}_corpus COMMAND ${name} "${ARG_CORPUS}")
+    endif()
+endfunction()

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <initializer_list>
+
+#include "foundation/MessageBaseClass.h"
+#include "foundation/MessageHandler.h"
+
+/** The application's message bus: carries messages from any thread to the handlers of their type id on the
+    message thread, one message per asynchronous update, oldest first.
+    There is one bus per process (m_pInstance), owned by the common services. QueueMessage may be called from
+    any thread; handlers register and unregister on the message thread. */
+class MessageQueue : private juce::AsyncUpdater
+{
+public:
+    /** Watcher of the bus for the diagnostics window. It is called with the queue lock held, on the posting
+        thread (queued = true) or on the message thread after dispatch (queued = false); copy what you need. */
+    class Dbg_Listener
+    {
+    public:
+        virtual ~Dbg_Listener() = default;
+        virtual void MessageQueueDebugHandle(MessageBaseClass* message, bool queued, int handlerCount) = 0;
+    };
+
+    MessageQueue();
+    ~MessageQueue() override;
+
+    /** Posts a message from any thread; the bus takes ownership in every case. The message is deleted at once
+        when the bus is closed, when no handler listens to its type id, or when an equal message is pending. */
+    static void QueueMessage(MessageBaseClass* message);
+
+    /** Shuts the bus: pending messages are deleted and from now on every posted message too. */
+    void Close();
+
+    /** Sets or clears (nullptr) the debug listener. */
+    void SetDebugListener(Dbg_Listener* listener);
+
+    static MessageQueue* m_pInstance;
+
+private:
+    friend class MessageHandler;
+
+    struct HandlerList
+    {
+        int typeId;
+        juce::Array<MessageHandler*> handlers;
+    };
+
+    /** The handlers a running dispatch walks; entries of handlers destroyed meanwhile are cleared. */
+    struct DispatchSnapshot
+    {
+        juce::Array<MessageHandler*> handlers;
+        DispatchSnapshot* outer = nullptr;
+    };
+
+    static void _RegisterHandler(MessageHandler* handler, std::initializer_list<int> typeIds);
+    static void _UnregisterHandler(MessageHandler* handler);
+
+    void _QueueMessage(MessageBaseClass* message);
+    HandlerList* _FindList(int typeId) const; // caller holds m_HandlerLock
+    void handleAsyncUpdate() override;
+
+    juce::CriticalSection m_HandlerLock;                 // guards m_HandlerLists, m_TypeIndex, m_pDispatch
+    juce::OwnedArray<HandlerList> m_HandlerLists;
+    juce::HashMap<int, int> m_TypeIndex { 101 };
+    DispatchSnapshot* m_pDispatch = nullptr;             // innermost running dispatch (modal loops nest)
+
+    Dbg_Listener* m_pDebugListener = nullptr;            // guarded by m_QueueLock
+    bool m_InDebugCallback = false;
+
+    juce::CriticalSection m_QueueLock;                   // guards m_Pending, m_NextSequenceNumber, m_pDebugListener
+    juce::Array<MessageBaseClass*> m_Pending;
+    juce::int64 m_NextSequenceNumber = 1;
+    std::atomic<juce::int64> m_Closed { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE(MessageQueue)
+};

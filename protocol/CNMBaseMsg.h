@@ -1,0 +1,69 @@
+#pragma once
+
+#include "protocol/CNMInstanceID.h"
+#include "protocol/CNMMemoryBlock.h"
+#include "protocol/CNMSerializer.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace CNM
+{
+
+/** Base of every protocol message: the type word, the optional target and the request number,
+    coded behind a reserved transport header. A message is built, coded and sent by one thread,
+    or created by Deserialize and handled by the receiving thread. */
+class BaseMsg
+{
+public:
+    enum : uint16_t
+    {
+        kTypeMask     = 0x0FFF,
+        kReplyFlag    = 0x2000,
+        kQueryFlag    = 0x4000,
+        kTargetFlag   = 0x8000,
+        kPayloadVersion = 4
+    };
+
+    explicit BaseMsg (uint16_t typeWord);
+    virtual ~BaseMsg() = default;
+
+    BaseMsg (const BaseMsg&) = delete;
+    BaseMsg& operator= (const BaseMsg&) = delete;
+
+    /** Codes the message behind headerWords zero words (2 for a TCP frame, 7 for a UDP record). */
+    bool Serialize (int32_t headerWords);
+
+    /** Creates the message coded at position, within payloadLength bytes; null when the bytes do
+        not hold a known, well-formed message. The caller owns the result. */
+    static BaseMsg* Deserialize (const MemoryBlock& block, int32_t& position, int32_t payloadLength);
+
+    int GetType() const noexcept                  { return m_TypeWord & kTypeMask; }
+    bool IsQuery() const noexcept                 { return (m_TypeWord & kQueryFlag) != 0; }
+    bool IsReply() const noexcept                 { return (m_TypeWord & kReplyFlag) != 0; }
+
+    /** The coded message (header space included) after Serialize. */
+    MemoryBlock& GetCodedBlock() noexcept         { return m_Writer.GetBlock(); }
+    int32_t GetCodedSize() const noexcept         { return m_Writer.GetBlock().getSize(); }
+
+    uint32_t m_CreatedMs;
+    int32_t m_WireLength = 0;
+    uint16_t m_TypeWord;
+    InstanceID m_Target;
+    uint32_t m_RequestNumber = 0;
+    int32_t m_HeaderWords = 0;
+
+protected:
+    virtual bool OnSerialize() = 0;
+    virtual bool OnDeserialize() = 0;
+
+    Serializer m_Writer;
+    Deserializer m_Reader;
+
+private:
+    void _ResetWriter();
+};
+
+using BaseMsgPtr = std::unique_ptr<BaseMsg>;
+
+} // namespace CNM

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "protocol/CNMString.h"
+
+#include <cstdint>
+
+namespace CNM
+{
+
+/** The 16-byte identifier of one running protocol instance, sent in the order held.
+    All zero means "no identifier". Ordered by its bytes from byte 0. A plain value. */
+class InstanceID
+{
+public:
+    InstanceID() = default;
+    explicit InstanceID (const uint8_t* raw16);
+
+    /** A fresh version-4 identifier from an unpredictable source. */
+    static InstanceID CreateRandom();
+
+    String ToString() const;
+    bool isNull() const noexcept;
+
+    int compare (const InstanceID& other) const noexcept;
+    bool operator== (const InstanceID& o) const noexcept  { return compare (o) == 0; }
+    bool operator!= (const InstanceID& o) const noexcept  { return compare (o) != 0; }
+    bool operator<  (const InstanceID& o) const noexcept  { return compare (o) < 0; }
+    bool operator>  (const InstanceID& o) const noexcept  { return compare (o) > 0; }
+
+    uint8_t m_Bytes[16] {};
+};
+
+} // namespace CNM

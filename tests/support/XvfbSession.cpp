@@ -1,0 +1,215 @@
+#include "tests/support/XvfbSession.h"
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport
+{
+namespace
+{
+bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout, int& status)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        int raw = 0;
+        const pid_t done = waitpid(pid, &raw, WNOHANG);
+        if (done == pid)
+        {
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            return true;
+        }
+        if (done < 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void Terminate(pid_t pid)
+{
+    int status = 0;
+    kill(pid, SIGTERM);
+    if (!WaitForExit(pid, std::chrono::milliseconds(3000), status))
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+} // namespace
+
+XvfbSession::XvfbSession(int width, int height)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fdText = std::to_string(fds[1]);
+    m_ServerPid = fork();
+    if (m_ServerPid == 0)
+    {
+        close(fds[0]);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDERR_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (m_ServerPid < 0)
+    {
+        close(fds[0]);
+        return;
+    }
+
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (poll(&pfd, 1, 15000) > 0)
+    {
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty())
+    {
+        Terminate(m_ServerPid);
+        m_ServerPid = -1;
+        return;
+    }
+    m_Display = ":" + number;
+}
+
+XvfbSession::~XvfbSession()
+{
+    if (m_ProgramPid > 0 && ProgramIsRunning())
+        Terminate(m_ProgramPid);
+    if (m_ServerPid > 0)
+        Terminate(m_ServerPid);
+}
+
+bool XvfbSession::Launch(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& extraEnvironment)
+{
+    if (!IsRunning())
+        return false;
+
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            environment.emplace_back(*e);
+    environment.push_back("DISPLAY=" + m_Display);
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    m_ProgramStatus = -1;
+    m_ProgramPid = fork();
+    if (m_ProgramPid == 0)
+    {
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    return m_ProgramPid > 0;
+}
+
+std::string XvfbSession::RunWithDisplay(const std::string& command) const
+{
+    const std::string full = "DISPLAY=" + m_Display + " " + command + " 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = popen(full.c_str(), "r"))
+    {
+        std::array<char, 4096> buffer{};
+        size_t n = 0;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            output.append(buffer.data(), n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string XvfbSession::WaitForWindow(const std::string& titlePrefix, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const std::string needle = "\"" + titlePrefix;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        // Lines look like:   0x400007 "TARVIK 2.05.0030": ("Tarvik" "Tarvik")  1000x870+0+0  +0+0
+        std::istringstream tree(RunWithDisplay("xwininfo -root -tree"));
+        for (std::string line; std::getline(tree, line);)
+        {
+            const auto quote = line.find(needle);
+            if (quote == std::string::npos)
+                continue;
+            std::istringstream fields(line);
+            std::string id;
+            fields >> id;
+            if (id.rfind("0x", 0) == 0)
+                return id;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+bool XvfbSession::Screenshot(const std::string& windowId, const std::filesystem::path& pngFile)
+{
+    std::filesystem::create_directories(pngFile.parent_path());
+    const std::string target = windowId.empty() ? std::string("root") : windowId;
+    RunWithDisplay("import -window " + target + " '" + pngFile.string() + "'");
+    return std::filesystem::exists(pngFile) && std::filesystem::file_size(pngFile) > 0;
+}
+
+bool XvfbSession::ProgramIsRunning()
+{
+    if (m_ProgramPid <= 0)
+        return false;
+    int raw = 0;
+    const pid_t done = waitpid(m_ProgramPid, &raw, WNOHANG);
+    if (done == 0)
+        return true;
+    if (done == m_ProgramPid)
+        m_ProgramStatus = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    m_ProgramPid = -1;
+    return false;
+}
+
+int XvfbSession::StopProgram(std::chrono::milliseconds timeout)
+{
+    if (!ProgramIsRunning())
+        return m_ProgramStatus;
+    kill(m_ProgramPid, SIGTERM);
+    int status = -1;
+    if (!WaitForExit(m_ProgramPid, timeout, status))
+    {
+        kill(m_ProgramPid, SIGKILL);
+        waitpid(m_ProgramPid, nullptr, 0);
+        status = -1;
+    }
+    m_ProgramPid = -1;
+    m_ProgramStatus = status;
+    return status;
+}
+} // namespace testsupport

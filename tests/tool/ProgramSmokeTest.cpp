@@ -1,0 +1,42 @@
+// Each program starts on a display of its own, shows its window, and ends cleanly when asked to.
+#include "tests/support/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ProgramCase
+{
+    const char* program;
+    const char* windowTitle;
+    const char* screenshot;
+};
+
+const ProgramCase kPrograms[] = {
+    {TARVIK_PROGRAM, "TARVIK 2.05.0030", "tarvik-start.png"},
+    {DOVREL_PROGRAM, "Dovrel", "dovrel-start.png"},
+    {SETUP_PROGRAM, "Calvet", "setup-start.png"},
+};
+
+class ProgramSmoke : public ::testing::TestWithParam<ProgramCase>
+{
+};
+
+TEST_P(ProgramSmoke, StartsShowsItsWindowAndEndsWhenAsked)
+{
+    const auto& c = GetParam();
+    testsupport::XvfbSession display;
+    ASSERT_TRUE(display.IsRunning()) << "Xvfb did not start";
+
+    const std::string home = ::testing::TempDir() + "smoke-home-" + c.screenshot;
+    ASSERT_TRUE(display.Launch(c.program, {}, {"HOME=" + home}));
+
+    const auto window = display.WaitForWindow(c.windowTitle, std::chrono::seconds(60));
+    ASSERT_FALSE(window.empty()) << "no window titled \"" << c.windowTitle << "\"";
+    EXPECT_TRUE(display.Screenshot(window, std::string(SCREENSHOT_DIR) + "/" + c.screenshot));
+
+    EXPECT_EQ(display.StopProgram(std::chrono::seconds(20)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramSmoke, ::testing::ValuesIn(kPrograms));
+} // namespace

@@ -113,13 +113,14 @@ bool Deserializer::PopString (String& target)
 bool Deserializer::PopBlock (MemoryBlock& target)
 {
     const auto length = (int32_t) PopU32();
-    if (length <= 0)
+    // A length that reads negative is a block that cannot fit, not an empty one.
+    if (length < 0 || length > GetRemaining())
+        return false;
+    if (length == 0)
     {
         target.reset (0);
         return true;
     }
-    if (length > GetRemaining())
-        return false;
     if (! target.reset (length) || ! target.append (m_pData + m_Position, length))
         return false;
     m_Position += length;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "protocol/CNMBaseMsg.h"
+
+namespace CNM
+{
+
+/** Type 1024: carries a message of a protocol extension, routed by its tag.
+    After decoding, the reader stands behind the kind so the consuming extension reads its
+    own fields with GetPayloadReader() while the message is dispatched. */
+class BaseApplicationExtensionMsg : public BaseMsg
+{
+public:
+    BaseApplicationExtensionMsg() : BaseMsg (0x0400) {}
+    BaseApplicationExtensionMsg (const String& tag, uint32_t kind) : BaseMsg (0x0400), m_Tag (tag), m_Kind (kind) {}
+
+    Deserializer& GetPayloadReader() noexcept   { return m_Reader; }
+
+    String m_Tag;
+    uint32_t m_Kind = 0xFFFFFFFF;
+
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+    virtual bool SerializePayload (Serializer& writer)   { return true; }
+};
+
+} // namespace CNM

@@ -1,0 +1,339 @@
+#pragma once
+
+// The fixed-layout messages of the protocol catalogue (every type but discovery and the
+// extension message). Each codes exactly its fields after the u16 payload version.
+
+#include "protocol/CNMArray.h"
+#include "protocol/CNMBaseMsg.h"
+#include "protocol/CNMParameterValue.h"
+
+namespace CNM
+{
+
+/** Type 2: asks for a description block. */
+class MsgQueryDescription : public BaseMsg
+{
+public:
+    MsgQueryDescription() : BaseMsg (0x4002) {}
+    uint32_t m_FirstValue = 0, m_SecondValue = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 3: a description block. */
+class MsgDescriptionReply : public BaseMsg
+{
+public:
+    MsgDescriptionReply() : BaseMsg (0x2003) {}
+    uint16_t m_Value16 = 0;
+    MemoryBlock m_Description;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 4: a device's description changed. */
+class MsgDescriptionChanged : public BaseMsg
+{
+public:
+    MsgDescriptionChanged() : BaseMsg (0x0004) {}
+    uint8_t m_Bytes[16] {};
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 5: one parameter change request. */
+class MsgParamChange : public BaseMsg
+{
+public:
+    MsgParamChange() : BaseMsg (0x0005) {}
+    uint32_t m_KeyLow = 0, m_KeyHigh = 0;
+    bool m_IsText = false;
+    String m_Text;
+    uint32_t m_Value = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 6: parameter values of a device. */
+class MsgParamUpdate : public BaseMsg
+{
+public:
+    enum : uint16_t { kItemMarker = 0xF041 };
+    MsgParamUpdate() : BaseMsg (0x0006) {}
+    uint8_t m_Source[16] {};
+    ReferenceCountedArray<ParameterValue> m_Values;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 7: no fields. */
+class MsgReclaimParamValues : public BaseMsg
+{
+public:
+    MsgReclaimParamValues() : BaseMsg (0x0007) {}
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 8: asks for a resource. */
+class MsgQueryResource : public BaseMsg
+{
+public:
+    MsgQueryResource() : BaseMsg (0x4008) {}
+    uint32_t m_ResourceID = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 9: resource data. */
+class MsgResourceReply : public BaseMsg
+{
+public:
+    MsgResourceReply() : BaseMsg (0x2009) {}
+    uint32_t m_ResourceID = 0;
+    uint32_t m_SecondWord = 1;
+    MemoryBlock m_Data;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 10: peer-identity challenge. */
+class MsgQueryAuthID : public BaseMsg
+{
+public:
+    MsgQueryAuthID() : BaseMsg (0x400a) {}
+    uint32_t m_Challenge = 0, m_KeyA = 0, m_KeyB = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 11: peer-identity answer. */
+class MsgAuthIDReply : public BaseMsg
+{
+public:
+    MsgAuthIDReply() : BaseMsg (0x200b) {}
+    MsgAuthIDReply (uint32_t request, const String& name, uint32_t response)
+        : BaseMsg (0x200b), m_Name (name), m_Response (response)  { m_RequestNumber = request; }
+    String m_Name;
+    uint32_t m_Response = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 12: asks whether control is granted. */
+class MsgQueryControlAccess : public BaseMsg
+{
+public:
+    MsgQueryControlAccess() : BaseMsg (0x400c) {}
+    uint32_t m_FirstWord = 0, m_SecondWord = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 13: control granted or not. */
+class MsgControlAccessReply : public BaseMsg
+{
+public:
+    MsgControlAccessReply() : BaseMsg (0x200d) {}
+    bool m_Granted = false;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 14: asks for a published file's id and size (form 1: by id; form 2: purpose and index). */
+class MsgQueryFileInfo : public BaseMsg
+{
+public:
+    MsgQueryFileInfo() : BaseMsg (0x400e) {}
+    uint32_t m_Form = 0, m_FirstParameter = 0, m_SecondParameter = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 15: file id and size; 0xFFFFFFFF means "no such file". Carries the query's number itself. */
+class MsgFileInfoReply : public BaseMsg
+{
+public:
+    MsgFileInfoReply() : BaseMsg (0x200f) {}
+    uint32_t m_QueryRequestNumber = 0, m_FileID = 0, m_FileSize = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 16: asks for bytes of a file from an offset. */
+class MsgQueryFileChunk : public BaseMsg
+{
+public:
+    MsgQueryFileChunk() : BaseMsg (0x4010) {}
+    uint32_t m_FileID = 0, m_Offset = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 17: one chunk of a file. Carries the query's number itself. */
+class MsgFileChunkReply : public BaseMsg
+{
+public:
+    MsgFileChunkReply() : BaseMsg (0x2011) {}
+    uint32_t m_QueryRequestNumber = 0, m_FileID = 0, m_Offset = 0;
+    MemoryBlock m_Data;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 18: tells a device to fetch a firmware image the sender publishes. */
+class MsgFirmwareUpdate : public BaseMsg
+{
+public:
+    MsgFirmwareUpdate() : BaseMsg (0x0012) {}
+    uint32_t m_ImageVersion = 0, m_TargetModelCode = 0, m_ImageLength = 0, m_ImageCheck = 0, m_FileID = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 19: restart request. */
+class MsgReset : public BaseMsg
+{
+public:
+    MsgReset() : BaseMsg (0x0013) {}
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 20: tells a device to fetch a published file. */
+class MsgFileUploadRequest : public BaseMsg
+{
+public:
+    MsgFileUploadRequest() : BaseMsg (0x0014) {}
+    uint32_t m_Purpose = 0, m_FileSize = 0, m_ContentCheck = 0, m_FileID = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 21: asks for version information. */
+class MsgQueryVersionInfo : public BaseMsg
+{
+public:
+    MsgQueryVersionInfo() : BaseMsg (0x4015) {}
+    explicit MsgQueryVersionInfo (uint32_t request) : BaseMsg (0x4015)  { m_RequestNumber = request; }
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 22: software version (low half) and hardware version (high half). */
+class MsgVersionInfoReply : public BaseMsg
+{
+public:
+    MsgVersionInfoReply() : BaseMsg (0x2016) {}
+    uint64_t m_VersionInfo = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 23: asks for the text stored under a 32-bit id. */
+class MsgQueryGeneralPurposeString : public BaseMsg
+{
+public:
+    MsgQueryGeneralPurposeString() : BaseMsg (0x4017) {}
+    uint32_t m_StringID = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 24: sets the text under a 32-bit id. */
+class MsgGeneralPurposeString : public BaseMsg
+{
+public:
+    MsgGeneralPurposeString() : BaseMsg (0x0018) {}
+    MsgGeneralPurposeString (uint32_t id, const String& text) : BaseMsg (0x0018), m_StringID (id), m_Text (text) {}
+    uint32_t m_StringID = 0;
+    String m_Text;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 25: the text under a 32-bit id. */
+class MsgGeneralPurposeStringReply : public BaseMsg
+{
+public:
+    MsgGeneralPurposeStringReply() : BaseMsg (0x2019) {}
+    uint32_t m_StringID = 0;
+    String m_Text;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 26: as 23 with an index. */
+class MsgQueryIndexedGeneralPurposeString : public BaseMsg
+{
+public:
+    MsgQueryIndexedGeneralPurposeString() : BaseMsg (0x401a) {}
+    uint32_t m_StringID = 0, m_Index = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 27: as 24 with an index. */
+class MsgIndexedGeneralPurposeString : public BaseMsg
+{
+public:
+    MsgIndexedGeneralPurposeString() : BaseMsg (0x001b) {}
+    MsgIndexedGeneralPurposeString (uint32_t id, uint32_t index, const String& text)
+        : BaseMsg (0x001b), m_StringID (id), m_Index (index), m_Text (text) {}
+    uint32_t m_StringID = 0, m_Index = 0;
+    String m_Text;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 28: as 25 with an index. */
+class MsgIndexedGeneralPurposeStringReply : public BaseMsg
+{
+public:
+    MsgIndexedGeneralPurposeStringReply() : BaseMsg (0x201c) {}
+    uint32_t m_StringID = 0, m_Index = 0;
+    String m_Text;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+/** Type 1008: test message, handed whole to the engine's test callback. */
+class MsgTest : public BaseMsg
+{
+public:
+    MsgTest() : BaseMsg (0x03f0) {}
+    uint16_t m_Value16 = 0;
+    uint32_t m_First = 0, m_Second = 0;
+protected:
+    bool OnSerialize() override;
+    bool OnDeserialize() override;
+};
+
+} // namespace CNM

@@ -87,9 +87,7 @@ void MessageQueue::handleAsyncUpdate()
         const juce::ScopedLock sl(m_QueueLock);
         if (m_Pending.isEmpty())
             return;
-        message = m_Pending.removeAndReturn(0);
-        if (m_Pending.size() * 2 < m_Pending.getNumAllocated())
-            m_Pending.minimiseStorageOverheads();
+        message = m_Pending.removeAndReturn(0); // the array shrinks its storage as it empties
     }
     message->m_DispatchTime = KTime::WallClockMs();
 

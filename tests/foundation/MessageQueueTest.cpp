@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "tests/foundation/FoundationFixture.h"
+
+namespace
+{
+constexpr int kPlainId = 0x1001;
+constexpr int kPayloadId = 0x3005;
+constexpr int kOtherId = 0x4002;
+
+std::atomic<int> g_Deleted { 0 };
+
+/** A message that counts its deletion; of one type at most one is pending (the default comparison). */
+struct PlainMessage : public MessageBaseClass
+{
+    explicit PlainMessage(int typeId = kPlainId) : MessageBaseClass(0, typeId, "PlainMessage") {}
+    ~PlainMessage() override { ++g_Deleted; }
+};
+
+/** A message with a payload: equal only when the payloads are equal. */
+struct PayloadMessage : public MessageBaseClass
+{
+    PayloadMessage(int sender, int value) : MessageBaseClass(3, kPayloadId, "PayloadMessage"), m_Sender(sender), m_Value(value) {}
+    ~PayloadMessage() override { ++g_Deleted; }
+    bool _ComparePayload(MessageBaseClass* other) override
+    {
+        auto* o = static_cast<PayloadMessage*>(other);
+        return o->m_Sender == m_Sender && o->m_Value == m_Value;
+    }
+    int m_Sender;
+    int m_Value;
+};
+
+struct Received
+{
+    int handler;
+    int typeId;
+    juce::int64 sequence;
+    int sender = -1;
+    int value = -1;
+};
+
+/** Records every message it receives, with an optional action run inside OnMessage. */
+struct RecordingHandler : public MessageHandler
+{
+    RecordingHandler(std::vector<Received>& log, int tag, std::initializer_list<int> ids)
+        : MessageHandler(ids), m_Log(log), m_Tag(tag)
+    {
+    }
+    void OnMessage(MessageBaseClass* message) override
+    {
+        Received r { m_Tag, message->GetTypeId(), message->GetSequenceNumber() };
+        if (auto* p = dynamic_cast<PayloadMessage*>(message))
+        {
+            r.sender = p->m_Sender;
+            r.value = p->m_Value;
+        }
+        EXPECT_NE(message->GetDispatchTime(), 0);
+        m_Log.push_back(r);
+        if (m_Action)
+            m_Action(message);
+    }
+    std::vector<Received>& m_Log;
+    int m_Tag;
+    std::function<void(MessageBaseClass*)> m_Action;
+};
+
+class MessageQueueTest : public foundationtest::FoundationTest
+{
+protected:
+    MessageQueueTest() { g_Deleted = 0; }
+
+    void Drain() { m_Loop.RunFor(50); }
+
+    std::vector<Received> m_Log;
+};
+} // namespace
+
+TEST_F(MessageQueueTest, MessagesOfAnyThreadReachTheHandlerInOrderWithSequenceNumbers)
+{
+    RecordingHandler handler(m_Log, 1, { kPayloadId });
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 250;
+
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t)
+        senders.emplace_back([t] {
+            for (int i = 0; i < kPerThread; ++i)
+                MessageQueue::QueueMessage(new PayloadMessage(t, i));
+        });
+    for (auto& s : senders)
+        s.join();
+
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Log.size() == kThreads * kPerThread; }));
+    std::vector<int> nextValue(kThreads, 0);
+    for (size_t i = 0; i < m_Log.size(); ++i)
+    {
+        EXPECT_EQ(m_Log[i].sequence, static_cast<juce::int64>(i + 1)); // accepted in dispatch order: 1, 2, 3...
+        EXPECT_EQ(m_Log[i].value, nextValue[static_cast<size_t>(m_Log[i].sender)]++);
+    }
+    EXPECT_EQ(g_Deleted.load(), kThreads * kPerThread);
+}
+
+TEST_F(MessageQueueTest, EqualPendingMessagesMergeAndConsumeNoSequenceNumber)
+{
+    RecordingHandler handler(m_Log, 1, { kPlainId, kPayloadId });
+
+    MessageQueue::QueueMessage(new PlainMessage());     // 1
+    MessageQueue::QueueMessage(new PlainMessage());     // merged into the pending one
+    MessageQueue::QueueMessage(new PayloadMessage(0, 7)); // 2
+    MessageQueue::QueueMessage(new PayloadMessage(0, 8)); // 3: another payload
+    MessageQueue::QueueMessage(new PayloadMessage(0, 7)); // merged
+    EXPECT_EQ(g_Deleted.load(), 2); // the merged ones went at once
+    Drain();
+
+    ASSERT_EQ(m_Log.size(), 3u);
+    EXPECT_EQ(m_Log[0].typeId, kPlainId);
+    EXPECT_EQ(m_Log[0].sequence, 1);
+    EXPECT_EQ(m_Log[1].value, 7);
+    EXPECT_EQ(m_Log[1].sequence, 2);
+    EXPECT_EQ(m_Log[2].value, 8);
+    EXPECT_EQ(m_Log[2].sequence, 3);
+
+    // Once dispatched, the same type is accepted again.
+    MessageQueue::QueueMessage(new PlainMessage());
+    Drain();
+    ASSERT_EQ(m_Log.size(), 4u);
+    EXPECT_EQ(m_Log[3].sequence, 4);
+    EXPECT_EQ(g_Deleted.load(), 6);
+}
+
+TEST_F(MessageQueueTest, AMessageNobodyListensToIsDeletedAtOnceAndNeverDeliveredLater)
+{
+    MessageQueue::QueueMessage(new PlainMessage(kOtherId));
+    EXPECT_EQ(g_Deleted.load(), 1);
+
+    RecordingHandler late(m_Log, 1, { kOtherId });
+    Drain();
+    EXPECT_TRUE(m_Log.empty());
+
+    // A record that has become empty drops messages the same way.
+    {
+        RecordingHandler gone(m_Log, 2, { kPlainId });
+    }
+    MessageQueue::QueueMessage(new PlainMessage(kPlainId));
+    EXPECT_EQ(g_Deleted.load(), 2);
+    Drain();
+    EXPECT_TRUE(m_Log.empty());
+}
+
+TEST_F(MessageQueueTest, HandlersOfATypeGetItOnceEachInRegistrationOrder)
+{
+    RecordingHandler first(m_Log, 1, { kPlainId, kPlainId }); // the id listed twice
+    RecordingHandler second(m_Log, 2, { kOtherId, kPlainId });
+    RecordingHandler third(m_Log, 3, { kPlainId });
+
+    MessageQueue::QueueMessage(new PlainMessage());
+    Drain();
+    ASSERT_EQ(m_Log.size(), 3u);
+    EXPECT_EQ(m_Log[0].handler, 1);
+    EXPECT_EQ(m_Log[1].handler, 2);
+    EXPECT_EQ(m_Log[2].handler, 3);
+}
+
+TEST_F(MessageQueueTest, EachUpdateDispatchesOneMessageSoTheLoopRunsBetweenMessages)
+{
+    RecordingHandler handler(m_Log, 1, { kPayloadId });
+    std::vector<juce::String> order;
+    handler.m_Action = [&](MessageBaseClass* m) {
+        const int value = static_cast<PayloadMessage*>(m)->m_Value;
+        order.push_back("message " + juce::String(value));
+        // Posted behind the bus's next update: it runs before the next message only if the bus yields.
+        juce::MessageManager::callAsync([&order, value] { order.push_back("loop after " + juce::String(value)); });
+    };
+
+    for (int i = 0; i < 3; ++i)
+        MessageQueue::QueueMessage(new PayloadMessage(0, i));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return order.size() == 6; }));
+    const std::vector<juce::String> expected { "message 0", "loop after 0", "message 1",
+                                               "loop after 1", "message 2", "loop after 2" };
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(MessageQueueTest, AHandlerDestroyedDuringADispatchIsNotCalledAfterwards)
+{
+    auto* victim = new RecordingHandler(m_Log, 2, { kPlainId });
+    RecordingHandler killer(m_Log, 1, { kPlainId });
+    auto* later = new RecordingHandler(m_Log, 3, { kPlainId });
+    RecordingHandler last(m_Log, 4, { kPlainId });
+
+    // Handler 4 is registered after handler 1, handler 2 before it: removing 3 during the dispatch must
+    // neither call it nor skip 4; handler 2 has already run. A new handler made meanwhile waits for the next.
+    std::unique_ptr<RecordingHandler> newcomer;
+    killer.m_Action = [&](MessageBaseClass*) {
+        delete later;
+        later = nullptr;
+        newcomer = std::make_unique<RecordingHandler>(m_Log, 5, std::initializer_list<int> { kPlainId });
+    };
+
+    MessageQueue::QueueMessage(new PlainMessage());
+    Drain();
+    ASSERT_EQ(m_Log.size(), 3u);
+    EXPECT_EQ(m_Log[0].handler, 2);
+    EXPECT_EQ(m_Log[1].handler, 1);
+    EXPECT_EQ(m_Log[2].handler, 4);
+
+    // A handler that deletes itself.
+    m_Log.clear();
+    killer.m_Action = nullptr;
+    victim->m_Action = [&](MessageBaseClass*) { delete victim; victim = nullptr; };
+    MessageQueue::QueueMessage(new PlainMessage());
+    Drain();
+    ASSERT_EQ(m_Log.size(), 4u);
+    EXPECT_EQ(m_Log[0].handler, 2);
+    EXPECT_EQ(m_Log[1].handler, 1);
+    EXPECT_EQ(m_Log[2].handler, 4);
+    EXPECT_EQ(m_Log[3].handler, 5);
+    EXPECT_EQ(victim, nullptr);
+}
+
+TEST_F(MessageQueueTest, AfterCloseNothingIsDispatchedAndEveryMessageIsDeleted)
+{
+    RecordingHandler handler(m_Log, 1, { kPlainId, kPayloadId });
+    MessageQueue::QueueMessage(new PlainMessage());
+    MessageQueue::QueueMessage(new PayloadMessage(0, 1));
+    m_Bus->Close();
+    EXPECT_EQ(g_Deleted.load(), 2);
+
+    MessageQueue::QueueMessage(new PayloadMessage(0, 2));
+    EXPECT_EQ(g_Deleted.load(), 3);
+    Drain();
+    EXPECT_TRUE(m_Log.empty());
+}
+
+TEST_F(MessageQueueTest, TheDebugListenerSeesQueueingAndDispatch)
+{
+    struct Listener : public MessageQueue::Dbg_Listener
+    {
+        void MessageQueueDebugHandle(MessageBaseClass* message, bool queued, int handlerCount) override
+        {
+            events.push_back({ message->GetDescription(), queued, handlerCount });
+        }
+        struct Event
+        {
+            juce::String name;
+            bool queued;
+            int handlers;
+        };
+        std::vector<Event> events;
+    } listener;
+
+    RecordingHandler a(m_Log, 1, { kPlainId });
+    RecordingHandler b(m_Log, 2, { kPlainId });
+    m_Bus->SetDebugListener(&listener);
+    MessageQueue::QueueMessage(new PlainMessage());
+    Drain();
+    m_Bus->SetDebugListener(nullptr);
+
+    ASSERT_EQ(listener.events.size(), 2u);
+    EXPECT_EQ(listener.events[0].name, "PlainMessage");
+    EXPECT_TRUE(listener.events[0].queued);
+    EXPECT_EQ(listener.events[0].handlers, -1);
+    EXPECT_FALSE(listener.events[1].queued);
+    EXPECT_EQ(listener.events[1].handlers, 2);
+}
+
+TEST_F(MessageQueueTest, DestroyingTheBusDeletesPendingMessagesAndClearsItsInstance)
+{
+    RecordingHandler handler(m_Log, 1, { kPlainId });
+    MessageQueue::QueueMessage(new PlainMessage());
+    EXPECT_EQ(MessageQueue::m_pInstance, m_Bus.get());
+    m_Bus.reset();
+    EXPECT_EQ(g_Deleted.load(), 1);
+    EXPECT_EQ(MessageQueue::m_pInstance, nullptr);
+
+    // A late post finds no bus and is deleted, not queued on freed memory.
+    MessageQueue::QueueMessage(new PlainMessage());
+    EXPECT_EQ(g_Deleted.load(), 2);
+}

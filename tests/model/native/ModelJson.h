@@ -44,3 +44,37 @@ std::string written (const Record& record)
 }
 
 } // namespace modeltest
+
+#include <fstream>
+#include <sstream>
+
+#include "model/native/DM_Channel.h"
+#include "model/native/DM_ProgramSource.h"
+
+namespace modeltest
+{
+
+/** Instance counters are process-wide; a test starts them from 0 as a document load does. */
+inline void resetInstanceCounters()
+{
+    DM_Partyline::s_id = 0;
+    DM_TalkToMultiplePartylines::s_id = 0;
+    DM_PublicAddress::s_id = 0;
+    DM_ControlOutput::s_id = 0;
+    DM_FastRoleSwitch::s_id = 0;
+    DM_ProgramSource::s_id = 0;
+}
+
+#ifdef MODEL_GOLDEN_DIR
+/** The text of a golden document of tests/model/native/golden. */
+inline std::string goldenText (const std::string& name)
+{
+    std::ifstream in (std::string (MODEL_GOLDEN_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE (in.good()) << "missing golden file " << name;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+#endif
+
+} // namespace modeltest

@@ -18,15 +18,7 @@ namespace
 class Records : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        DM_Partyline::s_id = 0;
-        DM_TalkToMultiplePartylines::s_id = 0;
-        DM_PublicAddress::s_id = 0;
-        DM_ControlOutput::s_id = 0;
-        DM_FastRoleSwitch::s_id = 0;
-        DM_ProgramSource::s_id = 0;
-    }
+    void SetUp() override { modeltest::resetInstanceCounters(); }
 
     static DM_ChannelList readChannels (const std::string& json)
     {

@@ -1,0 +1,85 @@
+// The widget gallery: one window showing a page of toolkit widgets, for screenshots under Xvfb.
+// Usage: widget_gallery [standard]. The window's title gains " - ready" once the page is fully shown.
+#include "tests/support/gallery/GalleryPages.h"
+
+#include "widgets/KLayoutManager.h"
+#include "widgets/KLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+/** The toolkit started as the programs start it: look-and-feel first (it becomes the default), then the
+    layout manager, which builds its fonts from it. */
+struct Toolkit
+{
+    Toolkit()
+    {
+        m_Layout.m_LayoutWidth = 800;
+        m_Layout.m_LayoutHeight = 600;
+        m_Layout._CalcLayout();
+        m_Layout._UpdateFonts();
+    }
+
+    KLookAndFeel m_LookAndFeel { &m_Layout };
+    KLayoutManager m_Layout;
+};
+
+class GalleryWindow : public juce::DocumentWindow, private juce::Timer
+{
+public:
+    GalleryWindow(std::unique_ptr<juce::Component> page)
+        : juce::DocumentWindow("Widget gallery", juce::Colours::black, juce::DocumentWindow::allButtons)
+    {
+        setUsingNativeTitleBar(true);
+        setContentOwned(page.release(), true);
+        setTopLeftPosition(0, 0);
+        setVisible(true);
+        startTimer(500);
+    }
+
+    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+
+private:
+    void timerCallback() override
+    {
+        // Popups open on the first tick and get two more ticks to appear before the title says ready.
+        if (m_Step++ == 0)
+            gallery::OnPageShown(*getContentComponent());
+        if (m_Step < 3)
+            return;
+        stopTimer();
+        setName("Widget gallery - ready");
+    }
+
+    int m_Step = 0;
+};
+
+class GalleryApplication : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return "Widget gallery"; }
+    const juce::String getApplicationVersion() override { return "1"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise(const juce::String&) override
+    {
+        m_Toolkit = std::make_unique<Toolkit>();
+        m_Window = std::make_unique<GalleryWindow>(gallery::CreateStandardWidgetsPage());
+    }
+
+    void shutdown() override
+    {
+        m_Window.reset();
+        m_Toolkit.reset();
+    }
+
+    void systemRequestedQuit() override { quit(); }
+
+private:
+    std::unique_ptr<Toolkit> m_Toolkit;
+    std::unique_ptr<GalleryWindow> m_Window;
+};
+} // namespace
+
+START_JUCE_APPLICATION(GalleryApplication)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** The gallery's pages; each is a component the window shows as its content, sized by the page itself. */
+namespace gallery
+{
+/** Standard JUCE widgets in the toolkit's look-and-feel, the toolkit's pictures, and an open popup menu. */
+std::unique_ptr<juce::Component> CreateStandardWidgetsPage();
+
+/** Called once the window is on screen: pages that show a popup open it here. */
+void OnPageShown(juce::Component& page);
+} // namespace gallery

@@ -1,0 +1,52 @@
+// Starts the widget gallery under an X server of its own and keeps a screenshot of each page in the build
+// folder (screenshots/widgets/), to be looked at by a person.
+#include "tests/support/XvfbSession.h"
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+std::filesystem::path ScreenshotFolder()
+{
+    const char* build = std::getenv("TARVIK_BUILD_DIR");
+    return std::filesystem::path(build != nullptr ? build : ".") / "screenshots" / "widgets";
+}
+
+/** Share of the pixels that have exactly this colour. */
+double ShareOfColour(const juce::Image& image, juce::uint32 argb)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += (image.getPixelAt(x, y).getARGB() | 0xFF000000u) == argb ? 1 : 0;
+    return (double) count / (double) (image.getWidth() * image.getHeight());
+}
+
+juce::Image ShootPage(const std::string& page, int width, int height)
+{
+    testsupport::XvfbSession session(width, height);
+    EXPECT_TRUE(session.IsRunning());
+    EXPECT_TRUE(session.Launch(WIDGET_GALLERY, { page }));
+    const std::string window = session.WaitForWindow("Widget gallery - ready", std::chrono::seconds(60));
+    EXPECT_FALSE(window.empty()) << "the gallery did not show its " << page << " page";
+    const std::filesystem::path png = ScreenshotFolder() / ("gallery_" + page + ".png");
+    std::filesystem::remove(png);
+    EXPECT_TRUE(session.Screenshot({}, png));
+    EXPECT_TRUE(session.ProgramIsRunning()) << "the gallery ended by itself";
+    session.StopProgram(std::chrono::seconds(10));
+    return juce::ImageFileFormat::loadFrom(juce::File(png.string()));
+}
+} // namespace
+
+TEST(WidgetGallery, StandardWidgetsInTheToolkitLook)
+{
+    const juce::Image image = ShootPage("standard", 1000, 760);
+    ASSERT_TRUE(image.isValid());
+    // The page background is the palette's window colour.
+    EXPECT_GT(ShareOfColour(image, 0xFF14181A), 0.1);
+}

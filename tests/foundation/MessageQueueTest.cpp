@@ -61,8 +61,9 @@ struct RecordingHandler : public MessageHandler
         }
         EXPECT_NE(message->GetDispatchTime(), 0);
         m_Log.push_back(r);
-        if (m_Action)
-            m_Action(message);
+        // A copy: the action may delete this handler, and its own closure with it.
+        if (auto action = m_Action)
+            action(message);
     }
     std::vector<Received>& m_Log;
     int m_Tag;

@@ -40,6 +40,9 @@ public:
     /** Wakes a run() that waits on the wake event. */
     void notify()                                { m_WakeEvent.signal(); }
 
+    /** The first half of a two-phase stop: asks run() to return, without waiting. */
+    void signalThreadShouldExit()                { m_StopRequested = true; m_WakeEvent.signal(); }
+
 protected:
     virtual void run() = 0;
 

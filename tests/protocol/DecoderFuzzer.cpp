@@ -1,8 +1,9 @@
 // Fuzz entry for the message decoder. Byte 0 selects what the rest is:
-//   0: one coded message; anything else: reserved (decoded as a message too).
+//   even: one coded message; odd: a received datagram of records.
 // A message that decodes must code again, and its coding must decode again.
 
 #include "protocol/CNMBaseMsg.h"
+#include "protocol/CNMFraming.h"
 #include "protocol/CNMMsgDiscovery.h"
 
 #include <cstdlib>
@@ -38,12 +39,29 @@ void FuzzMessage (const uint8_t* data, size_t size)
     if (second == nullptr || second->GetType() != msg->GetType())
         abort();
 }
+
+void FuzzDatagram (const uint8_t* data, size_t size)
+{
+    MemoryBlock block;
+    if (size > 2048 || ! block.append (data, (int32_t) size))
+        return;
+    InstanceID own;
+    own.m_Bytes[0] = 0xEE;
+    Framing::SplitDatagram (block, own, nullptr, [] (const char*) {},
+        [&] (BaseMsg* msg, const InstanceID& sender, uint32_t) {
+            if (sender == own || (! msg->m_Target.isNull() && msg->m_Target != own))
+                abort();
+        });
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;
-    FuzzMessage (data + 1, size - 1);
+    if ((data[0] & 1) == 0)
+        FuzzMessage (data + 1, size - 1);
+    else
+        FuzzDatagram (data + 1, size - 1);
     return 0;
 }

@@ -1,0 +1,122 @@
+#include "protocol/CNMFraming.h"
+
+#include "protocol/CNMSockets.h"
+
+#include <cstring>
+
+namespace CNM
+{
+
+namespace
+{
+    void PutU32 (uint8_t* p, uint32_t v)
+    {
+        p[0] = (uint8_t) v;
+        p[1] = (uint8_t) (v >> 8);
+        p[2] = (uint8_t) (v >> 16);
+        p[3] = (uint8_t) (v >> 24);
+    }
+
+    uint32_t GetU32 (const uint8_t* p)
+    {
+        return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
+    }
+}
+
+bool Framing::CodeRecord (BaseMsg& msg, uint32_t sequence, const InstanceID& sender)
+{
+    if (! msg.Serialize (7))
+        return false;
+    uint8_t* p = msg.GetCodedBlock().getData();
+    PutU32 (p, kUDPMagic);
+    PutU32 (p + 4, (uint32_t) (msg.GetCodedSize() - kUDPHeaderSize));
+    PutU32 (p + 8, sequence);
+    std::memcpy (p + 12, sender.m_Bytes, 16);
+    return true;
+}
+
+bool Framing::CodeFrame (BaseMsg& msg)
+{
+    if (! msg.Serialize (2))
+        return false;
+    uint8_t* p = msg.GetCodedBlock().getData();
+    PutU32 (p, kTCPMagic);
+    PutU32 (p + 4, (uint32_t) (msg.GetCodedSize() - kTCPHeaderSize));
+    return true;
+}
+
+void Framing::SplitDatagram (const MemoryBlock& datagram, const InstanceID& own, const std::atomic<bool>* stop,
+                             const LogFn& log, const RecordFn& onRecord)
+{
+    const uint8_t* data = datagram.getData();
+    const int32_t size = datagram.getSize();
+    int32_t position = 0;
+
+    while ((stop == nullptr || ! stop->load()) && size - position > kUDPHeaderSize)
+    {
+        if (GetU32 (data + position) != kUDPMagic)
+        {
+            log ("MC: bad header");
+            ++position;
+            continue;
+        }
+        const uint32_t payloadLength = GetU32 (data + position + 4);
+        if (payloadLength > (uint32_t) (size - position - kUDPHeaderSize))
+        {
+            log ("MC: bad message length");
+            return;
+        }
+        const uint32_t sequence = GetU32 (data + position + 8);
+        const InstanceID sender (data + position + 12);
+        const int32_t next = position + kUDPHeaderSize + (int32_t) payloadLength;
+
+        if (sender != own)
+        {
+            int32_t read = position + kUDPHeaderSize;
+            std::unique_ptr<BaseMsg> msg (BaseMsg::Deserialize (datagram, read, (int32_t) payloadLength));
+            if (msg != nullptr && (msg->m_Target.isNull() || msg->m_Target == own))
+                onRecord (msg.get(), sender, sequence);
+        }
+        position = next;
+    }
+}
+
+Framing::FrameResult Framing::ReadFrame (StreamingSocket& socket, MemoryBlock& buffer, const std::function<bool()>& shouldStop,
+                                         std::unique_ptr<BaseMsg>& message)
+{
+    message.reset();
+    if (! buffer.reset (1024))
+        return kFrameBad;
+
+    uint8_t* header = buffer.getData();
+    if (socket.read (header, kTCPHeaderSize, true) != kTCPHeaderSize || GetU32 (header) != kTCPMagic)
+        return kFrameBad;
+    const uint32_t payloadLength = GetU32 (header + 4);
+    if (payloadLength < 1 || payloadLength > kMaxTCPPayload)
+        return kFrameBad;
+
+    const int32_t total = kTCPHeaderSize + (int32_t) payloadLength;
+    if (! buffer.ensureCapacity (total))
+        return kFrameBad;
+
+    int32_t received = kTCPHeaderSize;
+    while (received < total)
+    {
+        const int32_t piece = std::min<int32_t> (total - received, 65536);
+        const int n = socket.read (buffer.getData() + received, piece, true);
+        if (shouldStop && shouldStop())
+            return kFrameStopped;
+        // A frame that breaks off is dropped whole: its first part is not a message.
+        if (n != piece)
+            return kFrameBad;
+        received += n;
+    }
+    buffer.setSize (total);
+    buffer.setPosition (total);
+
+    int32_t position = kTCPHeaderSize;
+    message.reset (BaseMsg::Deserialize (buffer, position, (int32_t) payloadLength));
+    return message != nullptr ? kFrameOK : kFrameBad;
+}
+
+} // namespace CNM

@@ -1,0 +1,317 @@
+#include "protocol/CNMTCPServer.h"
+
+#include "protocol/CNMFraming.h"
+#include "protocol/CNMNetworkInterface.h"
+#include "protocol/CNMTime.h"
+
+namespace CNM
+{
+
+namespace Texts
+{
+    static const char* const tcpOpen        = "TCP: Open";
+    static const char* const tcpFailed      = "TCP: Failed to open";
+    static const char* const tcpStop        = "TCP: Stop";
+    static const char* const sessionCreated = "TCP: Session created - Session count ";
+    static const char* const sessionLost    = "TCP: Session lost - Session count ";
+    static const char* const sessionRefused = "TCP: Session refused - Session count ";
+}
+
+// --- TCPServerSession -------------------------------------------------------------------------
+
+TCPServerSession::TCPServerSession (TCPServer* server)
+    : BaseSession (kTCP), WorkingThread ("CNM:TCPServerSession"), m_pServer (server)
+{
+}
+
+TCPServerSession::~TCPServerSession()
+{
+    if (m_pSocket != nullptr)
+        m_pSocket->close();
+    stopThread (5000);
+    m_pSocket.reset();
+}
+
+void TCPServerSession::Stop()
+{
+    if (m_pSocket != nullptr)
+        m_pSocket->close();
+    stopThread (5000);
+    m_pSocket.reset();
+    m_Stopped = true;
+}
+
+String TCPServerSession::GetDescription()
+{
+    const String peer = m_pSocket != nullptr ? m_pSocket->getAddress().toString() : String ("127.0.0.1");
+    return "TCPSession " + peer + (isThreadRunning() ? " - running" : " - down");
+}
+
+String TCPServerSession::GetHostName()
+{
+    return m_pSocket != nullptr ? m_pSocket->getAddress().toString() : String();
+}
+
+bool TCPServerSession::Send (BaseMsg* msg)
+{
+    if (! isThreadRunning() || m_pSocket == nullptr || msg == nullptr || ! Framing::CodeFrame (*msg))
+        return false;
+    const int size = msg->GetCodedSize();
+    return m_pSocket->write (msg->GetCodedBlock().getData(), size) == size;
+}
+
+void TCPServerSession::run()
+{
+    MemoryBlock buffer (64);
+    while (! threadShouldExit())
+    {
+        setHeartbeatNow();
+        setStateCode (1);
+        StreamingSocket* socket = m_pSocket.get();
+        if (socket == nullptr)
+            break;
+
+        const int ready = socket->waitUntilReady (true, 200);
+        if (ready < 0)
+        {
+            getWakeEvent().wait (1);
+            break;
+        }
+        if (ready == 0)
+        {
+            SleepMs (100);
+            continue;
+        }
+
+        std::unique_ptr<BaseMsg> msg;
+        const auto result = Framing::ReadFrame (*socket, buffer, [this] { return threadShouldExit(); }, msg);
+        if (result != Framing::kFrameOK)
+            break;
+        m_pServer->_DeliverMessage (this, msg.get());
+    }
+
+    setHeartbeatNow();
+    setStateCode (2);
+    // The peer learns at once that its connection is over, not only when the session is deleted.
+    if (m_pSocket != nullptr)
+        m_pSocket->close();
+    if (m_Counted)
+    {
+        m_Counted = false;
+        m_pServer->_SessionEnded();
+    }
+    m_Ended = true;
+}
+
+// --- TCPServer ----------------------------------------------------------------------------------
+
+TCPServer::TCPServer (NetworkInterface* itf)
+    : WorkingThread ("CNM:TCPServer"), m_pInterface (itf)
+{
+}
+
+TCPServer::~TCPServer()
+{
+    if (m_pListeningSocket != nullptr)
+        m_pListeningSocket->close();
+    signalThreadShouldExit();
+    stopThread ((int32_t) kStopTimeoutMs);
+    std::vector<std::unique_ptr<TCPServerSession>> sessions;
+    {
+        ScopedLock l (m_SessionsLock);
+        sessions.swap (m_Sessions);
+    }
+    sessions.clear();
+    m_pListeningSocket.reset();
+}
+
+void TCPServer::_Log (const String& text) const
+{
+    if (m_pInterface != nullptr)
+        m_pInterface->Monitor_Log (text);
+}
+
+void TCPServer::SetListener (Listener* listener)
+{
+    ScopedLock l (m_ListenerLock);
+    m_pListener = listener;
+}
+
+int TCPServer::GetSessionCount() const
+{
+    ScopedLock l (m_SessionsLock);
+    return (int) m_Sessions.size();
+}
+
+bool TCPServer::Open (int port)
+{
+    StopAsync();
+    stopThread ((int32_t) kStopTimeoutMs);
+    FinishStop();
+
+    m_pListeningSocket = std::make_unique<StreamingSocket>();
+    if (m_pInterface == nullptr || ! m_pListeningSocket->createListener (m_pInterface->m_Address, port))
+    {
+        m_pListeningSocket.reset();
+        _Log (Texts::tcpFailed);
+        return false;
+    }
+    m_Port = port;
+    m_LoopEnded = false;
+    m_SessionEndMarker = -1;
+    if (! startThread())
+    {
+        m_pListeningSocket.reset();
+        _Log (Texts::tcpFailed);
+        return false;
+    }
+    _Log (Texts::tcpOpen);
+    m_Started = true;
+    return true;
+}
+
+void TCPServer::StopAsync()
+{
+    if (! isThreadRunning())
+        return;
+    _Log (Texts::tcpStop);
+    if (m_pListeningSocket != nullptr)
+        m_pListeningSocket->close();
+    signalThreadShouldExit();
+    m_StopTimeMs = GetMillisecondCounter();
+}
+
+bool TCPServer::FinishStop()
+{
+    if (isThreadRunning() && GetMillisecondCounter() - m_StopTimeMs.load() < kStopTimeoutMs)
+        return false;
+    stopThread ((int32_t) kStopTimeoutMs);
+    if (m_pListeningSocket != nullptr)
+    {
+        // Stopped outside the lock: an ending session takes it to log the count.
+        std::vector<std::unique_ptr<TCPServerSession>> ended;
+        {
+            ScopedLock l (m_SessionsLock);
+            ended.swap (m_Sessions);
+        }
+        for (auto& s : ended)
+            s->Stop();
+        ended.clear();
+        m_pListeningSocket.reset();
+    }
+    return true;
+}
+
+void TCPServer::_DeliverMessage (TCPServerSession* session, BaseMsg* msg)
+{
+    ScopedLock l (m_ListenerLock);
+    if (m_pListener != nullptr)
+        m_pListener->OnTCPServerMessage_NetworkThread (m_pInterface, session, msg);
+}
+
+void TCPServer::_SessionEnded()
+{
+    m_SessionEndMarker = -2;
+    _Log (Texts::sessionLost + String::_CreateFromInteger (GetSessionCount()));
+    m_ConnectionChange = true;
+}
+
+void TCPServer::run()
+{
+    while (! threadShouldExit() && m_pListeningSocket != nullptr)
+    {
+        setHeartbeatNow();
+        setStateCode (1);
+        StreamingSocket* listening = m_pListeningSocket.get();
+        if (! listening->isListener() || ! listening->isConnected())
+        {
+            SleepMs (10);
+            continue;
+        }
+
+        IPAddress peer;
+        const int handle = listening->acceptConnection (100, peer);
+        if (handle < 0)
+            continue;
+
+        auto socket = std::make_unique<StreamingSocket> (peer, m_Port, handle);
+        SocketHelpers::resetSocketOptions (handle, false, false);
+
+        TCPServerSession* session = nullptr;
+        {
+            ScopedLock l (m_SessionsLock);
+            if (threadShouldExit())
+                continue;       // the socket closes as it goes out of scope
+
+            int live = 0;
+            for (auto& s : m_Sessions)
+                if (! s->HasEnded() && ! s->IsStopped())
+                    ++live;
+            // A peer that reconnects in a loop must not grow threads and memory without bound.
+            if (live >= kMaxSessions)
+            {
+                _Log (Texts::sessionRefused + String::_CreateFromInteger (live));
+                continue;
+            }
+            m_Sessions.push_back (std::make_unique<TCPServerSession> (this));
+            session = m_Sessions.back().get();
+            _Log (Texts::sessionCreated + String::_CreateFromInteger ((int) m_Sessions.size()));
+        }
+
+        session->m_pSocket = std::move (socket);
+        session->m_Counted = true;
+        m_ConnectionChange = true;
+        session->startThread();
+    }
+    setHeartbeatNow();
+    setStateCode (2);
+    m_LoopEnded = true;
+}
+
+void TCPServer::Housekeeping (uint32_t nowMs)
+{
+    if (m_Started.exchange (false))
+    {
+        ScopedLock l (m_ListenerLock);
+        if (m_pListener != nullptr)
+            m_pListener->OnTCPServerStarted();
+    }
+    if (m_ConnectionChange.exchange (false))
+    {
+        ScopedLock l (m_ListenerLock);
+        if (m_pListener != nullptr)
+            m_pListener->OnTCPServerConnectionChange();
+    }
+
+    if (m_LoopEnded || m_SessionEndMarker.load() == -1)
+        return;
+    if (m_SessionEndMarker.load() == -2)
+    {
+        m_SessionEndMarker = (int32_t) nowMs;
+        return;
+    }
+    if (nowMs - (uint32_t) m_SessionEndMarker.load() >= 501)
+    {
+        // Sessions whose thread has ended are removed too, not only stopped ones, so the
+        // array holds live connections only.
+        std::vector<std::unique_ptr<TCPServerSession>> ended;
+        {
+            ScopedLock l (m_SessionsLock);
+            for (auto it = m_Sessions.begin(); it != m_Sessions.end();)
+            {
+                if ((*it)->IsStopped() || (*it)->HasEnded())
+                {
+                    ended.push_back (std::move (*it));
+                    it = m_Sessions.erase (it);
+                }
+                else
+                {
+                    ++it;
+                }
+            }
+        }
+        m_SessionEndMarker = -1;
+    }
+}
+
+} // namespace CNM

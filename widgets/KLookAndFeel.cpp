@@ -1,6 +1,8 @@
 #include "widgets/KLookAndFeel.h"
 
 #include "widgets/KLayoutManager.h"
+#include "widgets/KLookAndFeel_DocumentWindowButton.h"
+#include "widgets/KLookAndFeel_DocumentWindowSVGButton.h"
 
 #include "WidgetsResources.h"
 
@@ -549,4 +551,95 @@ void KLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, 
 int KLookAndFeel::getSliderThumbRadius(juce::Slider&)
 {
     return 17;
+}
+
+//==============================================================================
+void KLookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
+                                              int titleSpaceX, int, const juce::Image*, bool)
+{
+    if (w == 0 || h == 0)
+        return;
+    g.fillAll(findColour(CPID_Popup_Header_Bkg));
+    g.setColour(findColour(CPID_Popup_Header_Fg));
+    g.setFont(_LayoutFont(&KLayoutManager::m_FontBold, juce::Font(17.5f, juce::Font::bold)));
+    // The title may use the whole bar's width from its start.
+    g.drawText(window.getName(), titleSpaceX, 0, w, h, juce::Justification::centredLeft, true);
+}
+
+juce::Button* KLookAndFeel::createDocumentWindowButton(int buttonType)
+{
+    constexpr float thickness = 0.15f;
+    if (buttonType == juce::DocumentWindow::minimiseButton)
+    {
+        juce::Path shape;
+        shape.addLineSegment({ 0.0f, 0.5f, 1.0f, 0.5f }, thickness);
+        return new KLookAndFeel_DocumentWindowButton("minimise", findColour(CPID_Popup_Header_Fg), shape, shape);
+    }
+    if (buttonType == juce::DocumentWindow::maximiseButton)
+    {
+        juce::Path shape;
+        shape.addLineSegment({ 0.5f, 0.0f, 0.5f, 1.0f }, thickness);
+        shape.addLineSegment({ 0.0f, 0.5f, 1.0f, 0.5f }, thickness);
+
+        juce::Path fullscreen;
+        fullscreen.startNewSubPath(45.0f, 100.0f);
+        fullscreen.lineTo(0.0f, 100.0f);
+        fullscreen.lineTo(0.0f, 0.0f);
+        fullscreen.lineTo(100.0f, 0.0f);
+        fullscreen.lineTo(100.0f, 45.0f);
+        fullscreen.addRectangle(45.0f, 45.0f, 100.0f, 100.0f);
+        juce::PathStrokeType(30.0f).createStrokedPath(fullscreen, fullscreen);
+        return new KLookAndFeel_DocumentWindowButton("maximise", findColour(CPID_Popup_Header_Fg), shape, fullscreen);
+    }
+    if (buttonType == juce::DocumentWindow::closeButton)
+    {
+        auto* button = new KLookAndFeel_DocumentWindowSVGButton("close", ImageResources::IMG_Cancel,
+                                                                ImageResources::IMG_Cancel, CPID_Popup_Header_Fg,
+                                                                CPID_Popup_Header_Fg);
+        button->_RebuildDrawables();
+        return button;
+    }
+    return nullptr;
+}
+
+juce::TextLayout KLookAndFeel::MyLayoutTooltipText(const juce::String& text, juce::Colour colour)
+{
+    const juce::StringArray lines = juce::StringArray::fromLines(text);
+    juce::AttributedString attributed;
+    attributed.setJustification(juce::Justification::centredLeft);
+    for (const juce::String& line : lines)
+    {
+        if (line.startsWith("@"))
+            attributed.append(line.substring(1) + "\n", juce::Font(13.0f, juce::Font::bold), colour);
+        else
+            attributed.append(line + "\n", juce::Font(13.0f), colour);
+    }
+    juce::TextLayout layout;
+    layout.createLayout(attributed, 400.0f);
+    return layout;
+}
+
+juce::Rectangle<int> KLookAndFeel::getTooltipBounds(const juce::String& tipText, juce::Point<int> screenPos,
+                                                    juce::Rectangle<int> parentArea)
+{
+    const juce::TextLayout layout = MyLayoutTooltipText(tipText, juce::Colours::black);
+    const int w = (int) (layout.getWidth() + 14.0f);
+    const int h = (int) (layout.getHeight() + 6.0f);
+    const int x = parentArea.getX() + parentArea.getWidth() / 2 < screenPos.x ? screenPos.x - (w + 12)
+                                                                              : screenPos.x + 24;
+    const int y = parentArea.getY() + parentArea.getHeight() / 2 < screenPos.y ? screenPos.y - (h + 6)
+                                                                               : screenPos.y + 6;
+    return juce::Rectangle<int>(x, y, w, h).constrainedWithin(parentArea);
+}
+
+void KLookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const juce::Rectangle<float> area(0.0f, 0.0f, (float) width, (float) height);
+    g.setColour(findColour(juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle(area, 5.0f);
+    g.setColour(findColour(juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle(0.5f, 0.5f, (float) juce::jmax(0, width - 1), (float) juce::jmax(0, height - 1), 5.0f, 1.0f);
+
+    const juce::TextLayout layout = MyLayoutTooltipText(text, findColour(juce::TooltipWindow::textColourId));
+    layout.draw(g, juce::Rectangle<float>(7.0f, 1.0f, (float) width, (float) height));
 }

@@ -102,6 +102,18 @@ public:
                           float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
     int getSliderThumbRadius(juce::Slider& slider) override;
 
+    // Window chrome of toolkit-drawn windows, and tooltips.
+    void drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h, int titleSpaceX,
+                                    int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
+    juce::Button* createDocumentWindowButton(int buttonType) override;
+    juce::Rectangle<int> getTooltipBounds(const juce::String& tipText, juce::Point<int> screenPos,
+                                          juce::Rectangle<int> parentArea) override;
+    void drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height) override;
+
+    /** The tooltip text as laid out: one line per "\n", a line starting with "@" in bold without the mark,
+        13-point text, at most 400 pixels wide; every line ends with a line break. */
+    static juce::TextLayout MyLayoutTooltipText(const juce::String& text, juce::Colour colour);
+
 private:
     void _LoadTypefaces();
     juce::Font _LayoutFont(juce::Font KLayoutManager::*font, juce::Font fallback) const;

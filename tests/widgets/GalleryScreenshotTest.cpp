@@ -50,3 +50,21 @@ TEST(WidgetGallery, StandardWidgetsInTheToolkitLook)
     // The page background is the palette's window colour.
     EXPECT_GT(ShareOfColour(image, 0xFF14181A), 0.1);
 }
+
+TEST(WidgetGallery, FormGridWithSwitchesTickBoxesAndRadioButtons)
+{
+    const juce::Image image = ShootPage("form", 1000, 760);
+    ASSERT_TRUE(image.isValid());
+    // The checkerboard of the form grid.
+    EXPECT_GT(ShareOfColour(image, 0xFF333C40), 0.05);
+    EXPECT_GT(ShareOfColour(image, 0xFF2D3438), 0.05);
+}
+
+TEST(WidgetGallery, ToolkitTitleBarAndTwoLineTooltip)
+{
+    const juce::Image image = ShootPage("chrome", 800, 500);
+    ASSERT_TRUE(image.isValid());
+    // The title bar in the popup header colour, and the tooltip in the widget title colour.
+    EXPECT_EQ(image.getPixelAt(300, 10).getARGB() | 0xFF000000u, 0xFF475C66u);
+    EXPECT_GT(ShareOfColour(image, 0xFF475C66), 0.02);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/SharedTimerManager.h"
+#include "foundation/ThrottledNotificationManager.h"
 #include "tests/support/MessageLoop.h"
 #include "widgets/KLayoutManager.h"
 #include "widgets/KLookAndFeel.h"
@@ -18,15 +20,29 @@ struct Toolkit
     KLayoutManager m_Layout;
 };
 
-/** A message loop and a started toolkit for each test. */
+/** A message loop, the shared-timer and throttle services, and a started toolkit for each test. */
 class ToolkitTest : public testsupport::MessageLoopTest
 {
 protected:
     KLookAndFeel& LookAndFeel() { return m_Toolkit->m_LookAndFeel; }
     KLayoutManager& Layout() { return m_Toolkit->m_Layout; }
 
+    std::unique_ptr<SharedTimerManager> m_Timers = std::make_unique<SharedTimerManager>();
+    std::unique_ptr<ThrottledNotificationManager> m_Throttles = std::make_unique<ThrottledNotificationManager>();
     std::unique_ptr<Toolkit> m_Toolkit = std::make_unique<Toolkit>();
 };
+
+/** A synthetic mouse event at a position of a component, with the given modifiers. */
+inline juce::MouseEvent MouseAt(juce::Component& component, juce::Point<float> position,
+                                juce::ModifierKeys modifiers = {})
+{
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1,
+                            false);
+}
 
 /** Paints a component (with its children) into an ARGB image of its size. */
 inline juce::Image Render(juce::Component& component)

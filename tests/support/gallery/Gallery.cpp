@@ -1,5 +1,5 @@
 // The widget gallery: one window showing a page of toolkit widgets, for screenshots under Xvfb.
-// Usage: widget_gallery [standard]. The window's title gains " - ready" once the page is fully shown.
+// Usage: widget_gallery [standard|form|chrome]. The window's title gains " - ready" once the page is fully shown.
 #include "tests/support/gallery/GalleryPages.h"
 
 #include "widgets/KLayoutManager.h"
@@ -28,10 +28,12 @@ struct Toolkit
 class GalleryWindow : public juce::DocumentWindow, private juce::Timer
 {
 public:
-    GalleryWindow(std::unique_ptr<juce::Component> page)
+    GalleryWindow(std::unique_ptr<juce::Component> page, bool toolkitTitleBar)
         : juce::DocumentWindow("Widget gallery", juce::Colours::black, juce::DocumentWindow::allButtons)
     {
-        setUsingNativeTitleBar(true);
+        setUsingNativeTitleBar(!toolkitTitleBar);
+        if (toolkitTitleBar)
+            setTitleBarHeight(32);
         setContentOwned(page.release(), true);
         setTopLeftPosition(0, 0);
         setVisible(true);
@@ -62,10 +64,16 @@ public:
     const juce::String getApplicationVersion() override { return "1"; }
     bool moreThanOneInstanceAllowed() override { return true; }
 
-    void initialise(const juce::String&) override
+    void initialise(const juce::String& commandLine) override
     {
         m_Toolkit = std::make_unique<Toolkit>();
-        m_Window = std::make_unique<GalleryWindow>(gallery::CreateStandardWidgetsPage());
+        const juce::String page = commandLine.trim();
+        if (page == "form")
+            m_Window = std::make_unique<GalleryWindow>(gallery::CreateFormPage(), false);
+        else if (page == "chrome")
+            m_Window = std::make_unique<GalleryWindow>(gallery::CreateChromePage(), true);
+        else
+            m_Window = std::make_unique<GalleryWindow>(gallery::CreateStandardWidgetsPage(), false);
     }
 
     void shutdown() override

@@ -10,6 +10,12 @@ namespace gallery
 /** Standard JUCE widgets in the toolkit's look-and-feel, the toolkit's pictures, and an open popup menu. */
 std::unique_ptr<juce::Component> CreateStandardWidgetsPage();
 
+/** A form grid with on/off, tick and radio cells in their states, and the toolkit's buttons above it. */
+std::unique_ptr<juce::Component> CreateFormPage();
+
+/** A page for the window chrome: the window draws the toolkit's title bar and a two-line tooltip shows. */
+std::unique_ptr<juce::Component> CreateChromePage();
+
 /** Called once the window is on screen: pages that show a popup open it here. */
 void OnPageShown(juce::Component& page);
 } // namespace gallery

@@ -183,9 +183,14 @@ std::unique_ptr<juce::Component> CreateStandardWidgetsPage()
     return std::make_unique<StandardWidgetsPage>();
 }
 
+void ShowFormFocus(juce::Component& page);
+void ShowChromeTooltip(juce::Component& page);
+
 void OnPageShown(juce::Component& page)
 {
     if (auto* standard = dynamic_cast<StandardWidgetsPage*>(&page))
         standard->OpenMenu();
+    ShowFormFocus(page);
+    ShowChromeTooltip(page);
 }
 } // namespace gallery

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Attaches a help id to a widget: with a component, a non-zero id and an existing help layer it registers
+    with the layer, which then listens to the mouse of the component and everything in it. Widgets hold one as
+    a member, so it goes with them. Message thread. */
+class HelpHandler
+{
+public:
+    HelpHandler(juce::Component* component, int helpId);
+    virtual ~HelpHandler();
+
+    /** Keeps presses on this component from opening the help of a registered widget around it. */
+    static void PreventTriggerFrom(juce::Component* component);
+
+    juce::Component* GetComponent() const { return m_Component; }
+    int GetHelpId() const { return m_HelpId; }
+
+private:
+    juce::Component* m_Component;
+    int m_HelpId;
+
+    JUCE_DECLARE_NON_COPYABLE(HelpHandler)
+};

@@ -1,0 +1,27 @@
+#include "widgets/HelpProvider.h"
+
+#include "widgets/HelpHandler.h"
+
+HelpProvider* HelpProvider::m_pInstance = nullptr;
+
+HelpProvider::HelpProvider()
+{
+    m_pInstance = this;
+    setWantsKeyboardFocus(true);
+}
+
+HelpProvider::~HelpProvider() = default;
+
+void HelpProvider::_Register(HelpHandler* handler)
+{
+    if (!m_Handlers.contains(handler))
+    {
+        m_Handlers.add(handler);
+        handler->GetComponent()->addMouseListener(this, true);
+    }
+}
+
+void HelpProvider::_Unregister(HelpHandler* handler)
+{
+    m_Handlers.removeFirstMatchingValue(handler);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "protocol/CNMArray.h"
+#include "protocol/CNMRemoteApp.h"
+#include "protocol/CNMRemoteDeviceMessageQueue.h"
+
+#include <atomic>
+#include <memory>
+
+namespace CNM
+{
+
+class UDPSession;
+
+/** Every remote application of the engine, sorted by instance id; with the lost ones kept
+    until nobody holds them, the presence thresholds and the device request queue. */
+class RemoteAppCollection
+{
+public:
+    using AppPtr = ReferenceCountedObjectPointer<BaseRemoteApp>;
+
+    explicit RemoteAppCollection (Engine* engine);
+    ~RemoteAppCollection();
+
+    AppPtr FindDevice (const InstanceID& id) const;
+    AppPtr FindDeviceFromHostName (const String& hostName) const;
+
+    /** Inserts at the sorted place unless the id is already there (checked under the lock);
+        returns the application now in the collection for that id. */
+    AppPtr InsertSorted (BaseRemoteApp* app, bool& inserted);
+    bool Remove (BaseRemoteApp* app);
+
+    void Engine_OnIncomingMessage (NetworkInterface* itf, UDPSession* session, BaseMsg* msg);
+    void _UpdateStats();
+
+    int GetCount() const                                 { return m_Apps.size(); }
+    AppPtr GetApp (int index) const                      { return m_Apps[index]; }
+    RemoteDeviceMessageQueue& GetQueue()                 { return *m_pQueue; }
+
+    Engine* const m_pEngine;
+    std::atomic<bool> m_FullObjects { false };
+    ReferenceCountedArray<BaseRemoteApp> m_Apps;
+    ReferenceCountedArray<BaseRemoteApp> m_LostApps;
+    std::atomic<uint32_t> m_FirstThresholdMs { 4000 };
+    std::atomic<uint32_t> m_SecondThresholdMs { 8000 };
+    uint32_t m_LostCheckMs = 0;
+
+private:
+    std::unique_ptr<RemoteDeviceMessageQueue> m_pQueue;
+    CriticalSection m_StatsLock;
+    int m_LastCount = 0, m_LastSameSystemCount = 0;
+};
+
+} // namespace CNM

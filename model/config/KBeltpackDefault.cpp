@@ -1,0 +1,15 @@
+#include "model/config/KBeltpackDefault.h"
+
+#include "model/native/DM_DeviceDefault.h"
+
+std::unique_ptr<DM_DeviceDefault> KBeltpackDefault::Create_DM_DeviceDefault() const
+{
+    auto record = std::make_unique<DM_DeviceDefault_BP>();
+    record->masterOutput = m_MasterOutputVolume;
+    std::copy (m_PartylineFaders.begin(), m_PartylineFaders.end(), record->partylineFaders.begin());
+    record->sidetoneFader = m_SidetoneFader;
+    record->programFader = m_ProgramFader;
+    record->buzzerFader = m_BuzzerFader;
+    record->screenFlipped = m_ScreenFlipped;
+    return record;
+}

@@ -363,7 +363,11 @@ void HTMLEditor_LayoutEngine::_DetermineAtomDistributionAndContainerWidth (Displ
             break;
 
         default:
-            break;  // P, headings and LI start at the cursor, also right after text on the same line
+            // P, headings and LI start at the cursor, also right after text on the same line; but on a line
+            // already full (after a rule) they would start beyond the right edge, so they take the next line.
+            if (layout.cursor.x >= layout.availableWidth && ! atLineStart)
+                NewLine (layout);
+            break;
     }
 
     if (block->children.isEmpty())
@@ -399,16 +403,17 @@ void HTMLEditor_LayoutEngine::_DetermineHorizontalPosition (DisplayBlock* block)
     const float containerWidth = block->size.x;
     auto& children = block->children;
 
-    if (centred)
+    // Lines: runs of children at the same height as the run's first child.
+    for (int first = 0; first < children.size();)
     {
-        for (int first = 0; first < children.size();)
+        const float lineY = Truncate (children[first]->position.y);
+        int end = first + 1;
+
+        while (end < children.size() && children[end]->position.y == lineY)
+            ++end;
+
+        if (centred)
         {
-            const float lineY = Truncate (children[first]->position.y);
-            int end = first + 1;
-
-            while (end < children.size() && children[end]->position.y == lineY)
-                ++end;
-
             const auto* firstBlock = children[first];
             const auto* lastBlock = children[end - 1];
             const float lineWidth = Truncate (lastBlock->position.x + lastBlock->size.x - firstBlock->position.x);
@@ -416,24 +421,36 @@ void HTMLEditor_LayoutEngine::_DetermineHorizontalPosition (DisplayBlock* block)
 
             for (int i = first; i < end; ++i)
                 children[i]->position.x += shift;
-
-            first = end;
-        }
-    }
-
-    for (auto* child : children)
-    {
-        if (child->isAtom)
-        {
-            // An image is centred in its container; in a centred container its line already is.
-            if (child->item->tag == HTMLEDITORTag_IMG && ! centred)
-                child->position.x += Truncate ((containerWidth - child->size.x) * 0.5f);
         }
         else
         {
-            _DetermineHorizontalPosition (child);
+            // An image is centred in its container; not when it shares its line with something visible, which
+            // would draw it over its neighbours, and not a second time in a centred container, whose lines are
+            // centred already. A line break belongs to the line it starts, and takes no room on it.
+            DisplayBlock* image = nullptr;
+            int visible = 0;
+
+            for (int i = first; i < end; ++i)
+            {
+                auto* child = children[i];
+
+                if (child->size.x > 0.0f || ! child->isAtom)
+                    ++visible;
+
+                if (child->isAtom && child->item->tag == HTMLEDITORTag_IMG)
+                    image = child;
+            }
+
+            if (image != nullptr && visible <= 1)
+                image->position.x += Truncate ((containerWidth - image->size.x) * 0.5f);
         }
+
+        first = end;
     }
+
+    for (auto* child : children)
+        if (! child->isAtom)
+            _DetermineHorizontalPosition (child);
 }
 
 void HTMLEditor_LayoutEngine::_DetermineAbsoluteBounds (DisplayBlock* block)

@@ -117,6 +117,12 @@ TEST_F (HTMLEditorLayout, ARuleAfterTextGetsALineOfItsOwnBelowAnEmptyBand)
     EXPECT_EQ (Find ("b")->position.y, rule->position.y + rule->size.y) << "the next line follows the rule";
     EXPECT_EQ (m_Engine.rootBlock->size.x, 300.0f) << "a rule widens its container to the whole width";
 
+    // A paragraph or heading after a rule starts on the next line, not beyond the rule's right end.
+    LayOut ("<hr><h3>Changes</h3>", 300.0f);
+    auto* heading = FindTag (HTMLEDITORTag_H3);
+    EXPECT_EQ (heading->absoluteBounds.getX(), 0.0f);
+    EXPECT_GE (heading->absoluteBounds.getY(), FindTag (HTMLEDITORTag_HR)->absoluteBounds.getBottom());
+
     // After a line break the rule follows the break's line directly.
     LayOut ("a<br><hr>", 300.0f);
     auto* lineBreak = FindTag (HTMLEDITORTag_BR);
@@ -228,6 +234,30 @@ TEST_F (HTMLEditorImages, AWideImageIsScaledDownAndEveryImageIsCentredInItsConta
     const float containerWidth = m_Viewer.layout.rootBlock->size.x;
     EXPECT_EQ (small->size, juce::Point<float> (50.0f, 20.0f));
     EXPECT_EQ (small->position.x, std::trunc ((containerWidth - 50.0f) * 0.5f));
+}
+
+TEST_F (HTMLEditorImages, AnImageSharingItsLineIsNotMovedOverItsNeighbours)
+{
+    m_Cache.Add (3, 50, 20, juce::Colours::green);
+    m_Viewer.setSize (410, 400);
+    m_Viewer.SetDocument ("<img src=hres://3>next to it<br>a line wide enough to make room");
+
+    auto* image = ImageBlock();
+    ASSERT_NE (image, nullptr);
+    EXPECT_EQ (image->position.x, 0.0f);
+    EXPECT_EQ (m_Viewer.layout.rootBlock->children[1]->position.x, 50.0f);
+}
+
+TEST_F (HTMLEditorImages, AnImageInACentredContainerIsCentredOnce)
+{
+    m_Cache.Add (3, 50, 20, juce::Colours::green);
+    m_Viewer.setSize (410, 400);
+    m_Viewer.SetDocument ("<div style='text-align:center'><img src=hres://3><br>a line wide enough to make room</div>");
+
+    auto* container = m_Viewer.layout.rootBlock->children[0];
+    auto* image = container->children[0];
+    ASSERT_EQ (image->item->tag, HTMLEDITORTag_IMG);
+    EXPECT_EQ (image->position.x, std::trunc ((container->size.x - 50.0f) * 0.5f));
 }
 
 TEST_F (HTMLEditorImages, AnUnknownImageTakesNoSpace)

@@ -66,6 +66,14 @@ public:
     {
         return dynamic_cast<CNM::RemoteApp*> (GetRemoteApps().FindDevice (id).get());
     }
+    int TestCount (uint32_t first)
+    {
+        std::lock_guard<std::mutex> l (m_Lock);
+        int n = 0;
+        for (auto& t : tests)
+            n += t.second == first ? 1 : 0;
+        return n;
+    }
     bool GotTest (uint32_t first)
     {
         std::lock_guard<std::mutex> l (m_Lock);

@@ -25,9 +25,10 @@ class ScriptedPeer
 public:
     using Script = std::function<std::vector<std::unique_ptr<CNM::BaseMsg>> (CNM::BaseMsg& request)>;
 
-    ScriptedPeer (const testsupport::TestNetwork& net, int host, const char* name, uint16_t tcpPort = 10210)
+    ScriptedPeer (const testsupport::TestNetwork& net, int host, const char* name, uint16_t tcpPort = 10210, bool announce = true)
         : m_Address (net.GetAddress (host).c_str()), m_TcpPort (tcpPort)
     {
+        m_Announcing = announce;
         m_Identity.InstanceID = CNM::InstanceID::CreateRandom();
         m_Identity.InstanceName = name;
         m_Identity.ManufacturerCode = 2;
@@ -56,9 +57,9 @@ public:
     int RequestsSeen() const                     { return m_Requests.load(); }
 
     /** Sends a reply of our own making to the engine's unicast port. */
-    void SendTo (const CNM::IPAddress& engine, int port, CNM::BaseMsg& msg)
+    void SendTo (const CNM::IPAddress& engine, int port, CNM::BaseMsg& msg, uint32_t sequence = 0)
     {
-        CNM::Framing::CodeRecord (msg, ++m_Sequence, m_Identity.InstanceID);
+        CNM::Framing::CodeRecord (msg, sequence != 0 ? sequence : ++m_Sequence, m_Identity.InstanceID);
         m_Unicast->write (engine, port, msg.GetCodedBlock().getData(), msg.GetCodedSize());
     }
 

@@ -24,7 +24,7 @@ KTextButton::KTextButton(const juce::String& caption, int textColourId, int back
       m_BackgroundColourId(backgroundColourId),
       m_ToggledTextColourId(toggledTextColourId),
       m_ToggledBackgroundColourId(toggledBackgroundColourId),
-      m_HelpHandler(this, helpId),
+      m_HelpHandler(std::make_unique<HelpHandler>(this, helpId)),
       m_Button(*this)
 {
     m_Button.setOpaque(true);
@@ -41,6 +41,12 @@ bool KTextButton::getToggleState() const
 void KTextButton::setToggleState(bool on)
 {
     m_Button.setToggleState(on, juce::dontSendNotification);
+}
+
+void KTextButton::SetHelpID(int helpId)
+{
+    m_HelpHandler.reset();
+    m_HelpHandler = std::make_unique<HelpHandler>(this, helpId);
 }
 
 void KTextButton::setPath(const juce::Path& icon, int margin, ScaleModes mode)

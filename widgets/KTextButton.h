@@ -3,6 +3,8 @@
 #include "widgets/HelpHandler.h"
 #include "widgets/KButtonBase.h"
 
+#include <memory>
+
 /** The toolkit's flat text button: a filled rectangle in the colours of its toggle state with a centred
     caption, or a vector icon in place of the caption. A click never changes the state; clicks are ignored
     while the help overlay shows. Message thread. */
@@ -26,6 +28,9 @@ public:
     void setToggleState(bool on) override;
     void AdjustWidthForHeight(int height, int margin) override;
     void resized() override;
+
+    /** Attaches another help id to the button. */
+    void SetHelpID(int helpId);
 
     /** Draws the path instead of the caption (an empty path shows the caption again). */
     void setPath(const juce::Path& icon, int margin, ScaleModes mode);
@@ -69,7 +74,7 @@ private:
     int m_BackgroundColourId;
     int m_ToggledTextColourId;
     int m_ToggledBackgroundColourId;
-    HelpHandler m_HelpHandler;
+    std::unique_ptr<HelpHandler> m_HelpHandler;
     MyButton m_Button;
 
     JUCE_DECLARE_NON_COPYABLE(KTextButton)

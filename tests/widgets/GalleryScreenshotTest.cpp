@@ -68,3 +68,12 @@ TEST(WidgetGallery, ToolkitTitleBarAndTwoLineTooltip)
     EXPECT_EQ(image.getPixelAt(300, 10).getARGB() | 0xFF000000u, 0xFF475C66u);
     EXPECT_GT(ShareOfColour(image, 0xFF475C66), 0.02);
 }
+
+TEST(WidgetGallery, StackableListsWidgetListAndFlatCheckList)
+{
+    const juce::Image image = ShootPage("lists", 1000, 760);
+    ASSERT_TRUE(image.isValid());
+    // The selected widget's content colour and the container's background.
+    EXPECT_GT(ShareOfColour(image, 0xFF607580), 0.005);
+    EXPECT_GT(ShareOfColour(image, 0xFF1D2325), 0.01);
+}

@@ -1,5 +1,5 @@
 // The widget gallery: one window showing a page of toolkit widgets, for screenshots under Xvfb.
-// Usage: widget_gallery [standard|form|chrome]. The window's title gains " - ready" once the page is fully shown.
+// Usage: widget_gallery [standard|form|chrome|lists]. The window's title gains " - ready" once the page is fully shown.
 #include "tests/support/gallery/GalleryPages.h"
 
 #include "widgets/KLayoutManager.h"
@@ -70,6 +70,8 @@ public:
         const juce::String page = commandLine.trim();
         if (page == "form")
             m_Window = std::make_unique<GalleryWindow>(gallery::CreateFormPage(), false);
+        else if (page == "lists")
+            m_Window = std::make_unique<GalleryWindow>(gallery::CreateListsPage(), false);
         else if (page == "chrome")
             m_Window = std::make_unique<GalleryWindow>(gallery::CreateChromePage(), true);
         else

@@ -16,6 +16,10 @@ std::unique_ptr<juce::Component> CreateFormPage();
 /** A page for the window chrome: the window draws the toolkit's title bar and a two-line tooltip shows. */
 std::unique_ptr<juce::Component> CreateChromePage();
 
+/** A stackable list container (one list empty, showing its message), a widget list with a selection,
+    a flat check list with groups, a button bar, a two-column check list and icons. */
+std::unique_ptr<juce::Component> CreateListsPage();
+
 /** Called once the window is on screen: pages that show a popup open it here. */
 void OnPageShown(juce::Component& page);
 } // namespace gallery

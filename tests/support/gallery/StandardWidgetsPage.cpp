@@ -185,6 +185,7 @@ std::unique_ptr<juce::Component> CreateStandardWidgetsPage()
 
 void ShowFormFocus(juce::Component& page);
 void ShowChromeTooltip(juce::Component& page);
+void ShowListsSelection(juce::Component& page);
 
 void OnPageShown(juce::Component& page)
 {
@@ -192,5 +193,6 @@ void OnPageShown(juce::Component& page)
         standard->OpenMenu();
     ShowFormFocus(page);
     ShowChromeTooltip(page);
+    ShowListsSelection(page);
 }
 } // namespace gallery

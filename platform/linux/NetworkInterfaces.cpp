@@ -51,7 +51,11 @@ namespace
             if (length <= 0)
                 break;
             int remaining = (int) length;
+            // The kernel's NLMSG_OK macro mixes signed and unsigned lengths.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
             for (auto* h = (nlmsghdr*) buffer; NLMSG_OK (h, remaining); h = NLMSG_NEXT (h, remaining))
+#pragma GCC diagnostic pop
             {
                 if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR)
                 {

@@ -254,3 +254,19 @@ TEST_F (Keys, DeletionAndComparison)
     EXPECT_EQ (keys.GetKey (2)->m_DestinationName, "");
     EXPECT_EQ (keys.GetKey (2)->m_TalkMode, (int) KChannelConfig::TalkLatch);  // the talk mode stays
 }
+
+TEST_F (Keys, HashFollowsTheConvention)
+{
+    const auto mix = [] (juce::uint32 seed, juce::uint32 value) {
+        return seed ^ (value + 0x9E3779B9u + (seed << 6) + (seed >> 2));
+    };
+    // A fresh key: talk mode 2, no destination (-1), empty name, isolate off, IFB, talk and call on,
+    // quiet off, role priority 3.
+    juce::uint32 key = 0;
+    for (juce::uint32 value : { 2u, 0xFFFFFFFFu, 0u, 0u, 1u, 1u, 1u, 0u, 3u })
+        key = mix (key, value);
+    auto expected = mix (0, 17);
+    expected = mix (expected, mix (0, key));
+    expected = mix (expected, mix (1, key));
+    EXPECT_EQ (KKeySet (&document, DT_BeltpackMainKeySet).GetHash(), expected);
+}

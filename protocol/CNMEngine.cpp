@@ -39,6 +39,10 @@ Engine::~Engine()
         ScopedLock l (m_FileListLock);
         m_Files.clear();
     }
+    {
+        ScopedLock l (m_PeerIdentityLock);
+        m_PeerIdentities.clear();
+    }
 }
 
 void Engine::Shutdown()
@@ -46,6 +50,23 @@ void Engine::Shutdown()
     Disconnect();
     m_Timer.stopThread (5000);
     m_RemoteApps.GetQueue().Clear();
+}
+
+// --- peer identity ------------------------------------------------------------------------------
+
+uint32_t AuthIDContainer::Response (const String& secret, uint32_t challenge)
+{
+    const String text = secret + String::_CreateFromInteger ((int32_t) challenge);
+    uint32_t hash = 0;
+    for (int i = 0; i < text.length(); ++i)
+        hash = hash * 31u + (uint32_t) (int32_t) (signed char) text[i];
+    return hash == 0 ? 1u : hash;
+}
+
+void Engine::AddPeerIdentity (const AuthIDContainer::Item& item)
+{
+    ScopedLock l (m_PeerIdentityLock);
+    m_PeerIdentities.add (new AuthIDContainer::Item (item));
 }
 
 // --- configuration ------------------------------------------------------------------------------
@@ -370,9 +391,21 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
         {
             if (session == nullptr)
                 return true;
-            // No peer-identity entries are registered, so every challenge gets the empty answer.
             auto* query = static_cast<MsgQueryAuthID*> (msg);
             MsgAuthIDReply reply (query->m_RequestNumber, String(), 0);
+            {
+                ScopedLock l (m_PeerIdentityLock);
+                for (int i = 0; i < m_PeerIdentities.size(); ++i)
+                {
+                    auto* item = m_PeerIdentities[i];
+                    if (item->firstKey == query->m_KeyA && item->secondKey == query->m_KeyB)
+                    {
+                        reply.m_Name = item->name;
+                        reply.m_Response = AuthIDContainer::Response (item->secret, query->m_Challenge);
+                        break;
+                    }
+                }
+            }
             session->Send (&reply);
             return true;
         }

@@ -23,6 +23,20 @@ class MsgTest;
 
 using FilePurposes = uint32_t;
 
+/** Peer-identity entries: a peer that names the two keys must be answered with the entry's
+    name and a hash of its secret and the peer's challenge. */
+struct AuthIDContainer
+{
+    struct Item
+    {
+        uint32_t firstKey = 0, secondKey = 0;
+        String name, secret;
+    };
+
+    /** The answer value: a rolling hash (multiplier 31) of secret + challenge in decimal; never 0. */
+    static uint32_t Response (const String& secret, uint32_t challenge);
+};
+
 /** The program's one way into the device protocol: a port per usable interface, discovery,
     the remote applications, served files, extensions and the engine timer "CNM:EngineTimer".
     It reports everything through its virtual callbacks, on engine threads, and never throws.
@@ -125,6 +139,10 @@ public:
 
     static constexpr int kMaxChunkBytes = 960;
 
+protected:
+    /** Registers a peer-identity entry (this program registers none). */
+    void AddPeerIdentity (const AuthIDContainer::Item& item);
+
 private:
     class TimerListeners : public TimerThread
     {
@@ -158,6 +176,8 @@ private:
     CriticalSection m_BroadcasterLock;
     std::unique_ptr<DiscoveryBroadcaster> m_pBroadcaster;       // guarded by m_BroadcasterLock
     RemoteAppCollection m_RemoteApps;
+    CriticalSection m_PeerIdentityLock;
+    OwnedArray<AuthIDContainer::Item> m_PeerIdentities;        // guarded by m_PeerIdentityLock
     CriticalSection m_FileListLock;
     std::vector<FileDataReference> m_Files;                     // guarded by m_FileListLock
     std::atomic<int> m_ChunkDelayMs { 0 };

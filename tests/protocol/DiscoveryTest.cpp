@@ -170,8 +170,10 @@ TEST_F (Discovery, FileServedByTheSimulatorArrivesWholeInSmallChunks)
     const std::string path = "/tmp/tvk" + std::to_string (getpid()) + "_served.bin";
     WriteRandomFile (path, 50 * 1024, bytes);
 
+    const std::string empty = path + ".empty";
+    std::ofstream (empty, std::ios::binary).close();
     DevSimProcess device (*net, 1, { "--name", "Desk", "--model", "0x21", "--system", "S", "--serve", "0x101:0:" + path,
-                                     "--gps", "0x8000001=Desk One" });
+                                     "--serve", "0x101:1:" + empty, "--gps", "0x8000001=Desk One" });
     ASSERT_TRUE (device.WaitForLine ("READY"));
 
     ChunkEngine* engine = nullptr;
@@ -204,10 +206,14 @@ TEST_F (Discovery, FileServedByTheSimulatorArrivesWholeInSmallChunks)
     EXPECT_LE (engine->largest.load(), Engine::kMaxChunkBytes);
     EXPECT_GT (engine->largest.load(), 0);
 
-    // A file the device does not publish fails by time-out.
+    // An empty file completes with no data; a file the device does not publish fails by time-out.
     download.QueueTask (id, 0x101, 1);
-    ASSERT_TRUE (PollUntil ([&] { return results.Get().size() == 2; }, 10000));
-    EXPECT_FALSE (results.Get()[1].success);
+    download.QueueTask (id, 0x101, 2);
+    ASSERT_TRUE (PollUntil ([&] { return results.Get().size() == 3; }, 15000));
+    EXPECT_TRUE (results.Get()[1].success);
+    EXPECT_TRUE (results.Get()[1].data.empty());
+    EXPECT_FALSE (results.Get()[2].success);
+    std::remove (empty.c_str());
 
     std::remove (path.c_str());
 }

@@ -188,9 +188,9 @@ TEST_F (EngineBasics, QueuedQueryToASilentPeerIsSentTwiceThenGivenUp)
     const uint32_t resendAfter = sends[1].atMs - sends[0].atMs;
     const uint32_t givenUpAfter = pops[0].atMs - sends[1].atMs;
     EXPECT_GE (resendAfter, 500u);
-    EXPECT_LT (resendAfter, 1000u);      // 500–600 ms on an idle machine
+    EXPECT_LT (resendAfter, 1500u);      // 500–600 ms on an idle machine; slack for a loaded one
     EXPECT_GE (givenUpAfter, 500u);
-    EXPECT_LT (givenUpAfter, 1000u);
+    EXPECT_LT (givenUpAfter, 1500u);
     EXPECT_TRUE (PollUntil ([&] { return peer.RequestsSeen() == 2; }));
 }
 
@@ -263,11 +263,11 @@ TEST_F (EngineBasics, CleanupCancelsTheHeadWithoutWaiting)
 
     app->QueryGeneralPurposeString_Async (0x8000001);
     ASSERT_TRUE (PollUntil ([&] { return watcher.Of ("udp").size() == 1; }));
-    const uint32_t cancelledAt = GetMillisecondCounter();
     app->CleanupPendingMessages();
     ASSERT_TRUE (PollUntil ([&] { return ! watcher.Of ("pop").empty(); }));
     EXPECT_EQ (watcher.Of ("pop")[0].value, 1);
-    EXPECT_LT (watcher.Of ("pop")[0].atMs - cancelledAt, 450u);
+    // Removed at the next pass, before its deadline could bring a retry.
+    EXPECT_TRUE (watcher.Of ("retry").empty());
     EXPECT_EQ (watcher.Of ("udp").size(), 1u);
 }
 

@@ -274,7 +274,9 @@ TEST_F (Fixture, ElectionTakeControlIsHeardOnlyFromKnownSenders)
         EXPECT_EQ (scee.OnApplicationExtensionMsg (c.session, ext), c.consumed) << c.name;
         EXPECT_EQ (recorder.heard.size(), c.heard ? 1u : 0u) << c.name;
         if (c.heard && ! recorder.heard.empty())
+        {
             EXPECT_EQ (recorder.heard[0], "host/ann");
+        }
     }
     scee.m_pListener = nullptr;
 }
@@ -297,4 +299,14 @@ TEST (ProtocolNameConflicts, NewNameRule)
     };
     for (const auto& c : cases)
         EXPECT_EQ (Engine::MakeConflictName (c.name), c.next) << c.name;
+}
+
+TEST (ProtocolPeerIdentity, ResponseHash)
+{
+    // "ab" + "-1": bytes 97 98 45 49 with the multiplier 31.
+    const uint32_t expected = ((97u * 31u + 98u) * 31u + 45u) * 31u + 49u;
+    EXPECT_EQ (AuthIDContainer::Response ("ab", 0xFFFFFFFFu), expected);
+    EXPECT_NE (AuthIDContainer::Response ("", 0), 0u);
+    // Bytes from 0x80 count as negative characters.
+    EXPECT_EQ (AuthIDContainer::Response ("\xFF", 0), (uint32_t) (-1 * 31 + 48));
 }

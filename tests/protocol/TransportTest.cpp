@@ -246,7 +246,9 @@ TEST_F (Transport, DatagramsWithJunkBadLengthsAndSeveralRecords)
     EXPECT_FALSE (HasTest (hosts[1].engine, 8));
     for (auto& r : hosts[1].engine.Get())
         if (r.first == 9)
+        {
             EXPECT_EQ (r.sessionKind, -1);
+        }
 }
 
 TEST_F (Transport, TCPFramesBothWaysAndSessionLogs)

@@ -17,7 +17,11 @@ EnhancedTextViewer::EnhancedTextViewer (float widthRatio)
       m_pViewport (std::make_unique<juce::Viewport>())
 {
     m_DefaultStyle.setValue (ETV_Style::FontSize, 5);
-    m_DefaultStyle.SetColour (ETV_Style::FgColour, juce::LookAndFeel::getDefaultLookAndFeel().findColour (CPID_InfoText_Fg));
+    // A look-and-feel without the palette gives the palette's fall-back, opaque black.
+    auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
+    m_DefaultStyle.SetColour (ETV_Style::FgColour, lookAndFeel.isColourSpecified (CPID_InfoText_Fg)
+                                                       ? lookAndFeel.findColour (CPID_InfoText_Fg)
+                                                       : juce::Colours::black);
     m_DefaultStyle.setValue (ETV_Style::Justification, ETV_Style::JustifyCentredLeft);
 
     m_pCache->addChangeListener (this);

@@ -320,3 +320,24 @@ TEST_F (EngineBasics, ShellQueryGoesOverTCP)
     EXPECT_EQ (strings.Texts()[0], "shell output");
     app->RemoveListener (&strings);
 }
+
+TEST_F (EngineBasics, ANoticeLeavesTheQueueBeforeItIsSentAndTheNextFollows)
+{
+    ScriptedPeer peer (*net, 1, "Listener");
+    EngineHost a;
+    RemoteApp* app = EngineKnowingPeer (a, peer);
+    ASSERT_NE (app, nullptr);
+
+    EXPECT_EQ (app->_QueueMessage (new MsgGeneralPurposeString (0x8000001, "New name")), 0u);   // a notice has no number
+    app->QueryGeneralPurposeString_Async (0x8000001);
+    ASSERT_TRUE (PollUntil ([&] { return watcher.Of ("udp").size() == 2; }));
+    std::vector<std::string> order;
+    for (auto& e : watcher.Events())
+        if (e.what == "pop" || e.what == "udp")
+            order.push_back (e.what + std::to_string (e.value));
+    ASSERT_GE (order.size(), 3u);
+    EXPECT_EQ (order[0], "pop0");       // removed as not a query, before its send
+    EXPECT_EQ (order[1], "udp1");
+    EXPECT_EQ (order[2], "udp1");       // the query went out without waiting for a reply to the notice
+    EXPECT_TRUE (PollUntil ([&] { return peer.RequestsSeen() >= 2; }));
+}

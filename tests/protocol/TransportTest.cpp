@@ -440,3 +440,22 @@ TEST (ProtocolInterfaces, ListOfANamespaceWithTwoInterfaces)
     Native_Network_FindAllInterfaces (all, true);
     EXPECT_EQ (all.size(), 3u);
 }
+
+TEST (ProtocolPacing, PacedSendsKeepTheirInterval)
+{
+    // No ports: nothing goes out, but the pacing of the calls is the same.
+    NetworkInterfaceCommunicationPortCollection collection;
+    collection.SetPacingInterval (20);
+    MsgTest msg;
+    collection.SendMulticast (msg, false);
+    const uint32_t start = GetMillisecondCounter();
+    collection.SendMulticast (msg, false);      // right behind the first: waits out the interval
+    EXPECT_GE (GetMillisecondCounter() - start, 19u);
+
+    // Unpaced calls do not wait.
+    collection.SetPacingInterval (1000);
+    const uint32_t quick = GetMillisecondCounter();
+    collection.SendMulticast (msg, true);
+    collection.SendMulticast (msg, true);
+    EXPECT_LT (GetMillisecondCounter() - quick, 900u);
+}

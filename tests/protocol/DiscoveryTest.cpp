@@ -477,3 +477,31 @@ TEST_F (Discovery, TakeControlBetweenTwoEngines)
     EXPECT_EQ (heard.Get().size(), 1u);
     electionB.m_pListener = nullptr;
 }
+
+TEST (DiscoveryFailures, OneInterfaceThatCannotSendDoesNotSilenceTheOthers)
+{
+    SKIP_WITHOUT_NAMESPACES();
+    TestNetwork net (2, { "veth0", "veth1" });
+    ASSERT_TRUE (net.IsReady()) << net.GetError();
+    EngineHost tool, other;
+    ASSERT_TRUE (tool.Start (net, 0, "Controller"));
+    ASSERT_EQ (tool.engine->GetPorts().GetPortCount(), 2);
+    ASSERT_TRUE (other.Start (net, 1, "Other"));
+    const InstanceID toolID = tool.engine->GetIdentity().InstanceID;
+    ASSERT_TRUE (PollUntil ([&] { return other.engine->Knows (toolID); }));
+
+    // The tool's second interface goes down: its discovery sends fail from now on.
+    ASSERT_TRUE (net.SetLinkUp (0, 1, false));
+    ASSERT_TRUE (PollUntil ([&] { return tool.engine->GetDiscoverySendFailures() >= 2; }, 10000));
+
+    // The first interface kept announcing: the other side never saw the tool fall silent.
+    SleepMs (5000);
+    for (auto& c : other.engine->StatusChanges())
+    {
+        if (c.id == toolID)
+        {
+            EXPECT_LT ((int) c.status, (int) PS_Lost1st) << "status " << (int) c.status;
+        }
+    }
+    EXPECT_TRUE (other.engine->Knows (toolID));
+}

@@ -341,3 +341,37 @@ TEST_F (EngineBasics, ANoticeLeavesTheQueueBeforeItIsSentAndTheNextFollows)
     EXPECT_EQ (order[2], "udp1");       // the query went out without waiting for a reply to the notice
     EXPECT_TRUE (PollUntil ([&] { return peer.RequestsSeen() >= 2; }));
 }
+
+TEST (EngineAccess, ControlIsGrantedOnlyToKnownApplications)
+{
+    SKIP_WITHOUT_NAMESPACES();
+    TestNetwork net (3);
+    ASSERT_TRUE (net.IsReady()) << net.GetError();
+    ScriptedPeer peer (net, 1, "Known");
+    EngineHost tool;
+    ASSERT_TRUE (tool.Start (net, 0, "Controller"));
+    ASSERT_TRUE (PollUntil ([&] { return tool.engine->Knows (peer.GetID()); }));
+
+    auto ask = [&] (int host) {
+        TestNetwork::ScopedEnter enter (net, host);
+        StreamingSocket client;
+        if (! client.connect (IPAddress (net.GetAddress (0).c_str()), 10210, 2000))
+            return -1;
+        MsgQueryControlAccess query;
+        query.m_RequestNumber = 31;
+        Framing::CodeFrame (query);
+        client.write (query.GetCodedBlock().getData(), query.GetCodedSize());
+        if (client.waitUntilReady (true, 5000) != 1)
+            return -2;
+        MemoryBlock buffer;
+        std::unique_ptr<BaseMsg> reply;
+        if (Framing::ReadFrame (client, buffer, {}, reply) != Framing::kFrameOK)
+            return -3;
+        auto* access = dynamic_cast<MsgControlAccessReply*> (reply.get());
+        if (access == nullptr || access->m_RequestNumber != 31)
+            return -4;
+        return access->m_Granted ? 1 : 0;
+    };
+    EXPECT_EQ (ask (1), 1);     // from the address of a discovered application
+    EXPECT_EQ (ask (2), 0);     // from an address nobody announced
+}

@@ -10,7 +10,12 @@ HelpProvider::HelpProvider()
     setWantsKeyboardFocus(true);
 }
 
-HelpProvider::~HelpProvider() = default;
+HelpProvider::~HelpProvider()
+{
+    // Nothing may reach a layer that is gone.
+    if (m_pInstance == this)
+        m_pInstance = nullptr;
+}
 
 void HelpProvider::_Register(HelpHandler* handler)
 {

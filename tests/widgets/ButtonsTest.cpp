@@ -37,7 +37,6 @@ struct SelfRemovingListener : KButtonBase::Listener
 struct ShowingHelp
 {
     ShowingHelp() { layer.setVisible(true); }
-    ~ShowingHelp() { HelpProvider::m_pInstance = nullptr; }
     HelpProvider layer;
 };
 
@@ -220,6 +219,7 @@ TEST_F(ToolkitTest, SvgButtonClicksShiftClicksAndTheHelpOverlay)
     }
     EXPECT_EQ(listener.clicks.size(), 1);
     EXPECT_EQ(listener.shiftClicks.size(), 2);
+    EXPECT_EQ(HelpProvider::m_pInstance, nullptr);
 
     button.setEnabled(false);
     inner.clicked(juce::ModifierKeys());

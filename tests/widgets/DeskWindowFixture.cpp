@@ -1,0 +1,152 @@
+#include "tests/widgets/DeskWindowFixture.h"
+
+#include <cstdlib>
+#include <typeinfo>
+
+namespace desktest
+{
+DeskWindowTest::DeskWindowTest()
+{
+    m_Desk.setSize(700, 500);
+    m_Desk.addAndMakeVisible(m_Elsewhere);
+}
+
+DeskWindowTest::~DeskWindowTest()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    Settle();
+    m_Desk.removeFromDesktop();
+    m_Desk.removeAllChildren();
+    Settle();
+}
+
+void DeskWindowTest::Show(juce::Component& component, juce::Rectangle<int> bounds)
+{
+    m_Desk.addAndMakeVisible(component);
+    component.setBounds(bounds);
+    m_Elsewhere.setBounds(10, m_Desk.getHeight() - 40, 120, 30);
+    if (!m_Desk.isOnDesktop())
+    {
+        m_Desk.setTopLeftPosition(0, 0);
+        m_Desk.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        m_Desk.setVisible(true);
+        m_Loop.RunUntil([this] { return m_Desk.isShowing(); }, 10000);
+        // Menus close at once while the program owns no focused window, as when another program is in front.
+        m_Elsewhere.grabKeyboardFocus();
+    }
+    Settle(100);
+}
+
+void DeskWindowTest::FocusElsewhere()
+{
+    m_Elsewhere.grabKeyboardFocus();
+    Settle();
+}
+
+bool DeskWindowTest::Press(const juce::KeyPress& key)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool used = focused != nullptr && focused->keyPressed(key);
+    Settle(10);
+    return used;
+}
+
+void DeskWindowTest::Type(const juce::String& text)
+{
+    for (auto c : text)
+        Press(juce::KeyPress((int) c, juce::ModifierKeys(), c));
+}
+
+juce::Array<juce::Component*> MenuWindows()
+{
+    juce::Array<juce::Component*> windows;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* component = desktop.getComponent(i);
+        if (component != nullptr && component->isVisible()
+            && juce::String(typeid(*component).name()).contains("MenuWindow"))
+            windows.add(component);
+    }
+    return windows;
+}
+
+juce::File ScreenshotFolder()
+{
+    const char* build = std::getenv("TARVIK_BUILD_DIR");
+    auto folder = juce::File(build != nullptr ? build : juce::File::getCurrentWorkingDirectory().getFullPathName())
+                      .getChildFile("screenshots");
+    folder.createDirectory();
+    return folder;
+}
+
+bool ScreenshotOfScreen(const juce::File& png)
+{
+    png.deleteFile();
+    const juce::String command = "import -window root '" + png.getFullPathName() + "' 2>/dev/null";
+    return std::system(command.toRawUTF8()) == 0 && png.existsAsFile() && png.getSize() > 0;
+}
+
+bool SavePng(const juce::Image& image, const juce::File& png)
+{
+    png.deleteFile();
+    juce::FileOutputStream out(png);
+    juce::PNGImageFormat format;
+    return out.openedOk() && format.writeImageToStream(image, out);
+}
+} // namespace desktest
+
+// Xlib's macros clash with JUCE's names, so it comes last.
+#include <X11/Xlib.h>
+
+namespace
+{
+/** On an X server without a window manager some atoms that JUCE only looks up do not exist yet, and a new
+    window's properties would be set with atom 0 (BadAtom aborts the process). Interning them first, over a
+    connection held open for the whole run so that the server keeps them, lets windows and menus open. */
+struct KnownAtoms
+{
+    KnownAtoms()
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return;
+        static const char* const names[] = {
+            "WM_PROTOCOLS",
+            "WM_TAKE_FOCUS",
+            "WM_DELETE_WINDOW",
+            "WM_CHANGE_STATE",
+            "WM_STATE",
+            "_NET_WM_PING",
+            "_NET_WM_NAME",
+            "_NET_WM_PID",
+            "_NET_WM_ICON",
+            "_NET_WM_STATE",
+            "_NET_WM_STATE_HIDDEN",
+            "_NET_WM_STATE_ABOVE",
+            "_NET_WM_STATE_SKIP_TASKBAR",
+            "_NET_WM_STATE_FULLSCREEN",
+            "_NET_WM_WINDOW_TYPE",
+            "_NET_WM_WINDOW_TYPE_NORMAL",
+            "_NET_WM_WINDOW_TYPE_COMBO",
+            "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+            "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+            "_NET_WM_WINDOW_TYPE_TOOLTIP",
+            "_NET_WM_ALLOWED_ACTIONS",
+            "_NET_ACTIVE_WINDOW",
+            "_NET_FRAME_EXTENTS",
+            "_NET_REQUEST_FRAME_EXTENTS",
+            "_MOTIF_WM_HINTS",
+            "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
+            "UTF8_STRING",
+        };
+        for (const char* name : names)
+            XInternAtom(display, name, False);
+        XSync(display, False);
+    }
+
+    Display* display = nullptr;
+};
+
+const KnownAtoms knownAtoms;
+} // namespace

@@ -1,117 +1,13 @@
 #include "widgets/StretchableRow.h"
 
-#include "widgets/StretchableColumn.h"
-
 namespace
 {
-constexpr double kBarSize = 10.0;
 constexpr double kRowMaximum = -0.9;
-constexpr int kInset = 4;
-const char* const kOwnTag = "row";
-const char* const kEntryTag = "col";
-const char* const kPositionAttribute = "pos";
-} // namespace
+}
 
-StretchableRow::StretchableRow() = default;
-
-StretchableRow::~StretchableRow() = default;
+StretchableRow::StretchableRow() : StretchableLayout(false) {}
 
 void StretchableRow::AddComponent(juce::Component* component, double minimum, double preferred, double /*unused*/)
 {
-    if (!m_LayoutItems.isEmpty())
-    {
-        const int barIndex = m_LayoutItems.size();
-        auto* bar = m_ResizerBars.add(new juce::StretchableLayoutResizerBar(&m_Layout, barIndex, true));
-        m_Layout.setItemLayout(barIndex, kBarSize, kBarSize, kBarSize);
-        m_LayoutItems.add(bar);
-        addAndMakeVisible(bar);
-    }
-
-    m_Layout.setItemLayout(m_LayoutItems.size(), minimum, kRowMaximum, preferred);
-    m_LayoutItems.add(component);
-    if (component != nullptr)
-        addAndMakeVisible(component);
-}
-
-std::unique_ptr<juce::XmlElement> StretchableRow::GetGridSettings() const
-{
-    auto element = std::make_unique<juce::XmlElement>(kOwnTag);
-    for (int i = 0; i < m_LayoutItems.size(); ++i)
-    {
-        auto* entry = element->createNewChildElement(kEntryTag);
-        entry->setAttribute(kPositionAttribute, m_Layout.getItemCurrentPosition(i));
-        if (auto* column = dynamic_cast<StretchableColumn*>(m_LayoutItems.getUnchecked(i)))
-            entry->addChildElement(column->GetGridSettings().release());
-    }
-    return element;
-}
-
-void StretchableRow::RestoreGridSettings(const juce::XmlElement* element)
-{
-    if (element == nullptr)
-        return;
-
-    // Every child counts for the item index, whatever its tag.
-    int i = 0;
-    for (auto* child : element->getChildIterator())
-    {
-        const int item = i++;
-        if (!child->hasTagName(kEntryTag))
-            continue;
-
-        if (child->hasAttribute(kPositionAttribute))
-        {
-            const int position = child->getStringAttribute(kPositionAttribute).getIntValue();
-            if (position >= 0)
-                _SetItemPosition(item, position);
-        }
-
-        if (auto* nested = child->getFirstChildElement())
-            if (auto* column = dynamic_cast<StretchableColumn*>(m_LayoutItems[item]))
-                column->RestoreGridSettings(nested);
-    }
-}
-
-void StretchableRow::_SetItemPosition(int item, int position)
-{
-    // Before the first layout the manager has no total size, and moving an item then would turn the
-    // proportional preferred sizes into divisions by zero.
-    if (!m_HasBeenLaidOut)
-        m_PendingPositions.add({ item, position });
-    else
-        m_Layout.setItemPosition(item, position);
-}
-
-void StretchableRow::resized()
-{
-    const auto area = getLocalBounds().reduced(kInset);
-    if (m_LayoutItems.isEmpty() || area.getWidth() <= 0)
-        return;
-
-    juce::Array<juce::Rectangle<int>> boundsBefore;
-    for (auto* item : m_LayoutItems)
-        boundsBefore.add(item != nullptr ? item->getBounds() : juce::Rectangle<int>());
-
-    _LayOut(area);
-    if (!m_HasBeenLaidOut)
-    {
-        m_HasBeenLaidOut = true;
-        for (const auto& [item, position] : m_PendingPositions)
-            m_Layout.setItemPosition(item, position);
-        m_PendingPositions.clear();
-        _LayOut(area);
-    }
-
-    // setBounds does not tell a nested layout that keeps its size; it lays out again anyway, so that splits
-    // restored into it show.
-    for (int i = 0; i < m_LayoutItems.size(); ++i)
-        if (auto* nested = dynamic_cast<StretchableColumn*>(m_LayoutItems.getUnchecked(i)))
-            if (nested->getBounds() == boundsBefore.getUnchecked(i))
-                nested->resized();
-}
-
-void StretchableRow::_LayOut(juce::Rectangle<int> area)
-{
-    m_Layout.layOutComponents(m_LayoutItems.getRawDataPointer(), m_LayoutItems.size(), area.getX(), area.getY(),
-                              area.getWidth(), area.getHeight(), false, true);
+    _AddItem(component, minimum, kRowMaximum, preferred);
 }

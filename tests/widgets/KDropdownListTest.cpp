@@ -298,6 +298,22 @@ TEST_F(KDropdownListTest, NoneEntryEmptiesTheSelectionAndReports)
     EXPECT_EQ(m_Owner.changes[0], &withNone);
 }
 
+TEST_F(KDropdownListTest, ListGoneWhileItsMenuIsOpen)
+{
+    auto list = std::make_unique<KDropdownList>(&m_Owner, nullptr, true, false, "Gone", CPID_WidgetOptionContent_Fg, 0);
+    Show(*list, { 20, 80, 400, 35 });
+    list->Update(MenuTree());
+    Open(*list);
+    auto* entry = OpenEntry("Alpha One");
+    ASSERT_NE(entry, nullptr);
+    list.reset();
+
+    // The press still closes the menu; its result finds no list and goes nowhere.
+    entry->mouseDown(widgetstest::MouseAt(*entry, { 5.0f, 5.0f }));
+    ASSERT_TRUE(WaitUntilClosed());
+    EXPECT_TRUE(m_Owner.changes.isEmpty());
+}
+
 TEST_F(KDropdownListTest, OwnerMayOfferAFreshTreeBeforeTheMenuOpens)
 {
     m_List.Update(Collection({ Text(1, "Old") }));

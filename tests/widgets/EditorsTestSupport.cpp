@@ -1,6 +1,7 @@
 #include "tests/widgets/EditorsTestSupport.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstdlib>
 
@@ -35,6 +36,21 @@ const WindowManagerAtoms atoms;
 
 namespace editorstest
 {
+bool FakeKey(unsigned long keysym, bool down)
+{
+    if (atoms.display == nullptr)
+        return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(atoms.display, &event, &error, &major, &minor))
+        return false;
+    const KeyCode code = XKeysymToKeycode(atoms.display, (KeySym) keysym);
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent(atoms.display, code, down ? True : False, CurrentTime);
+    XSync(atoms.display, False);
+    return true;
+}
+
 juce::File ScreenshotFolder()
 {
     const char* build = std::getenv("TARVIK_BUILD_DIR");

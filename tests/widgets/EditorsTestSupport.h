@@ -5,6 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <memory>
+
 namespace editorstest
 {
 /** An owner that records every report it gets. */
@@ -68,8 +71,18 @@ protected:
         Settle();
     }
 
-    /** Runs the messages already posted (text-change and focus-loss messages of the fields). */
-    void Settle(int milliseconds = 30) { m_Loop.RunFor(milliseconds); }
+    /** Runs the messages already posted (text-change and focus-loss messages of the fields) and those they
+        post in turn, however slow the machine, then the loop for a while for events of the X server. */
+    void Settle(int milliseconds = 30)
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            auto reached = std::make_shared<bool>(false);
+            juce::MessageManager::callAsync([reached] { *reached = true; });
+            m_Loop.RunUntil([reached] { return *reached; }, 30000);
+        }
+        m_Loop.RunFor(milliseconds);
+    }
 
     /** Types characters one key at a time into the focused component, letting each change settle. */
     void Type(const juce::String& text)
@@ -98,6 +111,10 @@ protected:
     Desk m_Desk;
     juce::TextEditor m_Elsewhere;
 };
+
+/** Presses or releases a key on the test's X server as a keyboard would (keysym as in X11/keysymdef.h);
+    false when the server offers no way to. The focused window receives it through the message loop. */
+bool FakeKey(unsigned long keysym, bool down);
 
 /** Where screenshots of this suite go. */
 juce::File ScreenshotFolder();

@@ -4,6 +4,8 @@
 #include "widgets/KIntEditor.h"
 #include "widgets/KIntEditorGridCell.h"
 
+#include <X11/keysym.h>
+
 #include <limits>
 
 using editorstest::EditorWindowTest;
@@ -233,4 +235,34 @@ TEST_F(IntEditorLayoutTest, DraggingFromZeroDownwardStaysAtZero)
     editor.SetValue(std::numeric_limits<int>::max(), 0, 10);
     editor.editor.mouseDrag(DragTo(editor.editor, -100));
     EXPECT_EQ(editor.editor.getText(), juce::String(std::numeric_limits<int>::max()));
+}
+
+TEST_F(EditorWindowTest, ReleasingTheDragWithEscapeHeldCancelsIt)
+{
+    RecordingOwner page;
+    KIntEditor editor(&page, nullptr, {}, 0);
+    Show(editor, { 10, 10, 120, 29 });
+    editor.SetValue(10, 0, 100);
+    auto& field = editor.editor;
+    field.grabKeyboardFocus();
+
+    field.mouseDrag(DragTo(field, -5));
+    EXPECT_EQ(field.getText(), "11");
+    ASSERT_TRUE(editorstest::FakeKey(XK_Escape, true));
+    const bool held = m_Loop.RunUntil([] { return juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::escapeKey); },
+                                      5000);
+    if (held)
+        field.mouseUp(DragTo(field, -5));
+    editorstest::FakeKey(XK_Escape, false);
+    m_Loop.RunUntil([] { return !juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::escapeKey); }, 5000);
+    ASSERT_TRUE(held) << "the X server did not deliver the key";
+
+    EXPECT_EQ(field.getText(), "10") << "the stored number is shown again";
+    EXPECT_TRUE(page.sources.isEmpty());
+
+    // The next drag starts afresh and reports at its end.
+    field.mouseDrag(DragTo(field, 40));
+    field.mouseUp(DragTo(field, 40));
+    EXPECT_EQ(page.sources.size(), 1);
+    EXPECT_EQ(field.getText(), "9");
 }

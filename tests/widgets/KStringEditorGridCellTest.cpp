@@ -205,3 +205,20 @@ TEST_F(EditorWindowTest, PasswordModeCanBeSwitchedOff)
     Type("d");
     EXPECT_TRUE(page.sources.isEmpty()) << "keystrokes no longer report";
 }
+
+TEST_F(EditorWindowTest, AThrottledCellCoalescesABurstOfCommits)
+{
+    RecordingOwner page;
+    KStringEditorGridCell cell(&page, "Stream", 0);
+    Show(cell, { 10, 10, 500, 35 });
+    cell.throttled = true;
+    cell.editor.grabKeyboardFocus();
+
+    for (int i = 0; i < 3; ++i)
+        cell.editor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_TRUE(page.sources.isEmpty()) << "a throttled report waits for the throttle";
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return !page.sources.isEmpty(); }, 10000));
+    Settle(150);
+    ASSERT_EQ(page.sources.size(), 1);
+    EXPECT_EQ(page.sources[0], static_cast<EditionCallbackSource*>(&cell));
+}

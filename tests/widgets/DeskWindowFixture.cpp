@@ -1,5 +1,7 @@
 #include "tests/widgets/DeskWindowFixture.h"
 
+#include "tests/support/X11TestDisplay.h"
+
 #include <cstdlib>
 #include <typeinfo>
 
@@ -96,57 +98,8 @@ bool SavePng(const juce::Image& image, const juce::File& png)
 }
 } // namespace desktest
 
-// Xlib's macros clash with JUCE's names, so it comes last.
-#include <X11/Xlib.h>
-
 namespace
 {
-/** On an X server without a window manager some atoms that JUCE only looks up do not exist yet, and a new
-    window's properties would be set with atom 0 (BadAtom aborts the process). Interning them first, over a
-    connection held open for the whole run so that the server keeps them, lets windows and menus open. */
-struct KnownAtoms
-{
-    KnownAtoms()
-    {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            return;
-        static const char* const names[] = {
-            "WM_PROTOCOLS",
-            "WM_TAKE_FOCUS",
-            "WM_DELETE_WINDOW",
-            "WM_CHANGE_STATE",
-            "WM_STATE",
-            "_NET_WM_PING",
-            "_NET_WM_NAME",
-            "_NET_WM_PID",
-            "_NET_WM_ICON",
-            "_NET_WM_STATE",
-            "_NET_WM_STATE_HIDDEN",
-            "_NET_WM_STATE_ABOVE",
-            "_NET_WM_STATE_SKIP_TASKBAR",
-            "_NET_WM_STATE_FULLSCREEN",
-            "_NET_WM_WINDOW_TYPE",
-            "_NET_WM_WINDOW_TYPE_NORMAL",
-            "_NET_WM_WINDOW_TYPE_COMBO",
-            "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-            "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
-            "_NET_WM_WINDOW_TYPE_TOOLTIP",
-            "_NET_WM_ALLOWED_ACTIONS",
-            "_NET_ACTIVE_WINDOW",
-            "_NET_FRAME_EXTENTS",
-            "_NET_REQUEST_FRAME_EXTENTS",
-            "_MOTIF_WM_HINTS",
-            "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
-            "UTF8_STRING",
-        };
-        for (const char* name : names)
-            XInternAtom(display, name, False);
-        XSync(display, False);
-    }
-
-    Display* display = nullptr;
-};
-
-const KnownAtoms knownAtoms;
+// Before main, so the first window or menu finds the atoms it needs.
+const auto* const s_Display = testsupport::X11TestDisplay();
 } // namespace

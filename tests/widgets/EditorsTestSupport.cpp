@@ -1,54 +1,20 @@
 #include "tests/widgets/EditorsTestSupport.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "tests/support/X11TestDisplay.h"
 
 #include <cstdlib>
 
 namespace
 {
-/** On an X server without a window manager some atoms that JUCE only looks up do not exist yet, and a
-    window's first properties would then be set with atom 0 (BadAtom, which aborts the process). Interning
-    them first, over a connection kept open so the server does not reset, lets test windows open. */
-struct WindowManagerAtoms
-{
-    WindowManagerAtoms()
-    {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            return;
-        static const char* const names[] = {
-            "WM_PROTOCOLS",       "WM_TAKE_FOCUS",        "WM_DELETE_WINDOW",       "_NET_WM_PING",
-            "WM_CHANGE_STATE",    "WM_STATE",             "_NET_WM_WINDOW_TYPE",    "_NET_WM_STATE",
-            "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_MOTIF_WM_HINTS",
-            "_NET_WM_ALLOWED_ACTIONS",
-        };
-        for (const char* name : names)
-            XInternAtom(display, name, False);
-        XSync(display, False);
-    }
-
-    Display* display = nullptr;
-};
-
-const WindowManagerAtoms atoms;
+// Before main, so the first test window finds the atoms it needs.
+const auto* const s_Display = testsupport::X11TestDisplay();
 } // namespace
 
 namespace editorstest
 {
 bool FakeKey(unsigned long keysym, bool down)
 {
-    if (atoms.display == nullptr)
-        return false;
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(atoms.display, &event, &error, &major, &minor))
-        return false;
-    const KeyCode code = XKeysymToKeycode(atoms.display, (KeySym) keysym);
-    if (code == 0)
-        return false;
-    XTestFakeKeyEvent(atoms.display, code, down ? True : False, CurrentTime);
-    XSync(atoms.display, False);
-    return true;
+    return testsupport::X11FakeKey(keysym, down);
 }
 
 juce::File ScreenshotFolder()

@@ -1,0 +1,16 @@
+#pragma once
+
+// Xlib's macros clash with JUCE's names: include this after JUCE's headers, and Xlib's own after it.
+typedef struct _XDisplay Display;
+
+namespace testsupport
+{
+/** The test's X server, over a connection kept open for the whole run, with the window-manager atoms that JUCE
+    only looks up already interned. A bare Xvfb has no window manager to create them, and a new window's
+    properties would otherwise be set with atom 0 (BadAtom aborts the process). Call it before the first window
+    opens (a namespace-scope constant in the test does); null when there is no display. */
+Display* X11TestDisplay();
+
+/** Presses or releases a key through XTest, as a user at the keyboard would; false when that is not possible. */
+bool X11FakeKey(unsigned long keysym, bool down);
+} // namespace testsupport

@@ -1,0 +1,369 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include <juce_core/juce_core.h>
+
+#include "foundation/ThrottledLambaCaller.h"
+#include "model/config/DataList.h"
+#include "model/config/KConfigDocument.h"
+#include "model/config/KControlOutput.h"
+#include "model/config/KDataTypes.h"
+#include "model/config/KDeviceDefaults.h"
+#include "model/config/KDeviceInstance.h"
+#include "model/config/KIOSettingsBack.h"
+#include "model/config/KIOSettingsFront.h"
+#include "model/config/KInterconnectPatch.h"
+#include "model/config/KKWLANConfig.h"
+#include "model/config/KPartyline.h"
+#include "model/config/KProgramSource.h"
+#include "model/config/KPublicAddress.h"
+#include "model/config/KRole.h"
+#include "model/config/KTTMGroup.h"
+#include "model/native/EDM_ExtendedRLNSystem.h"
+#include "widgets/KDropdownListItem.h"
+
+/**
+    One system configuration: the document that the user edits, that is loaded from and saved to a ".rlns"
+    file and that is sent to the devices. It owns every list of configuration items, the native model
+    through which it is read and written, the system-wide settings and two throttled bus notifications.
+    Every change of an item or list ends in SetModifiedFlag, which marks the document modified and posts a
+    throttled SystemFileMessage_OnChange.
+
+    Always hold a document through a Ptr: the bus messages it posts carry counted pointers to it.
+    The current document lives on the message thread; other documents may be loaded and built on a worker
+    thread (one thread per document). Native models of all documents are read, reset and built under one
+    process-wide lock, because their record classes number their records with shared counters.
+*/
+class SystemFile : public KConfigDocument
+{
+    // First, so that it outlives the lists whose destruction reports to the document.
+    bool m_Destroying = false;
+
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<SystemFile>;
+
+    /** Bits of "spstOpts". */
+    enum SpeakerStationOptions
+    {
+        UseInterface1 = 0,
+        UseInterface2 = 1,
+        UseAnalogInputs = 2,
+        UseAnalogOutputs = 3,
+        UseGPInputs = 4,
+        UseGPOutputs = 5,
+        UseMorvekConnect = 6,
+        UseWirelessApp = 7,
+        UseMorvekConnect2 = 8,
+        NumSpeakerStationOptions = 9
+    };
+
+    /** Bits of "wmbpOpts". */
+    enum WallmountOptions
+    {
+        WallmountUseGPInputs = 0,
+        WallmountUseGPOutputs = 1,
+        NumWallmountOptions = 2
+    };
+
+    static const char* const m_SpeakerStationOptionLabels[NumSpeakerStationOptions];
+    static const char* const m_WallmountOptionLabels[NumWallmountOptions];
+
+    /** The name, compared ignoring case, of the read-only configuration the program ships with. */
+    static const char* const factoryDefaultName;
+    static constexpr juce::uint32 factoryDefaultHash = 0x589B7C48;
+
+    /** Files larger than this are refused by LoadFromJSONFile (documents are tens of kilobytes). */
+    static constexpr juce::int64 maxDocumentFileSize = 8 * 1024 * 1024;
+
+    /** An IPv4 address as the address editors hold it: its kind (0 plain, 1 null allowed, 2 automatic range
+        allowed, 3 multicast) and the four decimal field texts, most significant first. */
+    struct IPFields
+    {
+        explicit IPFields(int addressKind = 0) : kind(addressKind) {}
+
+        void SetFromIP32(juce::uint32 value);
+        void SetFromString(const juce::String& dotted);
+        /** The four field texts joined with ".". */
+        juce::String ToString() const;
+
+        int kind;
+        juce::StringArray fields { "0", "0", "0", "0" };
+    };
+
+    //==============================================================================
+    /** A new empty system (and, in the production working modes, one using beltpacks). */
+    SystemFile();
+    ~SystemFile() override;
+
+    /** Resets the document to a new empty system. */
+    void LoadNewSystem();
+
+    /** Switches a device family on or off; switching on completes its missing items. */
+    void SetUsingDevice(int deviceType, bool on);
+    bool IsUsingDevice(int deviceType) const;
+
+    /** Posts SystemFileMessage_OnLoadOrNewFile about 100 ms from now (the application calls this once it
+        opened or created the document). */
+    void TriggerLoadOrNewFileNotification();
+
+    //==============================================================================
+    // Modification
+
+    void SetModifiedFlag(bool notify) override;
+    void SetNetworkSettingsModifiedFlag() override;
+    void ClearModifiedFlag();
+
+    bool IsModified() const noexcept { return m_Modified; }
+    bool IsNetworkSettingsModified() const noexcept { return m_NetworkSettingsModified; }
+    bool IsNativeModelUpToDate() const noexcept { return m_NativeModelUpToDate; }
+    bool IsDecoding() const noexcept { return m_Decoding; }
+
+    /** The file whose content this document holds; none after a new system or any modification. */
+    const juce::File& GetCurrentFile() const noexcept { return m_CurrentFile; }
+
+    //==============================================================================
+    // The document callbacks of the items and lists (deletion question, fan-outs, list hooks)
+
+    bool CheckIfAssetReadyToBeDeleted(int dataType, const juce::String& internalName, DataListBaseItem* item,
+                                      const juce::String& displayName) override;
+    void AssetDeleted(int dataType, const juce::String& internalName) override;
+    void ChangeInternalName(int dataType, const juce::String& oldName, const juce::String& newName) override;
+    void ChangeControlOutputType(const juce::String& controlOutputName) override;
+    void OnDataListClear(DataListHandle* list) override;
+    void OnDataListAdd(DataListHandle* list) override;
+    void OnDataListDelete(DataListHandle* list) override;
+
+    /** Deletes the item from the list of its kind, after asking unless force is set. Key sets, microphones,
+        the fixed channels and the parts of I/O settings cannot be deleted this way. */
+    void DeleteDataListItem(KDataListBaseItem::Ptr item, bool force);
+
+    //==============================================================================
+    // Services for the items
+
+    bool GetSpeakerStationOption(int option) const override;
+    juce::Array<DataList<KIOSettingsBack>*> GetIOSettingsBackLists() const override;
+    KControlOutput::Ptr FindControlOutput(const juce::String& internalName) const override;
+    DM_Channel* Find_DM_Channel(int channelType, const juce::String& internalName) override;
+    DM_ProgramSource* Find_DM_ProgramSource(const juce::String& internalName) override;
+
+    //==============================================================================
+    // Adding and naming
+
+    juce::String AddNewAsset(int dataType) override;
+    juce::String FindNewAssetName(int dataType, const juce::String& base, bool useBar);
+    bool AssetNameExists(int dataType, const juce::String& name);
+
+    bool ContainsRole(int deviceType, const juce::String& name) const;
+    bool ContainsIOSettingsFront(int deviceType, const juce::String& name) const;
+    bool ContainsIOSettingsBack(int deviceType, const juce::String& name) const;
+
+    juce::String AddNewRole(int deviceType);
+    juce::String AddNewIOSettingsFront(int deviceType);
+    juce::String AddNewIOSettingsBack(int deviceType);
+    juce::String AddNewInterconnectPatch(int interconnectType);
+
+    juce::String _FindNewDeviceRoleName(int deviceType) const;
+    juce::String _FindNewDeviceIOSettingsFrontName(int deviceType) const;
+    juce::String _FindNewDeviceIOSettingsBackName(int deviceType) const;
+    juce::String FindNewInterconnectPatchName(int deviceType = 0) const;
+
+    //==============================================================================
+    // Duplicating
+
+    /** A copy of the role under a new free name at the end of its list; references stay with the source. */
+    juce::String DuplicateRole(KRole::Ptr role);
+
+    /** A copy of the patch under a new free name at the end of the patch list. */
+    juce::String DuplicateInterconnectionPatch(KInterconnectPatch::Ptr patch);
+
+    //==============================================================================
+    // Loading
+
+    /** Reads a ".rlns" file into the document. False when the path was refused (the document is then a new
+        empty system) or when the file is too large, unreadable, not JSON or has no object at its root (the
+        document then stays exactly as it was and the file does not become its current file). */
+    bool LoadFromJSONFile(const juce::File& file, bool takeNameFromFile);
+
+    /** Why the last LoadFromJSONFile answered false; empty after a successful load. */
+    const juce::String& GetLastLoadError() const noexcept { return m_LastLoadError; }
+
+    /** Rebuilds every list of the document from its native model. */
+    void DecodeNativeDataModel();
+
+    /** Clears the keys whose fast-role-switch destination names no role of the device type's list. */
+    void CleanupFastRoleSwitches(int deviceType);
+
+    /** Repairs an asset's internal name made of characters outside the allowed set. */
+    void _FixChannelNamesWithInvalidCharacters_Loop(int dataType, KDataListBaseItem* item);
+
+    //==============================================================================
+    // Building and saving
+
+    /** Rebuilds the native model from the lists: derived multicast addresses, public-address SDPs, the time
+        stamp and the document hash (new ones when force is set or when the document calls for them). */
+    void BuildNativeDataModel(bool force);
+
+    /** Builds the native model and replaces the block's content by its compact JSON text and one zero byte. */
+    void SaveToJSONString(juce::MemoryBlock& block, bool force);
+
+    /** Writes the document to the file through a temporary file in the same folder; true when written.
+        The system takes the file's name (unless it differs only in letter case). The factory default is
+        refused outside working mode 4. */
+    bool SaveToJSONFile(const juce::File& file, bool force);
+
+    /** Saves the document as its system name + ".rlns" in the library folder when it is modified, forced, or
+        not there yet; the previous file of that name is kept as ".bak". True when the document is on disk. */
+    bool SaveToJSONFileIfNeeded(bool force);
+
+    /** For the factory default: tells the user it is read only and asks for the save-as popup; true then. */
+    bool InitiateSaveAsIfThisIsFactoryDefault();
+
+    bool IsFactoryDefault() const;
+
+    /** The file name (without folder) under which SaveToJSONFileIfNeeded keeps a system of that name: the
+        name with every character that could leave the library folder or is illegal in a file name replaced. */
+    static juce::String GetLibraryFileNameForSystemName(const juce::String& systemName);
+
+    /** The text of the last sanity check (load or build). */
+    const juce::String& GetSanityCheckReport() const noexcept { return m_SanityCheckReport; }
+
+    /** The native model as the last load or build left it. */
+    const EDM_ExtendedRLNSystem& GetNativeModel() const noexcept { return m_NativeModel; }
+
+    /** The device-defaults object of a device family, made with the built-in values on first use. */
+    KDeviceDefaults::Ptr GetDeviceDefaults(int deviceType);
+
+    /** Sets a speaker-station option and adds what the option needs. */
+    void SetSpeakerStationOption(int option, bool on);
+
+    void SetWallmountOption(int option, bool on);
+    bool GetWallmountOption(int option) const;
+
+    //==============================================================================
+    // Drop-down lists
+
+    KDropdownListItemCollection::Ptr GetDLProgramSources();
+    KDropdownListItemCollection::Ptr GetDLKorvaneProgramSources(int startId);
+    KDropdownListItemCollection::Ptr GetDLPublicAddresses(int startId);
+    KDropdownListItemCollection::Ptr GetDLTTMGroups(int startId);
+    KDropdownListItemCollection::Ptr GetDLPartylines(int startId);
+    KDropdownListItemCollection::Ptr GetDLControlOutputs();
+    KDropdownListItemCollection::Ptr GetDLDestinationChannels(int deviceType, bool channels, bool ttmGroups,
+                                                              bool publicAddresses, bool controls,
+                                                              bool systemChannels, bool withoutMicKill, bool roles);
+    KDropdownListItemCollection::Ptr GetDLRoles(int deviceType);
+    KDropdownListItemCollection::Ptr GetDLIOSettingsFront(int deviceType);
+    KDropdownListItemCollection::Ptr GetDLKWLANUsers();
+
+    /** What a wireless user reaches through the wireless roles that list it: the destinations of that data
+        type (and, for program inputs, the roles' program sources), each once. */
+    juce::StringArray FindDataForUser(int dataType, const juce::String& userName);
+
+    //==============================================================================
+    // Lists
+
+    /** The list of a device type, or null (the speaker-station codes share one list of each kind). */
+    DataList<KRole>* GetRoleList(int deviceType) const;
+    DataList<KIOSettingsFront>* GetIOSettingsFrontList(int deviceType) const;
+    DataList<KIOSettingsBack>* GetIOSettingsBackList(int deviceType) const;
+
+    /** Each list once, in the document's order. */
+    const juce::OwnedArray<DataList<KRole>>& GetRoleLists() const noexcept { return m_RoleLists; }
+    const juce::OwnedArray<DataList<KIOSettingsFront>>& GetIOSettingsFrontLists() const noexcept { return m_FrontLists; }
+
+    //==============================================================================
+    // The document's values (pages edit them directly and then mark the document modified)
+
+    juce::String m_SystemName;
+    juce::uint32 m_DocumentVersion = DM_FandorRLNSystem::currentVersion;
+    juce::int64 m_ModificationTime = 0;   ///< milliseconds since 1970 of the loaded "modTim", 0 when none
+    bool m_ManualIPForDevices = false;
+    bool m_ManualIPForAssets = false;
+    bool m_ExternalPTPMaster = false;
+    int m_PTPDomain = 0;
+    IPFields m_NetworkAddress { 0 };
+    IPFields m_NetworkMask { 0 };
+    IPFields m_Gateway { 1 };
+    IPFields m_IPRangeStart { 1 };
+    IPFields m_IPRangeEnd { 1 };
+    bool m_UsingBeltpacks = false;
+    bool m_UsingWallmounts = false;
+    bool m_UsingSpeakerStations = false;
+    bool m_SpeakerStationOptions[NumSpeakerStationOptions] {};
+    bool m_WallmountOptions[NumWallmountOptions] {};
+    bool m_MessageRecording = false;
+
+    DataList<KPartyline> m_Partylines { this };
+    DataList<KProgramSource> m_ProgramSources { this };
+    DataList<KPublicAddress> m_PublicAddresses { this };
+    DataList<KControlOutput> m_ControlOutputs { this };
+    DataList<KTTMGroup> m_TTMGroups { this };
+    DataList<KDataListBaseItem> m_FixedChannels { this };
+
+private:
+    juce::OwnedArray<DataList<KRole>> m_RoleLists;
+    std::map<int, DataList<KRole>*> m_RoleMap;
+    juce::OwnedArray<DataList<KIOSettingsFront>> m_FrontLists;
+    std::map<int, DataList<KIOSettingsFront>*> m_FrontMap;
+    juce::OwnedArray<DataList<KIOSettingsBack>> m_BackLists;
+    std::map<int, DataList<KIOSettingsBack>*> m_BackMap;
+
+public:
+    DataList<KInterconnectPatch> m_InterconnectPatches { this };
+    KKWLANConfig m_KWLANConfig { this };
+    juce::ReferenceCountedArray<KDeviceDefaults> m_DeviceDefaults;
+    DataList<KDeviceInstance> m_DeviceInstances { this };
+
+    /** Set and cleared by the multi-instance manager: another tool instance holds control. */
+    bool m_ControlledElsewhere = false;
+
+private:
+    //==============================================================================
+    /** Guards the native models of every document (their record counters are shared by the process). */
+    static juce::CriticalSection& _GetNativeModelLock();
+    /** The working mode of the monitor, or 0 (hard production) without one. */
+    static int _GetWorkingMode();
+
+    void _addRoleDataList(int deviceType);
+    void _addFrontIOSettingsDataList(int deviceType);
+    void _addBackIOSettingsDataList(int deviceType);
+    void _EnsureDefaultIOSettingsBackIsSet(int deviceType);
+    void _EnsureDefaultIOSettingsFrontIsSet(int deviceType);
+    void _EnsureDefaultRoleIsSet(int deviceType);
+    void _ApplyDefaultRule();
+
+    void _ResetNativeModel();
+    bool _ReadFileText(const juce::File& file, juce::MemoryBlock& bytes);
+    void _DecodeChannels();
+    void _DecodeProgramSources();
+    void _DecodeRoles();
+    void _DecodeIOSettings();
+    void _DecodeInterconnects();
+    void _DecodeDeviceDefaults();
+
+    bool _DeriveAssetAddresses();
+    void _BuildChannels();
+    void _BuildProgramSources();
+    void _BuildInterconnects();
+    juce::uint32 _ComputeDocumentHash();
+    bool _WriteDocumentFile(juce::File file, bool force, bool keepBackup, bool takeNameFromFile);
+
+    void _DeleteItemWithDefault(DataListHandle* list, KDataListItemWithDefault* item, bool force);
+
+    //==============================================================================
+    EDM_ExtendedRLNSystem m_NativeModel;
+    juce::String m_SanityCheckReport;
+    juce::String m_LastLoadError;
+    bool m_NativeModelUpToDate = false;
+    bool m_NetworkSettingsModified = false;
+    bool m_Modified = false;
+    juce::File m_CurrentFile;
+    bool m_Decoding = false;
+
+    std::unique_ptr<ThrottledLambaCaller> m_LoadOrNewNotifier;
+    std::unique_ptr<ThrottledLambaCaller> m_ChangeNotifier;
+
+    JUCE_DECLARE_NON_COPYABLE(SystemFile)
+};

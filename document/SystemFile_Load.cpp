@@ -1,0 +1,689 @@
+// Loading a ".rlns" file and decoding the native model into the document's lists.
+#include "document/SystemFile.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "document/SystemFileSanityCheck.h"
+#include "model/config/KBeltpackDefault.h"
+#include "model/config/KFixedChannel.h"
+#include "model/config/KSpeakerStationDefault.h"
+#include "model/config/KWLANDefault.h"
+#include "model/config/KWMBeltpackDefault.h"
+#include "model/native/DM_IOSettingRear.h"
+
+namespace
+{
+juce::String FromUTF8(const std::string& text)
+{
+    return juce::String::fromUTF8(text.data(), (int) text.size());
+}
+
+template <class Record>
+juce::String NameOf(const Record* record)
+{
+    return record != nullptr ? FromUTF8(record->name) : juce::String();
+}
+
+juce::String AddressText(const juce::IPAddress& address)
+{
+    return address.toString();
+}
+
+void CopyMicrophone(const DM_MicrophoneInput& block, KMic* mic)
+{
+    if (mic == nullptr)
+        return;
+    mic->m_Electret = block.electret;
+    mic->m_BandpassFilter = block.bandpassFilter;
+    mic->m_InputLimiter = block.inputLimiter;
+    mic->m_Gain = (int) block.gain;
+    mic->m_VOXReleaseTime = (int) block.VOXreleaseTime;
+    mic->m_VOXThreshold = block.VOXthreshold;
+    mic->m_OutputLimit = block.outlim;
+}
+
+void CopyKeys(const DM_BaseChannelsKeySet& native, KKeySet* keySet)
+{
+    if (keySet == nullptr)
+        return;
+    for (int n = 0; n < keySet->GetCount() && n < (int) native.keys.size(); ++n)
+        keySet->GetKey(n)->From_DM_KeySetConfig(native.keys[(size_t) n]);
+}
+
+juce::StringArray UserNames(const std::vector<const DM_KWLANUser*>& users)
+{
+    juce::StringArray names;
+    for (const auto* user : users)
+        if (user != nullptr && ! user->name.empty())
+            names.add(FromUTF8(user->name));
+    return names;
+}
+
+/** The characters an asset name may hold besides letters and digits. */
+bool IsAllowedNameCharacter(juce::juce_wchar c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '\n' || c == ' ')
+        return true;
+    static const char* const extra = "|&\"#$%'()*+,-./@^_{}~";
+    for (auto* p = extra; *p != 0; ++p)
+        if (c == (juce::juce_wchar) *p)
+            return true;
+    return false;
+}
+} // namespace
+
+//==============================================================================
+bool SystemFile::_ReadFileText(const juce::File& file, juce::MemoryBlock& bytes)
+{
+    const auto size = file.getSize();
+    if (size > maxDocumentFileSize)
+    {
+        m_LastLoadError = "The file is larger than " + juce::String(maxDocumentFileSize / (1024 * 1024)) + " MiB.";
+        return false;
+    }
+
+    juce::FileInputStream in(file);
+    if (in.failedToOpen())
+    {
+        m_LastLoadError = "The file cannot be read.";
+        return false;
+    }
+
+    // Read at most one byte beyond the cap: a file that grew since its size was taken is refused too.
+    in.readIntoMemoryBlock(bytes, (ssize_t) maxDocumentFileSize + 1);
+    if ((juce::int64) bytes.getSize() > maxDocumentFileSize)
+    {
+        m_LastLoadError = "The file is larger than " + juce::String(maxDocumentFileSize / (1024 * 1024)) + " MiB.";
+        return false;
+    }
+    return true;
+}
+
+bool SystemFile::LoadFromJSONFile(const juce::File& file, bool takeNameFromFile)
+{
+    m_LastLoadError.clear();
+
+    if (file == juce::File() || ! file.existsAsFile())
+    {
+        m_LastLoadError = "The file does not exist.";
+        LoadNewSystem();
+        return false;
+    }
+    if (file.getFileExtension() != ".rlns")
+    {
+        m_LastLoadError = "The file is not a \".rlns\" document.";
+        LoadNewSystem();
+        return false;
+    }
+
+    // A damaged file leaves the document as it was: it must never become an empty document that the next
+    // save would write over the original and its backup.
+    juce::MemoryBlock bytes;
+    if (! _ReadFileText(file, bytes))
+        return false;
+
+    auto* text = static_cast<const char*>(bytes.getData());
+    auto length = bytes.getSize();
+    if (length >= 3 && (juce::uint8) text[0] == 0xEF && (juce::uint8) text[1] == 0xBB && (juce::uint8) text[2] == 0xBF)
+    {
+        text += 3;
+        length -= 3;
+    }
+
+    rapidjson::Document json;
+    // Iterative parsing: the depth of the input cannot exhaust the stack.
+    json.Parse<rapidjson::kParseIterativeFlag>(text != nullptr ? text : "", length);
+    if (json.HasParseError())
+    {
+        m_LastLoadError = juce::String("The file is not valid JSON (") + rapidjson::GetParseError_En(json.GetParseError())
+                        + " at offset " + juce::String((juce::int64) json.GetErrorOffset()) + ").";
+        return false;
+    }
+    if (! json.IsObject())
+    {
+        m_LastLoadError = "The file does not hold a configuration (its JSON root is not an object).";
+        return false;
+    }
+
+    {
+        const juce::ScopedLock sl(_GetNativeModelLock());
+        _ResetNativeModel();
+        m_SanityCheckReport.clear();
+        m_NativeModel.readFrom(DM_FandorRLNSystem::maskAll, json);
+        DecodeNativeDataModel();
+    }
+
+    m_CurrentFile = file;
+
+    const auto fileName = file.getFileNameWithoutExtension();
+    if (takeNameFromFile && ! m_SystemName.equalsIgnoreCase(fileName))
+        m_SystemName = fileName;
+    return true;
+}
+
+//==============================================================================
+void SystemFile::DecodeNativeDataModel()
+{
+    const juce::ScopedLock sl(_GetNativeModelLock());
+
+    m_SanityCheckReport = SystemFileSanityCheck::verify(m_NativeModel);
+
+    m_CurrentFile = juce::File();
+    m_Decoding = true;
+
+    m_SystemName = FromUTF8(m_NativeModel.configName);
+    m_DocumentVersion = m_NativeModel.version;
+    m_ModificationTime = juce::Time::fromISO8601(FromUTF8(m_NativeModel.modificationTime)).toMilliseconds();
+
+    m_ManualIPForDevices = m_NativeModel.manualIPForDevices;
+    m_ManualIPForAssets = m_NativeModel.manualIPForAssets;
+    m_ExternalPTPMaster = m_NativeModel.externalPTPMaster;
+    m_PTPDomain = (int) m_NativeModel.PTPDomain;
+    m_NetworkAddress.SetFromString(AddressText(m_NativeModel.networkAddr));
+    m_NetworkMask.SetFromString(AddressText(m_NativeModel.networkMask));
+    m_Gateway.SetFromString(AddressText(m_NativeModel.gatewayAddr));
+    m_IPRangeStart.SetFromString(AddressText(m_NativeModel.IPStart));
+    m_IPRangeEnd.SetFromString(AddressText(m_NativeModel.IPEnd));
+
+    m_UsingBeltpacks = m_NativeModel.usingBeltpack;
+    m_UsingWallmounts = m_NativeModel.usingWMBeltpack;
+    m_UsingSpeakerStations = m_NativeModel.usingSpeakerStation;
+    for (int i = 0; i < NumSpeakerStationOptions; ++i)
+        m_SpeakerStationOptions[i] = ((m_NativeModel.speakerStationOptions >> i) & 1) != 0;
+    for (int i = 0; i < NumWallmountOptions; ++i)
+        m_WallmountOptions[i] = ((m_NativeModel.wmbpOptions >> i) & 1) != 0;
+
+    m_Partylines.Clear();
+    m_ProgramSources.Clear();
+    m_PublicAddresses.Clear();
+    m_ControlOutputs.Clear();
+    m_TTMGroups.Clear();
+    m_FixedChannels.Clear();
+    for (auto* list : m_RoleLists)
+        list->Clear();
+    for (auto* list : m_FrontLists)
+        list->Clear();
+    for (auto* list : m_BackLists)
+        list->Clear();
+    m_InterconnectPatches.Clear();
+    m_DeviceDefaults.clear();
+    m_DeviceInstances.Clear();
+    m_KWLANConfig.m_UsingKWLAN = false;
+    m_KWLANConfig.m_UserManagementType = KKWLANConfig::UserManagementNone;
+    m_KWLANConfig.m_Users.Clear();
+
+    _DecodeChannels();
+
+    m_FixedChannels.Add(new KMicKill(this, juce::translate("Mic Kill")));
+    m_FixedChannels.Add(new KSystemSilent(this, juce::translate("System|Silent")));
+    m_FixedChannels.Add(new KSystemMute(this, juce::translate("System|Mute")));
+
+    _DecodeProgramSources();
+
+    m_KWLANConfig.m_UsingKWLAN = m_NativeModel.KWLANConfig.usingKWLAN;
+    m_KWLANConfig.m_UserManagementType = (int) m_NativeModel.KWLANConfig.userManagement;
+    for (const auto& user : m_NativeModel.KWLANConfig.users)
+    {
+        if (user == nullptr)
+            continue;
+        KKWLANUser::Ptr item = new KKWLANUser(this, FromUTF8(user->name));
+        item->Set(KKWLANUser::ValuePasswordHash, FromUTF8(user->passwordHash));
+        m_KWLANConfig.m_Users.Add(item.get());
+    }
+
+    m_SpeakerStationOptions[UseWirelessApp] = m_KWLANConfig.m_UsingKWLAN;
+
+    _DecodeRoles();
+
+    for (int deviceType : { (int) DeviceType_SpeakerStation, (int) DeviceType_SpeakerStation79,
+                            (int) DeviceType_Beltpack, (int) DeviceType_Wallmount })
+        CleanupFastRoleSwitches(deviceType);
+
+    _DecodeIOSettings();
+    _DecodeInterconnects();
+    _DecodeDeviceDefaults();
+
+    // Name repair: each list in order; a repaired name follows through every reference.
+    const auto repair = [this](auto& list, int dataType) {
+        juce::Array<KDataListBaseItem*> items;
+        for (auto* item : list)
+            items.add(item);
+        for (auto* item : items)
+            _FixChannelNamesWithInvalidCharacters_Loop(dataType, item);
+    };
+    repair(m_Partylines, DT_Channel);
+    repair(m_PublicAddresses, DT_PublicAddress);
+    repair(m_TTMGroups, DT_TTMGroup);
+    repair(m_ProgramSources, DT_ProgramInput);
+    repair(m_ControlOutputs, DT_Control);
+
+    m_Decoding = false;
+    ClearModifiedFlag();
+}
+
+void SystemFile::_DecodeChannels()
+{
+    for (const auto& record : m_NativeModel.channels)
+    {
+        if (record == nullptr)
+            continue;
+        const auto name = FromUTF8(record->name);
+
+        if (auto* partyline = dynamic_cast<const DM_Partyline*>(record.get()))
+        {
+            KPartyline::Ptr item = new KPartyline(this, name);
+            item->m_MulticastAddress = AddressText(partyline->multicastAddress);
+            m_Partylines.Add(item.get());
+        }
+        else if (auto* group = dynamic_cast<const DM_TalkToMultiplePartylines*>(record.get()))
+        {
+            KTTMGroup::Ptr item = new KTTMGroup(this, name);
+            item->m_MulticastAddress = AddressText(group->multicastAddress);
+            item->m_TalkToAll = group->talkToAll;
+            for (const auto* partyline : group->partylines)
+                if (partyline != nullptr)
+                    item->m_Partylines.addIfNotAlreadyThere(FromUTF8(partyline->name));
+            m_TTMGroups.Add(item.get());
+        }
+        else if (auto* address = dynamic_cast<const DM_PublicAddress*>(record.get()))
+        {
+            KPublicAddress::Ptr item = new KPublicAddress(this, name);
+            item->m_MulticastAddress = AddressText(address->multicastAddress);
+            item->m_SDP = FromUTF8(address->SDP);
+            const int start = item->m_SDP.indexOfIgnoreCase("s=");
+            if (start > 0)
+            {
+                const auto rest = item->m_SDP.substring(start + 2);
+                const int end = rest.indexOfIgnoreCase("\r\n");
+                item->m_StreamName = end >= 0 ? rest.substring(0, end) : rest;
+            }
+            m_PublicAddresses.Add(item.get());
+        }
+        else if (auto* output = dynamic_cast<const DM_ControlOutput*>(record.get()))
+        {
+            KControlOutput::Ptr item = new KControlOutput(this, name);
+            item->m_ControlOutputType = (int) output->controlOutputType;
+            m_ControlOutputs.Add(item.get());
+        }
+    }
+}
+
+void SystemFile::_DecodeProgramSources()
+{
+    for (const auto& record : m_NativeModel.programSources)
+    {
+        if (record == nullptr)
+            continue;
+        const auto name = FromUTF8(record->name);
+        KProgramSource::Ptr item;
+
+        if (auto* aes67 = dynamic_cast<const DM_AES67ProgramSource*>(record.get()))
+        {
+            item = new KProgramSource(this, name);
+            item->m_SourceType = KProgramSource::TypeAES67;
+            item->Set(KProgramSource::ValueSDP, FromUTF8(aes67->SDP));
+        }
+        else if (auto* sap = dynamic_cast<const DM_SAPProgramSource*>(record.get()))
+        {
+            item = new KProgramSource(this, name);
+            item->m_SourceType = KProgramSource::TypeSAP;
+            item->Set(KProgramSource::ValueSAPStream, FromUTF8(sap->streamName));
+        }
+        else if (auto* ravenna = dynamic_cast<const DM_RavennaProgramSource*>(record.get()))
+        {
+            item = new KProgramSource(this, name);
+            item->m_SourceType = KProgramSource::TypeRavenna;
+            item->Set(KProgramSource::ValueRavennaStream, FromUTF8(ravenna->streamName));
+        }
+        else if (auto* own = dynamic_cast<const DM_KorvaneDeviceProgramSource*>(record.get()))
+        {
+            item = new KProgramSource(this, name);
+            item->m_SourceType = KProgramSource::TypeKorvane;
+            item->SetChannel((int) own->channel);
+            item->m_MulticastAddress = AddressText(own->multicastAddress);
+        }
+
+        if (item != nullptr)
+            m_ProgramSources.Add(item.get());
+    }
+}
+
+void SystemFile::_DecodeRoles()
+{
+    bool first = true;
+    for (const auto& record : m_NativeModel.roles)
+    {
+        if (record == nullptr)
+            continue;
+        if (first)
+            m_MessageRecording = record->msgrec;
+        first = false;
+
+        int deviceType = 0;
+        switch (record->type)
+        {
+            case DM_DK_SPST:  deviceType = DeviceType_SpeakerStation; break;
+            case DM_DK_BP:    deviceType = DeviceType_Beltpack; break;
+            case DM_DK_KWLAN: deviceType = DeviceType_KWLAN; break;
+            case DM_DK_WMBP:  deviceType = DeviceType_Wallmount; break;
+            default:          continue;
+        }
+        auto* list = GetRoleList(deviceType);
+        if (list == nullptr)
+            continue;
+
+        KRole::Ptr role = new KRole(this, deviceType, FromUTF8(record->name));
+        role->m_LockFrontPanelMode = (int) record->lockMode;
+        role->m_LockFrontPanelPin = record->pin;
+        role->m_MenuAccess = (int) record->menuAccess;
+        role->m_DisplayBrightness = (int) record->displayBrightness;
+        role->m_DarkScreenSaver = record->screenSaver;
+        role->m_ProgramSource = NameOf(record->programSource);
+        role->m_IFBDim = record->IFBdim;
+        role->m_RolePriority = (int) record->rolePriority;
+
+        if (auto* spst = dynamic_cast<const DM_Role_SPST*>(record.get()))
+        {
+            role->m_DisableMicKill = spst->dismickill;
+            CopyKeys(spst->mainTwoWayKeySet, role->GetKeyset(DT_SpeakerStationMain2WaysKeySet).get());
+            CopyKeys(spst->mainOneWayKeySet, role->GetKeyset(DT_SpeakerStationMain1WayKeySet).get());
+            CopyKeys(spst->alternateOneWayKeySet, role->GetKeyset(DT_SpeakerStationAltKeySet).get());
+        }
+        else if (auto* keys = dynamic_cast<const DM_BeltpackKeySets*>(record.get()))
+        {
+            if (auto main = role->GetKeyset(DT_BeltpackMainKeySet))
+                main->From_DM_KeySet_BP(keys->mainKeySet);
+            if (auto alternate = role->GetKeyset(DT_BeltpackAltKeySet))
+                alternate->From_DM_BeltpackAltKeySet(keys->alternateKeySet1, keys->alternateKeySet2);
+        }
+        else if (auto* kwlan = dynamic_cast<const DM_Role_KWLAN*>(record.get()))
+        {
+            // The values the writer fixes for the wireless client, whatever the record holds.
+            role->m_LockFrontPanelMode = 0;
+            role->m_LockFrontPanelPin = 0;
+            role->m_DisplayBrightness = 2;
+            role->m_DarkScreenSaver = false;
+            CopyKeys(kwlan->mainKeySet, role->GetKeyset(DT_KWLANMainKeySet).get());
+            CopyKeys(kwlan->alternateKeySet, role->GetKeyset(DT_KWLANAltKeySet).get());
+            role->m_KWLANUsers = UserNames(kwlan->users);
+        }
+
+        role->SetDefault(list->GetCount() == 0);
+        list->Add(role.get());
+    }
+}
+
+void SystemFile::_DecodeIOSettings()
+{
+    for (const auto& record : m_NativeModel.IOSettings)
+    {
+        if (record == nullptr)
+            continue;
+        const auto name = FromUTF8(record->name);
+
+        const auto addFront = [this, &name](int deviceType) -> KIOSettingsFront::Ptr {
+            auto* list = GetIOSettingsFrontList(deviceType);
+            if (list == nullptr)
+                return nullptr;
+            KIOSettingsFront::Ptr setting = new KIOSettingsFront(this, deviceType, name);
+            setting->SetDefault(list->GetCount() == 0);
+            return setting;
+        };
+        const auto addBack = [this, &name](int deviceType) -> KIOSettingsBack::Ptr {
+            auto* list = GetIOSettingsBackList(deviceType);
+            if (list == nullptr)
+                return nullptr;
+            KIOSettingsBack::Ptr setting = new KIOSettingsBack(this, deviceType, name);
+            setting->SetDefault(list->GetCount() == 0);
+            return setting;
+        };
+
+        switch (record->type)
+        {
+            case DM_IOT_SPST_Front:
+            case DM_IOT_WMBP_Front:
+            {
+                const int deviceType = record->type == DM_IOT_SPST_Front ? (int) DeviceType_SpeakerStation
+                                                                         : (int) DeviceType_Wallmount;
+                auto* microphones = dynamic_cast<const DM_FrontMicrophones*>(record.get());
+                if (auto setting = addFront(deviceType))
+                {
+                    if (microphones != nullptr)
+                    {
+                        CopyMicrophone(microphones->microphones[0], setting->GetMic(DT_HeadsetMic));
+                        CopyMicrophone(microphones->microphones[1], setting->GetMic(DT_GooseneckMic));
+                    }
+                    GetIOSettingsFrontList(deviceType)->Add(setting.get());
+                }
+                break;
+            }
+            case DM_IOT_BP:
+            {
+                auto* beltpack = dynamic_cast<const DM_IOSetting_BP*>(record.get());
+                if (auto setting = addFront(DeviceType_Beltpack))
+                {
+                    if (beltpack != nullptr)
+                        CopyMicrophone(beltpack->microphone, setting->GetMic(DT_HeadsetMic));
+                    GetIOSettingsFrontList(DeviceType_Beltpack)->Add(setting.get());
+                }
+                break;
+            }
+            case DM_IOT_KWLAN:
+            {
+                auto* kwlan = dynamic_cast<const DM_IOSetting_KWLAN*>(record.get());
+                if (auto setting = addFront(DeviceType_KWLAN))
+                {
+                    if (kwlan != nullptr)
+                    {
+                        CopyMicrophone(kwlan->microphone, setting->GetMic(DT_KWLANMic));
+                        setting->m_KWLANUsers = UserNames(kwlan->users);
+                    }
+                    GetIOSettingsFrontList(DeviceType_KWLAN)->Add(setting.get());
+                }
+                break;
+            }
+            case DM_IOT_SPST_Back:
+            {
+                auto* back = dynamic_cast<const DM_IOSetting_SPST_Back*>(record.get());
+                auto setting = addBack(DeviceType_SpeakerStation);
+                if (setting == nullptr)
+                    break;
+                if (back != nullptr)
+                {
+                    // Only the functions that the options enable are taken over; the others keep their defaults.
+                    if (GetSpeakerStationOption(UseAnalogInputs))
+                        for (int i = 0; i < setting->m_AnalogInputs.size() && i < (int) back->analogInputs.size(); ++i)
+                        {
+                            const auto& native = back->analogInputs[(size_t) i];
+                            auto* input = setting->m_AnalogInputs.getObjectPointerUnchecked(i);
+                            input->m_BandpassFilter = native.audio.bandpassFilter;
+                            input->m_Gain = (int) native.audio.gain;
+                            input->m_VOXReleaseTime = (int) native.audio.VOXreleaseTime;
+                            input->m_VOXThreshold = native.audio.VOXthreshold;
+                            input->m_ProgramSource = NameOf(native.programSource);
+                        }
+                    if (GetSpeakerStationOption(UseAnalogOutputs))
+                        for (int i = 0; i < setting->m_AnalogOutputs.size() && i < (int) back->analogOutputs.size(); ++i)
+                        {
+                            const auto& native = back->analogOutputs[(size_t) i];
+                            auto* output = setting->m_AnalogOutputs.getObjectPointerUnchecked(i);
+                            output->m_Function = (int) native.function;
+                            output->m_MasterVolume = (float) native.audio.masterVolume;
+                            output->m_OutputFader = (float) native.audio.outputFader;
+                            output->m_ProgramFader = (float) native.audio.programFader;
+                            output->m_IFBDim = (float) native.audio.IFBdim;
+                            output->m_Channel = NameOf(native.channel);
+                            output->m_ProgramSource = NameOf(native.programSource);
+                        }
+                    if (GetSpeakerStationOption(UseGPInputs))
+                        for (int i = 0; i < setting->m_GPIs.size() && i < (int) back->gpis.size(); ++i)
+                            setting->m_GPIs.getObjectPointerUnchecked(i)->From_DM_GPI(back->gpis[(size_t) i]);
+                    if (GetSpeakerStationOption(UseGPOutputs))
+                        for (int i = 0; i < setting->m_GPOs.size() && i < (int) back->gpos.size(); ++i)
+                            setting->m_GPOs.getObjectPointerUnchecked(i)->From_DM_GPO(back->gpos[(size_t) i]);
+                    if (GetSpeakerStationOption(UseInterface1))
+                        if (auto* itf = setting->m_Interfaces[0].get())
+                            itf->From_DM_Interface(back->interfaces[0]);
+                    if (GetSpeakerStationOption(UseInterface2))
+                        if (auto* itf = setting->m_Interfaces[1].get())
+                            itf->From_DM_Interface(back->interfaces[1]);
+                }
+                GetIOSettingsBackList(DeviceType_SpeakerStation)->Add(setting.get());
+                break;
+            }
+            case DM_IOT_WMBP_Back:
+            {
+                auto* back = dynamic_cast<const DM_IOSetting_WMBP_Back*>(record.get());
+                auto setting = addBack(DeviceType_Wallmount);
+                if (setting == nullptr)
+                    break;
+                if (back != nullptr)
+                {
+                    for (int i = 0; i < setting->m_GPIs.size() && i < (int) back->gpis.size(); ++i)
+                        setting->m_GPIs.getObjectPointerUnchecked(i)->From_DM_GPI(back->gpis[(size_t) i]);
+                    if (auto* gpo = setting->m_GPOs[0].get())
+                        gpo->From_DM_GPO(back->gpo);
+                }
+                GetIOSettingsBackList(DeviceType_Wallmount)->Add(setting.get());
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void SystemFile::_DecodeInterconnects()
+{
+    int index = 0;
+    for (const auto& record : m_NativeModel.interConnects)
+    {
+        if (record == nullptr)
+            continue;
+        auto* patchRecord = dynamic_cast<const DM_InterconnectPatch*>(record.get());
+        if (patchRecord == nullptr || (record->type != DM_IT_Vantor && record->type != DM_IT_Oltrix))
+            continue;
+
+        KInterconnectPatch::Ptr patch = new KInterconnectPatch(index++, this, (int) record->type, FromUTF8(record->name));
+        patch->m_InChannels.clear();
+        patch->m_OutChannels.clear();
+        patch->m_GPIns.clear();
+        patch->m_GPOuts.clear();
+        for (int n = 0; n < (int) DM_InterconnectPatch::numEntries; ++n)
+        {
+            const auto i = (size_t) n;
+            patch->m_InChannels.add(
+                KInterconnectPatch_ExtToKChannel::From_DM_Interconnect_InChannel(this, n, patchRecord->inChannels[i]));
+            patch->m_OutChannels.add(
+                KInterconnectPatch_KToExtChannel::From_DM_Interconnect_OutChannel(this, n, patchRecord->outChannels[i]));
+            patch->m_GPIns.add(KInterconnectPatch_GPIn::From_DM_Interconnect_GPIn(this, n, patchRecord->gpIns[i]));
+            patch->m_GPOuts.add(KInterconnectPatch_GPOut::From_DM_Interconnect_GPOut(this, n, patchRecord->gpOuts[i]));
+        }
+        if (auto* oltrix = dynamic_cast<const DM_Interconnect_Oltrix*>(record.get()))
+            patch->m_PatchId = (int) oltrix->patchId;
+
+        m_InterconnectPatches.Add(patch.get());
+    }
+}
+
+void SystemFile::_DecodeDeviceDefaults()
+{
+    const auto copyFaders = [](const DM_DeviceDefault::Faders& from, KDeviceDefaults::PartylineFaders& to) {
+        for (size_t i = 0; i < to.size() && i < from.size(); ++i)
+            to[i] = from[i];
+    };
+
+    for (const auto& record : m_NativeModel.deviceDefaults)
+    {
+        if (auto* spst = dynamic_cast<const DM_DeviceDefault_SPST*>(record.get()))
+        {
+            auto* item = new KSpeakerStationDefault(this);
+            item->m_SpeakerMasterVolume = spst->masterOutputSpeaker;
+            item->m_HeadsetMasterVolume = spst->masterOutputHeadset;
+            item->m_ExtSpeaker1MasterVolume = spst->masterOutputExtSpeaker1;
+            item->m_ExtSpeaker2MasterVolume = spst->masterOutputExtSpeaker2;
+            copyFaders(spst->partylineFaders, item->m_PartylineFaders);
+            item->m_SidetoneFader = spst->sidetoneFader;
+            item->m_ProgramFader = spst->programFader;
+            item->m_BuzzerFader = spst->buzzerFader;
+            m_DeviceDefaults.add(item);
+        }
+        else if (auto* bp = dynamic_cast<const DM_DeviceDefault_BP*>(record.get()))
+        {
+            auto* item = new KBeltpackDefault(this);
+            item->m_MasterOutputVolume = bp->masterOutput;
+            copyFaders(bp->partylineFaders, item->m_PartylineFaders);
+            item->m_SidetoneFader = bp->sidetoneFader;
+            item->m_ProgramFader = bp->programFader;
+            item->m_BuzzerFader = bp->buzzerFader;
+            item->m_ScreenFlipped = bp->screenFlipped;
+            m_DeviceDefaults.add(item);
+        }
+        else if (auto* kwlan = dynamic_cast<const DM_DeviceDefault_KWLAN*>(record.get()))
+        {
+            auto* item = new KWLANDefault(this);
+            copyFaders(kwlan->partylineFaders, item->m_PartylineFaders);
+            item->m_SidetoneFader = kwlan->sidetoneFader;
+            item->m_ProgramFader = kwlan->programFader;
+            item->m_BuzzerFader = kwlan->buzzerFader;
+            m_DeviceDefaults.add(item);
+        }
+        else if (auto* wmbp = dynamic_cast<const DM_DeviceDefault_WMBP*>(record.get()))
+        {
+            auto* item = new KWMBeltpackDefault(this);
+            item->m_SpeakerMasterVolume = wmbp->masterOutputSpeaker;
+            item->m_HeadsetMasterVolume = wmbp->masterOutputHeadset;
+            copyFaders(wmbp->partylineFaders, item->m_PartylineFaders);
+            item->m_SidetoneFader = wmbp->sidetoneFader;
+            item->m_ProgramFader = wmbp->programFader;
+            item->m_BuzzerFader = wmbp->buzzerFader;
+            item->m_ScreenFlipped = wmbp->screenFlipped;
+            m_DeviceDefaults.add(item);
+        }
+    }
+}
+
+//==============================================================================
+void SystemFile::CleanupFastRoleSwitches(int deviceType)
+{
+    auto* list = GetRoleList(deviceType);
+    if (list == nullptr)
+        return;
+
+    juce::StringArray names;
+    for (auto* role : *list)
+        names.add(role->GetInternalName());
+
+    for (auto* role : *list)
+        for (auto* keySet : role->m_KeySets)
+        {
+            juce::StringArray missing;
+            for (auto* key : keySet->GetKeys())
+                if (key->m_DestinationType == DT_FastRoleSwitch && ! names.contains(key->m_DestinationName))
+                    missing.addIfNotAlreadyThere(key->m_DestinationName);
+            for (auto& name : missing)
+                keySet->AssetDeleted(DT_FastRoleSwitch, name);
+        }
+}
+
+void SystemFile::_FixChannelNamesWithInvalidCharacters_Loop(int dataType, KDataListBaseItem* item)
+{
+    if (item == nullptr)
+        return;
+
+    const auto& name = item->GetInternalName();
+    juce::String cleaned;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (IsAllowedNameCharacter(*p))
+            cleaned << juce::String::charToString(*p);
+
+    if (cleaned == name)
+        return;
+
+    auto candidate = cleaned;
+    for (int n = 1; AssetNameExists(dataType, candidate); ++n)
+        candidate = cleaned + juce::String(n);
+
+    item->SetInternalName(this, candidate);
+}

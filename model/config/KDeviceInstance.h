@@ -2,10 +2,10 @@
 
 #include "model/config/KDataListBaseItem.h"
 #include "model/config/KDataTypes.h"
+#include "widgets/KIP.h"
 
 /**
-    A device that received a manually assigned address. The address is held as the IPv4 value of the
-    address editors holds it: an address kind and the four decimal field texts, most significant first.
+    A device that received a manually assigned address, held as the address editors' IPv4 value.
 */
 class KDeviceInstance : public KDataListBaseItem
 {
@@ -15,6 +15,7 @@ public:
     KDeviceInstance (KConfigDocument* document, const juce::String& internalName)
         : KDataListBaseItem (document, DT_DeviceInstance, internalName)
     {
+        m_Address.SetFromIP32 (0);
     }
 
     void FindUsage (int, const juce::String&, juce::StringArray&) override {}
@@ -24,6 +25,5 @@ public:
     /** Equal field texts; the address kind does not count. */
     bool CompareDLBICustomContent (KDataListBaseItem* other) override;
 
-    int m_AddressKind = 0;
-    juce::StringArray m_AddressFields { "0", "0", "0", "0" };
+    KIP m_Address { KIP::Kind_Plain };
 };

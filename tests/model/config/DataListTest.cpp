@@ -58,12 +58,12 @@ TEST (ItemHash, OrderAndEveryElementCount)
     EXPECT_NE (pa1.GetHash(), pa2.GetHash());
 
     KDeviceInstance a (nullptr, "Dev"), b (nullptr, "Dev");
-    a.m_AddressFields = { "10", "0", "0", "1" };
-    b.m_AddressFields = { "10", "0", "0", "1" };
-    b.m_AddressKind = 2;
+    a.m_Address.SetFromString ("10.0.0.1");
+    b.m_Address.SetFromString ("10.0.0.1");
+    b.m_Address.kind = KIP::Kind_AutoIPAllowed;
     EXPECT_TRUE (a.Compare (&b));
     EXPECT_EQ (a.GetHash(), b.GetHash());
-    b.m_AddressFields.set (3, "2");
+    b.m_Address.fields.set (3, "2");
     EXPECT_FALSE (a.Compare (&b));
 }
 

@@ -17,6 +17,27 @@ HelpProvider::~HelpProvider()
         m_pInstance = nullptr;
 }
 
+void HelpProvider::ShowOverlay(int overlayId)
+{
+    juce::ignoreUnused(overlayId);
+}
+
+void HelpProvider::ShowIDsOverlay(juce::Component* component)
+{
+    juce::ignoreUnused(component);
+}
+
+void HelpProvider::Hide()
+{
+    if (m_pInstance != nullptr)
+        m_pInstance->setVisible(false);
+}
+
+void HelpProvider::Quieten()
+{
+    Hide();
+}
+
 void HelpProvider::_Register(HelpHandler* handler)
 {
     if (!m_Handlers.contains(handler))

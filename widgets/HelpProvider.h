@@ -16,6 +16,18 @@ public:
     /** True while the layer exists and is visible. */
     static bool IsShowing() { return m_pInstance != nullptr && m_pInstance->isVisible(); }
 
+    /** Shows the help overlay with that id next to the widgets it lists. */
+    static void ShowOverlay(int overlayId);
+
+    /** Marks the registered widgets inside the component with their help ids (test and development modes). */
+    static void ShowIDsOverlay(juce::Component* component);
+
+    /** Hides the layer. */
+    static void Hide();
+
+    /** What popups do before they show: the long-press timer stops, then the layer hides. */
+    static void Quieten();
+
     static HelpProvider* m_pInstance;
 
 private:

@@ -96,11 +96,16 @@ int SystemFile::_GetWorkingMode()
 
 SystemFile::SystemFile()
 {
-    m_LoadOrNewNotifier = std::make_unique<ThrottledLambaCaller>(
-        "SystemFile::OnLoadOrNewFile", TTS_100ms,
-        [this] { MessageQueue::QueueMessage(new SystemFileMessage_OnLoadOrNewFile(this)); });
-    m_ChangeNotifier = std::make_unique<ThrottledLambaCaller>(
-        "SystemFile::OnChange", TTS_100ms, [this] { MessageQueue::QueueMessage(new SystemFileMessage_OnChange(this)); });
+    // A document that nobody holds (any more) posts nothing: the message's counted pointer must not be the
+    // first or the last reference to it.
+    m_LoadOrNewNotifier = std::make_unique<ThrottledLambaCaller>("SystemFile::OnLoadOrNewFile", TTS_100ms, [this] {
+        if (getReferenceCount() > 0)
+            MessageQueue::QueueMessage(new SystemFileMessage_OnLoadOrNewFile(this));
+    });
+    m_ChangeNotifier = std::make_unique<ThrottledLambaCaller>("SystemFile::OnChange", TTS_100ms, [this] {
+        if (getReferenceCount() > 0)
+            MessageQueue::QueueMessage(new SystemFileMessage_OnChange(this));
+    });
 
     _addRoleDataList(DeviceType_SpeakerStation);
     _addRoleDataList(DeviceType_Beltpack);
@@ -124,8 +129,11 @@ SystemFile::SystemFile()
 
 SystemFile::~SystemFile()
 {
-    // List notifications of the teardown mark nothing modified and post nothing.
+    // List notifications of the teardown mark nothing modified and post nothing. The notifiers go first, so
+    // that none fires while the rest is taken down (the last reference may go on another thread).
     m_Destroying = true;
+    m_ChangeNotifier.reset();
+    m_LoadOrNewNotifier.reset();
     m_SystemName.clear();
 
     m_Partylines.Clear();
@@ -151,10 +159,6 @@ SystemFile::~SystemFile()
         const juce::ScopedLock sl(_GetNativeModelLock());
         m_NativeModel.cleanup();
     }
-
-    // The notifiers go first, so that none fires while the rest is taken down.
-    m_ChangeNotifier.reset();
-    m_LoadOrNewNotifier.reset();
 }
 
 void SystemFile::_addRoleDataList(int deviceType)

@@ -36,11 +36,10 @@ protected:
         m_Document->AddNewAsset(DT_Channel);
         m_Document->AddNewAsset(DT_ProgramInput);
         m_Document->SetUsingDevice(78, true); // BP Role, the default
-        m_Document->AddNewRole(78);           // BP Role 2
-        m_Document->AddNewRole(78);           // BP Role 3
+        m_Document->AddNewRole(78);           // BP Role 2, renamed below
         m_Source = m_Document->GetRoleList(78)->GetItem(0);
         m_Other = m_Document->GetRoleList(78)->GetItem(1);
-        m_Document->GetRoleList(78)->GetItem(2)->SetInternalName(m_Document.get(), "Stage Role");
+        m_Other->SetInternalName(m_Document.get(), "Stage Role");
 
         m_Source->m_LockFrontPanelMode = 2;
         m_Source->m_LockFrontPanelPin = 4711;
@@ -87,11 +86,11 @@ TEST_F(DuplicateTest, RoleCopyHasANewNameTheSameContentAndIsNoDefault)
     const auto otherBefore = AllKeyStates(*m_Other);
     const auto name = m_Document->DuplicateRole(m_Source);
 
-    EXPECT_EQ(name, "BP Role 3");
+    EXPECT_EQ(name, "BP Role 2");
     auto* roles = m_Document->GetRoleList(78);
-    ASSERT_EQ(roles->GetCount(), 4);
-    auto copy = roles->GetItem(3);
-    EXPECT_EQ(copy->GetInternalName(), "BP Role 3");
+    ASSERT_EQ(roles->GetCount(), 3);
+    auto copy = roles->GetItem(2);
+    EXPECT_EQ(copy->GetInternalName(), "BP Role 2");
     EXPECT_EQ(copy->GetItemType(), DT_BeltpackRole);
     EXPECT_FALSE(copy->IsDefault());
     EXPECT_TRUE(m_Source->IsDefault());

@@ -132,8 +132,10 @@ bool SystemFile::LoadFromJSONFile(const juce::File& file, bool takeNameFromFile)
     }
 
     rapidjson::Document json;
-    // Iterative parsing: the depth of the input cannot exhaust the stack.
-    json.Parse<rapidjson::kParseIterativeFlag>(text != nullptr ? text : "", length);
+    // Iterative parsing: the depth of the input cannot exhaust the stack. JSON text is UTF-8; a text that is
+    // not is refused here, as names made from it would not be valid text further on.
+    json.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text != nullptr ? text : "",
+                                                                                      length);
     if (json.HasParseError())
     {
         m_LastLoadError = juce::String("The file is not valid JSON (") + rapidjson::GetParseError_En(json.GetParseError())

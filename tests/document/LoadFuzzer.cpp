@@ -27,9 +27,14 @@ struct Services
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Services services;
+    // Written through a stream: replaceWithData would delete the file for an empty input.
     const auto input = services.folder.getChildFile("input.rlns");
-    if (! input.replaceWithData(data, size))
-        return 0;
+    input.deleteFile();
+    {
+        juce::FileOutputStream out(input);
+        if (! out.openedOk() || ! out.write(data, size))
+            return 0;
+    }
 
     SystemFile::Ptr document = new SystemFile();
     document->m_SystemName = "untouched";

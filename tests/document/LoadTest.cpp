@@ -63,7 +63,9 @@ TEST_F(LoadTest, DamagedFilesFailAndLeaveTheDocumentAsItWas)
         { "string root", "\"X\"" },
         { "text behind", "{\"cfgName\": \"X\"} {}" },
         { "deep", std::string(100000, '[') },
-        { "bad utf8 in a key", "{\"\xff\xfe\": 1" },
+        { "bad utf8 in a key", "{\"\xff\xfe\": 1}" },
+        { "bad utf8 in a name", "{\"cfgName\": \"A\xe2\x82\"}" },
+        { "lone surrogate", "{\"cfgName\": \"\\ud800\"}" },
     };
 
     for (const auto& c : cases)

@@ -1,5 +1,6 @@
 #include "widgets/HelpHandler.h"
 
+#include "widgets/HelpBubbleBase.h"
 #include "widgets/HelpProvider.h"
 
 HelpHandler::HelpHandler(juce::Component* component, int helpId) : m_Component(component), m_HelpId(helpId)
@@ -10,6 +11,10 @@ HelpHandler::HelpHandler(juce::Component* component, int helpId) : m_Component(c
 
 HelpHandler::~HelpHandler()
 {
+    const auto bubbles = m_Bubbles;
+    for (auto* bubble : bubbles)
+        bubble->Detach();
+    m_Bubbles.clear();
     if (HelpProvider::m_pInstance != nullptr)
         HelpProvider::m_pInstance->_Unregister(this);
 }

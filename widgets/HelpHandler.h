@@ -2,9 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class HelpBubbleBase;
+
 /** Attaches a help id to a widget: with a component, a non-zero id and an existing help layer it registers
     with the layer, which then listens to the mouse of the component and everything in it. Widgets hold one as
-    a member, so it goes with them. Message thread. */
+    a member, so it goes with them; its bubbles are detached then. Message thread only. */
 class HelpHandler
 {
 public:
@@ -16,6 +18,9 @@ public:
 
     juce::Component* GetComponent() const { return m_Component; }
     int GetHelpId() const { return m_HelpId; }
+
+    /** The bubbles that point at this widget (not owned). */
+    juce::Array<HelpBubbleBase*> m_Bubbles;
 
 private:
     juce::Component* m_Component;

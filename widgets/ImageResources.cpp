@@ -39,6 +39,11 @@ ImageResources::ImageResources()
 
 ImageResources::~ImageResources()
 {
+    Clear();
+}
+
+void ImageResources::Clear()
+{
     m_PngDrawablesById.clear();
     m_PngDrawables.clear();
     m_PngImages.clear();

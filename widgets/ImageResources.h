@@ -48,6 +48,10 @@ public:
     /** The registered image (shared pixels), or a null image. */
     juce::Image GetPng(int id) const;
 
+    /** Empties the store in place: every image, the pictures made from them and the SVG documents, the
+        toolkit's own included (a store that holds another set, such as the help file's). */
+    void Clear();
+
     /** A new picture component for the id: null for ids of 0 or less, an empty one for unknown ids. */
     std::unique_ptr<KDrawable> GetDrawable(int id) const;
 

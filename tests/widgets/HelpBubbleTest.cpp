@@ -1,0 +1,298 @@
+#include "foundation/WorkingModeMonitor.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/X11TestDisplay.h"
+#include "tests/widgets/HelpTestSupport.h"
+#include "tests/widgets/ToolkitFixture.h"
+#include "widgets/BuiltInHelpFile.h"
+#include "widgets/HelpHandler.h"
+#include "widgets/HelpProvider.h"
+
+#include <cstdlib>
+#include <memory>
+
+using namespace helptest;
+
+namespace
+{
+const auto* const s_Display = testsupport::X11TestDisplay();
+
+/** A widget that offers help and draws a labelled box. */
+struct HelpWidget : juce::Component
+{
+    HelpWidget(int helpId, const juce::String& label) : handler(this, helpId) { setName(label); }
+    void paint(juce::Graphics& g) override
+    {
+        g.setColour(juce::Colour(0xff475c66));
+        g.fillRoundedRectangle(getLocalBounds().toFloat(), 4.0f);
+        g.setColour(juce::Colour(0xffb3b3b3));
+        g.setFont(16.0f);
+        g.drawText(getName(), getLocalBounds(), juce::Justification::centred);
+    }
+    HelpHandler handler;
+};
+
+struct Desk : juce::Component
+{
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(juce::Colour(0xff1d2325));
+        g.setColour(juce::Colour(0xff252b2e));
+        g.fillRect(0, 0, getWidth(), 56);
+    }
+};
+
+juce::String Words(int count)
+{
+    juce::String text;
+    for (int i = 0; i < count; ++i)
+        text << "word" << i << " ";
+    return text;
+}
+
+juce::String Lines(int count)
+{
+    juce::String text;
+    for (int i = 0; i < count; ++i)
+        text << "Line " << i << "<br>";
+    return text;
+}
+
+/** A window with the help layer; each test places its widgets and hands over its help file. */
+class BubbleTest : public widgetstest::ToolkitTest
+{
+protected:
+    BubbleTest()
+    {
+        m_Desk.setSize(800, 600);
+        m_Desk.addChildComponent(m_Layer);
+        m_Layer.setBounds(m_Desk.getLocalBounds());
+        m_Desk.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        m_Desk.setVisible(true);
+        m_Loop.RunUntil([this] { return m_Desk.isShowing(); });
+    }
+
+    ~BubbleTest() override
+    {
+        m_Widgets.clear();
+        m_Desk.removeFromDesktop();
+        m_Loop.RunFor(20);
+    }
+
+    HelpWidget& Add(int helpId, juce::Rectangle<int> bounds, const juce::String& label = {})
+    {
+        auto* widget = m_Widgets.add(new HelpWidget(helpId, label));
+        widget->setBounds(bounds);
+        m_Desk.addAndMakeVisible(widget);
+        return *widget;
+    }
+
+    /** Hands the layer a help file with these items, and an overlay 1 listing them in order. */
+    void UseHelp(std::initializer_list<std::pair<int, juce::String>> texts)
+    {
+        Bytes items, overlay;
+        items.U16((int) texts.size());
+        overlay.Int(1).Str("HOID_Test").U16((int) texts.size());
+        for (auto& t : texts)
+        {
+            const std::string text = t.second.toStdString();
+            items.Block(HelpDataFile::Record_HelpItem, HelpItem(t.first, "HID_" + std::to_string(t.first), text, text));
+            overlay.Int(t.first);
+        }
+        Bytes blob = Magic();
+        blob.Block(HelpDataFile::Chunk_HelpItems, items);
+        blob.Block(HelpDataFile::Chunk_OverlayDescriptions, Bytes().U16(1).Block(HelpDataFile::Record_OverlayDescription, overlay));
+        UseHelpFile(WriteKhlp(juce::File(m_Folder.Path().string()).getChildFile("bubbles.khlp"), blob));
+    }
+
+    void UseHelpFile(const juce::File& file)
+    {
+        auto* help = new HelpDataFile();
+        help->load(file);
+        m_Layer.ReplaceHelpDataFile(help);
+    }
+
+    HelpProvider::MyBubble& Bubble(int index) { return *m_Layer.GetBubble(index); }
+
+    int Mx() const { return m_Layer.getWidth() - 8; }
+    int My() const { return m_Layer.getHeight() - 8; }
+
+    /** Paints the window once the layer has faded in; saved under screenshots/help/. */
+    void Screenshot(const juce::String& name)
+    {
+        m_Loop.RunUntil([this] { return m_Layer.getAlpha() >= 1.0f; }, 3000);
+        const auto image = widgetstest::Render(m_Desk);
+        const char* build = std::getenv("TARVIK_BUILD_DIR");
+        auto folder = juce::File(build != nullptr ? build : juce::File::getCurrentWorkingDirectory().getFullPathName())
+                          .getChildFile("screenshots")
+                          .getChildFile("help");
+        folder.createDirectory();
+        const auto png = folder.getChildFile(name);
+        png.deleteFile();
+        juce::FileOutputStream out(png);
+        EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out));
+    }
+
+    testsupport::TempFolder m_Folder { "help-bubbles" };
+    Desk m_Desk;
+    HelpProvider m_Layer;
+    juce::OwnedArray<HelpWidget> m_Widgets;
+};
+} // namespace
+
+TEST_F(BubbleTest, ACompactBubbleStartsSmallAndIsLaidOutBelowItsWidget)
+{
+    auto& widget = Add(77, { 100, 500, 50, 20 });
+    HelpProvider::MyBubble bubble(nullptr, &widget.handler, "text", true);
+    EXPECT_EQ(bubble.getWidth(), 40);
+    EXPECT_EQ(bubble.getHeight(), 30);
+    EXPECT_FALSE(bubble.m_Viewer.isVisible());
+    EXPECT_TRUE(widget.handler.m_Bubbles.contains(&bubble));
+
+    HelpProvider::MyBubble full(nullptr, &widget.handler, "Some <b>help</b>", false);
+    EXPECT_EQ(full.getWidth(), full.m_FullWidth);
+    EXPECT_EQ(full.getHeight(), full.m_FullHeight);
+    EXPECT_TRUE(full.m_Viewer.isVisible());
+    full.setSize(200, 100);
+    EXPECT_EQ(full.m_Viewer.getBounds(), juce::Rectangle<int>(15, 15, 170, 70));
+}
+
+TEST_F(BubbleTest, BubblesGoBelowOrAboveTheirWidgetsAndStayInside)
+{
+    UseHelp({ { 1, "Short help." }, { 2, "Near the bottom." } });
+    auto& top = Add(1, { 300, 100, 100, 30 });
+    auto& bottom = Add(2, { 300, 560, 100, 30 });
+    HelpProvider::ShowOverlay(1);
+    ASSERT_EQ(m_Layer.GetBubbleCount(), 2);
+
+    // Room below: under the widget, centred on it.
+    auto& below = Bubble(0);
+    EXPECT_EQ(below.m_ArrowSide, 1);
+    EXPECT_EQ(below.getY(), top.getBottom() + 4);
+    EXPECT_EQ(below.getX(), 350 - below.m_FullWidth / 2);
+    EXPECT_EQ(below.getHeight(), below.m_FullHeight);
+
+    // No room below: above, the arrow pointing down.
+    auto& above = Bubble(1);
+    EXPECT_EQ(above.m_ArrowSide, 0);
+    EXPECT_EQ(above.getBottom(), bottom.getY() - 4);
+    Screenshot("help_bubbles_placed.png");
+
+    // Wider than the layer: at the left edge, as wide as the usable area.
+    UseHelp({ { 3, Words(400) } });
+    Add(3, { 50, 300, 60, 30 });
+    HelpProvider::ShowOverlay(1);
+    ASSERT_EQ(m_Layer.GetBubbleCount(), 1);
+    auto& wide = Bubble(0);
+    EXPECT_GT(wide.m_FullWidth, 800);
+    EXPECT_EQ(wide.getX(), 4);
+    EXPECT_EQ(wide.getWidth(), Mx());
+}
+
+TEST_F(BubbleTest, WithoutRoomEitherWayTheLargerRoomIsTakenAndTheBubbleShortened)
+{
+    UseHelp({ { 1, Lines(40) } });
+    m_Desk.setSize(800, 300);
+    m_Layer.setBounds(0, 0, 800, 300);
+    auto& widget = Add(1, { 300, 150, 100, 30 });
+    HelpProvider::ShowOverlay(1);
+    ASSERT_EQ(m_Layer.GetBubbleCount(), 1);
+    auto& bubble = Bubble(0);
+    const int roomAbove = widget.getY() - 4 - 4;     // 142
+    const int roomBelow = (My() + 4) - (widget.getBottom() + 4); // 112
+    ASSERT_GT(bubble.m_FullHeight, roomAbove);
+    EXPECT_EQ(bubble.m_ArrowSide, 0);
+    EXPECT_EQ(bubble.getY(), 4);
+    EXPECT_EQ(bubble.getHeight(), roomAbove);
+
+    widget.setTopLeftPosition(300, 100); // now more room below
+    m_Layer.resized();
+    EXPECT_EQ(bubble.m_ArrowSide, 1);
+    EXPECT_EQ(bubble.getY(), 134);
+    EXPECT_EQ(bubble.getHeight(), (My() + 4) - 134);
+    juce::ignoreUnused(roomBelow);
+}
+
+TEST_F(BubbleTest, BubblesOfWidgetsOutOfSightAreParked)
+{
+    UseHelp({ { 1, "Hidden." }, { 2, "Shown." } });
+    Add(1, { 0, 0, 6, 6 }); // centre within 4 pixels of the edge
+    Add(2, { 200, 200, 40, 20 });
+    HelpProvider::ShowOverlay(1);
+    ASSERT_EQ(m_Layer.GetBubbleCount(), 2);
+    EXPECT_EQ(Bubble(0).getPosition(), juce::Point<int>(0, My() + 104));
+    EXPECT_EQ(Bubble(0).getWidth(), Bubble(0).m_FullWidth);
+    EXPECT_LT(Bubble(1).getBottom(), 600);
+}
+
+TEST_F(BubbleTest, OverlappingBubblesArePushedApartSideways)
+{
+    UseHelp({ { 1, "Overlapping help text" }, { 2, "Overlapping help text" } });
+    Add(1, { 200, 200, 40, 20 });
+    Add(2, { 230, 200, 40, 20 });
+    HelpProvider::ShowOverlay(1);
+    ASSERT_EQ(m_Layer.GetBubbleCount(), 2);
+    auto& first = Bubble(0);
+    auto& second = Bubble(1);
+    EXPECT_EQ(first.getY(), second.getY());
+    EXPECT_EQ(second.getX(), first.getRight() - 8); // an overlap of 8 pixels is left
+    EXPECT_EQ(first.getX(), 220 - first.getWidth() / 2);
+    Screenshot("help_bubbles_pushed_apart.png");
+
+    // An overlap of 16 pixels or less is left alone.
+    const int width = first.getWidth();
+    m_Widgets[1]->setTopLeftPosition(200 + width - 12, 200);
+    m_Layer.resized();
+    EXPECT_EQ(second.getX(), first.getRight() - 12);
+}
+
+TEST_F(BubbleTest, TheArrowStaysOverTheBodyNearTheEdge)
+{
+    UseHelp({ { 1, "At the right edge of the window." } });
+    Add(1, { 785, 200, 10, 20 });
+    HelpProvider::ShowOverlay(1);
+    ASSERT_EQ(m_Layer.GetBubbleCount(), 1);
+    auto& bubble = Bubble(0);
+    EXPECT_EQ(bubble.getRight(), Mx() + 4);
+    // The widget's centre (790) lies beyond the body's right end: the arrow keeps 7 pixels inside it.
+    const int bodyRight = 9 + bubble.getWidth() - 18;
+    EXPECT_EQ(bubble.GetArrowX(), bodyRight - 7);
+    const auto outline = bubble.GetOutline().getBounds();
+    EXPECT_FLOAT_EQ(outline.getY(), 0.0f); // the arrow's tip
+    EXPECT_LE(outline.getRight(), (float) bodyRight);
+}
+
+TEST_F(BubbleTest, ScreenshotsOfTheThreeKindsOfHelp)
+{
+    const auto file = juce::File(m_Folder.Path().string()).getChildFile("Help.khlp");
+    ASSERT_TRUE(file.replaceWithData(BuiltInHelpFile::data, BuiltInHelpFile::size));
+    UseHelpFile(file);
+    Add(1000, { 20, 10, 120, 36 }, "PAGES");
+    Add(1004, { 150, 10, 120, 36 }, "DEVICES");
+    Add(1002, { 740, 10, 40, 36 }, "?");
+    Add(2000, { 40, 120, 500, 300 }, "DEVICE LIST");
+    Add(2001, { 600, 200, 160, 36 }, "IDENTIFY");
+    Add(2020, { 600, 500, 160, 36 }, "APPLY");
+
+    // Long press.
+    m_Layer.mouseDown(widgetstest::MouseAt(*m_Widgets[4], { 5.0f, 5.0f },
+                                           juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)));
+    ASSERT_TRUE(m_Loop.RunUntil([this] { return m_Layer.isVisible(); }, 5000));
+    Screenshot("help_long_press.png");
+    HelpProvider::Hide();
+
+    // The device selection page's overlay (with its pictures).
+    HelpProvider::ShowOverlay(0);
+    EXPECT_EQ(m_Layer.GetBubbleCount(), 6);
+    Screenshot("help_overlay.png");
+    HelpProvider::Hide();
+
+    // The help-id labels of the test mode.
+    const auto markerFolder = juce::File(m_Folder.Path().string()).getChildFile("mode");
+    markerFolder.createDirectory();
+    markerFolder.getChildFile("_m_.m").replaceWithText("031");
+    WorkingModeMonitor monitor(markerFolder);
+    HelpProvider::ShowIDsOverlay(&m_Desk);
+    m_Loop.RunFor(30);
+    EXPECT_EQ(m_Layer.GetBubbleCount(), 6);
+    Screenshot("help_ids.png");
+}

@@ -63,22 +63,11 @@ T* ListFor(const std::map<int, T*>& map, int deviceType)
 } // namespace
 
 //==============================================================================
-void SystemFile::IPFields::SetFromIP32(juce::uint32 value)
+KIP SystemFile::_ZeroAddress(int kind)
 {
-    for (int i = 0; i < 4; ++i)
-        fields.set(i, juce::String((value >> (24 - 8 * i)) & 0xFF));
-}
-
-void SystemFile::IPFields::SetFromString(const juce::String& dotted)
-{
-    const auto parts = juce::StringArray::fromTokens(dotted, ".", "");
-    for (int i = 0; i < 4; ++i)
-        fields.set(i, parts[i]);
-}
-
-juce::String SystemFile::IPFields::ToString() const
-{
-    return fields.joinIntoString(".");
+    KIP address(kind);
+    address.SetFromIP32(0);
+    return address;
 }
 
 //==============================================================================

@@ -23,6 +23,7 @@
 #include "model/config/KTTMGroup.h"
 #include "model/native/EDM_ExtendedRLNSystem.h"
 #include "widgets/KDropdownListItem.h"
+#include "widgets/KIP.h"
 
 /**
     One system configuration: the document that the user edits, that is loaded from and saved to a ".rlns"
@@ -77,20 +78,6 @@ public:
     /** Files larger than this are refused by LoadFromJSONFile (documents are tens of kilobytes). */
     static constexpr juce::int64 maxDocumentFileSize = 8 * 1024 * 1024;
 
-    /** An IPv4 address as the address editors hold it: its kind (0 plain, 1 null allowed, 2 automatic range
-        allowed, 3 multicast) and the four decimal field texts, most significant first. */
-    struct IPFields
-    {
-        explicit IPFields(int addressKind = 0) : kind(addressKind) {}
-
-        void SetFromIP32(juce::uint32 value);
-        void SetFromString(const juce::String& dotted);
-        /** The four field texts joined with ".". */
-        juce::String ToString() const;
-
-        int kind;
-        juce::StringArray fields { "0", "0", "0", "0" };
-    };
 
     //==============================================================================
     /** A new empty system (and, in the production working modes, one using beltpacks). */
@@ -283,11 +270,11 @@ public:
     bool m_ManualIPForAssets = false;
     bool m_ExternalPTPMaster = false;
     int m_PTPDomain = 0;
-    IPFields m_NetworkAddress { 0 };
-    IPFields m_NetworkMask { 0 };
-    IPFields m_Gateway { 1 };
-    IPFields m_IPRangeStart { 1 };
-    IPFields m_IPRangeEnd { 1 };
+    KIP m_NetworkAddress = _ZeroAddress(KIP::Kind_Plain);
+    KIP m_NetworkMask = _ZeroAddress(KIP::Kind_Plain);
+    KIP m_Gateway = _ZeroAddress(KIP::Kind_NullAllowed);
+    KIP m_IPRangeStart = _ZeroAddress(KIP::Kind_NullAllowed);
+    KIP m_IPRangeEnd = _ZeroAddress(KIP::Kind_NullAllowed);
     bool m_UsingBeltpacks = false;
     bool m_UsingWallmounts = false;
     bool m_UsingSpeakerStations = false;
@@ -303,6 +290,8 @@ public:
     DataList<KDataListBaseItem> m_FixedChannels { this };
 
 private:
+    /** The address 0.0.0.0 of the given kind. */
+    static KIP _ZeroAddress(int kind);
     juce::OwnedArray<DataList<KRole>> m_RoleLists;
     std::map<int, DataList<KRole>*> m_RoleMap;
     juce::OwnedArray<DataList<KIOSettingsFront>> m_FrontLists;

@@ -147,7 +147,7 @@ TEST_F(HelpLayerTest, ALongPressShowsTheWidgetsBubble)
 TEST_F(HelpLayerTest, ReleasingDraggingOrTypingCancelsTheLongPress)
 {
     Layer().mouseDown(Press(*m_Save));
-    m_Loop.RunFor(300);
+    m_Loop.RunFor(100); // released well before the 500 ms
     Layer().mouseUp(Press(*m_Save));
     EXPECT_FALSE(Layer().IsPressPending());
 

@@ -308,6 +308,12 @@ TEST_F(ToolkitTest, UnfilledTrianglesAreOutlinedInGreyAndTransparentOnesDrawNoth
     logo.setSize(240, 240);
     EXPECT_FALSE(logo.SetupAnimation(4));
     logo.stop();
+    // Painting draws once the frame thread has made the first frame.
+    EXPECT_TRUE(m_Loop.RunUntil([&logo]
+    {
+        const juce::ScopedLock sl(logo.GetLock());
+        return logo.IsFrameReady();
+    }));
     {
         const juce::ScopedLock sl(logo.GetLock());
         auto& shapes = logo.GetShapes();

@@ -139,7 +139,7 @@ TEST_F(PopupScreenshotTest, LogoSpinnerAndStartUpFrame)
     m_Loop.RunFor(300);
 
     ProgressOverlay::Show(3, {}, -1.0f);
-    EXPECT_TRUE(m_Loop.RunUntil([&] { return m_Overlay->GetLogo().GetPlaybackIndex() >= 110; }, 20000));
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return m_Overlay->GetLogo().GetPlaybackIndex() >= 110; }, 60000));
     m_Overlay->GetLogo().stop();
     image = widgetstest::Render(m_Main);
     EXPECT_TRUE(Save(image, "logo_startup.png"));

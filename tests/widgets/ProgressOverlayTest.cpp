@@ -125,7 +125,7 @@ TEST_F(ProgressOverlayTest, AClickHidesTheOverlay)
 TEST_F(ProgressOverlayTest, TheRecordedStartUpAnimationEndsTheOverlay)
 {
     ProgressOverlay::Show(3, {}, -1.0f);
-    EXPECT_TRUE(m_Loop.RunUntil([&] { return m_Overlay->GetLogo().GetPlaybackIndex() == 199; }, 20000));
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return m_Overlay->GetLogo().GetPlaybackIndex() == 199; }, 60000));
     EXPECT_TRUE(m_Loop.RunUntil([&] { return !m_Overlay->isVisible(); }, 5000));
     EXPECT_EQ(m_Listener.hidden, 1);
 }

@@ -1,5 +1,6 @@
 #include "widgets/ETV_ResourceCache.h"
 
+#include "widgets/SafeImageLoader.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -207,7 +208,7 @@ private:
         if (! ReadRasterSize (data, width, height) || width <= 0 || height <= 0 || width > maxSide || height > maxSide)
             return {};
 
-        return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+        return SafeImageLoader::LoadImage (data.getData(), data.getSize());
     }
 
     juce::Image _DecodeSvg (const juce::MemoryBlock& data)

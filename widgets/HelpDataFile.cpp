@@ -1,5 +1,6 @@
 #include "widgets/HelpDataFile.h"
 
+#include "widgets/SafeImageLoader.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -281,7 +282,7 @@ bool HelpDataFile::_ReadImages(juce::InputStream& stream, juce::int64 start, juc
                 juce::MemoryBlock bytes((size_t) byteCount, true);
                 record.ReadBytes(bytes.getData(), byteCount);
                 if (byteCount >= kMinImageBytes)
-                    image = juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
+                    image = SafeImageLoader::LoadImage(bytes.getData(), bytes.getSize());
             }
             m_Images.SetPng(imageId, image);
             m_ImageInfo.set(imageId, { imageId, 0 });

@@ -1,5 +1,6 @@
 #include "widgets/ImageResources.h"
 
+#include "widgets/SafeImageLoader.h"
 #include "WidgetsResources.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ void ImageResources::SetPng(int id, const juce::Image& image)
 
 void ImageResources::SetPng(int id, const void* data, size_t size)
 {
-    SetPng(id, juce::ImageCache::getFromMemory(data, (int) size));
+    SetPng(id, SafeImageLoader::LoadImage(data, size));
 }
 
 juce::Image ImageResources::GetPng(int id) const

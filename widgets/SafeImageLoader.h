@@ -4,8 +4,8 @@
 
 /** Decodes image bytes that come from outside the program (help files, downloaded pictures). The PNG reader of
     JUCE as built against the system libpng returns from its error handler, so a damaged PNG crashes the
-    process; a PNG is therefore decoded once by libpng's own checked reader first, and only a file that decodes
-    completely reaches JUCE. Any thread. */
+    process; PNGs are therefore decoded by libpng's own checked reader here, and only other formats reach JUCE.
+    Any thread. */
 namespace SafeImageLoader
 {
 /** The image, or an invalid image when the bytes are not a complete, readable picture. */

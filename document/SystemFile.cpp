@@ -63,6 +63,28 @@ T* ListFor(const std::map<int, T*>& map, int deviceType)
 } // namespace
 
 //==============================================================================
+void SystemFile::_ClearAllItems()
+{
+    m_Partylines.Clear();
+    m_ProgramSources.Clear();
+    m_PublicAddresses.Clear();
+    m_ControlOutputs.Clear();
+    m_TTMGroups.Clear();
+    m_FixedChannels.Clear();
+    for (auto* list : m_RoleLists)
+        list->Clear();
+    for (auto* list : m_FrontLists)
+        list->Clear();
+    for (auto* list : m_BackLists)
+        list->Clear();
+    m_InterconnectPatches.Clear();
+    m_KWLANConfig.m_UsingKWLAN = false;
+    m_KWLANConfig.m_UserManagementType = KKWLANConfig::UserManagementNone;
+    m_KWLANConfig.m_Users.Clear();
+    m_DeviceDefaults.clear();
+    m_DeviceInstances.Clear();
+}
+
 KIP SystemFile::_ZeroAddress(int kind)
 {
     KIP address(kind);
@@ -125,24 +147,7 @@ SystemFile::~SystemFile()
     m_LoadOrNewNotifier.reset();
     m_SystemName.clear();
 
-    m_Partylines.Clear();
-    m_ProgramSources.Clear();
-    m_PublicAddresses.Clear();
-    m_ControlOutputs.Clear();
-    m_TTMGroups.Clear();
-    m_FixedChannels.Clear();
-    for (auto* list : m_RoleLists)
-        list->Clear();
-    for (auto* list : m_FrontLists)
-        list->Clear();
-    for (auto* list : m_BackLists)
-        list->Clear();
-    m_InterconnectPatches.Clear();
-    m_KWLANConfig.m_UsingKWLAN = false;
-    m_KWLANConfig.m_UserManagementType = KKWLANConfig::UserManagementNone;
-    m_KWLANConfig.m_Users.Clear();
-    m_DeviceDefaults.clear();
-    m_DeviceInstances.Clear();
+    _ClearAllItems();
 
     {
         const juce::ScopedLock sl(_GetNativeModelLock());

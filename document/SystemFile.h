@@ -290,6 +290,8 @@ public:
     DataList<KDataListBaseItem> m_FixedChannels { this };
 
 private:
+    /** Empties every item list, the device defaults and the wireless users. */
+    void _ClearAllItems();
     /** The address 0.0.0.0 of the given kind. */
     static KIP _ZeroAddress(int kind);
     juce::OwnedArray<DataList<KRole>> m_RoleLists;

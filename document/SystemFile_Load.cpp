@@ -196,24 +196,7 @@ void SystemFile::DecodeNativeDataModel()
     for (int i = 0; i < NumWallmountOptions; ++i)
         m_WallmountOptions[i] = ((m_NativeModel.wmbpOptions >> i) & 1) != 0;
 
-    m_Partylines.Clear();
-    m_ProgramSources.Clear();
-    m_PublicAddresses.Clear();
-    m_ControlOutputs.Clear();
-    m_TTMGroups.Clear();
-    m_FixedChannels.Clear();
-    for (auto* list : m_RoleLists)
-        list->Clear();
-    for (auto* list : m_FrontLists)
-        list->Clear();
-    for (auto* list : m_BackLists)
-        list->Clear();
-    m_InterconnectPatches.Clear();
-    m_DeviceDefaults.clear();
-    m_DeviceInstances.Clear();
-    m_KWLANConfig.m_UsingKWLAN = false;
-    m_KWLANConfig.m_UserManagementType = KKWLANConfig::UserManagementNone;
-    m_KWLANConfig.m_Users.Clear();
+    _ClearAllItems();
 
     _DecodeChannels();
 

@@ -47,7 +47,21 @@ namespace
 
 DM_FandorRLNSystem::~DM_FandorRLNSystem()
 {
-    localCleanup();
+    // Only the records go: the id counters are shared by every model, and one going away must not renumber
+    // a model that another thread is reading at the time.
+    _releaseRecords();
+}
+
+void DM_FandorRLNSystem::_releaseRecords()
+{
+    // Records that refer to others go before what they refer to.
+    deviceDefaults.clear();
+    IOSettings.clear();
+    interConnects.clear();
+    roles.clear();
+    programSources.clear();
+    channels.clear();
+    KWLANConfig.reset();
 }
 
 void DM_FandorRLNSystem::localCleanup()
@@ -63,14 +77,7 @@ void DM_FandorRLNSystem::localCleanup()
     IPStart = {};
     IPEnd = {};
 
-    // Records that refer to others go before what they refer to.
-    deviceDefaults.clear();
-    IOSettings.clear();
-    interConnects.clear();
-    roles.clear();
-    programSources.clear();
-    channels.clear();
-    KWLANConfig.reset();
+    _releaseRecords();
 
     resetChannelCounters();
     DM_ProgramSource::s_id = 0;

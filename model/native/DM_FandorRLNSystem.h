@@ -80,6 +80,7 @@ public:
     DM_FandorRLNSystem& operator= (const DM_FandorRLNSystem&) = delete;
 
 private:
+    void _releaseRecords();
     void _readRoles (uint32_t deviceKindMask, const DM_H::Value& array);
     void _readInterconnects (uint32_t deviceKindMask, const DM_H::Value& array);
     void _readDeviceDefaults (uint32_t deviceKindMask, const DM_H::Value& array);

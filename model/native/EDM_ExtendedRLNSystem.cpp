@@ -4,11 +4,7 @@
 
 using namespace DM_Write;
 
-EDM_ExtendedRLNSystem::~EDM_ExtendedRLNSystem()
-{
-    localCleanup();
-    _resetOwnMembers();
-}
+EDM_ExtendedRLNSystem::~EDM_ExtendedRLNSystem() = default;
 
 void EDM_ExtendedRLNSystem::_resetOwnMembers()
 {

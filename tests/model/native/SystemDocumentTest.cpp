@@ -217,6 +217,23 @@ TEST (SystemDocument, ReadingReplacesEverythingButTheAutoConfigurationFlag)
     EXPECT_EQ (system.version, DM_FandorRLNSystem::currentVersion);
 }
 
+TEST (SystemDocument, AModelGoingAwayLeavesTheSharedCountersAlone)
+{
+    // Another model may be numbering its records at the time (documents load on several threads).
+    EDM_ExtendedRLNSystem reading;
+    readAndWrite (reading, compactText (goldenText ("full_document.json")));
+    const auto partylines = DM_Partyline::s_id;
+    const auto sources = DM_ProgramSource::s_id;
+    {
+        EDM_ExtendedRLNSystem other;
+        readAndWrite (other, R"({"chs":[],"pgmSrcs":[]})");
+        DM_Partyline::s_id = partylines;
+        DM_ProgramSource::s_id = sources;
+    }
+    EXPECT_EQ (DM_Partyline::s_id, partylines);
+    EXPECT_EQ (DM_ProgramSource::s_id, sources);
+}
+
 TEST (SystemDocument, SavingAfterLoadingAnOlderVersionWritesTheCurrentOne)
 {
     EDM_ExtendedRLNSystem system;

@@ -2,10 +2,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** Decodes image bytes that come from outside the program (help files, downloaded pictures). The PNG reader of
-    JUCE as built against the system libpng returns from its error handler, so a damaged PNG crashes the
-    process; PNGs are therefore decoded by libpng's own checked reader here, and only other formats reach JUCE.
-    Any thread. */
+/** Decodes image bytes that come from outside the program (help files, downloaded pictures). The PNG and JPEG
+    readers of JUCE as built against the system libpng and libjpeg return from their error handlers, so a damaged
+    picture crashes the process; PNGs and JPEGs are therefore decoded by those libraries' own checked readers here,
+    and only other formats (GIF) reach JUCE. Any thread. */
 namespace SafeImageLoader
 {
 /** The image, or an invalid image when the bytes are not a complete, readable picture. */

@@ -5,7 +5,8 @@
 /** Decodes image bytes that come from outside the program (help files, downloaded pictures). The PNG and JPEG
     readers of JUCE as built against the system libpng and libjpeg return from their error handlers, so a damaged
     picture crashes the process; PNGs and JPEGs are therefore decoded by those libraries' own checked readers here,
-    and only other formats (GIF) reach JUCE. Any thread. */
+    and GIFs (whose JUCE reader reads outside its buffers) by a bounds-checked reader here. Other formats give no
+    image. Any thread. */
 namespace SafeImageLoader
 {
 /** The image, or an invalid image when the bytes are not a complete, readable picture. */

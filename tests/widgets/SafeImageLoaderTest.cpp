@@ -70,9 +70,46 @@ TEST(SafeImageLoader, CompletePicturesDecodeToTheirPixels)
     EXPECT_EQ(corner.getAlpha(), 0xFF);
 }
 
+TEST(SafeImageLoader, GifsDecodeToTheSamePixelsAsTheirPngCopies)
+{
+    // Each GIF was converted to PNG by another program: a gradient, the same interlaced, a picture with a
+    // transparent colour, and a noisy one whose codes fill the whole table and clear it again.
+    const juce::File folder(WIDGETS_IMAGE_FIXTURES);
+    for (const char* name : { "gradient", "interlaced", "transparent", "noise" })
+    {
+        SCOPED_TRACE(name);
+        juce::MemoryBlock gifBytes, pngBytes;
+        ASSERT_TRUE(folder.getChildFile(juce::String(name) + ".gif").loadFileAsData(gifBytes));
+        ASSERT_TRUE(folder.getChildFile(juce::String(name) + ".png").loadFileAsData(pngBytes));
+        const auto gif = Load(gifBytes), png = Load(pngBytes);
+        ASSERT_TRUE(gif.isValid());
+        ASSERT_TRUE(png.isValid());
+        ASSERT_EQ(gif.getBounds(), png.getBounds());
+        int differences = 0;
+        for (int y = 0; y < gif.getHeight(); ++y)
+            for (int x = 0; x < gif.getWidth(); ++x)
+            {
+                const auto a = gif.getPixelAt(x, y), b = png.getPixelAt(x, y);
+                if (a.getAlpha() != b.getAlpha() || (b.getAlpha() != 0 && a.getARGB() != b.getARGB()))
+                    ++differences;
+            }
+        EXPECT_EQ(differences, 0);
+    }
+
+    juce::MemoryBlock transparent;
+    ASSERT_TRUE(folder.getChildFile("transparent.gif").loadFileAsData(transparent));
+    EXPECT_TRUE(Load(transparent).hasAlphaChannel());
+    EXPECT_EQ(Load(transparent).getPixelAt(0, 0).getAlpha(), 0);
+}
+
 TEST(SafeImageLoader, DamagedPicturesGiveNoImageAndNeverCrash)
 {
     const auto png = Png(), jpeg = Jpeg();
+    juce::MemoryBlock noiseGif, gradientGif;
+    const juce::File folder(WIDGETS_IMAGE_FIXTURES);
+    ASSERT_TRUE(folder.getChildFile("noise.gif").loadFileAsData(noiseGif));
+    ASSERT_TRUE(folder.getChildFile("gradient.gif").loadFileAsData(gradientGif));
+    const size_t gradientCodesAt = 0xE1; // the first byte of its pixel codes
     struct Case
     {
         const char* what;
@@ -93,19 +130,15 @@ TEST(SafeImageLoader, DamagedPicturesGiveNoImageAndNeverCrash)
         { "JPEG whose first segment length runs past the end", WithByte(WithByte(jpeg, 4, 0xFF), 5, 0xFF) },
         { "JPEG with a damaged marker", WithByte(jpeg, 2, 0x00) },
         { "GIF header only", juce::MemoryBlock("GIF89a\x10\x00\x10\x00", 10) },
+        { "GIF cut inside its pixels", Truncated(noiseGif, noiseGif.getSize() / 2) },
+        { "GIF whose frame is wider than the data", WithByte(WithByte(noiseGif, 0x31A, 0xFF), 0x31B, 0x3F) },
+        { "GIF with a code size the format does not have", WithByte(noiseGif, 0x31F, 0x0C) },
+        { "GIF whose first code lies beyond its table", WithByte(gradientGif, gradientCodesAt, 0xFF) },
+        { "BMP, which no reader here takes", juce::MemoryBlock("BM\x3a\x00\x00\x00\x00\x00\x00\x00\x36", 11) },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const auto image = Load(c.bytes);
-        if (image.isValid())
-        {
-            // A decoder may recover what it could read; it must still be a sane picture.
-            EXPECT_GT(image.getWidth(), 0);
-            EXPECT_LE(image.getWidth(), 16384);
-        }
+        EXPECT_FALSE(Load(c.bytes).isValid());
     }
-    EXPECT_FALSE(Load(WithByte(png, 4, '\n')).isValid());
-    EXPECT_FALSE(Load(Truncated(png, 20)).isValid());
-    EXPECT_FALSE(Load(Truncated(jpeg, 40)).isValid());
 }

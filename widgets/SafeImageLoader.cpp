@@ -13,7 +13,16 @@
 
 namespace
 {
+// Pictures from outside are small (help pages, news); a few bytes may claim a huge one, which would cost
+// seconds and hundreds of megabytes before the missing data showed.
 constexpr unsigned kMaxSide = 16384;
+constexpr unsigned long long kMaxPixels = 1ull << 24;
+
+bool IsReasonableSize(unsigned width, unsigned height)
+{
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide
+        && (unsigned long long) width * height <= kMaxPixels;
+}
 
 // libpng's simplified reader reports every failure as a return value, without jumps across our frames.
 juce::Image DecodePng(const void* data, size_t size)
@@ -23,7 +32,7 @@ juce::Image DecodePng(const void* data, size_t size)
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, data, size))
         return {};
-    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide)
+    if (!IsReasonableSize(png.width, png.height))
     {
         png_image_free(&png);
         return {};
@@ -62,7 +71,7 @@ struct JpegError
 void OnJpegMessage(j_common_ptr info, int level)
 {
     // A cut-off file would otherwise be padded out and shown half grey.
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
         OnJpegError(info);
 }
 
@@ -89,8 +98,7 @@ bool DecodeJpegPixels(const unsigned char* data, size_t size, unsigned char** pi
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, (unsigned long) size);
     jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxSide
-        || info.image_height > kMaxSide)
+    if (!IsReasonableSize(info.image_width, info.image_height))
     {
         jpeg_destroy_decompress(&info);
         return false;
@@ -247,7 +255,7 @@ private:
         int width = 0, height = 0, flags = 0, minCodeSize = 0;
         if (!Skip(4) || !ReadU16(width) || !ReadU16(height) || !ReadByte(flags))
             return {};
-        if (width == 0 || height == 0 || (unsigned) width > kMaxSide || (unsigned) height > kMaxSide)
+        if (!IsReasonableSize((unsigned) width, (unsigned) height))
             return {};
         std::vector<juce::Colour> localPalette;
         if ((flags & 0x80) != 0 && !ReadPalette(2 << (flags & 7), localPalette))

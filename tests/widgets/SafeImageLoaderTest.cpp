@@ -105,8 +105,9 @@ TEST(SafeImageLoader, GifsDecodeToTheSamePixelsAsTheirPngCopies)
 TEST(SafeImageLoader, DamagedPicturesGiveNoImageAndNeverCrash)
 {
     const auto png = Png(), jpeg = Jpeg();
-    juce::MemoryBlock noiseGif, gradientGif;
+    juce::MemoryBlock noiseGif, gradientGif, hugeJpeg;
     const juce::File folder(WIDGETS_IMAGE_FIXTURES);
+    ASSERT_TRUE(folder.getChildFile("huge-claim.jpg").loadFileAsData(hugeJpeg));
     ASSERT_TRUE(folder.getChildFile("noise.gif").loadFileAsData(noiseGif));
     ASSERT_TRUE(folder.getChildFile("gradient.gif").loadFileAsData(gradientGif));
     const size_t gradientCodesAt = 0xE1; // the first byte of its pixel codes
@@ -129,6 +130,7 @@ TEST(SafeImageLoader, DamagedPicturesGiveNoImageAndNeverCrash)
         { "JPEG cut in half", Truncated(jpeg, jpeg.getSize() / 2) },
         { "JPEG whose first segment length runs past the end", WithByte(WithByte(jpeg, 4, 0xFF), 5, 0xFF) },
         { "JPEG with a damaged marker", WithByte(jpeg, 2, 0x00) },
+        { "JPEG of 210 bytes that claims 12033 by 6682 pixels", hugeJpeg },
         { "GIF header only", juce::MemoryBlock("GIF89a\x10\x00\x10\x00", 10) },
         { "GIF cut inside its pixels", Truncated(noiseGif, noiseGif.getSize() / 2) },
         { "GIF whose frame is wider than the data", WithByte(WithByte(noiseGif, 0x31A, 0xFF), 0x31B, 0x3F) },

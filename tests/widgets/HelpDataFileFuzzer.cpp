@@ -1,4 +1,5 @@
-// Fuzz entry for the help-file loader: the input is the blob inside a ".khlp" archive (one stored entry).
+// Fuzz entry for the help-file loader: the input is the blob inside a ".khlp" archive (one stored entry), or,
+// built with HELP_FUZZ_WHOLE_ARCHIVE, the whole archive as it came from the download service.
 // Whatever the lengths and counts say, loading must stay inside the blob, finish, and leave a help file whose
 // items are in id order and whose look-ups work.
 
@@ -45,6 +46,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto& setup = GetSetup();
+#if HELP_FUZZ_WHOLE_ARCHIVE
+    if (!setup.file.replaceWithData(data, size))
+        abort();
+#else
     {
         juce::ZipFile::Builder builder;
         builder.addEntry(new juce::MemoryInputStream(data, size, true), 0, "data", juce::Time(2024, 0, 1, 0, 0));
@@ -53,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.truncate();
         builder.writeToStream(out, nullptr);
     }
+#endif
 
     HelpDataFile help;
     help.load(setup.file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -318,6 +319,8 @@ private:
     static int _GetWorkingMode();
 
     void _addRoleDataList(int deviceType);
+    /** Every role, front and back I/O setting, list by list in that order. */
+    void _ForEachDeviceSetting(const std::function<void(KDataListBaseItem*)>& function) const;
     void _addFrontIOSettingsDataList(int deviceType);
     void _addBackIOSettingsDataList(int deviceType);
     void _EnsureDefaultIOSettingsBackIsSet(int deviceType);

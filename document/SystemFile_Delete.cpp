@@ -8,7 +8,7 @@
 namespace
 {
 template <class T, class Function>
-void ForEachItem(const DataList<T>& list, Function& function)
+void ForEachItem(const DataList<T>& list, const Function& function)
 {
     // By index: an item's reaction may not change the list, but a stale iterator would be fatal if it did.
     for (int i = 0; i < list.GetCount(); ++i)
@@ -18,6 +18,16 @@ void ForEachItem(const DataList<T>& list, Function& function)
 } // namespace
 
 //==============================================================================
+void SystemFile::_ForEachDeviceSetting(const std::function<void(KDataListBaseItem*)>& function) const
+{
+    for (auto* list : m_RoleLists)
+        ForEachItem(*list, function);
+    for (auto* list : m_FrontLists)
+        ForEachItem(*list, function);
+    for (auto* list : m_BackLists)
+        ForEachItem(*list, function);
+}
+
 bool SystemFile::CheckIfAssetReadyToBeDeleted(int dataType, const juce::String& internalName, DataListBaseItem* item,
                                               const juce::String& displayName)
 {
@@ -33,12 +43,7 @@ bool SystemFile::CheckIfAssetReadyToBeDeleted(int dataType, const juce::String& 
     auto askPatch = [&](KDataListBaseItem* patch) { patch->FindUsage(dataType, internalName, usages); };
 
     ForEachItem(m_TTMGroups, askItem);
-    for (auto* list : m_RoleLists)
-        ForEachItem(*list, askItem);
-    for (auto* list : m_FrontLists)
-        ForEachItem(*list, askItem);
-    for (auto* list : m_BackLists)
-        ForEachItem(*list, askItem);
+    _ForEachDeviceSetting(askItem);
     ForEachItem(m_InterconnectPatches, askPatch);
     ForEachItem(m_KWLANConfig.m_Users, askItem);
 
@@ -75,12 +80,7 @@ void SystemFile::AssetDeleted(int dataType, const juce::String& internalName)
     ForEachItem(m_ControlOutputs, tell);
     ForEachItem(m_TTMGroups, tell);
     ForEachItem(m_FixedChannels, tell);
-    for (auto* list : m_RoleLists)
-        ForEachItem(*list, tell);
-    for (auto* list : m_FrontLists)
-        ForEachItem(*list, tell);
-    for (auto* list : m_BackLists)
-        ForEachItem(*list, tell);
+    _ForEachDeviceSetting(tell);
     ForEachItem(m_InterconnectPatches, tell);
     ForEachItem(m_KWLANConfig.m_Users, tell);
 
@@ -92,12 +92,7 @@ void SystemFile::ChangeInternalName(int dataType, const juce::String& oldName, c
     auto tell = [&](KDataListBaseItem* item) { item->ChangeInternalName(dataType, oldName, newName); };
 
     ForEachItem(m_TTMGroups, tell);
-    for (auto* list : m_RoleLists)
-        ForEachItem(*list, tell);
-    for (auto* list : m_FrontLists)
-        ForEachItem(*list, tell);
-    for (auto* list : m_BackLists)
-        ForEachItem(*list, tell);
+    _ForEachDeviceSetting(tell);
     ForEachItem(m_InterconnectPatches, tell);
     ForEachItem(m_KWLANConfig.m_Users, tell);
 }
@@ -106,12 +101,7 @@ void SystemFile::ChangeControlOutputType(const juce::String& controlOutputName)
 {
     auto tell = [&](KDataListBaseItem* item) { item->ChangeControlOutputType(controlOutputName); };
 
-    for (auto* list : m_RoleLists)
-        ForEachItem(*list, tell);
-    for (auto* list : m_FrontLists)
-        ForEachItem(*list, tell);
-    for (auto* list : m_BackLists)
-        ForEachItem(*list, tell);
+    _ForEachDeviceSetting(tell);
     ForEachItem(m_InterconnectPatches, tell);
 }
 

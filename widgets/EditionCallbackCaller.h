@@ -13,9 +13,12 @@ public:
     ~EditionCallbackCaller() override;
 
     /** Reports one edit: through the throttle when m_Throttled, otherwise at once. */
-    void Notify()
+    void Notify() { Notify(m_Throttled); }
+
+    /** The same, for an owner that keeps the choice itself. */
+    void Notify(bool throttled)
     {
-        if (m_Throttled)
+        if (throttled)
             TriggerUpdate();
         else
             HandleThrottleUpdater();

@@ -101,10 +101,7 @@ void KIntEditor::_Show(int number)
 
 void KIntEditor::_Notify()
 {
-    if (throttled)
-        editionCaller.TriggerUpdate();
-    else
-        editionCaller.HandleThrottleUpdater();
+    editionCaller.Notify(throttled);
 }
 
 void KIntEditor::paintOverChildren(juce::Graphics& g)

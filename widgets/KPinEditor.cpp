@@ -58,10 +58,7 @@ void KPinEditor::resized()
 
 void KPinEditor::_Notify()
 {
-    if (throttled)
-        editionCaller.TriggerUpdate();
-    else
-        editionCaller.HandleThrottleUpdater();
+    editionCaller.Notify(throttled);
 }
 
 void KPinEditor::_NotifyWhenFocusLeft()

@@ -32,10 +32,7 @@ void KSDPEditorGridCell::SetValue(const juce::String& newValue)
 
 void KSDPEditorGridCell::_Notify()
 {
-    if (throttled)
-        editionCaller.TriggerUpdate();
-    else
-        editionCaller.HandleThrottleUpdater();
+    editionCaller.Notify(throttled);
 }
 
 void KSDPEditorGridCell::paintOverChildren(juce::Graphics& g)

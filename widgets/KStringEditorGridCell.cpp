@@ -76,10 +76,7 @@ void KStringEditorGridCell::SetPassword(bool isPassword)
 
 void KStringEditorGridCell::_Notify()
 {
-    if (throttled)
-        editionCaller.TriggerUpdate();
-    else
-        editionCaller.HandleThrottleUpdater();
+    editionCaller.Notify(throttled);
 }
 
 void KStringEditorGridCell::_Commit()

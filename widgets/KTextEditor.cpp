@@ -266,10 +266,7 @@ void KTextEditor::_Commit()
 
 void KTextEditor::_Notify()
 {
-    if (throttled)
-        editionCaller.TriggerUpdate();
-    else
-        editionCaller.HandleThrottleUpdater();
+    editionCaller.Notify(throttled);
 }
 
 //==============================================================================

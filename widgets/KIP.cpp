@@ -1,6 +1,6 @@
 #include "widgets/KIP.h"
 
-#include <limits>
+#include "widgets/KIntEditor.h"
 
 namespace
 {
@@ -32,22 +32,11 @@ const KIP KIP::nullIP = MakeNullIP();
 
 int KIP::GetOctetValue(const juce::String& text)
 {
+    // Any leading white space, where the editor's parser skips only blanks and tabs.
     auto p = text.getCharPointer();
     while (juce::CharacterFunctions::isWhitespace(*p))
         ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-    {
-        negative = *p == '-';
-        ++p;
-    }
-
-    const juce::int64 limit = negative ? -(juce::int64) std::numeric_limits<int>::min()
-                                       : (juce::int64) std::numeric_limits<int>::max();
-    juce::int64 magnitude = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        magnitude = juce::jmin(limit, magnitude * 10 + (juce::int64) (*p - '0'));
-    return (int) (negative ? -magnitude : magnitude);
+    return KIntEditor::ParseLeadingInteger(juce::String(p));
 }
 
 bool KIP::IsValidOctet(const juce::String& text)

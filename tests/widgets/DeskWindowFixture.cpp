@@ -73,15 +73,6 @@ juce::Array<juce::Component*> MenuWindows()
     return windows;
 }
 
-juce::File ScreenshotFolder()
-{
-    const char* build = std::getenv("TARVIK_BUILD_DIR");
-    auto folder = juce::File(build != nullptr ? build : juce::File::getCurrentWorkingDirectory().getFullPathName())
-                      .getChildFile("screenshots");
-    folder.createDirectory();
-    return folder;
-}
-
 bool ScreenshotOfScreen(const juce::File& png)
 {
     png.deleteFile();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/Screenshots.h"
 #include "tests/widgets/ToolkitFixture.h"
 #include "widgets/EditionCallback.h"
 
@@ -72,8 +73,7 @@ juce::Array<Type*> FindAll(juce::Component& root)
     return found;
 }
 
-/** Folder of this suite's screenshots (created). */
-juce::File ScreenshotFolder();
+using testsupport::ScreenshotFolder;
 
 /** A PNG of the whole screen of the test's X server. */
 bool ScreenshotOfScreen(const juce::File& png);

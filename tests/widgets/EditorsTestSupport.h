@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/Screenshots.h"
 #include "tests/widgets/ToolkitFixture.h"
 #include "widgets/EditionCallback.h"
 
@@ -116,8 +117,7 @@ protected:
     false when the server offers no way to. The focused window receives it through the message loop. */
 bool FakeKey(unsigned long keysym, bool down);
 
-/** Where screenshots of this suite go. */
-juce::File ScreenshotFolder();
+using testsupport::ScreenshotFolder;
 
 /** The first pixel of exactly this colour found along a row of the image, or -1. */
 int FirstXOfColour(const juce::Image& image, int y, juce::Colour colour);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "foundation/SharedTimerManager.h"
+#include "tests/support/Screenshots.h"
 #include "tests/widgets/ToolkitFixture.h"
 #include "widgets/GraphDataSet.h"
 #include "widgets/TimeGraphBar.h"
@@ -50,14 +51,6 @@ void FillSeconds(GraphDataSet& set, int seconds, const std::function<float(int)>
     }
 }
 
-juce::File ScreenshotFolder()
-{
-    const auto build = juce::SystemStats::getEnvironmentVariable("TARVIK_BUILD_DIR", ".");
-    auto folder = juce::File(build).getChildFile("screenshots");
-    folder.createDirectory();
-    return folder;
-}
-
 /** True when the area holds a pixel clearly of the given primary (a line drawn in it, anti-aliased). */
 bool AreaShowsLineOf(const juce::Image& image, juce::Rectangle<int> area, juce::Colour primary)
 {
@@ -79,7 +72,7 @@ bool AreaShowsLineOf(const juce::Image& image, juce::Rectangle<int> area, juce::
 void SavePng(juce::Component& component, const juce::String& name)
 {
     const auto image = component.createComponentSnapshot(component.getLocalBounds());
-    const auto file = ScreenshotFolder().getChildFile(name);
+    const auto file = testsupport::ScreenshotFolder().getChildFile(name);
     file.deleteFile();
     juce::FileOutputStream out(file);
     ASSERT_TRUE(out.openedOk());

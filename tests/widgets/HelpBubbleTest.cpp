@@ -1,4 +1,5 @@
 #include "foundation/WorkingModeMonitor.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/X11TestDisplay.h"
 #include "tests/widgets/HelpTestSupport.h"
@@ -7,7 +8,6 @@
 #include "widgets/HelpHandler.h"
 #include "widgets/HelpProvider.h"
 
-#include <cstdlib>
 #include <memory>
 
 using namespace helptest;
@@ -121,12 +121,7 @@ protected:
     {
         m_Loop.RunUntil([this] { return m_Layer.getAlpha() >= 1.0f; }, 3000);
         const auto image = widgetstest::Render(m_Desk);
-        const char* build = std::getenv("TARVIK_BUILD_DIR");
-        auto folder = juce::File(build != nullptr ? build : juce::File::getCurrentWorkingDirectory().getFullPathName())
-                          .getChildFile("screenshots")
-                          .getChildFile("help");
-        folder.createDirectory();
-        const auto png = folder.getChildFile(name);
+        const auto png = testsupport::ScreenshotFolder("help").getChildFile(name);
         png.deleteFile();
         juce::FileOutputStream out(png);
         EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out));

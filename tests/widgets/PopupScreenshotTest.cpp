@@ -1,18 +1,12 @@
+#include "tests/support/Screenshots.h"
 #include "tests/widgets/PopupTestSupport.h"
 #include "widgets/ProgressOverlay.h"
-
-#include <cstdlib>
 
 namespace
 {
 juce::File ScreenshotFolder()
 {
-    const char* build = std::getenv("TARVIK_BUILD_DIR");
-    auto folder = juce::File(build != nullptr ? build : juce::File::getCurrentWorkingDirectory().getFullPathName())
-                      .getChildFile("screenshots")
-                      .getChildFile("popups");
-    folder.createDirectory();
-    return folder;
+    return testsupport::ScreenshotFolder("popups");
 }
 
 bool Save(const juce::Image& image, const juce::String& name)

@@ -8,6 +8,7 @@
 
 #include "foundation/SharedTimer.h"
 #include "foundation/SharedTimerManager.h"
+#include "tests/support/Screenshots.h"
 #include "tests/widgets/ToolkitFixture.h"
 #include "widgets/SharedTimer_MonitoringComponent.h"
 
@@ -76,13 +77,6 @@ protected:
     std::unique_ptr<SharedTimer_MonitoringComponent> m_View;
 };
 
-juce::File ScreenshotFolder()
-{
-    const auto build = juce::SystemStats::getEnvironmentVariable("TARVIK_BUILD_DIR", ".");
-    auto folder = juce::File(build).getChildFile("screenshots");
-    folder.createDirectory();
-    return folder;
-}
 } // namespace
 
 TEST_F(TimerMonitorTest, ColumnsAndTheirSorting)
@@ -196,7 +190,7 @@ TEST_F(TimerMonitorTest, PeriodicTimersSortedByCallsAndScreenshot)
     // The manager's row writes in orange.
     const auto orange = widgetstest::BoundsOfColour(image, juce::Colours::orange, 60);
     EXPECT_FALSE(orange.isEmpty());
-    const auto file = ScreenshotFolder().getChildFile("widgets_timermon_table.png");
+    const auto file = testsupport::ScreenshotFolder().getChildFile("widgets_timermon_table.png");
     file.deleteFile();
     juce::FileOutputStream out(file);
     ASSERT_TRUE(out.openedOk());

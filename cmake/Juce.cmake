@@ -58,3 +58,8 @@ set_target_properties(juce_lib PROPERTIES
     CXX_VISIBILITY_PRESET hidden)
 # JUCE's own sources are not ours to warn about.
 target_compile_options(juce_lib PRIVATE -w)
+if(TARVIK_FUZZ)
+    # Sanitized, but without coverage: the fuzzers steer by our code, and JUCE's edges would multiply the
+    # counters that libFuzzer scans after every input.
+    target_compile_options(juce_lib PRIVATE -fno-sanitize=fuzzer-no-link)
+endif()

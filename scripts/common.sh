@@ -33,6 +33,8 @@ configure_and_build() {
     [ $# -gt 0 ] && shift
     targets=("$@")
     export CCACHE_BASEDIR="$ROOT" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+    # What ccache must overlook to cache compilations that use a precompiled header.
+    export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
     cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}"
     if [ ${#targets[@]} -gt 0 ]; then
         cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"

@@ -1,0 +1,1 @@
+// Anchor for a precompiled header that other targets reuse.

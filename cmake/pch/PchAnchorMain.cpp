@@ -1,0 +1,5 @@
+// Anchor for the precompiled header that the test executables reuse.
+int main()
+{
+    return 0;
+}

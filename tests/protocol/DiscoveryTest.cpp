@@ -180,7 +180,7 @@ TEST_F (Discovery, FileServedByTheSimulatorArrivesWholeInSmallChunks)
     EngineHost tool;
     {
         TestNetwork::ScopedEnter enter (*net, 0);
-        tool.list.Reset();
+        ListInterfacesWhenUp (tool.list);
         tool.engine = std::make_unique<ChunkEngine> ("Controller");
         engine = static_cast<ChunkEngine*> (tool.engine.get());
         tool.engine->SetDiscoveryAddress (&tool.list, IPAddress ("239.255.255.250"), 10201);

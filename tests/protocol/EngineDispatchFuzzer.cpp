@@ -4,7 +4,8 @@
 // the messages reach its dispatch as a receive thread would hand them over. The input is a list
 // of steps, each a step byte and its operands:
 //   0 flags lengthLow lengthHigh bytes    one coded message; flags: 1 answers the latest file
-//                                         query, 2 comes from the second peer, 4 has no session
+//                                         query, 2 comes from the second peer, 4 has no session,
+//                                         8 arrives on a TCP connection instead of a UDP record
 //   1 purpose index                       queue a download from the first peer
 //   2 ticks                               the download's timer, ticks x 100 ms later
 //   3 which number                        push a query for a peer onto the request queue, or pop
@@ -15,6 +16,7 @@
 
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMFileDownload.h"
+#include "protocol/CNMFraming.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMRemoteApp.h"
@@ -49,12 +51,30 @@ public:
 
     bool SendToInstanceID (const InstanceID& target, BaseMsg& msg, bool forceMulticast, bool noPacing) override
     {
-        if (msg.GetType() == 14 || msg.GetType() == 16)
+        if (dynamic_cast<MsgQueryFileInfo*> (&msg) != nullptr || dynamic_cast<MsgQueryFileChunk*> (&msg) != nullptr)
             lastFileQuery = msg.m_RequestNumber;
         return Engine::SendToInstanceID (target, msg, forceMulticast, noPacing);
     }
 
     uint32_t lastFileQuery = 0;
+};
+
+/** A TCP connection from a peer's address: answers must code as frames. */
+class ConnectionSession : public BaseSession
+{
+public:
+    explicit ConnectionSession (const char* peer) : BaseSession (kTCP), m_Peer (peer) {}
+    void Stop() override {}
+    String GetDescription() override    { return "TCPSession " + m_Peer; }
+    String GetHostName() override       { return m_Peer; }
+    bool Send (BaseMsg* msg) override
+    {
+        if (msg == nullptr || ! Framing::CodeFrame (*msg))
+            abort();
+        return true;
+    }
+private:
+    String m_Peer;
 };
 
 /** The download, driven by the steps instead of its own timer thread. */
@@ -188,7 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                         chunk->m_QueryRequestNumber = engine.lastFileQuery;
                 }
                 UDPSession session (itf.m_Address, &engine, nullptr, Peer ((flags & 2) != 0 ? 1 : 0), sequence++);
-                engine.OnIncomingMessage (&itf, (flags & 4) != 0 ? nullptr : &session, msg.get());
+                ConnectionSession connection ((flags & 2) != 0 ? "10.0.0.3" : "10.0.0.2");
+                BaseSession* via = (flags & 4) != 0 ? nullptr : (flags & 8) != 0 ? (BaseSession*) &connection : &session;
+                engine.OnIncomingMessage (&itf, via, msg.get());
                 break;
             }
             case 1:

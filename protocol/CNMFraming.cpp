@@ -1,6 +1,9 @@
 #include "protocol/CNMFraming.h"
 
 #include "protocol/CNMSockets.h"
+#include "protocol/CNMTime.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -82,31 +85,41 @@ void Framing::SplitDatagram (const MemoryBlock& datagram, const InstanceID& own,
 }
 
 Framing::FrameResult Framing::ReadFrame (StreamingSocket& socket, MemoryBlock& buffer, const std::function<bool()>& shouldStop,
-                                         std::unique_ptr<BaseMsg>& message)
+                                         std::unique_ptr<BaseMsg>& message, uint32_t timeoutMs, FrameBudget::Hold* hold)
 {
     message.reset();
     if (! buffer.reset (1024))
         return kFrameBad;
 
+    const uint32_t start = GetMillisecondCounter();
+    auto timeLeft = [start, timeoutMs] {
+        const uint32_t elapsed = GetMillisecondCounter() - start;
+        return elapsed >= timeoutMs ? 0 : (int) (timeoutMs - elapsed);
+    };
+
     uint8_t* header = buffer.getData();
-    if (socket.read (header, kTCPHeaderSize, true) != kTCPHeaderSize || GetU32 (header) != kTCPMagic)
+    if (socket.read (header, kTCPHeaderSize, true, timeLeft()) != kTCPHeaderSize || GetU32 (header) != kTCPMagic)
         return kFrameBad;
     const uint32_t payloadLength = GetU32 (header + 4);
     if (payloadLength < 1 || payloadLength > kMaxTCPPayload)
         return kFrameBad;
 
     const int32_t total = kTCPHeaderSize + (int32_t) payloadLength;
-    if (! buffer.ensureCapacity (total))
-        return kFrameBad;
+    if (hold != nullptr && ! hold->Acquire (total, (uint32_t) timeLeft(), shouldStop))
+        return shouldStop && shouldStop() ? kFrameStopped : kFrameBad;
 
     int32_t received = kTCPHeaderSize;
     while (received < total)
     {
+        // The header alone reserves no memory: the buffer follows the bytes that arrived.
         const int32_t piece = std::min<int32_t> (total - received, 65536);
-        const int n = socket.read (buffer.getData() + received, piece, true);
+        const int64_t wanted = std::max<int64_t> ((int64_t) received + piece, (int64_t) buffer.getCapacity() * 2);
+        if (! buffer.ensureCapacity ((int32_t) std::min<int64_t> (wanted, total)))
+            return kFrameBad;
+        const int n = socket.read (buffer.getData() + received, piece, true, timeLeft());
         if (shouldStop && shouldStop())
             return kFrameStopped;
-        // A frame that breaks off is dropped whole: its first part is not a message.
+        // A frame that breaks off or stalls is dropped whole: its first part is not a message.
         if (n != piece)
             return kFrameBad;
         received += n;

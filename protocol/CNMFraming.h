@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/CNMBaseMsg.h"
+#include "protocol/CNMFrameBudget.h"
 #include "protocol/CNMInstanceID.h"
 #include "protocol/CNMIPAddress.h"
 
@@ -21,6 +22,8 @@ struct Framing
     static constexpr int32_t kTCPHeaderSize = 8;
     static constexpr uint32_t kMaxTCPPayload = 0x3FFFFF;
     static constexpr int32_t kMaxDatagram = 2048;
+    /** A frame that has begun must be complete within this time. */
+    static constexpr uint32_t kFrameTimeoutMs = 5000;
 
     /** Codes msg behind a 28-byte record header and fills it in place. */
     static bool CodeRecord (BaseMsg& msg, uint32_t sequence, const InstanceID& sender);
@@ -39,10 +42,13 @@ struct Framing
 
     enum FrameResult { kFrameOK, kFrameBad, kFrameStopped };
 
-    /** Reads one whole frame from a blocking connection and decodes it. A frame whose payload
-        does not arrive complete is dropped, never decoded from a part. */
+    /** Reads one whole frame from a connection within timeoutMs and decodes it. A frame whose
+        payload does not arrive complete in time is dropped, never decoded from a part. With a
+        hold, the whole frame is first reserved in its budget (waiting within the same time) and
+        stays reserved until the caller resets the hold; the buffer grows only as bytes arrive. */
     static FrameResult ReadFrame (StreamingSocket& socket, MemoryBlock& buffer, const std::function<bool()>& shouldStop,
-                                  std::unique_ptr<BaseMsg>& message);
+                                  std::unique_ptr<BaseMsg>& message, uint32_t timeoutMs = kFrameTimeoutMs,
+                                  FrameBudget::Hold* hold = nullptr);
 };
 
 } // namespace CNM

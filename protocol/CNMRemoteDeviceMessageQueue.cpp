@@ -276,6 +276,11 @@ bool RemoteDeviceMessageQueue::_SendTCP (RemoteDeviceMessageQueueItem& item)
         return false;
     };
 
+    // A kept connection that the device closed meanwhile (or that holds stray bytes) is
+    // replaced before the request goes out, so the request is not lost on it.
+    if (app->m_pDeviceConnection != nullptr && app->m_pDeviceConnection->waitUntilReady (true, 0) != 0)
+        app->m_pDeviceConnection.reset();
+
     if (app->m_pDeviceConnection == nullptr)
     {
         auto connection = std::make_unique<StreamingSocket>();
@@ -288,16 +293,19 @@ bool RemoteDeviceMessageQueue::_SendTCP (RemoteDeviceMessageQueueItem& item)
     if (! Framing::CodeFrame (*msg))
         return fail();
     const int size = msg->GetCodedSize();
-    if (app->m_pDeviceConnection->write (msg->GetCodedBlock().getData(), size) != size)
+    if (app->m_pDeviceConnection->write (msg->GetCodedBlock().getData(), size, (int) kReplyTimeoutMs) != size)
         return fail();
     if (direct != nullptr)
         direct->Monitor_TCPSend (app, msg);
 
+    // The queue serves every device: a reply that stalls halfway is given up within the same
+    // time-out as one that never comes, and the next request goes out.
     if (app->m_pDeviceConnection->waitUntilReady (true, 400) != 1)
         return fail();
     MemoryBlock buffer (64);
     std::unique_ptr<BaseMsg> reply;
-    if (Framing::ReadFrame (*app->m_pDeviceConnection, buffer, [this] { return threadShouldExit(); }, reply) != Framing::kFrameOK)
+    if (Framing::ReadFrame (*app->m_pDeviceConnection, buffer, [this] { return threadShouldExit(); }, reply, kReplyTimeoutMs)
+        != Framing::kFrameOK)
         return fail();
 
     const bool handled = app->OnIncomingMessage (reply.get());

@@ -1,7 +1,9 @@
 #include "protocol/CNMSockets.h"
 
 #include "platform/linux/SocketOptions.h"
+#include "protocol/CNMTime.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -31,6 +33,13 @@ namespace
         if (flags < 0)
             return false;
         return fcntl (handle, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
+    }
+
+    /** What is left of timeoutMs since start, never below 0. */
+    int TimeLeft (uint32_t start, int timeoutMs)
+    {
+        const uint32_t elapsed = GetMillisecondCounter() - start;
+        return elapsed >= (uint32_t) timeoutMs ? 0 : timeoutMs - (int) elapsed;
     }
 
     void CloseHandle (int handle)
@@ -90,6 +99,59 @@ int SocketHelpers::readSocket (int handle, void* buffer, int maxBytes, bool bloc
             return done;
     }
     return done;
+}
+
+int SocketHelpers::readSocketWithin (int handle, void* buffer, int maxBytes, bool blockUntilAll, const CriticalSection& readLock,
+                                     int timeoutMs)
+{
+    const uint32_t start = GetMillisecondCounter();
+    int done = 0;
+    while (done < maxBytes)
+    {
+        const int left = TimeLeft (start, timeoutMs);
+        pollfd p { handle, POLLIN, 0 };
+        const int ready = poll (&p, 1, left);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        ssize_t n;
+        {
+            ScopedLock l (readLock);
+            n = recv (handle, (char*) buffer + done, (size_t) (maxBytes - done), MSG_DONTWAIT);
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            if (left == 0)
+                break;
+            continue;
+        }
+        if (n <= 0)
+            break;
+        done += (int) n;
+        if (! blockUntilAll)
+            break;
+    }
+    return done != 0 ? done : (blockUntilAll ? -1 : 0);
+}
+
+int SocketHelpers::waitForWritable (int handle, int timeoutMs)
+{
+    if (handle < 0)
+        return -1;
+    pollfd p { handle, POLLOUT, 0 };
+    int result;
+    do
+        result = poll (&p, 1, timeoutMs);
+    while (result < 0 && errno == EINTR);
+    if (result < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+        return -1;
+    return (p.revents & POLLOUT) != 0 ? 1 : 0;
+}
+
+bool SocketHelpers::enableKeepAlive (int handle)
+{
+    return handle >= 0 && platform::EnableTCPKeepAlive (handle, kKeepAliveIdleSeconds, kKeepAliveIntervalSeconds, kKeepAliveProbes);
 }
 
 int SocketHelpers::waitForReadable (int handle, int timeoutMs)
@@ -297,7 +359,8 @@ bool StreamingSocket::connect (const IPAddress& address, int port, int timeoutMs
         socklen_t length = sizeof (pendingError);
         ok = result == 1 && getsockopt (handle, SOL_SOCKET, SO_ERROR, &pendingError, &length) == 0 && pendingError == 0;
     }
-    ok = ok && SetBlocking (handle, true) && SocketHelpers::resetSocketOptions (handle, false, false);
+    ok = ok && SetBlocking (handle, true) && SocketHelpers::resetSocketOptions (handle, false, false)
+            && SocketHelpers::enableKeepAlive (handle);
     if (! ok)
     {
         ::close (handle);
@@ -310,25 +373,66 @@ bool StreamingSocket::connect (const IPAddress& address, int port, int timeoutMs
     return true;
 }
 
-int StreamingSocket::waitUntilReady (bool, int timeoutMs)
+int StreamingSocket::waitUntilReady (bool readyForReading, int timeoutMs)
 {
-    return SocketHelpers::waitForReadable (m_Handle.load(), timeoutMs);
+    return readyForReading ? SocketHelpers::waitForReadable (m_Handle.load(), timeoutMs)
+                           : SocketHelpers::waitForWritable (m_Handle.load(), timeoutMs);
 }
 
-int StreamingSocket::read (void* buffer, int maxBytes, bool blockUntilAll)
+int StreamingSocket::read (void* buffer, int maxBytes, bool blockUntilAll, int timeoutMs)
 {
     const int handle = m_Handle.load();
     if (handle < 0)
         return -1;
-    return SocketHelpers::readSocket (handle, buffer, maxBytes, blockUntilAll, m_ReadLock);
+    return SocketHelpers::readSocketWithin (handle, buffer, maxBytes, blockUntilAll, m_ReadLock, std::max (timeoutMs, 0));
 }
 
-int StreamingSocket::write (const void* data, int size)
+int StreamingSocket::write (const void* data, int size, int timeoutMs)
 {
     const int handle = m_Handle.load();
     if (handle < 0 || size < 0)
         return -1;
-    return (int) send (handle, data, (size_t) size, MSG_NOSIGNAL);
+    const uint32_t start = GetMillisecondCounter();
+    int done = 0;
+    while (done < size)
+    {
+        const ssize_t n = send (handle, (const char*) data + done, (size_t) (size - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+        {
+            done += (int) n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            break;
+        // A peer that stops reading holds the sender no longer than the time limit.
+        const int left = TimeLeft (start, std::max (timeoutMs, 0));
+        if (left == 0 || SocketHelpers::waitForWritable (handle, left) < 0)
+            break;
+    }
+    return done > 0 || size == 0 ? done : -1;
+}
+
+int StreamingSocket::trySend (const void* data, int size)
+{
+    const int handle = m_Handle.load();
+    if (handle < 0 || size < 0)
+        return -1;
+    ssize_t n;
+    do
+        n = send (handle, data, (size_t) size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    return (int) n;
+}
+
+void StreamingSocket::shutdownConnection()
+{
+    const int handle = m_Handle.load();
+    if (handle >= 0)
+        ::shutdown (handle, SHUT_RDWR);
 }
 
 void StreamingSocket::close()

@@ -21,8 +21,23 @@ struct SocketHelpers
     static int readSocket (int handle, void* buffer, int maxBytes, bool blockUntilAll, const CriticalSection& readLock,
                            IPAddress* senderAddress = nullptr, int* senderPort = nullptr);
 
+    /** Like readSocket, but gives up timeoutMs after the call: the bytes read by then
+        (0 when none) are returned. */
+    static int readSocketWithin (int handle, void* buffer, int maxBytes, bool blockUntilAll, const CriticalSection& readLock,
+                                 int timeoutMs);
+
     /** 1 readable, 0 time-out, -1 error or closed descriptor. */
     static int waitForReadable (int handle, int timeoutMs);
+
+    /** 1 writable, 0 time-out, -1 error or closed descriptor. */
+    static int waitForWritable (int handle, int timeoutMs);
+
+    /** Short keep-alive probes, so a connection whose peer lost power ends by itself. */
+    static bool enableKeepAlive (int handle);
+
+    static constexpr int kKeepAliveIdleSeconds = 10;
+    static constexpr int kKeepAliveIntervalSeconds = 2;
+    static constexpr int kKeepAliveProbes = 3;
 };
 
 /** An IPv4 UDP socket. Reads happen under the read lock; shutdown closes under it. */
@@ -66,7 +81,8 @@ private:
     std::atomic<int> m_Handle { -1 };
 };
 
-/** A TCP socket: a listener or one connection. close() releases a thread blocked in a read. */
+/** A TCP socket: a listener or one connection. close() releases a thread blocked in a read.
+    Reads and writes that wait do so within a time limit, so no peer can hold a thread. */
 class StreamingSocket
 {
 public:
@@ -84,13 +100,30 @@ public:
     /** Waits up to timeoutMs for one connection; its descriptor (-1 when none) and peer address. */
     int acceptConnection (int timeoutMs, IPAddress& peer);
 
-    /** Connects with a time-out, then returns to blocking mode with the stream options. */
+    /** Connects with a time-out, then returns to blocking mode with the stream options
+        and keep-alive. */
     bool connect (const IPAddress& address, int port, int timeoutMs);
 
     int waitUntilReady (bool readyForReading, int timeoutMs);
-    int read (void* buffer, int maxBytes, bool blockUntilAll);
-    int write (const void* data, int size);
+
+    /** Reads up to maxBytes (all of them with blockUntilAll) within timeoutMs. Returns the bytes
+        read; a read that ends with nothing gives -1 (blockUntilAll) or 0, as a time-out does. */
+    int read (void* buffer, int maxBytes, bool blockUntilAll, int timeoutMs = kDefaultTimeoutMs);
+
+    /** Sends all bytes within timeoutMs; the number sent (fewer on a time-out), -1 when nothing
+        could be sent. */
+    int write (const void* data, int size, int timeoutMs = kDefaultTimeoutMs);
+
+    /** Sends what the connection takes now without waiting: the bytes sent (0 when it takes
+        none), -1 on a failed connection. */
+    int trySend (const void* data, int size);
+
+    /** Ends the connection for both sides but keeps the descriptor until close(), so a thread
+        still using it can never reach a descriptor that was reused meanwhile. */
+    void shutdownConnection();
     void close();
+
+    static constexpr int kDefaultTimeoutMs = 5000;
 
     bool isListener() const noexcept            { return m_IsListener; }
     bool isConnected() const noexcept           { return m_Handle.load() >= 0; }

@@ -54,15 +54,83 @@ String TCPServerSession::GetHostName()
 
 bool TCPServerSession::Send (BaseMsg* msg)
 {
-    if (! isThreadRunning() || m_pSocket == nullptr || msg == nullptr || ! Framing::CodeFrame (*msg))
+    StreamingSocket* socket = m_pSocket.get();
+    if (! isThreadRunning() || socket == nullptr || msg == nullptr || ! Framing::CodeFrame (*msg))
         return false;
-    const int size = msg->GetCodedSize();
-    return m_pSocket->write (msg->GetCodedBlock().getData(), size) == size;
+    const uint8_t* data = msg->GetCodedBlock().getData();
+    const size_t size = (size_t) msg->GetCodedSize();
+
+    ScopedLock l (m_SendLock);
+    size_t sent = 0;
+    if (! _HasPendingOutput())
+    {
+        const int n = socket->trySend (data, (int) size);
+        if (n < 0)
+        {
+            _EndConnection();
+            return false;
+        }
+        sent = (size_t) n;
+        if (sent == size)
+            return true;
+        m_LastSendProgressMs = GetMillisecondCounter();
+    }
+    else if (m_PendingOutput.size() - m_PendingOffset + (size - sent) > kMaxPendingOutput)
+    {
+        // The peer asks and does not read the answers: the session ends rather than keep them.
+        _EndConnection();
+        return false;
+    }
+    m_PendingOutput.insert (m_PendingOutput.end(), data + sent, data + size);
+    return true;
+}
+
+bool TCPServerSession::_HasPendingOutput() const
+{
+    ScopedLock l (m_SendLock);
+    return m_PendingOffset < m_PendingOutput.size();
+}
+
+bool TCPServerSession::_FlushPendingOutput (int waitMs)
+{
+    StreamingSocket* socket = m_pSocket.get();
+    if (socket == nullptr || socket->waitUntilReady (false, waitMs) < 0)
+        return false;
+
+    ScopedLock l (m_SendLock);
+    const uint32_t now = GetMillisecondCounter();
+    if (m_PendingOffset < m_PendingOutput.size())
+    {
+        const int n = socket->trySend (m_PendingOutput.data() + m_PendingOffset, (int) (m_PendingOutput.size() - m_PendingOffset));
+        if (n < 0)
+            return false;
+        if (n > 0)
+        {
+            m_PendingOffset += (size_t) n;
+            m_LastSendProgressMs = now;
+        }
+    }
+    if (m_PendingOffset >= m_PendingOutput.size())
+    {
+        std::vector<uint8_t>().swap (m_PendingOutput);
+        m_PendingOffset = 0;
+        return true;
+    }
+    return now - m_LastSendProgressMs < kSendStallMs;
+}
+
+void TCPServerSession::_EndConnection()
+{
+    if (m_pSocket != nullptr)
+        m_pSocket->shutdownConnection();
 }
 
 void TCPServerSession::run()
 {
     MemoryBlock buffer (64);
+    FrameBudget::Hold hold (m_pServer->m_FrameBudget);
+    auto shouldStop = [this] { return threadShouldExit(); };
+
     while (! threadShouldExit())
     {
         setHeartbeatNow();
@@ -70,6 +138,14 @@ void TCPServerSession::run()
         StreamingSocket* socket = m_pSocket.get();
         if (socket == nullptr)
             break;
+
+        // No further request is read while the answers to the last ones wait for the peer.
+        if (_HasPendingOutput())
+        {
+            if (! _FlushPendingOutput (200))
+                break;
+            continue;
+        }
 
         const int ready = socket->waitUntilReady (true, 200);
         if (ready < 0)
@@ -84,11 +160,18 @@ void TCPServerSession::run()
         }
 
         std::unique_ptr<BaseMsg> msg;
-        const auto result = Framing::ReadFrame (*socket, buffer, [this] { return threadShouldExit(); }, msg);
+        const auto result = Framing::ReadFrame (*socket, buffer, shouldStop, msg, Framing::kFrameTimeoutMs, &hold);
         if (result != Framing::kFrameOK)
             break;
+        m_LastFrameMs = GetMillisecondCounter();
         m_pServer->_DeliverMessage (this, msg.get());
+        msg.reset();
+        // A large frame's buffer is not kept while the connection idles.
+        if (buffer.getCapacity() > 64 * 1024)
+            buffer = MemoryBlock (64);
+        hold.Reset();
     }
+    hold.Reset();
 
     setHeartbeatNow();
     setStateCode (2);
@@ -133,6 +216,8 @@ void TCPServer::_Log (const String& text) const
 
 void TCPServer::SetListener (Listener* listener)
 {
+    // Waits for a message being handled, so no message reaches a listener once it is detached.
+    ScopedLock d (m_DeliveryLock);
     ScopedLock l (m_ListenerLock);
     m_pListener = listener;
 }
@@ -204,9 +289,39 @@ bool TCPServer::FinishStop()
 
 void TCPServer::_DeliverMessage (TCPServerSession* session, BaseMsg* msg)
 {
-    ScopedLock l (m_ListenerLock);
-    if (m_pListener != nullptr)
-        m_pListener->OnTCPServerMessage_NetworkThread (m_pInterface, session, msg);
+    ScopedLock d (m_DeliveryLock);
+    Listener* listener;
+    {
+        ScopedLock l (m_ListenerLock);
+        listener = m_pListener;
+    }
+    // The listener cannot change while the delivery lock is held (SetListener takes it).
+    if (listener != nullptr)
+        listener->OnTCPServerMessage_NetworkThread (m_pInterface, session, msg);
+}
+
+bool TCPServer::_MakeRoomLocked (int& live)
+{
+    live = 0;
+    TCPServerSession* quietest = nullptr;
+    const uint32_t now = GetMillisecondCounter();
+    for (auto& s : m_Sessions)
+    {
+        if (s->HasEnded() || s->IsStopped() || s->m_Evicted)
+            continue;
+        ++live;
+        if (quietest == nullptr || now - s->m_LastFrameMs.load() > now - quietest->m_LastFrameMs.load())
+            quietest = s.get();
+    }
+    if (live < kMaxSessions)
+        return true;
+    // Silent peers cannot keep the cap filled: the one silent longest gives way.
+    if (quietest == nullptr || now - quietest->m_LastFrameMs.load() < kEvictableAfterMs)
+        return false;
+    quietest->m_Evicted = true;
+    quietest->_EndConnection();
+    --live;
+    return true;
 }
 
 void TCPServer::_SessionEnded()
@@ -236,6 +351,8 @@ void TCPServer::run()
 
         auto socket = std::make_unique<StreamingSocket> (peer, m_Port, handle);
         SocketHelpers::resetSocketOptions (handle, false, false);
+        // A peer that lost power is noticed by the probes; its session ends.
+        SocketHelpers::enableKeepAlive (handle);
 
         TCPServerSession* session = nullptr;
         {
@@ -243,18 +360,16 @@ void TCPServer::run()
             if (threadShouldExit())
                 continue;       // the socket closes as it goes out of scope
 
-            int live = 0;
-            for (auto& s : m_Sessions)
-                if (! s->HasEnded() && ! s->IsStopped())
-                    ++live;
             // A peer that reconnects in a loop must not grow threads and memory without bound.
-            if (live >= kMaxSessions)
+            int live = 0;
+            if (! _MakeRoomLocked (live))
             {
                 _Log (Texts::sessionRefused + String::_CreateFromInteger (live));
                 continue;
             }
             m_Sessions.push_back (std::make_unique<TCPServerSession> (this));
             session = m_Sessions.back().get();
+            session->m_LastFrameMs = GetMillisecondCounter();
             _Log (Texts::sessionCreated + String::_CreateFromInteger ((int) m_Sessions.size()));
         }
 

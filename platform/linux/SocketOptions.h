@@ -8,4 +8,10 @@ namespace platform
     group any socket of the host joined). False when the option cannot be set. */
 bool ReceiveOnlyJoinedMulticastGroups (int socketHandle);
 
+/** Makes a TCP connection find out by itself that its peer is gone: keep-alive probes after
+    idleSeconds of silence, every intervalSeconds, and the connection dropped after probeCount
+    unanswered probes or when sent data stays unacknowledged for as long. False when an option
+    cannot be set. */
+bool EnableTCPKeepAlive (int socketHandle, int idleSeconds, int intervalSeconds, int probeCount);
+
 } // namespace platform

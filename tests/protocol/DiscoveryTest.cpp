@@ -180,7 +180,7 @@ TEST_F (Discovery, FileServedByTheSimulatorArrivesWholeInSmallChunks)
     EngineHost tool;
     {
         TestNetwork::ScopedEnter enter (*net, 0);
-        tool.list.Reset();
+        ListInterfacesWhenUp (tool.list);
         tool.engine = std::make_unique<ChunkEngine> ("Controller");
         engine = static_cast<ChunkEngine*> (tool.engine.get());
         tool.engine->SetDiscoveryAddress (&tool.list, IPAddress ("239.255.255.250"), 10201);
@@ -216,6 +216,57 @@ TEST_F (Discovery, FileServedByTheSimulatorArrivesWholeInSmallChunks)
     std::remove (empty.c_str());
 
     std::remove (path.c_str());
+}
+
+TEST_F (Discovery, SimulatorServesEachFileUnderTheIndexItNames)
+{
+    std::vector<uint8_t> bytes;
+    const std::string path = "/tmp/tvk" + std::to_string (getpid()) + "_indexed.bin";
+    WriteRandomFile (path, 3000, bytes);
+    DevSimProcess device (*net, 1, { "--name", "Desk", "--model", "0x21", "--system", "S", "--serve", "0x101:2:" + path });
+    ASSERT_TRUE (device.WaitForLine ("READY"));
+
+    EngineHost tool;
+    ASSERT_TRUE (tool.Start (*net, 0, "Controller"));
+    DownloadResults results;
+    FileDownload download (tool.engine.get(), &results);
+    tool.engine->SetFileTransferListener (&download);
+    ListenerUnhook unhook { tool.engine.get() };
+    ASSERT_TRUE (PollUntil ([&] { return ! FindByName (*tool.engine, "Desk").isNull(); }));
+    ASSERT_TRUE (device.WaitForLine ("FOUND Controller"));
+    const InstanceID id = FindByName (*tool.engine, "Desk");
+
+    // Index 2 is the file; index 0 of the same purpose is nothing, even though it is the only file.
+    download.QueueTask (id, 0x101, 2);
+    download.QueueTask (id, 0x101, 0);
+    ASSERT_TRUE (PollUntil ([&] { return results.Get().size() == 2; }, 30000));
+    EXPECT_TRUE (results.Get()[0].success);
+    EXPECT_EQ (results.Get()[0].data, bytes);
+    EXPECT_FALSE (results.Get()[1].success);
+    std::remove (path.c_str());
+}
+
+TEST (DevSimCommandLine, HelpPrintsTheUsageAndSucceeds)
+{
+    FILE* pipe = popen (DEVSIM_PATH " --help 2>&1", "r");
+    ASSERT_NE (pipe, nullptr);
+    std::string output;
+    char chunk[256];
+    while (size_t n = std::fread (chunk, 1, sizeof (chunk), pipe))
+        output.append (chunk, n);
+    const int status = pclose (pipe);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+    EXPECT_NE (output.find ("usage: devsim --name NAME"), std::string::npos) << output;
+    EXPECT_NE (output.find ("--serve PURPOSE:INDEX:PATH"), std::string::npos) << output;
+
+    // A mistake still fails, with the same usage.
+    pipe = popen (DEVSIM_PATH " --bogus 1 2>&1", "r");
+    ASSERT_NE (pipe, nullptr);
+    while (std::fread (chunk, 1, sizeof (chunk), pipe) > 0) {}
+    const int bad = pclose (pipe);
+    ASSERT_TRUE (WIFEXITED (bad));
+    EXPECT_EQ (WEXITSTATUS (bad), 2);
 }
 
 TEST_F (Discovery, SimulatorAnswersStringQueries)

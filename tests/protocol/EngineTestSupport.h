@@ -120,7 +120,7 @@ struct EngineHost
         testsupport::TestNetwork::ScopedEnter enter (net, host);
         if (! enter.IsOK())
             return false;
-        list.Reset();
+        ListInterfacesWhenUp (list);
         if (list.GetInterfaceCount() > 0)
             list.GetInterface (0)->SetMonitor (&monitor);
         engine = std::make_unique<TestEngine> (name, systemID);

@@ -34,6 +34,16 @@ bool PollUntil (Predicate p, uint32_t timeoutMs = 10000)
     return true;
 }
 
+/** Lists the calling thread's interfaces, waiting (within a bound that only catches a hang)
+    until at least `count` are up: a fresh veth link can take a moment to come up. */
+inline bool ListInterfacesWhenUp (CNM::NetworkInterfaceList& list, int count = 1)
+{
+    return PollUntil ([&] {
+        list.Reset();
+        return list.GetInterfaceCount() >= count;
+    }, 10000);
+}
+
 /** Records what reaches the engine; answers version queries on the session. */
 class RecordingEngine : public CNM::IncomingMessageListener
 {

@@ -95,7 +95,7 @@ protected:
             TestNetwork::ScopedEnter enter (*net, h);
             ASSERT_TRUE (enter.IsOK());
             Host& host = hosts[h];
-            host.list.Reset();
+            ListInterfacesWhenUp (host.list);
             ASSERT_EQ (host.list.GetInterfaceCount(), 1) << host.list.ToString().std();
             host.Itf()->SetMonitor (&host.monitor);
             host.port = NetworkInterfaceCommunicationPort::Open (&host.engine, host.Itf(), kGroup, kGroupPort, host.id,

@@ -2,15 +2,17 @@
 // of the namespace it runs in, announcing ManufacturerCode 2 and the given model code.
 //
 //   devsim --name NAME --model CODE --system SYSNAME [--serve PURPOSE:INDEX:PATH]... [--gps ID=TEXT]...
+//   devsim --help
 //
 // PURPOSE, INDEX and ID are read like strtoul with base 0. Files are served through the
-// file-info and chunk queries (within a purpose in INDEX order); general-purpose string queries
-// for the given ids are answered with the given texts. Prints "READY" once connected and
-// "FOUND <name>" for every instance it discovers; exits 0 on SIGTERM or SIGINT.
+// file-info and chunk queries: a query for PURPOSE and INDEX is answered with the file given for
+// exactly that pair (indexes need not start at 0 nor follow each other); general-purpose string
+// queries for the given ids are answered with the given texts. Prints "READY" once connected
+// and "FOUND <name>" for every instance it discovers; exits 0 on SIGTERM or SIGINT.
 
 #include "protocol/CNMEngine.h"
+#include "protocol/CNMMessages.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -56,7 +58,24 @@ public:
             text = found->second;
     }
 
+    bool OnIncomingMessage (NetworkInterface* itf, BaseSession* session, BaseMsg* msg) override
+    {
+        // The engine counts a purpose's files in the order they were registered; the simulator
+        // serves each file under the index its command line gave, so it names the file itself.
+        if (auto* query = dynamic_cast<MsgQueryFileInfo*> (msg); query != nullptr && query->m_Form == 2)
+        {
+            auto found = fileIDs.find ({ query->m_FirstParameter, query->m_SecondParameter });
+            if (found == fileIDs.end())
+                return true;        // unknown: no answer, as the engine gives none
+            query->m_Form = 1;
+            query->m_FirstParameter = found->second;
+            query->m_SecondParameter = 0;
+        }
+        return Engine::OnIncomingMessage (itf, session, msg);
+    }
+
     std::map<uint32_t, String> strings;
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> fileIDs;     // (purpose, index) -> file id
 };
 
 bool ParseNumber (const std::string& text, uint32_t& value)
@@ -72,10 +91,18 @@ bool ParseNumber (const std::string& text, uint32_t& value)
     return true;
 }
 
+const char* const kUsage =
+    "usage: devsim --name NAME --model CODE --system SYSNAME [--serve PURPOSE:INDEX:PATH]... [--gps ID=TEXT]...\n"
+    "       devsim --help\n"
+    "A simulated device: one protocol engine on every non-loopback interface.\n"
+    "  --serve PURPOSE:INDEX:PATH  serve the file at PATH as file INDEX of PURPOSE\n"
+    "  --gps ID=TEXT               answer the general-purpose string query ID with TEXT\n"
+    "Numbers are decimal, 0x hexadecimal or 0 octal. Prints READY once connected and FOUND <name>\n"
+    "for every instance it discovers; exits 0 on SIGTERM or SIGINT.\n";
+
 int Usage (const char* problem)
 {
-    std::fprintf (stderr, "devsim: %s\nusage: devsim --name NAME --model CODE --system SYSNAME "
-                          "[--serve PURPOSE:INDEX:PATH]... [--gps ID=TEXT]...\n", problem);
+    std::fprintf (stderr, "devsim: %s\n%s", problem, kUsage);
     return 2;
 }
 }
@@ -91,6 +118,11 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            std::fputs (kUsage, stdout);
+            return 0;
+        }
         if (i + 1 >= argc)
             return Usage (("missing value after " + arg).c_str());
         const std::string value = argv[++i];
@@ -119,6 +151,9 @@ int main (int argc, char** argv)
                 || ! ParseNumber (value.substr (first + 1, second - first - 1), f.index))
                 return Usage ("bad --serve, expected PURPOSE:INDEX:PATH");
             f.path = value.substr (second + 1);
+            for (auto& other : files)
+                if (other.purpose == f.purpose && other.index == f.index)
+                    return Usage ("two files for one --serve PURPOSE:INDEX");
             std::ifstream in (f.path, std::ios::binary);
             if (! in)
                 return Usage (("cannot read " + f.path).c_str());
@@ -166,13 +201,12 @@ int main (int argc, char** argv)
     engine->GetRemoteApps().m_FullObjects = true;
     engine->SetDiscoveryAddress (&interfaces, IPAddress ("239.255.255.250"), 10201);
 
-    // Within a purpose the index-th published file is the index-th registered one.
-    std::stable_sort (files.begin(), files.end(), [] (const ServedFile& a, const ServedFile& b) {
-        return a.purpose != b.purpose ? a.purpose < b.purpose : a.index < b.index;
-    });
     uint32_t nextFileID = 0x1001;
     for (auto& f : files)
+    {
+        engine->fileIDs[{ f.purpose, f.index }] = nextFileID;
         engine->SetFileInfo (f.purpose, nextFileID++, (uint32_t) f.bytes.size(), f.bytes.data());
+    }
 
     bool connected = engine->Connect();
     for (int attempt = 0; ! connected && attempt < 50; ++attempt)

@@ -198,6 +198,8 @@ void HTMLEditor_Document::CreateDOM (const HTMLEditor_Style& style)
     root = std::make_unique<HTMLEditor_DOMItem> (this, HTMLEDITORTag_DIV, -1, juce::StringPairArray (true), style);
 
     HTMLEditor_DOMItem* current = root.get();
+    int depth = 0;       // elements open below the root
+    int leftOut = 0;     // elements opened beyond s_MaxDepth and not closed yet
     int tagStart = -1;
     HTMLEDITORTag skipTag = HTMLEDITORTag_None;
     bool newRun = true;
@@ -249,10 +251,15 @@ void HTMLEditor_Document::CreateDOM (const HTMLEditor_Style& style)
                 if (tag == skipTag)
                     skipTag = HTMLEDITORTag_None;
             }
+            else if (leftOut > 0)
+            {
+                --leftOut;
+            }
             else if (current != nullptr)
             {
                 // Closing tags are not matched by name: they close the innermost open element.
                 current = current->parent;
+                --depth;
             }
             return;
         }
@@ -270,11 +277,20 @@ void HTMLEditor_Document::CreateDOM (const HTMLEditor_Style& style)
         if (current == nullptr)
             return;
 
+        if (kind != Kind::selfClosed && depth >= s_MaxDepth)
+        {
+            ++leftOut;
+            return;
+        }
+
         auto* element = append (std::make_unique<HTMLEditor_DOMItem> (this, tag, tagStart, attributes, itemStyle));
         element->end = last;
 
         if (kind != Kind::selfClosed)
+        {
             current = element;
+            ++depth;
+        }
     };
 
     for (int i = 0; i < length; ++i)

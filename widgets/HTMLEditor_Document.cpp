@@ -235,15 +235,6 @@ void HTMLEditor_Document::CreateDOM (const HTMLEditor_Style& style)
         if (g_arTags[tag].selfClosing)
             kind = Kind::selfClosed;
 
-        const auto attributes = ParseAttributes (tokens);
-
-        HTMLEditor_Style itemStyle = current != nullptr ? current->style : HTMLEditor_Style();
-        ApplyTagStyle (tag, itemStyle);
-
-        const auto declarations = attributes.getValue ("style", {});
-        if (declarations.isNotEmpty())
-            ApplyStyleAttribute (declarations, itemStyle);
-
         if (kind == Kind::closing)
         {
             if (skipTag != HTMLEDITORTag_None)
@@ -282,6 +273,16 @@ void HTMLEditor_Document::CreateDOM (const HTMLEditor_Style& style)
             ++leftOut;
             return;
         }
+
+        // Attributes and style only for an element that is made: a page of many tags pays for no others.
+        const auto attributes = ParseAttributes (tokens);
+
+        HTMLEditor_Style itemStyle = current->style;
+        ApplyTagStyle (tag, itemStyle);
+
+        const auto declarations = attributes.getValue ("style", {});
+        if (declarations.isNotEmpty())
+            ApplyStyleAttribute (declarations, itemStyle);
 
         auto* element = append (std::make_unique<HTMLEditor_DOMItem> (this, tag, tagStart, attributes, itemStyle));
         element->end = last;

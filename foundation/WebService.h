@@ -20,6 +20,18 @@ public:
                          juce::String& cookie, juce::Array<juce::StringPairArray>* listResults, int& code,
                          juce::String& message);
 
+    /** Reads a reply whose stream is open, as _ProcessRequest does: the status, the headers ("Content-Type",
+        "Set-Cookie") and the body, which is read up to s_MaxReplyBytes. A longer body, or a JSON reply nested
+        deeper than s_MaxJsonDepth, is a failure (false, code 0, message empty). */
+    bool ReadReply(juce::InputStream& body, int statusCode, const juce::StringPairArray& responseHeaders,
+                   juce::StringPairArray& resultPairs, juce::String& cookie,
+                   juce::Array<juce::StringPairArray>* listResults, int& code, juce::String& message);
+
+    /** The longest reply body read; replies are short status texts. */
+    static constexpr int s_MaxReplyBytes = 4 << 20;
+    /** The deepest nesting of arrays and objects read in a JSON reply; replies nest two or three levels. */
+    static constexpr int s_MaxJsonDepth = 64;
+
     /** The body of the last reply whose content type was XML. */
     const juce::String& GetLastXmlResponse() const noexcept { return m_LastXmlResponse; }
 

@@ -4,6 +4,8 @@ const char* const ETV_Parser::ErrorNoParent = "No parent tag";
 const char* const ETV_Parser::ErrorMissingEnd = "Missing ending tag";
 const char* const ETV_Parser::ErrorMissingKeyword = "Missing tag keyword";
 const char* const ETV_Parser::ErrorEndMismatch = "End tag mismatch <";
+const char* const ETV_Parser::ErrorMissingAttributeName = "Missing attribute name";
+const char* const ETV_Parser::ErrorTooDeep = "Elements nested too deeply";
 
 namespace
 {
@@ -21,6 +23,20 @@ juce::String ToString (const std::u32string& text, size_t first, size_t last)
 bool IsEmptyElement (const juce::String& name)
 {
     return name == "BR" || name == "HR" || name == "IMG";
+}
+
+/** True when an attribute token of a start tag has no name ("=x", or a lone "="). */
+bool HasUnnamedAttribute (const juce::StringArray& tokens)
+{
+    for (int i = 1; i < tokens.size(); ++i)
+    {
+        const auto parts = ETV_Parser::SplitProtected (tokens[i], '=', true);
+
+        if (parts.size() == 2 && parts[0].isEmpty())
+            return true;
+    }
+
+    return false;
 }
 } // namespace
 
@@ -101,10 +117,10 @@ void ETV_Parser::ParseContent (const juce::String& content)
 
     m_Errors.clearQuick();
     int counter = 1;
-    _ParseTag (characters, start, m_pRoot.get(), counter);
+    _ParseTag (characters, start, m_pRoot.get(), counter, 0);
 }
 
-int ETV_Parser::_ParseTag (const std::u32string& text, int position, ETV_Tag* parent, int& counter)
+int ETV_Parser::_ParseTag (const std::u32string& text, int position, ETV_Tag* parent, int& counter, int depth)
 {
     const int length = (int) text.size();
 
@@ -162,6 +178,12 @@ int ETV_Parser::_ParseTag (const std::u32string& text, int position, ETV_Tag* pa
             return length;
         }
 
+        if (HasUnnamedAttribute (tokens))
+        {
+            _AddError (position, length, ErrorMissingAttributeName);
+            return length;
+        }
+
         auto element = std::make_unique<ETV_Tag> (tokens, counter++, m_pCache);
 
         if (IsEmptyElement (name) || isSelfClosing)
@@ -174,12 +196,19 @@ int ETV_Parser::_ParseTag (const std::u32string& text, int position, ETV_Tag* pa
         if (parent->m_Name == "UL" && element->m_Name != "LI")
         {
             element.reset();
-            return _ParseTag (text, position, nullptr, counter);
+            return _ParseTag (text, position, nullptr, counter, depth);
+        }
+
+        // The parse recurses once per open element: deeper content is refused before the stack runs out.
+        if (depth + 1 > s_MaxDepth)
+        {
+            _AddError (position, length, ErrorTooDeep);
+            return length;
         }
 
         auto* child = element.release();
         parent->AddChild (child);
-        position = _ParseTag (text, afterTag, child, counter);
+        position = _ParseTag (text, afterTag, child, counter, depth + 1);
     }
 
     return position;

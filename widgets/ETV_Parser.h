@@ -9,7 +9,8 @@ class ETV_ResourceCache;
 /**
     Parses note markup into an ETV_Tag tree under a root "P" element. The first fault (a "<" without ">", an
     empty tag, an end tag that does not name the innermost open element, an element other than "LI" directly in
-    a "UL") ends the parse; the tree built up to it remains and the fault is recorded. Message thread only.
+    a "UL", an attribute without a name, an element nested deeper than s_MaxDepth) ends the parse; the tree
+    built up to it remains and the fault is recorded. Message thread only.
 */
 class ETV_Parser
 {
@@ -26,6 +27,12 @@ public:
     static const char* const ErrorMissingEnd;
     static const char* const ErrorMissingKeyword;
     static const char* const ErrorEndMismatch;
+    static const char* const ErrorMissingAttributeName;
+    static const char* const ErrorTooDeep;
+
+    /** The deepest an element with content may stand below the root. The tree, and every walk over it, stays
+        this shallow whatever the text; notes never come near it. */
+    static constexpr int s_MaxDepth = 256;
 
     explicit ETV_Parser (ETV_ResourceCache* cache);
 
@@ -43,7 +50,7 @@ public:
     static juce::StringArray SplitProtected (const juce::String& text, juce::juce_wchar separator, bool keepEmpty);
 
 private:
-    int _ParseTag (const std::u32string& text, int position, ETV_Tag* parent, int& counter);
+    int _ParseTag (const std::u32string& text, int position, ETV_Tag* parent, int& counter, int depth);
     void _AddError (int start, int length, const juce::String& message);
 
     ETV_ResourceCache* m_pCache;

@@ -98,7 +98,7 @@ public:
         juce::Image image;
 
         if (HasEnding (m_Item.url, ".bmp") || HasEnding (m_Item.url, ".jpg") || HasEnding (m_Item.url, ".png"))
-            image = _DecodeRaster (data);
+            image = DecodeRaster (data, m_Cache.m_Limits.maxSide);
         else if (HasEnding (m_Item.url, ".svg"))
             image = _DecodeSvg (data);
 
@@ -200,17 +200,6 @@ private:
         }
     }
 
-    juce::Image _DecodeRaster (const juce::MemoryBlock& data) const
-    {
-        const int maxSide = m_Cache.m_Limits.maxSide;
-        juce::int64 width = 0, height = 0;
-
-        if (! ReadRasterSize (data, width, height) || width <= 0 || height <= 0 || width > maxSide || height > maxSide)
-            return {};
-
-        return SafeImageLoader::LoadImage (data.getData(), data.getSize());
-    }
-
     juce::Image _DecodeSvg (const juce::MemoryBlock& data)
     {
         if (data.isEmpty())
@@ -254,6 +243,16 @@ private:
 };
 
 //==============================================================================
+juce::Image ETV_ResourceCache::DecodeRaster (const juce::MemoryBlock& data, int maxSide)
+{
+    juce::int64 width = 0, height = 0;
+
+    if (! ReadRasterSize (data, width, height) || width <= 0 || height <= 0 || width > maxSide || height > maxSide)
+        return {};
+
+    return SafeImageLoader::LoadImage (data.getData(), data.getSize());
+}
+
 ETV_ResourceCache::ETV_ResourceCache() : ETV_ResourceCache (Limits())
 {
 }

@@ -32,6 +32,11 @@ public:
         failure). */
     bool Lookup (const juce::String& url, juce::Image& image) const;
 
+    /** Decodes the bytes of a fetched PNG or JPEG: none when they do not decode, or when their header declares
+        no size or a side larger than maxSide (checked before decoding, so that a few bytes cannot claim a huge
+        picture). Any thread. */
+    static juce::Image DecodeRaster (const juce::MemoryBlock& data, int maxSide);
+
     /** The number of jobs still queued or running. */
     int GetNumPendingJobs() const { return m_Pool.getNumJobs(); }
 

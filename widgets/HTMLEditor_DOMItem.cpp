@@ -3,11 +3,35 @@
 #include "widgets/HTMLEditor_Document.h"
 #include "widgets/HTMLEditor_LinkOpener.h"
 
+#include <memory>
+#include <vector>
+
 HTMLEditor_DOMItem::HTMLEditor_DOMItem (HTMLEditor_Document* doc, HTMLEDITORTag itemTag, int startPosition,
                                         const juce::StringPairArray& itemAttributes, const HTMLEditor_Style& itemStyle)
     : document (doc), tag (itemTag), start (startPosition), end (startPosition), style (itemStyle)
 {
     attributes.addArray (itemAttributes);
+}
+
+HTMLEditor_DOMItem::~HTMLEditor_DOMItem()
+{
+    // Each item taken off the list has already given up its children, so deleting it recurses no further.
+    std::vector<std::unique_ptr<HTMLEditor_DOMItem>> pending;
+
+    auto takeChildren = [&pending] (juce::OwnedArray<HTMLEditor_DOMItem>& from)
+    {
+        for (int i = from.size(); --i >= 0;)
+            pending.emplace_back (from.removeAndReturn (i));
+    };
+
+    takeChildren (children);
+
+    while (! pending.empty())
+    {
+        auto item = std::move (pending.back());
+        pending.pop_back();
+        takeChildren (item->children);
+    }
 }
 
 HTMLEditor_DOMItem* HTMLEditor_DOMItem::GetFirstNotContainer()

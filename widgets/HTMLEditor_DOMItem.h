@@ -27,6 +27,9 @@ public:
     HTMLEditor_DOMItem (HTMLEditor_Document* document, HTMLEDITORTag tag, int start,
                         const juce::StringPairArray& attributes, const HTMLEditor_Style& style);
 
+    /** Deletes the subtree one item at a time, so that no depth of tree can exhaust the stack. */
+    ~HTMLEditor_DOMItem();
+
     /** This item if it is an atom (BR, text, space), else the first atom of its subtree; null if none. */
     HTMLEditor_DOMItem* GetFirstNotContainer();
     /** This item if it is an atom (BR, text, space), else the last atom of its subtree; null if none. */

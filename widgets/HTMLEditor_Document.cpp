@@ -198,6 +198,8 @@ void HTMLEditor_Document::CreateDOM (const HTMLEditor_Style& style)
     root = std::make_unique<HTMLEditor_DOMItem> (this, HTMLEDITORTag_DIV, -1, juce::StringPairArray (true), style);
 
     HTMLEditor_DOMItem* current = root.get();
+    int depth = 0;       // elements open below the root
+    int leftOut = 0;     // elements opened beyond s_MaxDepth and not closed yet
     int tagStart = -1;
     HTMLEDITORTag skipTag = HTMLEDITORTag_None;
     bool newRun = true;
@@ -233,15 +235,6 @@ void HTMLEditor_Document::CreateDOM (const HTMLEditor_Style& style)
         if (g_arTags[tag].selfClosing)
             kind = Kind::selfClosed;
 
-        const auto attributes = ParseAttributes (tokens);
-
-        HTMLEditor_Style itemStyle = current != nullptr ? current->style : HTMLEditor_Style();
-        ApplyTagStyle (tag, itemStyle);
-
-        const auto declarations = attributes.getValue ("style", {});
-        if (declarations.isNotEmpty())
-            ApplyStyleAttribute (declarations, itemStyle);
-
         if (kind == Kind::closing)
         {
             if (skipTag != HTMLEDITORTag_None)
@@ -249,10 +242,15 @@ void HTMLEditor_Document::CreateDOM (const HTMLEditor_Style& style)
                 if (tag == skipTag)
                     skipTag = HTMLEDITORTag_None;
             }
+            else if (leftOut > 0)
+            {
+                --leftOut;
+            }
             else if (current != nullptr)
             {
                 // Closing tags are not matched by name: they close the innermost open element.
                 current = current->parent;
+                --depth;
             }
             return;
         }
@@ -270,11 +268,30 @@ void HTMLEditor_Document::CreateDOM (const HTMLEditor_Style& style)
         if (current == nullptr)
             return;
 
+        if (kind != Kind::selfClosed && depth >= s_MaxDepth)
+        {
+            ++leftOut;
+            return;
+        }
+
+        // Attributes and style only for an element that is made: a page of many tags pays for no others.
+        const auto attributes = ParseAttributes (tokens);
+
+        HTMLEditor_Style itemStyle = current->style;
+        ApplyTagStyle (tag, itemStyle);
+
+        const auto declarations = attributes.getValue ("style", {});
+        if (declarations.isNotEmpty())
+            ApplyStyleAttribute (declarations, itemStyle);
+
         auto* element = append (std::make_unique<HTMLEditor_DOMItem> (this, tag, tagStart, attributes, itemStyle));
         element->end = last;
 
         if (kind != Kind::selfClosed)
+        {
             current = element;
+            ++depth;
+        }
     };
 
     for (int i = 0; i < length; ++i)

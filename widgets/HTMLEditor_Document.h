@@ -8,7 +8,9 @@ class HTMLEditor;
 
 /**
     The source text of an HTMLEditor and the DOM built from it by a forgiving parser: every input gives a DOM,
-    unknown tags show as text, a closing tag closes the innermost open element whatever its name.
+    unknown tags show as text, a closing tag closes the innermost open element whatever its name. Elements
+    opened deeper than s_MaxDepth are left out (their content joins the deepest element, their closing tags
+    close them), so the DOM and every walk over it stay shallow.
     Positions are character (code point) indices into the trimmed source. Message thread only.
 */
 class HTMLEditor_Document
@@ -16,6 +18,9 @@ class HTMLEditor_Document
 public:
     HTMLEditor_Document() = default;
     virtual ~HTMLEditor_Document() = default;
+
+    /** The deepest an element with content may stand below the root; pages never come near it. */
+    static constexpr int s_MaxDepth = 256;
 
     /** Takes the text (trimmed) as the new source and drops the DOM; does not parse. */
     void Set (const juce::String& text);

@@ -101,10 +101,7 @@ int HelpDataFile::BlobReader::ReadBytes(void* destination, int count)
 }
 
 //==============================================================================
-HelpDataFile::HelpDataFile()
-{
-    m_Images.Clear(); // the store holds the file's pictures only
-}
+HelpDataFile::HelpDataFile() = default;
 
 HelpDataFile::~HelpDataFile() = default;
 

@@ -141,7 +141,7 @@ private:
     juce::ReferenceCountedArray<OverlayDescriptionItem> m_OverlayDescriptions; // file order
     juce::HashMap<int, OverlayDescriptionItem*> m_OverlayDescriptionsById;
     juce::HashMap<int, ImageResourceInfo> m_ImageInfo;
-    ImageResources m_Images;
+    ImageResources m_Images { ImageResources::Content::Empty }; // the file's pictures only
     juce::String m_HelpIdSetName;
     juce::String m_OverlayIdSetName;
     juce::File m_SourceFile;

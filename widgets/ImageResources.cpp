@@ -33,9 +33,10 @@ const EmbeddedSvg kToolkitSvgs[] = {
 };
 } // namespace
 
-ImageResources::ImageResources()
+ImageResources::ImageResources(Content content)
 {
-    _RegisterToolkitPictures();
+    if (content == Content::ToolkitPictures)
+        _RegisterToolkitPictures();
 }
 
 ImageResources::~ImageResources()

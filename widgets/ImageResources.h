@@ -10,7 +10,7 @@
 
 /** The program's pictures by integer image id: SVG documents (parsed once) and PNG images. Components never
     share a picture: they ask GetDrawable for their own copy and recolour it. The constructor registers the
-    toolkit's own pictures. Filled at start-up and only read afterwards; message thread only. */
+    toolkit's own pictures unless asked for an empty store. Filled at start-up and only read afterwards; message thread only. */
 class ImageResources
 {
 public:
@@ -36,7 +36,14 @@ public:
         IMG_MouseCursor = 8193,
     };
 
-    ImageResources();
+    /** What a new store holds. */
+    enum class Content
+    {
+        ToolkitPictures, ///< the toolkit's own pictures (the look-and-feel's store)
+        Empty,           ///< nothing: a store for another set, such as a help file's, that skips their parsing
+    };
+
+    explicit ImageResources(Content content = Content::ToolkitPictures);
     ~ImageResources();
 
     /** Registers a PNG image; it replaces any SVG or older PNG under the id. */

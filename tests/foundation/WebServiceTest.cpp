@@ -233,6 +233,11 @@ TEST_F(WebServiceTest, RepliesAreReadByContentTypeAndStatus)
     success.set("code", "0");
     success.set("id", "42");
     success.set("name", "unit 7");
+    // Arrays inside arrays, levels deep (an array member, like an object member, is left out without a list).
+    const auto deep = [](int levels) { return std::string((size_t) levels, '[') + std::string((size_t) levels, ']'); };
+    juce::StringPairArray atTheLimit;
+    atTheLimit.set("stale", "value");
+    atTheLimit.set("code", "0");
 
     struct Case
     {
@@ -256,6 +261,16 @@ TEST_F(WebServiceTest, RepliesAreReadByContentTypeAndStatus)
         { "html error page", { 500, "text/html", "<html><body>oops</body></html>", "" }, false, 0, "", stale, "old" },
         { "json with an error status", { 503, "application/json", R"({"code":"0"})", "sid=503" }, false, 0, "", stale, "old" },
         { "not found", { 404, "application/xml", "<error/>", "" }, false, 0, "", stale, "old" },
+        { "json nested far too deeply", { 200, "application/json", std::string(40000, '['), "sid=deep" },
+          false, 0, "", stale, "sid=deep" },
+        { "json nested one level too deeply", { 200, "application/json", R"({"code":"0","deep":)" + deep(WebService::s_MaxJsonDepth) + "}", "" },
+          false, 0, "", stale, "" },
+        { "json nested to the limit", { 200, "application/json", R"({"code":"0","deep":)" + deep(WebService::s_MaxJsonDepth - 1) + "}", "" },
+          true, 0, "", atTheLimit, "" },
+        { "a reply as long as allowed", { 200, "text/html", std::string(WebService::s_MaxReplyBytes, 'x'), "" },
+          true, 0, "", stale, "old" },
+        { "a reply longer than allowed", { 200, "application/xml", std::string(WebService::s_MaxReplyBytes + 1, 'x'), "" },
+          false, 0, "", stale, "old" },
     };
     for (const auto& c : cases)
     {
@@ -350,4 +365,68 @@ TEST_F(WebServiceTest, ListResults)
     EXPECT_TRUE(objects.ok);
     EXPECT_EQ(objects.pairs["id"], "5");
     EXPECT_FALSE(objects.pairs.containsKey("owner"));
+}
+
+namespace
+{
+juce::StringPairArray Pairs(std::initializer_list<std::pair<const char*, const char*>> entries)
+{
+    juce::StringPairArray pairs;
+    for (const auto& entry : entries)
+        pairs.set(juce::String::fromUTF8(entry.first), juce::String::fromUTF8(entry.second));
+    return pairs;
+}
+} // namespace
+
+// Replies read straight from a stream: the values callers receive, in the reply's order, as JUCE's JSON reading
+// gave them (arrays count as objects there).
+TEST(WebServiceReplies, JsonValuesReachTheCallerAsText)
+{
+    struct Case
+    {
+        const char* what;
+        const char* body;
+        juce::StringPairArray pairs;
+        juce::String list; // the descriptions of the list results, joined by " / "
+    };
+    const Case cases[] = {
+        { "numbers", R"({"code":0,"i":7,"neg":-7,"min":-2147483648,"big":12345678901234,"real":2.5,"exp":1e3})",
+          Pairs({ { "code", "0" }, { "i", "7" }, { "neg", "-7" }, { "min", "-2147483648" }, { "big", "12345678901234" },
+                  { "real", "2.5" }, { "exp", "1000.0" } }), "" },
+        { "literals", R"({"code":"0","t":true,"f":false,"n":null})",
+          Pairs({ { "code", "0" }, { "t", "1" }, { "f", "0" }, { "n", "" } }), "" },
+        { "escapes", R"({"code":"0","s":"a\"b\\c\u00e9\n\/"})", Pairs({ { "code", "0" }, { "s", "a\"b\\c\xc3\xa9\n/" } }), "" },
+        { "arrays and objects go to the list, their own arrays and objects as JSON text",
+          R"({"code":"0","arr":[1,"x"],"obj":{"k":null,"n":[1,{"a":2.5}]}})", Pairs({ { "code", "0" } }),
+          R"( / k = , n = [1, {"a": 2.5}], )" },
+        { "a repeated name keeps its place and takes the later value", R"({"code":"0","a":1,"b":2,"a":3})",
+          Pairs({ { "code", "0" }, { "a", "3" }, { "b", "2" } }), "" },
+        { "trailing commas and trailing text", R"({"code":"0","a":{"b":1,},"c":2,} and more)",
+          Pairs({ { "code", "0" }, { "c", "2" } }), "b = 1, " },
+        { "cut short: not JSON", R"({"code":"0","a":1)", {}, "" },
+        { "a member without a name: not JSON", R"({"":1,"code":"0"})", {}, "" },
+        { "a bare value", "17", {}, "" },
+        { "empty", "", {}, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        juce::MemoryInputStream body(c.body, strlen(c.body), false);
+        juce::StringPairArray headers;
+        headers.set("Content-Type", "application/json");
+        juce::StringPairArray pairs;
+        juce::Array<juce::StringPairArray> list;
+        juce::String cookie;
+        int code = -1;
+        juce::String message = "unset";
+        WebService service;
+        EXPECT_TRUE(service.ReadReply(body, 200, headers, pairs, cookie, &list, code, message));
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(pairs.getDescription(), c.pairs.getDescription());
+        juce::StringArray descriptions;
+        for (const auto& entry : list)
+            descriptions.add(entry.getDescription());
+        EXPECT_EQ(descriptions.joinIntoString(" / "), c.list);
+    }
 }

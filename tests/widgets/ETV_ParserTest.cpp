@@ -105,13 +105,21 @@ TEST_F (ETVParser, BuildsTheTreeAndRecordsTheFirstFault)
           Lines ({ "P#0", "  B#1", "    'x'#2", "  'y'#3" }), {} },
         { "the first > closes a tag even inside quotes", "<a href='x>y'>z</a>",
           Lines ({ "P#0", "  A#1 HREF=x", "    'y'>z'#2" }), {} },
+        { "an attribute without a name ends the parse", "<b>x<P =x>y</P></b>",
+          Lines ({ "P#0", "  B#1", "    'x'#2" }), { "4/19 Missing attribute name" } },
+        { "also on an empty element, after named ones", "<b>x<img src=a.png =y>", Lines ({ "P#0", "  B#1", "    'x'#2" }),
+          { "4/22 Missing attribute name" } },
+        { "a quoted empty name is a name", "<b ''=x k==>y</b>", Lines ({ "P#0", "  B#1 ''=x", "    'y'#2" }), {} },
+        { "a lone = is an attribute without a name too", "<i>x</i><b href = 'y'>y</b>",
+          Lines ({ "P#0", "  I#1", "    'x'#2" }), { "8/27 Missing attribute name" } },
+        { "a name without a value is an attribute", "<b x=>y</b>", Lines ({ "P#0", "  B#1 X=", "    'y'#2" }), {} },
     };
 
     for (auto& c : cases)
     {
         Parse (c.text);
         EXPECT_EQ (Dump(), c.dump) << c.name;
-        EXPECT_EQ (Errors(), c.errors) << c.name;
+        EXPECT_EQ (Errors(), c.errors) << c.name << ": " << Errors().joinIntoString (" | ");
     }
 }
 
@@ -131,4 +139,55 @@ TEST_F (ETVParser, ANewRootStartsEmpty)
     Parse ("<b>x</b>");
     m_Parser.CreateRoot();
     EXPECT_EQ (Dump(), "P#0\n");
+}
+
+TEST_F (ETVParser, ElementsNestedBeyondTheLimitEndTheParse)
+{
+    struct DepthCase
+    {
+        const char* name;
+        int levels;
+        int depthKept;    // elements open below the root in the tree that remains
+        bool refused;
+    };
+
+    const DepthCase cases[] = {
+        { "at the limit", ETV_Parser::s_MaxDepth, ETV_Parser::s_MaxDepth, false },
+        { "one level more", ETV_Parser::s_MaxDepth + 1, ETV_Parser::s_MaxDepth, true },
+        { "far beyond the stack of a release build", 35000, ETV_Parser::s_MaxDepth, true },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::String text;
+        for (int i = 0; i < c.levels; ++i)
+            text << "<b>";
+        text << "x<br>";
+
+        Parse (text);
+
+        int depth = 0;
+        auto* tag = m_Parser.GetRoot();
+        while (! tag->m_Children.isEmpty() && ! tag->m_Children[0]->IsText())
+        {
+            tag = tag->m_Children[0];
+            ++depth;
+        }
+
+        EXPECT_EQ (depth, c.depthKept) << c.name;
+
+        if (c.refused)
+        {
+            // The deepest element kept holds nothing: the parse ended at the next start tag.
+            EXPECT_TRUE (tag->m_Children.isEmpty()) << c.name;
+            EXPECT_EQ (Errors(), juce::StringArray (juce::String (3 * ETV_Parser::s_MaxDepth) + "/" + juce::String (text.length())
+                                                    + " Elements nested too deeply")) << c.name;
+        }
+        else
+        {
+            // The innermost element holds the text and an empty element one level further down.
+            EXPECT_EQ (tag->m_Children.size(), 2) << c.name;
+            EXPECT_TRUE (m_Parser.GetErrors().isEmpty()) << c.name;
+        }
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 /** Fonts need JUCE started (and shut down again). */
@@ -216,4 +218,85 @@ TEST_F (HTMLEditorDocument, SetDropsTheDomAndAtomsAreFoundFromBothEnds)
 
     document.Set ("other");
     EXPECT_EQ (document.root, nullptr);
+}
+
+namespace
+{
+juce::String Repeated (const char* piece, int count)
+{
+    juce::String text;
+    text.preallocateBytes ((size_t) count * strlen (piece));
+    for (int i = 0; i < count; ++i)
+        text << piece;
+    return text;
+}
+
+/** The number of items below the root on the path of first children that have children, and the last of them. */
+int FirstPathDepth (HTMLEditor_DOMItem& root, HTMLEditor_DOMItem*& deepest)
+{
+    int depth = 0;
+    deepest = &root;
+    while (! deepest->children.isEmpty() && ! deepest->children[0]->children.isEmpty())
+    {
+        deepest = deepest->children[0];
+        ++depth;
+    }
+    return depth;
+}
+} // namespace
+
+TEST_F (HTMLEditorDocument, ElementsOpenedBeyondTheDepthLimitAreLeftOutWithTheirClosingTags)
+{
+    constexpr int limit = HTMLEditor_Document::s_MaxDepth;
+
+    struct Case
+    {
+        const char* name;
+        juce::String source;
+        int depth;                 // elements on the path of first children
+        juce::String deepestText;  // the source text of the deepest element's children
+        juce::String rootTail;     // the source text of the root's last child
+    };
+
+    const Case cases[] = {
+        { "at the limit", Repeated ("<b>", limit) + "x" + Repeated ("</b>", limit) + " after", limit, "x", "after" },
+        { "content beyond joins the deepest element; every closing tag is counted",
+          Repeated ("<b>", limit + 40) + "x<i>y</i><br>z" + Repeated ("</b>", limit + 40) + " after", limit,
+          "xy<br>z", "after" },
+        { "a layout's worth of blocks", Repeated ("<p>", 60000) + "word", limit, "word", Repeated ("<p>", 1) },
+        { "empty tags, as deep as once broke the teardown", Repeated ("<>", 160000) + "word", limit, "word", "<>" },
+    };
+
+    for (auto& c : cases)
+    {
+        HTMLEditor_Document document;
+        document.Set (c.source);
+        document.CreateDOM (HTMLEditor_Style());
+
+        HTMLEditor_DOMItem* deepest = nullptr;
+        EXPECT_EQ (FirstPathDepth (*document.root, deepest), c.depth) << c.name;
+
+        juce::String deepestText;
+        for (auto* child : deepest->children)
+            deepestText << child->GetSourceText();
+        EXPECT_EQ (deepestText, c.deepestText) << c.name;
+        EXPECT_EQ (document.root->children.getLast()->GetSourceText().substring (0, 5), c.rootTail) << c.name;
+    }
+}
+
+TEST_F (HTMLEditorDocument, AnyDepthOfItemsIsDeletedWithoutRecursion)
+{
+    // Built by hand: the parser no longer makes trees this deep, but an item must not rely on that.
+    auto root = std::make_unique<HTMLEditor_DOMItem> (nullptr, HTMLEDITORTag_DIV, -1, juce::StringPairArray (true),
+                                                      HTMLEditor_Style());
+    auto* item = root.get();
+    for (int i = 0; i < 200000; ++i)
+    {
+        auto* child = item->children.add (new HTMLEditor_DOMItem (nullptr, HTMLEDITORTag_B, i, {}, item->style));
+        child->parent = item;
+        item = child;
+    }
+
+    root.reset();
+    SUCCEED();
 }

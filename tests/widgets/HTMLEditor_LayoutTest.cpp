@@ -199,6 +199,22 @@ TEST_F (HTMLEditorLayout, CentringVerticallyMovesAShortRootDown)
     EXPECT_FLOAT_EQ (bounds.getY(), (100.0f - bounds.getHeight()) * 0.5f);
 }
 
+TEST_F (HTMLEditorLayout, APageNestedFarBeyondTheDepthLimitIsLaidOutToThatDepth)
+{
+    juce::String source;
+    for (int i = 0; i < 60000; ++i)
+        source << "<p>";
+    LayOut (source + "word", 400.0f);
+
+    auto* word = Find ("word");
+    ASSERT_NE (word, nullptr);
+    int containers = 0;
+    for (auto* block = word->parent; block != nullptr; block = block->parent)
+        ++containers;
+    EXPECT_EQ (containers, HTMLEditor_Document::s_MaxDepth + 1);  // the paragraphs and the root
+    EXPECT_EQ (word->absoluteBounds.getPosition(), juce::Point<float> (0.0f, 0.0f));
+}
+
 //==============================================================================
 namespace
 {

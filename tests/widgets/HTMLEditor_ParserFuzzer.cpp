@@ -1,16 +1,21 @@
 // Fuzz entry for the two markup parsers. Byte 0 selects what the rest is (UTF-8 text):
-//   even: an HTML-subset text for HTMLEditor_Document; odd: a note-markup text for ETV_Parser.
-// Both must accept any text; the trees they build must hang together.
+//   even: an HTML-subset text for HTMLEditor_Document, laid out in a width of 40 + 4 * (byte 0 / 2) pixels;
+//   odd: a note-markup text for ETV_Parser, whose tree then resolves its styles.
+// Both must accept any text; the trees they build must hang together and stay within their depth limit.
 
 #include "widgets/ETV_Parser.h"
 #include "widgets/HTMLEditor_Document.h"
+#include "widgets/HTMLEditor_LayoutEngine.h"
 
 #include <cstdlib>
 
 namespace
 {
-void CheckHtml (const HTMLEditor_DOMItem& item, const HTMLEditor_DOMItem* parent, int length)
+void CheckHtml (const HTMLEditor_DOMItem& item, const HTMLEditor_DOMItem* parent, int length, int depth)
 {
+    // Atoms may stand one level below the deepest element.
+    if (depth > HTMLEditor_Document::s_MaxDepth + 1)
+        abort();
     if (item.parent != parent || item.start < -1 || item.start >= length || item.end < item.start || item.end >= length)
         abort();
     if ((item.tag == HTMLEDITORTag_Space || item.tag == HTMLEDITORTag_BR) && ! item.children.isEmpty())
@@ -18,16 +23,18 @@ void CheckHtml (const HTMLEditor_DOMItem& item, const HTMLEditor_DOMItem* parent
     if (item.tag == HTMLEDITORTag_None)
         abort();
     for (auto* child : item.children)
-        CheckHtml (*child, &item, length);
+        CheckHtml (*child, &item, length, depth + 1);
 }
 
-int CheckEtv (const ETV_Tag& tag, const ETV_Tag* parent, int lastId)
+int CheckEtv (const ETV_Tag& tag, const ETV_Tag* parent, int lastId, int depth)
 {
+    if (depth > ETV_Parser::s_MaxDepth + 1)
+        abort();
     if (tag.m_pParent != parent || (tag.IsText() == tag.m_Text.isEmpty()) || tag.m_ID <= lastId)
         abort();
     lastId = tag.m_ID;
     for (auto* child : tag.m_Children)
-        lastId = CheckEtv (*child, &tag, lastId);
+        lastId = CheckEtv (*child, &tag, lastId, depth + 1);
     return lastId;
 }
 
@@ -52,8 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         document.CreateDOM (Style());
         if (document.root == nullptr || document.root->start != -1)
             abort();
-        CheckHtml (*document.root, nullptr, document.length);
+        CheckHtml (*document.root, nullptr, document.length, 0);
         document.root->Dump ({}, false);
+
+        HTMLEditor_LayoutEngine engine;
+        engine.RecalcLayout (document.root.get(), false, 40.0f + 4.0f * (float) (data[0] / 2), 0.0f, true);
     }
     else
     {
@@ -64,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (root == nullptr || root->m_ID != 0 || root->m_Name != "P")
             abort();
         for (auto* child : root->m_Children)
-            CheckEtv (*child, root, 0);
+            CheckEtv (*child, root, 0, 1);
+        root->PrepareDOM();
         if (parser.GetErrors().size() > 1)
             abort();  // the first fault ends the parse
         for (auto& error : parser.GetErrors())

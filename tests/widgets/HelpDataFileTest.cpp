@@ -100,6 +100,21 @@ TEST_F(HelpDataFileTest, LoadsItemsOverlaysAndImagesFromStoredAndDeflatedArchive
     }
 }
 
+TEST_F(HelpDataFileTest, AHelpFileHoldsNoneOfTheToolkitsPictures)
+{
+    // Its store starts empty rather than parsing the toolkit's pictures for every file and dropping them.
+    HelpDataFile fresh;
+    for (int id : { 2, 3, 8, 15, 16, 2049, 8193 })
+    {
+        SCOPED_TRACE(id);
+        auto picture = fresh.Get("hres://" + juce::String(id));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetDrawable(), nullptr);
+        EXPECT_FALSE(fresh.HasImageInfo(id));
+    }
+    EXPECT_FALSE(fresh.GetImages().GetPng(ImageResources::IMG_MouseCursor).isValid());
+}
+
 TEST_F(HelpDataFileTest, ImageSourcesAreLookedUpByTheirId)
 {
     Bytes images;

@@ -48,16 +48,17 @@ function(tarvik_add_benchmark name)
     target_link_libraries(${name} PRIVATE tarvik_options ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# tarvik_add_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir [MAX_LEN bytes] [WEIGHT n])
+# tarvik_add_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir [REPLAY dir...] [MAX_LEN bytes] [WEIGHT n])
 # The source defines LLVMFuzzerTestOneInput. The fuzz build links libFuzzer; every other build links a
 # replay main and runs the corpus once as a test, so the target keeps compiling and its seeds keep passing.
 # MAX_LEN is the largest input the fuzzer may make (structured inputs need room to grow); WEIGHT is the
-# fuzzer's share of the fuzzing minutes (default 1), so decoders that peers and files feed get more.
+# fuzzer's share of the fuzzing minutes (default 1), so decoders that peers and files feed get more. REPLAY folders
+# hold inputs that are replayed with the seeds but too costly to fuzz from (deep nesting that once crashed).
 if(TARVIK_FUZZ AND NOT TARGET fuzzers)
     add_custom_target(fuzzers)
 endif()
 function(tarvik_add_fuzzer name)
-    cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN;WEIGHT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "CORPUS;MAX_LEN;WEIGHT" "SOURCES;LIBS;REPLAY" ${ARGN})
     if(NOT ARG_MAX_LEN)
         set(ARG_MAX_LEN 4096)
     endif()
@@ -72,9 +73,9 @@ function(tarvik_add_fuzzer name)
         set_property(GLOBAL APPEND PROPERTY TARVIK_FUZZERS
             "$<TARGET_FILE:${name}>|${ARG_CORPUS}|${ARG_MAX_LEN}|${ARG_WEIGHT}")
         # The seeds pass under the sanitizers too: libFuzzer runs each once and stops.
-        add_test(NAME ${name}_corpus COMMAND ${name} -runs=0 "${ARG_CORPUS}")
+        add_test(NAME ${name}_corpus COMMAND ${name} -runs=0 "${ARG_CORPUS}" ${ARG_REPLAY})
     else()
         target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp")
-        add_test(NAME ${name}_corpus COMMAND ${name} "${ARG_CORPUS}")
+        add_test(NAME ${name}_corpus COMMAND ${name} "${ARG_CORPUS}" ${ARG_REPLAY})
     endif()
 endfunction()

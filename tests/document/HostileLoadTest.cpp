@@ -133,3 +133,46 @@ TEST_F(HostileLoadTest, LoadsInTimeWithEveryNameRepairedAndEveryReferenceResolve
         }
     }
 }
+
+TEST_F(HostileLoadTest, TheRepairOfALoadEqualsTheSingleItemRepair)
+{
+    // Short names from a small alphabet, so that cleaned names, numbered candidates and display names (bars
+    // become blanks, tabs are trimmed) collide often. The reference repairs item by item with the document's
+    // single-item repair, which asks the lists for every candidate.
+    const juce::juce_wchar alphabet[] = { 'P', '1', '2', '0', '!', '|', ' ', '\t' };
+    juce::Random random(29);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        juce::StringArray names;
+        const int count = 1 + random.nextInt(12);
+        for (int i = 0; i < count; ++i)
+        {
+            juce::String name;
+            const int length = 1 + random.nextInt(4);
+            for (int k = 0; k < length; ++k)
+                name << juce::String::charToString(alphabet[random.nextInt((int) std::size(alphabet))]);
+            names.add(name);
+        }
+
+        SystemFile::Ptr reference = new SystemFile();
+        for (auto& name : names)
+            reference->m_Partylines.Add(new KPartyline(reference.get(), name));
+        juce::Array<KDataListBaseItem*> items;
+        for (auto* item : reference->m_Partylines)
+            items.add(item);
+        for (auto* item : items)
+            reference->_FixChannelNamesWithInvalidCharacters_Loop(DT_Channel, item);
+
+        juce::String json("{\"chs\":[");
+        for (int i = 0; i < names.size(); ++i)
+            json << (i > 0 ? "," : "") << "{\"name\":\"" << names[i].replace("\t", "\\t") << "\",\"type\":\"PL\"}";
+        json << "]}";
+        const auto file = Folder().getChildFile("names.rlns");
+        file.replaceWithText(json);
+        SystemFile::Ptr loaded = new SystemFile();
+        ASSERT_TRUE(loaded->LoadFromJSONFile(file, false));
+
+        ASSERT_EQ(NamesOf(loaded->m_Partylines), NamesOf(reference->m_Partylines))
+            << "names: " << names.joinIntoString("/").replace("\t", "\\t");
+    }
+}

@@ -220,8 +220,8 @@ void SystemFile::LoadNewSystem()
         m_NativeModel.channels.push_back(std::make_unique<DM_Channel>(DM_CT_SystemSilent, "System|Silent"));
         m_NativeModel.channels.push_back(std::make_unique<DM_Channel>(DM_CT_SystemMute, "System|Mute"));
         m_NativeModel.channels.push_back(std::make_unique<DM_Channel>(DM_CT_MicKill, "Mic Kill"));
-        DecodeNativeDataModel();
     }
+    DecodeNativeDataModel();
 
     for (int i = 0; i < NumSpeakerStationOptions; ++i)
         m_SpeakerStationOptions[i] = i <= UseGPOutputs;

@@ -36,7 +36,8 @@
     Always hold a document through a Ptr: the bus messages it posts carry counted pointers to it.
     The current document lives on the message thread; other documents may be loaded and built on a worker
     thread (one thread per document). Native models of all documents are read, reset and built under one
-    process-wide lock, because their record classes number their records with shared counters.
+    process-wide lock, because their record classes number their records with shared counters; decoding a
+    model into the lists runs outside it.
 */
 class SystemFile : public KConfigDocument
 {
@@ -313,7 +314,8 @@ public:
 
 private:
     //==============================================================================
-    /** Guards the native models of every document (their record counters are shared by the process). */
+    /** Guards the record counters that the native models of every document share: held while records are
+        made or dropped (reading, resetting and building a model), not while a model is decoded. */
     static juce::CriticalSection& _GetNativeModelLock();
     /** The working mode of the monitor, or 0 (hard production) without one. */
     static int _GetWorkingMode();
@@ -330,6 +332,8 @@ private:
 
     void _ResetNativeModel();
     bool _ReadFileText(const juce::File& file, juce::MemoryBlock& bytes);
+    /** Repairs asset names with characters outside the allowed set in the records, before they become items. */
+    void _RepairNativeAssetNames();
     void _DecodeChannels();
     void _DecodeProgramSources();
     void _DecodeRoles();

@@ -2,11 +2,14 @@
 // the time stamp and the document hash.
 #include "document/SystemFile.h"
 
+#include <unordered_map>
+
 #include "document/SystemFileSanityCheck.h"
 #include "foundation/ItemIdentity.h"
 #include "foundation/KV_String.h"
 #include "model/config/KHash.h"
 #include "model/native/DM_IOSettingRear.h"
+#include "model/native/DM_NameIndex.h"
 
 namespace
 {
@@ -210,6 +213,17 @@ void SystemFile::_BuildChannels()
         channels.push_back(std::move(record));
     }
 
+    // Every partyline record, and those of each name, in list order: a group lists each one of a name it holds.
+    std::vector<const DM_Partyline*> allPartylines;
+    std::unordered_map<std::string, std::vector<const DM_Partyline*>> partylinesByName;
+    if (m_TTMGroups.GetCount() > 0)
+        for (auto& channel : channels)
+            if (auto* partyline = dynamic_cast<const DM_Partyline*>(channel.get()))
+            {
+                allPartylines.push_back(partyline);
+                partylinesByName[partyline->name].push_back(partyline);
+            }
+
     for (auto* group : m_TTMGroups)
     {
         auto record = std::make_unique<DM_TalkToMultiplePartylines>(UTF8(group->GetInternalName()),
@@ -218,19 +232,15 @@ void SystemFile::_BuildChannels()
         record->talkToAll = group->m_TalkToAll;
         if (group->m_TalkToAll)
         {
-            for (auto& channel : channels)
-                if (auto* partyline = dynamic_cast<const DM_Partyline*>(channel.get()))
-                    record->partylines.push_back(partyline);
+            record->partylines = allPartylines;
         }
         else
         {
             for (auto& name : group->m_Partylines)
             {
-                const auto wanted = UTF8(name);
-                for (auto& channel : channels)
-                    if (auto* partyline = dynamic_cast<const DM_Partyline*>(channel.get()))
-                        if (partyline->name == wanted)
-                            record->partylines.push_back(partyline);
+                const auto found = partylinesByName.find(UTF8(name));
+                if (found != partylinesByName.end())
+                    record->partylines.insert(record->partylines.end(), found->second.begin(), found->second.end());
             }
         }
         channels.push_back(std::move(record));
@@ -473,6 +483,9 @@ void SystemFile::BuildNativeDataModel(bool force)
         record->passwordHash = UTF8(user->GetPasswordHash());
         model.KWLANConfig.users.push_back(std::move(record));
     }
+
+    // The records below refer to channels, sources and users by name; these lists are complete now.
+    const DM_NameIndex names(model.channels, model.programSources, model.KWLANConfig.users);
 
     // Each list writes its default item first, so that a load makes it the default again.
     const auto defaultFirst = [](auto& list, auto&& convert) {

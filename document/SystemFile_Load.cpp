@@ -1,10 +1,14 @@
 // Loading a ".rlns" file and decoding the native model into the document's lists.
 #include "document/SystemFile.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
 #include "document/SystemFileSanityCheck.h"
+#include "foundation/ItemIdentity.h"
 #include "model/config/KBeltpackDefault.h"
 #include "model/config/KFixedChannel.h"
 #include "model/config/KSpeakerStationDefault.h"
@@ -71,6 +75,105 @@ bool IsAllowedNameCharacter(juce::juce_wchar c)
             return true;
     return false;
 }
+
+/** The name without the characters that an asset name may not hold. */
+juce::String CleanedName(const juce::String& name)
+{
+    juce::String cleaned;
+    cleaned.preallocateBytes(name.getNumBytesAsUTF8());
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (IsAllowedNameCharacter(*p))
+            cleaned << juce::String::charToString(*p);
+    return cleaned;
+}
+
+/**
+    Repairs the names of one kind of asset the way the single-item repair does, item by item in list order:
+    a name with characters outside the allowed set becomes the cleaned name, or the cleaned name followed by
+    the lowest number from 1 that no asset of the kind holds as internal or display name at that moment.
+    It works on the records of the native model before they become items: references between records are
+    pointers, so every reference follows a renamed record.
+
+    The names in use are counted, and each cleaned name remembers the lowest number not yet known to be
+    taken, so a file of many equal names is repaired in linear time instead of trying every number again.
+*/
+class NameRepair
+{
+public:
+    explicit NameRepair(const std::vector<std::string*>& names)
+        : m_Names(names)
+    {
+        m_Uses.reserve(names.size() * 2);
+        for (auto* name : names)
+            _Use(FromUTF8(*name), +1);
+    }
+
+    void Run()
+    {
+        for (auto* name : m_Names)
+        {
+            const auto old = FromUTF8(*name);
+            const auto cleaned = CleanedName(old);
+            if (cleaned == old)
+                continue;
+
+            auto& next = m_NextNumber.emplace(cleaned, 0).first->second;
+            auto candidate = _Candidate(cleaned, next);
+            while (_IsInUse(candidate))
+                candidate = _Candidate(cleaned, ++next);
+            ++next;
+
+            _Use(old, -1);
+            _Use(candidate, +1);
+            *name = candidate.toStdString();
+        }
+    }
+
+private:
+    static juce::String _Candidate(const juce::String& cleaned, int number)
+    {
+        return number == 0 ? cleaned : cleaned + juce::String(number);
+    }
+
+    bool _IsInUse(const juce::String& name) const
+    {
+        const auto found = m_Uses.find(name);
+        return found != m_Uses.end() && found->second > 0;
+    }
+
+    /** Counts the name and its display name in (+1) or out (-1) of use. */
+    void _Use(const juce::String& name, int delta)
+    {
+        for (const auto& form : { name, ItemIdentity::GetDisplayName(name) })
+        {
+            auto& count = m_Uses[form];
+            count += delta;
+            if (count == 0)
+                _Released(form);
+        }
+    }
+
+    /** A name nobody holds any more may be the candidate of a cleaned name again: the cleaned name itself, or
+        a cleaned name followed by its decimal number. */
+    void _Released(const juce::String& name)
+    {
+        const auto lower = [this](const juce::String& cleaned, int number) {
+            const auto found = m_NextNumber.find(cleaned);
+            if (found != m_NextNumber.end() && found->second > number)
+                found->second = number;
+        };
+        lower(name, 0);
+        for (int start = name.length() - 1; start >= 0 && name.length() - start <= 9
+                                             && juce::CharacterFunctions::isDigit(name[start]);
+             --start)
+            if (name[start] != '0')
+                lower(name.substring(0, start), name.substring(start).getIntValue());
+    }
+
+    const std::vector<std::string*>& m_Names;
+    std::unordered_map<juce::String, int> m_Uses;
+    std::unordered_map<juce::String, int> m_NextNumber;
+};
 } // namespace
 
 //==============================================================================
@@ -149,12 +252,13 @@ bool SystemFile::LoadFromJSONFile(const juce::File& file, bool takeNameFromFile)
     }
 
     {
+        // Only making and dropping records touches the counters that every model shares.
         const juce::ScopedLock sl(_GetNativeModelLock());
         _ResetNativeModel();
-        m_SanityCheckReport.clear();
         m_NativeModel.readFrom(DM_FandorRLNSystem::maskAll, json);
-        DecodeNativeDataModel();
     }
+    m_SanityCheckReport.clear();
+    DecodeNativeDataModel();
 
     m_CurrentFile = file;
 
@@ -167,9 +271,9 @@ bool SystemFile::LoadFromJSONFile(const juce::File& file, bool takeNameFromFile)
 //==============================================================================
 void SystemFile::DecodeNativeDataModel()
 {
-    const juce::ScopedLock sl(_GetNativeModelLock());
-
+    // No lock: the decode makes no records and reads only this document's own model.
     m_SanityCheckReport = SystemFileSanityCheck::verify(m_NativeModel);
+    _RepairNativeAssetNames();
 
     m_CurrentFile = juce::File();
     m_Decoding = true;
@@ -229,20 +333,6 @@ void SystemFile::DecodeNativeDataModel()
     _DecodeInterconnects();
     _DecodeDeviceDefaults();
 
-    // Name repair: each list in order; a repaired name follows through every reference.
-    const auto repair = [this](auto& list, int dataType) {
-        juce::Array<KDataListBaseItem*> items;
-        for (auto* item : list)
-            items.add(item);
-        for (auto* item : items)
-            _FixChannelNamesWithInvalidCharacters_Loop(dataType, item);
-    };
-    repair(m_Partylines, DT_Channel);
-    repair(m_PublicAddresses, DT_PublicAddress);
-    repair(m_TTMGroups, DT_TTMGroup);
-    repair(m_ProgramSources, DT_ProgramInput);
-    repair(m_ControlOutputs, DT_Control);
-
     m_Decoding = false;
     ClearModifiedFlag();
 }
@@ -266,9 +356,10 @@ void SystemFile::_DecodeChannels()
             KTTMGroup::Ptr item = new KTTMGroup(this, name);
             item->m_MulticastAddress = AddressText(group->multicastAddress);
             item->m_TalkToAll = group->talkToAll;
+            std::unordered_set<std::string> seen;
             for (const auto* partyline : group->partylines)
-                if (partyline != nullptr)
-                    item->m_Partylines.addIfNotAlreadyThere(FromUTF8(partyline->name));
+                if (partyline != nullptr && seen.insert(partyline->name).second)
+                    item->m_Partylines.add(FromUTF8(partyline->name));
             m_TTMGroups.Add(item.get());
         }
         else if (auto* address = dynamic_cast<const DM_PublicAddress*>(record.get()))
@@ -307,18 +398,21 @@ void SystemFile::_DecodeProgramSources()
         {
             item = new KProgramSource(this, name);
             item->m_SourceType = KProgramSource::TypeAES67;
+            item->SetChannel((int) aes67->channel);
             item->Set(KProgramSource::ValueSDP, FromUTF8(aes67->SDP));
         }
         else if (auto* sap = dynamic_cast<const DM_SAPProgramSource*>(record.get()))
         {
             item = new KProgramSource(this, name);
             item->m_SourceType = KProgramSource::TypeSAP;
+            item->SetChannel((int) sap->channel);
             item->Set(KProgramSource::ValueSAPStream, FromUTF8(sap->streamName));
         }
         else if (auto* ravenna = dynamic_cast<const DM_RavennaProgramSource*>(record.get()))
         {
             item = new KProgramSource(this, name);
             item->m_SourceType = KProgramSource::TypeRavenna;
+            item->SetChannel((int) ravenna->channel);
             item->Set(KProgramSource::ValueRavennaStream, FromUTF8(ravenna->streamName));
         }
         else if (auto* own = dynamic_cast<const DM_KorvaneDeviceProgramSource*>(record.get()))
@@ -636,16 +730,16 @@ void SystemFile::CleanupFastRoleSwitches(int deviceType)
     if (list == nullptr)
         return;
 
-    juce::StringArray names;
+    std::unordered_set<juce::String> names;
     for (auto* role : *list)
-        names.add(role->GetInternalName());
+        names.insert(role->GetInternalName());
 
     for (auto* role : *list)
         for (auto* keySet : role->m_KeySets)
         {
             juce::StringArray missing;
             for (auto* key : keySet->GetKeys())
-                if (key->m_DestinationType == DT_FastRoleSwitch && ! names.contains(key->m_DestinationName))
+                if (key->m_DestinationType == DT_FastRoleSwitch && names.count(key->m_DestinationName) == 0)
                     missing.addIfNotAlreadyThere(key->m_DestinationName);
             for (auto& name : missing)
                 keySet->AssetDeleted(DT_FastRoleSwitch, name);
@@ -658,11 +752,7 @@ void SystemFile::_FixChannelNamesWithInvalidCharacters_Loop(int dataType, KDataL
         return;
 
     const auto& name = item->GetInternalName();
-    juce::String cleaned;
-    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-        if (IsAllowedNameCharacter(*p))
-            cleaned << juce::String::charToString(*p);
-
+    const auto cleaned = CleanedName(name);
     if (cleaned == name)
         return;
 
@@ -671,4 +761,31 @@ void SystemFile::_FixChannelNamesWithInvalidCharacters_Loop(int dataType, KDataL
         candidate = cleaned + juce::String(n);
 
     item->SetInternalName(this, candidate);
+}
+
+void SystemFile::_RepairNativeAssetNames()
+{
+    // The records that become the partylines, public addresses, talk-to-many groups, program sources and
+    // control outputs, each kind in list order.
+    std::vector<std::string*> partylines, publicAddresses, groups, sources, outputs;
+    for (auto& record : m_NativeModel.channels)
+    {
+        if (dynamic_cast<DM_Partyline*>(record.get()) != nullptr)
+            partylines.push_back(&record->name);
+        else if (dynamic_cast<DM_TalkToMultiplePartylines*>(record.get()) != nullptr)
+            groups.push_back(&record->name);
+        else if (dynamic_cast<DM_PublicAddress*>(record.get()) != nullptr)
+            publicAddresses.push_back(&record->name);
+        else if (dynamic_cast<DM_ControlOutput*>(record.get()) != nullptr)
+            outputs.push_back(&record->name);
+    }
+    for (auto& record : m_NativeModel.programSources)
+        if (dynamic_cast<DM_AES67ProgramSource*>(record.get()) != nullptr
+            || dynamic_cast<DM_SAPProgramSource*>(record.get()) != nullptr
+            || dynamic_cast<DM_RavennaProgramSource*>(record.get()) != nullptr
+            || dynamic_cast<DM_KorvaneDeviceProgramSource*>(record.get()) != nullptr)
+            sources.push_back(&record->name);
+
+    for (auto* names : { &partylines, &publicAddresses, &groups, &sources, &outputs })
+        NameRepair(*names).Run();
 }

@@ -1,10 +1,16 @@
 // Saving the document as compact JSON, with a backup of the previous file, and the read-only factory default.
 #include "document/SystemFile.h"
 
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "document/MainMenuMessage_SaveFileAsDialog.h"
+#include "document/SystemFileLibrary.h"
 #include "document/SystemFileSettings.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/WorkingModeMonitor.h"
@@ -12,19 +18,60 @@
 
 namespace
 {
-/** Writes the bytes to a temporary file beside the target; the temporary file, or none when the write failed. */
+/** Bytes go to the disk in pieces of this size, each write checked on its own. */
+constexpr size_t writeChunkSize = 64 * 1024;
+
+/** Writes the bytes to a new file, checking every write, the flush to the disk and the size the file has
+    then: a full disk may accept part of a write and report no error, or fail only when flushed. */
+class CheckedFileWriter
+{
+public:
+    explicit CheckedFileWriter(const juce::File& file) : m_File(file), m_Out(file, 0) {}
+
+    bool Write(const void* data, size_t size)
+    {
+        auto* bytes = static_cast<const char*>(data);
+        for (size_t done = 0; m_Ok && done < size;)
+        {
+            const auto piece = juce::jmin(writeChunkSize, size - done);
+            m_Ok = m_Out.openedOk() && m_Out.write(bytes + done, piece) && m_Out.getStatus().wasOk();
+            done += piece;
+            m_Written += (juce::int64) piece;
+        }
+        return m_Ok;
+    }
+
+    /** Flushes to the disk; true when every byte arrived. */
+    bool Finish()
+    {
+        if (m_Ok && m_Out.openedOk())
+        {
+            m_Out.flush();
+            m_Ok = m_Out.getStatus().wasOk() && m_Out.getPosition() == m_Written && m_File.getSize() == m_Written;
+        }
+        else
+        {
+            m_Ok = false;
+        }
+        return m_Ok;
+    }
+
+private:
+    juce::File m_File;
+    // Unbuffered: each write reaches the system at once and its result is the one checked.
+    juce::FileOutputStream m_Out;
+    juce::int64 m_Written = 0;
+    bool m_Ok = true;
+};
+
+/** A hidden temporary file beside the target holding the bytes, or none when they could not all be written. */
 std::unique_ptr<juce::TemporaryFile> WriteBeside(const juce::File& target, const void* data, size_t size)
 {
     auto temporary = std::make_unique<juce::TemporaryFile>(target, juce::TemporaryFile::useHiddenFile);
     bool written = false;
     {
-        juce::FileOutputStream out(temporary->getFile());
-        written = out.openedOk() && out.write(data, size);
-        if (written)
-        {
-            out.flush();
-            written = out.getStatus().wasOk();
-        }
+        CheckedFileWriter writer(temporary->getFile());
+        written = writer.Write(data, size) && writer.Finish();
     }
     if (! written)
     {
@@ -32,6 +79,94 @@ std::unique_ptr<juce::TemporaryFile> WriteBeside(const juce::File& target, const
         return nullptr;
     }
     return temporary;
+}
+
+/** A hidden temporary file beside the target holding a copy of the source, or none when the copy is not
+    complete. */
+std::unique_ptr<juce::TemporaryFile> CopyBeside(const juce::File& target, const juce::File& source)
+{
+    auto temporary = std::make_unique<juce::TemporaryFile>(target, juce::TemporaryFile::useHiddenFile);
+    bool copied = false;
+    {
+        juce::FileInputStream in(source);
+        CheckedFileWriter writer(temporary->getFile());
+        const auto size = in.openedOk() ? in.getTotalLength() : -1;
+        copied = size >= 0;
+        juce::HeapBlock<char> buffer(writeChunkSize);
+        for (juce::int64 done = 0; copied && done < size;)
+        {
+            const auto wanted = (int) juce::jmin((juce::int64) writeChunkSize, size - done);
+            const auto read = in.read(buffer.get(), wanted);
+            copied = read == wanted && writer.Write(buffer.get(), (size_t) read);
+            done += read;
+        }
+        copied = copied && writer.Finish();
+    }
+    if (! copied)
+    {
+        temporary->deleteTemporaryFile();
+        return nullptr;
+    }
+    return temporary;
+}
+
+/** Moves the temporary file over its target in one rename; the target is never removed before. */
+bool MoveOverTarget(juce::TemporaryFile& temporary)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::u8path(temporary.getFile().getFullPathName().toStdString()),
+                            std::filesystem::u8path(temporary.getTargetFile().getFullPathName().toStdString()), error);
+    if (error)
+    {
+        temporary.deleteTemporaryFile();
+        return false;
+    }
+    return true;
+}
+
+/** The system name that a document file holds ("cfgName" in any of its key forms), or none when the file
+    cannot be read as a document. */
+std::optional<juce::String> ReadStoredSystemName(const juce::File& file)
+{
+    if (file.getSize() > SystemFile::maxDocumentFileSize)
+        return std::nullopt;
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData(bytes))
+        return std::nullopt;
+
+    auto* text = static_cast<const char*>(bytes.getData());
+    auto length = bytes.getSize();
+    if (length >= 3 && (juce::uint8) text[0] == 0xEF && (juce::uint8) text[1] == 0xBB && (juce::uint8) text[2] == 0xBF)
+    {
+        text += 3;
+        length -= 3;
+    }
+
+    rapidjson::Document json;
+    json.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text != nullptr ? text : "",
+                                                                                      length);
+    std::string name;
+    if (json.HasParseError() || ! json.IsObject() || ! DM_H::__jget(json, DMT_cfgName, name))
+        return std::nullopt;
+    return juce::String::fromUTF8(name.data(), (int) name.size());
+}
+
+/** True when the library file holds the document of a system other than the named one: a file that carries
+    another name than the system's (made from it by replacing characters, or numbered) unless it holds this
+    system, and a file of the system's very name that holds the system whose library file it is. */
+bool IsHeldByAnotherSystem(const juce::File& file, const juce::String& systemName)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto stored = ReadStoredSystemName(file);
+    if (stored.has_value() && stored->equalsIgnoreCase(systemName))
+        return false;
+
+    const auto stem = file.getFileNameWithoutExtension();
+    if (! stem.equalsIgnoreCase(systemName))
+        return true;
+    return stored.has_value() && SystemFile::GetLibraryFileNameForSystemName(*stored).equalsIgnoreCase(stem);
 }
 
 bool IsReservedDeviceName(const juce::String& name)
@@ -83,7 +218,9 @@ juce::String SystemFile::GetLibraryFileNameForSystemName(const juce::String& sys
     while (name.endsWithChar('.') || name.endsWithChar(' '))
         name = name.dropLastCharacters(1) + "_";
 
-    if (name.isEmpty() || name.containsOnly(". ") || IsReservedDeviceName(name))
+    // Nor may it look like a temporary file of a save, which the library removes when it is left over.
+    if (name.isEmpty() || name.containsOnly(". ") || IsReservedDeviceName(name)
+        || SystemFileLibrary::IsTemporaryFileName(name + ".rlns"))
         name = "_" + name;
     return name;
 }
@@ -123,7 +260,12 @@ bool SystemFile::SaveToJSONFileIfNeeded(bool force)
     if (library == juce::File())
         return false;
 
-    const auto file = library.getChildFile(GetLibraryFileNameForSystemName(m_SystemName) + ".rlns");
+    // A file that another system's document holds is never written over: this system's file then gets a
+    // number, as the name of a new system does.
+    const auto base = GetLibraryFileNameForSystemName(m_SystemName);
+    auto file = library.getChildFile(base + ".rlns");
+    for (int n = 1; IsHeldByAnotherSystem(file, m_SystemName); ++n)
+        file = library.getChildFile(base + " (" + juce::String(n) + ").rlns");
     m_CurrentFile = file;
     file.getParentDirectory().createDirectory();
 
@@ -150,28 +292,29 @@ bool SystemFile::_WriteDocumentFile(juce::File file, bool force, bool keepBackup
 
     m_CurrentFile = file;
 
+    const auto folder = file.getParentDirectory();
+    if (folder == SystemFileSettings::GetLibraryFolder())
+        SystemFileLibrary::RemoveLeftoverTemporaryFiles(folder);
+
     // Never a moment without a complete file: the new content goes to a temporary file beside the target,
-    // the previous content becomes the backup, then the temporary file replaces the target in one rename.
+    // a complete copy of the previous content replaces the backup, then the temporary file replaces the
+    // target, each in one rename. Whatever fails leaves the target and the previous backup as they were.
     auto temporary = WriteBeside(file, block.getData(), length);
     if (temporary == nullptr)
         return false;
 
     if (keepBackup && file.existsAsFile())
     {
-        const auto backup = file.withFileExtension(".bak");
-        juce::TemporaryFile backupTemporary(backup, juce::TemporaryFile::useHiddenFile);
-        if (! file.copyFileTo(backupTemporary.getFile()) || ! backupTemporary.overwriteTargetFileWithTemporary())
+        auto backup = CopyBeside(file.withFileExtension(".bak"), file);
+        if (backup == nullptr || ! MoveOverTarget(*backup))
         {
             temporary->deleteTemporaryFile();
             return false;
         }
     }
 
-    if (! temporary->overwriteTargetFileWithTemporary())
-    {
-        temporary->deleteTemporaryFile();
+    if (! MoveOverTarget(*temporary))
         return false;
-    }
 
     ClearModifiedFlag();
     SystemFileSettings::RecordLastFile(m_CurrentFile);

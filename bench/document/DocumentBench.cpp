@@ -1,6 +1,9 @@
 // Loading and saving a document with every asset list at its limit through SystemFile, against RapidJSON
 // parsing and writing the same bytes. The counter "x_rapidjson" is the document's time per operation over
 // RapidJSON's time for the same text.
+// Loading documents made to be slow (names to repair, long reference lists) of 1,000 to 100,000 names: the
+// counter "x_per_name_at_1000" is the time per name over the time per name of the same kind of document with
+// 1,000 names, measured in the same run; it stays near 1 when loading takes linear time.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -16,6 +19,7 @@
 #include "foundation/SharedTimerManager.h"
 #include "foundation/ThrottledNotificationManager.h"
 #include "tests/document/FixtureDocuments.h"
+#include "tests/document/HostileDocuments.h"
 
 namespace
 {
@@ -140,4 +144,56 @@ void BM_BuildNativeModel(benchmark::State& state)
         document->BuildNativeDataModel(true);
 }
 BENCHMARK(BM_BuildNativeModel)->Unit(benchmark::kMillisecond);
+
+/** The file of a hostile document, written once per kind and size. */
+juce::File HostileFile(documenttest::Hostile kind, int count)
+{
+    const auto file = GetServices().folder.getChildFile("hostile-" + juce::String((int) kind) + "-"
+                                                        + juce::String(count) + ".rlns");
+    if (! file.existsAsFile())
+    {
+        const auto text = documenttest::MakeHostileDocument(kind, count);
+        file.replaceWithData(text.data(), text.size());
+    }
+    return file;
+}
+
+bool LoadOnce(const juce::File& file)
+{
+    SystemFile::Ptr document = new SystemFile();
+    return document->LoadFromJSONFile(file, false);
+}
+
+void BM_LoadHostileNames(benchmark::State& state)
+{
+    const auto kind = (documenttest::Hostile) state.range(0);
+    const auto count = (int) state.range(1);
+    const auto file = HostileFile(kind, count);
+    const auto anchor = HostileFile(kind, 1000);
+    state.SetLabel(documenttest::HostileName(kind));
+    if (! LoadOnce(file))
+    {
+        state.SkipWithError("the document is refused (larger than the file size limit?)");
+        return;
+    }
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadOnce(file));
+
+    const auto perNameAnchor = SecondsPerCall([&] { LoadOnce(anchor); }) / 1000;
+    const auto perName = SecondsPerCall([&] { LoadOnce(file); }) / count;
+    state.counters["x_per_name_at_1000"] = perName / perNameAnchor;
+}
+
+void HostileSizes(benchmark::internal::Benchmark* benchmark)
+{
+    using documenttest::Hostile;
+    for (auto kind : { Hostile::EqualDirtyNames, Hostile::TakenNumbers, Hostile::LongGroup, Hostile::ManyUsers })
+        for (int count : { 1000, 10000, 100000 })
+            benchmark->Args({ (int) kind, count });
+    // A role with its keys takes more room: 100,000 of them would pass the file size limit.
+    for (int count : { 1000, 10000, 50000 })
+        benchmark->Args({ (int) Hostile::KeyedRoles, count });
+}
+BENCHMARK(BM_LoadHostileNames)->Apply(HostileSizes)->Unit(benchmark::kMillisecond);
 } // namespace

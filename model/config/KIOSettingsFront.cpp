@@ -140,10 +140,10 @@ std::unique_ptr<DM_IOSetting> KIOSettingsFront::Create_DM_IOSetting (KConfigDocu
         {
             auto record = std::make_unique<DM_IOSetting_KWLAN> (name);
             fill (DT_KWLANMic, record->microphone);
+            std::vector<std::string> names;
             for (auto& userName : m_KWLANUsers)
-                for (auto& user : users)
-                    if (user != nullptr && juce::String::fromUTF8 (user->name.c_str()) == userName)
-                        record->users.push_back (user.get());
+                names.push_back (userName.toStdString());
+            _Append_DM_KWLANUsersNamed (record->users, users, names);
             return record;
         }
         default:

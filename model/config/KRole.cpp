@@ -293,10 +293,10 @@ std::unique_ptr<DM_Role> KRole::Create_DM_Role (KConfigDocument* document, const
         KeysToNative (GetKeyset (DT_KWLANMainKeySet).get(), kwlan->mainKeySet);
         KeysToNative (GetKeyset (DT_KWLANAltKeySet).get(), kwlan->alternateKeySet);
 
+        std::vector<std::string> names;
         for (auto& userName : m_KWLANUsers)
-            for (auto& user : users)
-                if (user != nullptr && juce::String::fromUTF8 (user->name.c_str()) == userName)
-                    kwlan->users.push_back (user.get());
+            names.push_back (userName.toStdString());
+        _Append_DM_KWLANUsersNamed (kwlan->users, users, names);
     }
 
     role->msgrec = messageRecording;

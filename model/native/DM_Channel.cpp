@@ -1,5 +1,6 @@
 #include "model/native/DM_Channel.h"
 
+#include "model/native/DM_NameIndex.h"
 #include "model/native/DM_Write.h"
 
 using namespace DM_Write;
@@ -52,6 +53,13 @@ void DM_Channel::readList (const Value& array, DM_ChannelList& channels)
     if (! array.IsArray())
         return;
 
+    // A talk-to-multiple group names partylines read before it; the first of each name counts.
+    std::unordered_map<std::string, const DM_Partyline*> partylinesSoFar;
+    for (const auto& channel : channels)
+        if (auto* partyline = dynamic_cast<const DM_Partyline*> (channel.get()))
+            if (partyline->type == DM_CT_Partyline)
+                partylinesSoFar.emplace (partyline->name, partyline);
+
     for (const auto& element : array.GetArray())
     {
         // One unusable element ends the list: later elements are dropped with it.
@@ -71,6 +79,7 @@ void DM_Channel::readList (const Value& array, DM_ChannelList& channels)
             {
                 auto partyline = std::make_unique<DM_Partyline> (name);
                 DM_H::__jget (element, DMT_mcIP, partyline->multicastAddress);
+                partylinesSoFar.emplace (name, partyline.get());
                 channel = std::move (partyline);
                 break;
             }
@@ -82,7 +91,12 @@ void DM_Channel::readList (const Value& array, DM_ChannelList& channels)
                 DM_H::__jget (element, DMT_TTA, ttm->talkToAll);
                 std::vector<std::string> names;
                 DM_H::__jget (element, DMT_PLs, names);
-                _Fill_DM_ConstPartylines (ttm->partylines, channels, names);
+                for (const auto& partylineName : names)
+                {
+                    const auto found = partylinesSoFar.find (partylineName);
+                    if (found != partylinesSoFar.end())
+                        ttm->partylines.push_back (found->second);
+                }
                 channel = std::move (ttm);
                 break;
             }
@@ -116,6 +130,8 @@ void DM_Channel::readList (const Value& array, DM_ChannelList& channels)
 
 DM_Channel* DM_Channel::find (const DM_ChannelList& channels, const std::string& name, DM_ChannelType wantedType)
 {
+    if (auto* index = DM_NameIndex::covering (channels))
+        return index->channel (name, wantedType);
     for (const auto& channel : channels)
         if (channel != nullptr && channel->type == wantedType && channel->name == name)
             return channel.get();

@@ -1,5 +1,6 @@
 #include "model/native/DM_ChannelConfig.h"
 
+#include "model/native/DM_NameIndex.h"
 #include "model/native/DM_Write.h"
 
 using namespace DM_Write;
@@ -24,6 +25,8 @@ DM_Channel* DM_ChannelConfig::getChannel (const Value& object, const DM_ChannelL
     if (! DM_H::__jget (object, DMT_ch, name))
         return nullptr;
 
+    if (auto* index = DM_NameIndex::covering (channels))
+        return index->anyChannel (name);
     for (const auto& candidate : channels)
         if (candidate != nullptr && candidate->name == name)
             return candidate.get();

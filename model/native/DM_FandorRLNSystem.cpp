@@ -1,6 +1,7 @@
 #include "model/native/DM_FandorRLNSystem.h"
 
 #include "model/native/DM_IOSettingRear.h"
+#include "model/native/DM_NameIndex.h"
 #include "model/native/DM_Write.h"
 
 using namespace DM_Write;
@@ -153,6 +154,9 @@ bool DM_FandorRLNSystem::readFrom (uint32_t deviceKindMask, const Value& object)
     const auto& kwlan = DM_H::jget (object, DMT_KWLANCfg);
     if ((deviceKindMask & maskKWLAN) != 0 && kwlan.IsObject())
         KWLANConfig.readFrom (kwlan);
+
+    // From here on records only refer to channels, sources and users, which are complete.
+    const DM_NameIndex names (channels, programSources, KWLANConfig.users);
 
     _readRoles (deviceKindMask, DM_H::jget (object, DMT_roles));
 

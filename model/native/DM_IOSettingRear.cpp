@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "model/native/DM_NameIndex.h"
 #include "model/native/DM_Write.h"
 
 using namespace DM_Write;
@@ -264,6 +265,13 @@ void DM_PGMAnalogInput::readFrom (const Value& object, const DM_ProgramSourceLis
     const auto name = readText (object, DMT_pgmSrc);
     if (name.empty())
         return;
+    if (auto* index = DM_NameIndex::covering (sources))
+    {
+        auto* first = index->programSource (name, DM_PST_Korvane);
+        programSource = dynamic_cast<const DM_KorvaneDeviceProgramSource*> (first);
+        if (first == nullptr || programSource != nullptr)
+            return;
+    }
     for (const auto& source : sources)
     {
         if (source != nullptr && source->type == DM_PST_Korvane && source->name == name)

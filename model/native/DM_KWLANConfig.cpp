@@ -1,5 +1,6 @@
 #include "model/native/DM_KWLANConfig.h"
 
+#include "model/native/DM_NameIndex.h"
 #include "model/native/DM_Write.h"
 
 using namespace DM_Write;
@@ -49,6 +50,14 @@ void _Fill_DM_KWLANUsers (std::vector<const DM_KWLANUser*>& out, const DM_KWLANU
                           const std::vector<std::string>& names)
 {
     out.clear();
+    if (auto* index = DM_NameIndex::covering (users))
+    {
+        for (const auto& name : names)
+            if (auto* user = index->user (name))
+                out.push_back (user);
+        return;
+    }
+
     for (const auto& name : names)
     {
         for (const auto& user : users)
@@ -60,4 +69,23 @@ void _Fill_DM_KWLANUsers (std::vector<const DM_KWLANUser*>& out, const DM_KWLANU
             }
         }
     }
+}
+
+void _Append_DM_KWLANUsersNamed (std::vector<const DM_KWLANUser*>& out, const DM_KWLANUserList& users,
+                                 const std::vector<std::string>& names)
+{
+    if (auto* index = DM_NameIndex::covering (users))
+    {
+        for (const auto& name : names)
+        {
+            const auto& named = index->usersNamed (name);
+            out.insert (out.end(), named.begin(), named.end());
+        }
+        return;
+    }
+
+    for (const auto& name : names)
+        for (const auto& user : users)
+            if (user != nullptr && user->name == name)
+                out.push_back (user.get());
 }

@@ -47,3 +47,7 @@ public:
     unknown names are dropped, repeated names repeat the user. */
 void _Fill_DM_KWLANUsers (std::vector<const DM_KWLANUser*>& out, const DM_KWLANUserList& users,
                           const std::vector<std::string>& names);
+
+/** Appends, for each name in order, every user of the list with that name (in list order). */
+void _Append_DM_KWLANUsersNamed (std::vector<const DM_KWLANUser*>& out, const DM_KWLANUserList& users,
+                                 const std::vector<std::string>& names);

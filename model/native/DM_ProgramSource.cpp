@@ -1,5 +1,6 @@
 #include "model/native/DM_ProgramSource.h"
 
+#include "model/native/DM_NameIndex.h"
 #include "model/native/DM_Write.h"
 
 using namespace DM_Write;
@@ -98,6 +99,8 @@ void DM_ProgramSource::readList (const Value& array, DM_ProgramSourceList& sourc
 
 DM_ProgramSource* DM_ProgramSource::find (const DM_ProgramSourceList& sources, const std::string& name)
 {
+    if (auto* index = DM_NameIndex::covering (sources))
+        return index->anyProgramSource (name);
     for (const auto& source : sources)
         if (source != nullptr && source->name == name)
             return source.get();

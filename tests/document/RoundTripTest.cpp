@@ -204,3 +204,43 @@ TEST_F(RoundTripTest, WriteFixturesWhenAsked)
     document->m_SystemName = "large";
     ASSERT_TRUE(document->SaveToJSONFile(FixtureFolder().getChildFile("large.rlns"), false));
 }
+
+TEST_F(RoundTripTest, ProgramSourcesKeepTheirChannel)
+{
+    struct Case
+    {
+        int type;
+        int channel;
+    };
+    const Case cases[] = { { KProgramSource::TypeAES67, 5 }, { KProgramSource::TypeSAP, 17 },
+                           { KProgramSource::TypeRavenna, 250 }, { KProgramSource::TypeKorvane, 9 } };
+
+    SystemFile::Ptr document = new SystemFile();
+    document->m_SystemName = "Channels";
+    for (const auto& c : cases)
+    {
+        document->AddNewAsset(DT_ProgramInput);
+        auto* source = document->m_ProgramSources.GetItem(document->m_ProgramSources.GetCount() - 1);
+        source->SetProgramSourceType(document.get(), c.type);
+        source->SetChannel(c.channel);
+    }
+    const auto file = Folder().getChildFile("Channels.rlns");
+    ASSERT_TRUE(document->SaveToJSONFile(file, false));
+
+    SystemFile::Ptr loaded = new SystemFile();
+    ASSERT_TRUE(loaded->LoadFromJSONFile(file, false));
+    ASSERT_EQ(loaded->m_ProgramSources.GetCount(), (int) std::size(cases));
+    for (int i = 0; i < (int) std::size(cases); ++i)
+    {
+        auto* source = loaded->m_ProgramSources.GetItem(i);
+        EXPECT_EQ(source->GetProgramSourceType(), cases[i].type);
+        EXPECT_EQ(source->GetChannel(), cases[i].channel) << "type " << cases[i].type;
+        EXPECT_TRUE(source->Compare(document->m_ProgramSources.GetItem(i)));
+    }
+
+    // Saved again unchanged, the file holds the same (the time stamp aside: there is no asset address).
+    const auto again = Folder().getChildFile("again").getChildFile("Channels.rlns");
+    again.getParentDirectory().createDirectory();
+    ASSERT_TRUE(loaded->SaveToJSONFile(again, false));
+    EXPECT_EQ(WithoutTimeStamp(FileText(again)), WithoutTimeStamp(FileText(file)));
+}

@@ -25,19 +25,28 @@ if(TARVIK_SANITIZER_FLAGS)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Library folders glob their own sources, so adding a file needs no CMake edit.
+# Library folders glob their own sources, so adding a file needs no CMake edit. A library cut into topic
+# folders lists them under FOLDERS; LIBS are linked PUBLIC (its headers expose them), PRIVATE_LIBS only where
+# no header of the library does.
 function(tarvik_add_library name)
-    cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;PRIVATE_LIBS;FOLDERS;EXCLUDE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    foreach(folder IN LISTS ARG_FOLDERS)
+        file(GLOB folder_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+        list(APPEND sources ${folder_sources})
+    endforeach()
     foreach(excluded IN LISTS ARG_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "/${excluded}$")
     endforeach()
     if(sources)
         add_library(${name} STATIC ${sources})
         target_link_libraries(${name} PUBLIC tarvik_options ${ARG_LIBS})
+        if(ARG_PRIVATE_LIBS)
+            target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LIBS})
+        endif()
     else()
         # Headers only, so far.
         add_library(${name} INTERFACE)
-        target_link_libraries(${name} INTERFACE tarvik_options ${ARG_LIBS})
+        target_link_libraries(${name} INTERFACE tarvik_options ${ARG_LIBS} ${ARG_PRIVATE_LIBS})
     endif()
 endfunction()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "widgets/EditionCallbackCaller.h"
-#include "widgets/KIP.h"
+#include "foundation/KIP.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/KNumberParser.h"
 #include "widgets/EditionCallbackCaller.h"
 #include "widgets/HelpHandler.h"
 #include "widgets/KLabel.h"
@@ -19,7 +20,7 @@ public:
 
     /** The leading decimal integer of a text: blanks skipped, an optional sign, the digits up to the first
         other character; 0 without digits. More digits than an int holds give its limit, never a wrapped value. */
-    static int ParseLeadingInteger(const juce::String& text);
+    static int ParseLeadingInteger(const juce::String& text) { return KNumberParser::ParseLeadingInteger(text); }
 
     /** The number the field shows, as owners read it. */
     int GetNumber() const { return ParseLeadingInteger(editor.getText()); }

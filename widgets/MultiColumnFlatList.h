@@ -3,7 +3,7 @@
 #include "widgets/EditionCallbackCaller.h"
 #include "widgets/HelpHandler.h"
 #include "widgets/KDrawable.h"
-#include "widgets/KDropdownListItem.h"
+#include "foundation/KDropdownListItem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,10 +4,10 @@
 
 #include "foundation/KCommon.h"
 #include "foundation/MainMenuMessage_WorkingModeChanged.h"
+#include "foundation/NSCrashReporterSettings.h"
 #include "foundation/ThrottledLambaCaller.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
-#include "tool/crash/NSCrashReporter.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "tests/widgets/ItemTreeFixture.h"
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/EnhWidget.h"
+#include "tool/pages/EnhWidget.h"
 #include "widgets/MultiColumnList.h"
 #include "widgets/SingleChildSelector.h"
 #include "widgets/StackableListContainer.h"

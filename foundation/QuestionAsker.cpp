@@ -1,4 +1,4 @@
-#include "model/config/QuestionAsker.h"
+#include "foundation/QuestionAsker.h"
 
 std::atomic<QuestionAsker*> QuestionAsker::s_pInstance { nullptr };
 

@@ -1,4 +1,4 @@
-#include "widgets/KIP.h"
+#include "foundation/KIP.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "widgets/KIP.h"
+#include "foundation/KIP.h"
 
-#include "widgets/KIntEditor.h"
+#include "foundation/KNumberParser.h"
 
 namespace
 {
@@ -36,7 +36,7 @@ int KIP::GetOctetValue(const juce::String& text)
     auto p = text.getCharPointer();
     while (juce::CharacterFunctions::isWhitespace(*p))
         ++p;
-    return KIntEditor::ParseLeadingInteger(juce::String(p));
+    return KNumberParser::ParseLeadingInteger(juce::String(p));
 }
 
 bool KIP::IsValidOctet(const juce::String& text)

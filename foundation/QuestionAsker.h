@@ -5,8 +5,8 @@
 #include <juce_core/juce_core.h>
 
 /**
-    How the configuration model asks the user something: the message boxes of the popup layer,
-    reached through one process-wide instance that the popup layer installs (and tests replace).
+    How the models ask the user something: the message boxes of the popup layer (PopupQuestionAsker in
+    widgets), reached through one process-wide instance that the popup layer installs (and tests replace).
     With no instance installed nothing is shown and the default answer is given, as the popups
     themselves do when they are called off the message thread.
 */

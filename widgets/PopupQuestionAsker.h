@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/config/QuestionAsker.h"
+#include "foundation/QuestionAsker.h"
 
 /**
     The configuration model's questions shown as the popup layer's message boxes. The owner of the popup

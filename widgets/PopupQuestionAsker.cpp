@@ -1,4 +1,4 @@
-#include "model/config/PopupQuestionAsker.h"
+#include "widgets/PopupQuestionAsker.h"
 
 #include "widgets/PopupInfo.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/KDropdownListItem.h"
+#include "foundation/KDropdownListItem.h"
 
 #include <functional>
 

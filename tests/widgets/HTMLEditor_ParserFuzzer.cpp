@@ -2,8 +2,8 @@
 //   even: an HTML-subset text for HTMLEditor_Document; odd: a note-markup text for ETV_Parser.
 // Both must accept any text; the trees they build must hang together.
 
-#include "widgets/ETV_Parser.h"
-#include "widgets/HTMLEditor_Document.h"
+#include "widgets/markup/ETV_Parser.h"
+#include "widgets/markup/HTMLEditor_Document.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // The configuration model's questions reach the popup layer's boxes through the installed asker.
-#include "widgets/PopupQuestionAsker.h"
+#include "widgets/popups/PopupQuestionAsker.h"
 #include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/Widget.h"
+#include "widgets/lists/Widget.h"
 
 class SystemFile;
 

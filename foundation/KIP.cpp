@@ -58,6 +58,13 @@ void KIP::SetFromString(const juce::String& text)
     fields = parts;
 }
 
+KIP KIP::FromIP32(juce::uint32 value, int addressKind)
+{
+    KIP ip(addressKind);
+    ip.SetFromIP32(value);
+    return ip;
+}
+
 void KIP::SetFromIP32(juce::uint32 value)
 {
     const juce::uint32 octets[] = { value >> 24, (value >> 16) & 255u, (value >> 8) & 255u, value & 255u };

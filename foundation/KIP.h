@@ -31,6 +31,9 @@ public:
     /** A value of the kind, without fields. */
     explicit KIP(int addressKind = Kind_Plain) : kind(addressKind) {}
 
+    /** A value of the kind holding the four octets of a 32-bit value ("0.0.0.0" for 0). */
+    static KIP FromIP32(juce::uint32 value, int addressKind = Kind_Plain);
+
     /** The four fields of dotted text; anything but exactly four parts gives "0.0.0.0". The kind is kept. */
     void SetFromString(const juce::String& text);
 

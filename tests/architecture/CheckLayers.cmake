@@ -1,3 +1,5 @@
+cmake_minimum_required(VERSION 3.22)
+
 # Fails when a library includes or links a library that stands above it, or when a topic folder of a library
 # includes a topic that comes after it. Run as: cmake -DSOURCE_DIR=<tree> -P CheckLayers.cmake
 #
@@ -23,8 +25,6 @@ set(layers
 
 # Topic folders of a layer, lowest first: a topic may include itself and the topics before it.
 set(topics_widgets base look graphs logo markup help buttons editors lists grid popups)
-
-cmake_minimum_required(VERSION 3.22)
 
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "SOURCE_DIR is not set")

@@ -23,8 +23,8 @@
 #include "model/config/KRole.h"
 #include "model/config/KTTMGroup.h"
 #include "model/native/EDM_ExtendedRLNSystem.h"
-#include "widgets/KDropdownListItem.h"
-#include "widgets/KIP.h"
+#include "foundation/KDropdownListItem.h"
+#include "foundation/KIP.h"
 
 /**
     One system configuration: the document that the user edits, that is loaded from and saved to a ".rlns"

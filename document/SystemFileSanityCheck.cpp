@@ -10,16 +10,17 @@ juce::String Text(const std::string& text)
     return juce::String::fromUTF8(text.data(), (int) text.size());
 }
 
-juce::String AddressText(const juce::IPAddress& address)
+juce::String AddressText(const KIP& address)
 {
-    return juce::String(address.address[0]) + "." + juce::String(address.address[1]) + "."
-         + juce::String(address.address[2]) + "." + juce::String(address.address[3]);
+    return KIP::FromIP32(address.GetIP32()).ToString();
 }
 
 /** Each kind of channel has its own block of second octets inside 239.0.0.0/8. */
-bool InRange(const juce::IPAddress& address, int lowest, int highest)
+bool InRange(const KIP& address, int lowest, int highest)
 {
-    return address.address[0] == 239 && address.address[1] >= lowest && address.address[1] <= highest;
+    const auto value = address.GetIP32();
+    const int first = (int) (value >> 24), second = (int) ((value >> 16) & 255u);
+    return first == 239 && second >= lowest && second <= highest;
 }
 
 /** Sets the function to none when it needs a target that is missing; the label and text when it did. */

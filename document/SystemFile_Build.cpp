@@ -37,9 +37,13 @@ std::string UTF8(const juce::String& text)
     return text.toStdString();
 }
 
-juce::IPAddress ParseAddress(const juce::String& text)
+/** An item's address text as the native model holds it: read as JUCE reads an address, then kept as its four
+    octets. */
+KIP ParseAddress(const juce::String& text)
 {
-    return juce::IPAddress(text);
+    const juce::IPAddress parsed(text);
+    return KIP::FromIP32(((juce::uint32) parsed.address[0] << 24) | ((juce::uint32) parsed.address[1] << 16)
+                         | ((juce::uint32) parsed.address[2] << 8) | (juce::uint32) parsed.address[3]);
 }
 
 /** The code-point hash of a text (the hash code of a JUCE String), as unsigned. */

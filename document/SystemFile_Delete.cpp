@@ -3,7 +3,7 @@
 
 #include "document/KHelpers.h"
 #include "foundation/ItemIdentity.h"
-#include "model/config/QuestionAsker.h"
+#include "foundation/QuestionAsker.h"
 
 namespace
 {

@@ -29,9 +29,9 @@ juce::String NameOf(const Record* record)
     return record != nullptr ? FromUTF8(record->name) : juce::String();
 }
 
-juce::String AddressText(const juce::IPAddress& address)
+juce::String AddressText(const KIP& address)
 {
-    return address.toString();
+    return address.ToString();
 }
 
 void CopyMicrophone(const DM_MicrophoneInput& block, KMic* mic)

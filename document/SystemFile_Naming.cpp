@@ -3,7 +3,7 @@
 
 #include "foundation/ItemIdentity.h"
 #include "model/config/KFixedChannel.h"
-#include "model/config/QuestionAsker.h"
+#include "foundation/QuestionAsker.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "document/SystemFileSettings.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/WorkingModeMonitor.h"
-#include "model/config/QuestionAsker.h"
+#include "foundation/QuestionAsker.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "foundation/DataListBaseItem.h"
 
-#include "document/BaseSystem.h"
+#include "foundation/BaseSystem.h"
 
 DataListBaseItem::DataListBaseItem(BaseSystem* system, int itemType, const juce::String& internalName)
     : m_pSystem(system), m_ItemType(itemType), m_InternalName(internalName)

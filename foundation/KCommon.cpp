@@ -1,6 +1,6 @@
 #include "foundation/KCommon.h"
 
-#include "tool/crash/NSCrashReporter.h"
+#include "foundation/NSCrashReporterSettings.h"
 
 const char* const KCommon::CrashReportAddress = "https://support.korvane.example/backend/wsreport.php";
 const char* const KCommon::MakerName = "Korvane";
@@ -17,7 +17,7 @@ KCommon::CrashReporterSetup::CrashReporterSetup(const juce::File& dataFolder, co
     NSCrashLogFile = report.withFileExtension(".log");
     NSCrashDumpFile = report.withFileExtension(".dmp");
     NSCrashReportWebServiceUrl = CrashReportAddress;
-    NSCrashReporter::_Initialize(MakerName);
+    NSCrashReporterSettings::RunStartup(MakerName);
 }
 
 juce::String KCommon::_ApplicationName()

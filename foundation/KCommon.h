@@ -27,7 +27,7 @@ public:
     ~KCommon();
 
 private:
-    /** Sets the crash reporter's files and address and runs its start-up step. */
+    /** Sets the crash reporter's files and address and runs its start-up step (NSCrashReporterSettings). */
     struct CrashReporterSetup
     {
         CrashReporterSetup(const juce::File& dataFolder, const juce::String& programName);

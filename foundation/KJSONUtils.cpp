@@ -40,10 +40,10 @@ void JSONUtils::addMember (Value& object, const char* name, const std::string& t
     appendMember (object, name, Value (text.c_str(), (rapidjson::SizeType) text.size(), allocator), allocator);
 }
 
-void JSONUtils::addMember (Value& object, const char* name, const juce::IPAddress& address, Allocator& allocator)
+void JSONUtils::addMember (Value& object, const char* name, const KIP& address, Allocator& allocator)
 {
-    // The stored form is the dotted IPv4 text; anything longer (IPv6) is cut to 15 characters.
-    const auto text = address.toString().toStdString().substr (0, 15);
+    // The stored form is the dotted IPv4 text, never longer than 15 characters.
+    const auto text = address.ToString().toStdString().substr (0, 15);
     appendMember (object, name, Value (text.c_str(), (rapidjson::SizeType) text.size(), allocator), allocator);
 }
 

@@ -7,6 +7,8 @@
 #include <juce_core/juce_core.h>
 #include <rapidjson/document.h>
 
+#include "foundation/KIP.h"
+
 namespace KJSONUtils
 {
 
@@ -29,7 +31,7 @@ public:
     static void addMember (Value& object, const char* name, uint32_t value, Allocator& allocator);
     static void addMember (Value& object, const char* name, int32_t value, Allocator& allocator);
     static void addMember (Value& object, const char* name, const std::string& text, Allocator& allocator);
-    static void addMember (Value& object, const char* name, const juce::IPAddress& address, Allocator& allocator);
+    static void addMember (Value& object, const char* name, const KIP& address, Allocator& allocator);
     static void addMember (Value& object, const char* name, const std::vector<std::string>& texts, Allocator& allocator);
 
     /** Appends an empty object and returns it for filling. */

@@ -37,7 +37,7 @@ std::string largeDocument()
     std::vector<DM_Partyline*> partylines;
     for (int i = 0; i < numPartylines; ++i)
     {
-        auto pl = std::make_unique<DM_Partyline> ("Channel|" + std::to_string (i + 1), juce::IPAddress (239, 1, 0, (juce::uint8) i));
+        auto pl = std::make_unique<DM_Partyline> ("Channel|" + std::to_string (i + 1), KIP::FromIP32 (0xEF010000u | (juce::uint8) i));
         partylines.push_back (pl.get());
         system.channels.push_back (std::move (pl));
     }
@@ -55,7 +55,7 @@ std::string largeDocument()
 
     for (int i = 0; i < numProgramSources; ++i)
         system.programSources.push_back (std::make_unique<DM_KorvaneDeviceProgramSource> ("Program|" + std::to_string (i + 1),
-                                                                                         juce::IPAddress (239, 2, 0, (juce::uint8) i), (uint32_t) i));
+                                                                                         KIP::FromIP32 (0xEF020000u | (juce::uint8) i), (uint32_t) i));
     system.KWLANConfig.usingKWLAN = true;
     system.KWLANConfig.userManagement = DM_KUM_Strict;
     for (int i = 0; i < numUsers; ++i)

@@ -3,7 +3,7 @@
 #include <juce_events/juce_events.h>
 
 
-#include "widgets/GraphDataSet.h"
+#include "widgets/graphs/GraphDataSet.h"
 
 // A graph redraws the last 90 s of a long recording once per timer tick: finding the window's start by binary
 // search keeps that cost independent of the recording's length. The baseline finds it by a linear scan.

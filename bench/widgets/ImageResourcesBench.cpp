@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "widgets/ImageResources.h"
+#include "widgets/look/ImageResources.h"
 
 // Components ask the picture store for a fresh copy of a picture every time they (re)build a button or a row.
 // The store parses each SVG document once; a copy of the parsed tree must stay far cheaper than parsing the

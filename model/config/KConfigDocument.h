@@ -2,10 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include "document/BaseSystem.h"
+#include "foundation/BaseSystem.h"
 
-class DataListBaseItem;
-class DataListHandle;
 template <class T> class DataList;
 class KControlOutput;
 class KIOSettingsBack;
@@ -13,36 +11,15 @@ class DM_Channel;
 class DM_ProgramSource;
 
 /**
-    The open configuration document as the configuration items see it (SystemFile implements it).
-    The first group completes the document callbacks of BaseSystem: list hooks, the deletion question
-    and the fan-outs. The second group holds the few services that items need of their document while
-    they are edited or converted into the native model.
+    The open configuration document as the configuration items see it (SystemFile implements it): the
+    callbacks of BaseSystem (list hooks, the deletion question and the fan-outs) and the few services that
+    items need of their document while they are edited or converted into the native model.
 
     Message thread only (or the one thread that loads a document).
 */
 class KConfigDocument : public BaseSystem
 {
 public:
-    //==============================================================================
-    // Document callbacks, in the order the document implements them after SetModifiedFlag.
-
-    /** Marks the network settings modified and announces the change. */
-    virtual void SetNetworkSettingsModifiedFlag() = 0;
-
-    /** Asks the user whether the asset may be deleted; true when it may. */
-    virtual bool CheckIfAssetReadyToBeDeleted (int dataType, const juce::String& internalName,
-                                               DataListBaseItem* item, const juce::String& displayName) = 0;
-
-    /** An asset left its list: every item drops its references to it. */
-    virtual void AssetDeleted (int dataType, const juce::String& internalName) = 0;
-
-    /** A control output changed its type: keys that use it follow. */
-    virtual void ChangeControlOutputType (const juce::String& controlOutputName) = 0;
-
-    virtual void OnDataListClear (DataListHandle* list) = 0;
-    virtual void OnDataListAdd (DataListHandle* list) = 0;
-    virtual void OnDataListDelete (DataListHandle* list) = 0;
-
     //==============================================================================
     // Services for the items.
 

@@ -2,7 +2,7 @@
 
 #include "model/config/KDataListBaseItem.h"
 #include "model/config/KDataTypes.h"
-#include "widgets/KIP.h"
+#include "foundation/KIP.h"
 
 /**
     A device that received a manually assigned address, held as the address editors' IPv4 value.

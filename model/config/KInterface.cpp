@@ -1,6 +1,6 @@
 #include "model/config/KInterface.h"
 
-#include "model/config/QuestionAsker.h"
+#include "foundation/QuestionAsker.h"
 #include "model/native/DM_IOSettingRear.h"
 
 void KInterface::_MarkModified()

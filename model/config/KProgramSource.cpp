@@ -6,7 +6,7 @@
 #include "model/config/DataList.h"
 #include "model/config/KHash.h"
 #include "model/config/KIOSettingsBack.h"
-#include "model/config/QuestionAsker.h"
+#include "foundation/QuestionAsker.h"
 
 namespace
 {

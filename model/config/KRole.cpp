@@ -3,7 +3,7 @@
 #include "foundation/ItemIdentity.h"
 #include "model/config/KControlOutput.h"
 #include "model/config/KHash.h"
-#include "model/config/QuestionAsker.h"
+#include "foundation/QuestionAsker.h"
 #include "model/native/DM_Role.h"
 
 namespace

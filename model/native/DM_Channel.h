@@ -45,27 +45,27 @@ using DM_ChannelList = std::vector<std::unique_ptr<DM_Channel>>;
 class DM_Partyline : public DM_Channel
 {
 public:
-    explicit DM_Partyline (std::string channelName, juce::IPAddress address = {})
+    explicit DM_Partyline (std::string channelName, KIP address = KIP::FromIP32 (0))
         : DM_Channel (DM_CT_Partyline, std::move (channelName), s_id++), multicastAddress (address) {}
 
     void writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
 
     static int32_t s_id;
 
-    juce::IPAddress multicastAddress;
+    KIP multicastAddress;
 };
 
 class DM_TalkToMultiplePartylines : public DM_Channel
 {
 public:
-    explicit DM_TalkToMultiplePartylines (std::string channelName, juce::IPAddress address = {})
+    explicit DM_TalkToMultiplePartylines (std::string channelName, KIP address = KIP::FromIP32 (0))
         : DM_Channel (DM_CT_TalkToMultiple, std::move (channelName), s_id++), multicastAddress (address) {}
 
     void writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
 
     static int32_t s_id;
 
-    juce::IPAddress multicastAddress;
+    KIP multicastAddress;
     std::vector<const DM_Partyline*> partylines;  ///< not owned; records of the same root
     bool talkToAll = true;
 };
@@ -73,7 +73,7 @@ public:
 class DM_PublicAddress : public DM_Channel
 {
 public:
-    explicit DM_PublicAddress (std::string channelName, std::string sdp = {}, juce::IPAddress address = {})
+    explicit DM_PublicAddress (std::string channelName, std::string sdp = {}, KIP address = KIP::FromIP32 (0))
         : DM_Channel (DM_CT_PublicAddress, std::move (channelName), s_id++),
           SDP (std::move (sdp)), multicastAddress (address) {}
 
@@ -82,7 +82,7 @@ public:
     static int32_t s_id;
 
     std::string SDP;
-    juce::IPAddress multicastAddress;
+    KIP multicastAddress;
 };
 
 class DM_ControlOutput : public DM_Channel

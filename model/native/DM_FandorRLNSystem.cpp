@@ -72,11 +72,11 @@ void DM_FandorRLNSystem::localCleanup()
     conformanceHash = 0;
     configName.clear();
     DHCP = true;
-    networkAddr = {};
-    networkMask = {};
-    gatewayAddr = {};
-    IPStart = {};
-    IPEnd = {};
+    networkAddr = KIP::FromIP32 (0);
+    networkMask = KIP::FromIP32 (0);
+    gatewayAddr = KIP::FromIP32 (0);
+    IPStart = KIP::FromIP32 (0);
+    IPEnd = KIP::FromIP32 (0);
 
     _releaseRecords();
 

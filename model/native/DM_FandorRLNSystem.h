@@ -62,11 +62,11 @@ public:
     bool externalPTPMaster = false;
     uint32_t PTPDomain = 0;
     bool DHCP = true;
-    juce::IPAddress networkAddr;
-    juce::IPAddress networkMask;
-    juce::IPAddress gatewayAddr;
-    juce::IPAddress IPStart;
-    juce::IPAddress IPEnd;
+    KIP networkAddr = KIP::FromIP32 (0);
+    KIP networkMask = KIP::FromIP32 (0);
+    KIP gatewayAddr = KIP::FromIP32 (0);
+    KIP IPStart = KIP::FromIP32 (0);
+    KIP IPEnd = KIP::FromIP32 (0);
     bool networkAutoConfig = true;
     DM_ChannelList channels;
     DM_ProgramSourceList programSources;

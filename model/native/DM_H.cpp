@@ -450,7 +450,7 @@ bool DM_H::__jget<int32_t> (const Value& object, DM_Tag tag, int32_t& target)
 }
 
 template <>
-bool DM_H::__jget<juce::IPAddress> (const Value& object, DM_Tag tag, juce::IPAddress& target)
+bool DM_H::__jget<KIP> (const Value& object, DM_Tag tag, KIP& target)
 {
     auto* value = lookUp (object, tag);
     if (value == nullptr || ! value->IsString())
@@ -508,7 +508,7 @@ uint32_t DM_H::readEnum (const Value& object, DM_Tag tag, const xrefitem* table,
     return enumFromText (text, table, acceptLong);
 }
 
-juce::IPAddress DM_H::parseAddress (const std::string& text)
+KIP DM_H::parseAddress (const std::string& text)
 {
     uint8_t bytes[4] {};
     size_t pos = 0;
@@ -517,7 +517,7 @@ juce::IPAddress DM_H::parseAddress (const std::string& text)
         if (part > 0)
         {
             if (pos >= text.size() || text[pos] != '.')
-                return {};
+                return KIP::FromIP32 (0);
             ++pos;
         }
 
@@ -530,11 +530,12 @@ juce::IPAddress DM_H::parseAddress (const std::string& text)
             ++digits;
         }
         if (digits == 0 || digits > 3 || number > 255)
-            return {};
+            return KIP::FromIP32 (0);
         bytes[part] = (uint8_t) number;
     }
 
     if (pos != text.size())
-        return {};
-    return juce::IPAddress (bytes[0], bytes[1], bytes[2], bytes[3]);
+        return KIP::FromIP32 (0);
+    return KIP::FromIP32 (((juce::uint32) bytes[0] << 24) | ((juce::uint32) bytes[1] << 16)
+                          | ((juce::uint32) bytes[2] << 8) | (juce::uint32) bytes[3]);
 }

@@ -7,6 +7,8 @@
 #include <juce_core/juce_core.h>
 #include <rapidjson/document.h>
 
+#include "foundation/KIP.h"
+
 /** Row numbers of DM_H::s_tags: the member keys of a system configuration document. */
 enum DM_Tag : uint32_t
 {
@@ -272,7 +274,7 @@ public:
     static const Value& jget (const Value& object, DM_Tag tag);
 
     /** Typed member readers, defined for bool, std::string, uint32_t, int32_t,
-        juce::IPAddress and std::vector<std::string>. They store into the target and
+        KIP and std::vector<std::string>. They store into the target and
         return true only when the member exists with an acceptable value. */
     template <typename T>
     static bool __jget (const Value& object, DM_Tag tag, T& target);
@@ -288,8 +290,9 @@ public:
     /** Reads a member as text and converts it; 0 when the member is missing or no string. */
     static uint32_t readEnum (const Value& object, DM_Tag tag, const xrefitem* table, bool acceptLong = true);
 
-    /** The IPv4 address of a dotted-decimal text, or the null address for any other text. */
-    static juce::IPAddress parseAddress (const std::string& text);
+    /** The IPv4 address of a dotted-decimal text ("0.0.0.0" for any other text), in its canonical form: the
+        decimal octets without leading zeros. This is where the model's addresses come from text. */
+    static KIP parseAddress (const std::string& text);
 
     DM_H() = delete;
 };
@@ -298,5 +301,5 @@ template <> bool DM_H::__jget<bool> (const Value&, DM_Tag, bool&);
 template <> bool DM_H::__jget<std::string> (const Value&, DM_Tag, std::string&);
 template <> bool DM_H::__jget<uint32_t> (const Value&, DM_Tag, uint32_t&);
 template <> bool DM_H::__jget<int32_t> (const Value&, DM_Tag, int32_t&);
-template <> bool DM_H::__jget<juce::IPAddress> (const Value&, DM_Tag, juce::IPAddress&);
+template <> bool DM_H::__jget<KIP> (const Value&, DM_Tag, KIP&);
 template <> bool DM_H::__jget<std::vector<std::string>> (const Value&, DM_Tag, std::vector<std::string>&);

@@ -82,7 +82,7 @@ void DM_ProgramSource::readList (const Value& array, DM_ProgramSourceList& sourc
             }
             case DM_PST_Korvane:
             {
-                juce::IPAddress address;
+                KIP address = KIP::FromIP32 (0);
                 DM_H::__jget (element, DMT_mcIP, address);
                 // The channel is kept like every other kind's: it is written, so dropping
                 // it here would lose it on every load and save.

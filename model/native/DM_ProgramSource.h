@@ -86,10 +86,10 @@ public:
 class DM_KorvaneDeviceProgramSource : public DM_ProgramSource
 {
 public:
-    DM_KorvaneDeviceProgramSource (std::string sourceName, juce::IPAddress address = {}, uint32_t sourceChannel = 0)
+    DM_KorvaneDeviceProgramSource (std::string sourceName, KIP address = KIP::FromIP32 (0), uint32_t sourceChannel = 0)
         : DM_ProgramSource (DM_PST_Korvane, std::move (sourceName), sourceChannel), multicastAddress (address) {}
 
     void writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
 
-    juce::IPAddress multicastAddress;
+    KIP multicastAddress;
 };

@@ -34,7 +34,7 @@ juce::String ChannelAddress(const SystemFile& document, int index)
 {
     const auto& channels = document.GetNativeModel().channels;
     if (auto* partyline = dynamic_cast<const DM_Partyline*>(channels[(size_t) index].get()))
-        return partyline->multicastAddress.toString();
+        return partyline->multicastAddress.ToString();
     return {};
 }
 } // namespace

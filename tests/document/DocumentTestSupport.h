@@ -14,7 +14,7 @@
 #include "foundation/SharedTimerManager.h"
 #include "foundation/ThrottledNotificationManager.h"
 #include "foundation/WorkingModeMonitor.h"
-#include "model/config/QuestionAsker.h"
+#include "foundation/QuestionAsker.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
 

@@ -8,9 +8,11 @@ using namespace documenttest;
 
 namespace
 {
-juce::IPAddress Address(const char* text)
+KIP Address(const char* text)
 {
-    return juce::IPAddress(juce::String(text));
+    KIP address;
+    address.SetFromString(juce::String(text));
+    return address;
 }
 
 const char* const brokenFixtureReport =

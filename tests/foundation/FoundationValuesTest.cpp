@@ -142,7 +142,7 @@ TEST (JSONUtils, MembersAreAppendedInOrderWithCopiedValues)
         JSONUtils::addMember (doc, "u", (uint32_t) 4000000000u, alloc);
         JSONUtils::addMember (doc, "i", (int32_t) -7, alloc);
         JSONUtils::addMember (doc, "t", transient, alloc);
-        JSONUtils::addMember (doc, "ip", juce::IPAddress ("239.255.10.1"), alloc);
+        JSONUtils::addMember (doc, "ip", KIP::FromIP32 (0xEFFF0A01), alloc);
         JSONUtils::addMember (doc, "v", std::vector<std::string> { "a", "", "c" }, alloc);
         JSONUtils::addMember (doc, "i", (int32_t) 1, alloc);    // no check for an existing name
         auto& obj = JSONUtils::addObject (doc, "o", alloc);
@@ -167,7 +167,7 @@ TEST (JSONUtils, AddressIsAlwaysDottedDecimal)
 {
     using KJSONUtils::JSONUtils;
     rapidjson::Document doc (rapidjson::kObjectType);
-    JSONUtils::addMember (doc, "a", juce::IPAddress(), doc.GetAllocator());
-    JSONUtils::addMember (doc, "b", juce::IPAddress ("255.255.255.255"), doc.GetAllocator());
+    JSONUtils::addMember (doc, "a", KIP::FromIP32 (0), doc.GetAllocator());
+    JSONUtils::addMember (doc, "b", KIP::FromIP32 (0xFFFFFFFF), doc.GetAllocator());
     EXPECT_EQ (compact (doc), R"({"a":"0.0.0.0","b":"255.255.255.255"})");
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "document/BaseSystem.h"
+#include "foundation/BaseSystem.h"
 #include "foundation/DataListBaseItem.h"
 #include "foundation/ItemIdentity.h"
 

@@ -4,10 +4,10 @@
 
 #include "foundation/KCommon.h"
 #include "foundation/MainMenuMessage_WorkingModeChanged.h"
+#include "foundation/NSCrashReporterSettings.h"
 #include "foundation/ThrottledLambaCaller.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
-#include "tool/crash/NSCrashReporter.h"
 
 namespace
 {
@@ -44,6 +44,16 @@ protected:
     testsupport::TempFolder m_Home { "kcommon" };
     std::string m_OldHome;
 };
+
+/** What the crash reporter's start-up step saw when the common services ran it. */
+struct StartupSeen
+{
+    int calls = 0;
+    juce::String supportName;
+    juce::File reportFile;
+    bool folderReady = false;
+};
+StartupSeen startupSeen;
 } // namespace
 
 TEST_F(KCommonTest, AProgramStartAndShutdown)
@@ -107,6 +117,27 @@ TEST_F(KCommonTest, AProgramStartAndShutdown)
     EXPECT_EQ(entries[0], "Info   ;Global;Working mode changed;Hard Production");
     EXPECT_EQ(entries[1], "Info   ;Global;Working mode changed;Hard Production");
     EXPECT_EQ(entries[2], "Info   ;Test;last words;before shutdown");
+}
+
+TEST_F(KCommonTest, TheCrashReportersStartupStepRunsOnceWithTheMakersNameAfterItsFilesAreSet)
+{
+    // The reporter sits above the common services, so a program hands its start-up step over first.
+    startupSeen = {};
+    NSCrashReporterSettings::SetStartupStep([](const juce::String& supportName) {
+        ++startupSeen.calls;
+        startupSeen.supportName = supportName;
+        startupSeen.reportFile = NSCrashReporterFile;
+        startupSeen.folderReady = NSCrashReporterFile.getParentDirectory().isDirectory();
+    });
+    {
+        KCommon common(DataFolder(), "Tarvik", "2.05.0030");
+    }
+    NSCrashReporterSettings::SetStartupStep(nullptr);
+
+    EXPECT_EQ(startupSeen.calls, 1);
+    EXPECT_EQ(startupSeen.supportName, "Korvane");
+    EXPECT_EQ(startupSeen.reportFile, DataFolder().getChildFile("CrashLog").getChildFile("Tarvik.txt"));
+    EXPECT_TRUE(startupSeen.folderReady);
 }
 
 TEST_F(KCommonTest, ServicesWorkTogether)

@@ -1,6 +1,6 @@
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/BlurOverlayComponent.h"
-#include "widgets/ColourPalette.h"
+#include "widgets/popups/BlurOverlayComponent.h"
+#include "widgets/look/ColourPalette.h"
 
 using widgetstest::ToolkitTest;
 

@@ -1,9 +1,9 @@
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/HelpProvider.h"
-#include "widgets/KOnOffButton.h"
-#include "widgets/KTextButton.h"
-#include "widgets/KTickButton.h"
-#include "widgets/SVGButton.h"
+#include "widgets/help/HelpProvider.h"
+#include "widgets/buttons/KOnOffButton.h"
+#include "widgets/buttons/KTextButton.h"
+#include "widgets/buttons/KTickButton.h"
+#include "widgets/buttons/SVGButton.h"
 
 #include <cmath>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/ColourPalette.h"
+#include "widgets/look/ColourPalette.h"
 
 using widgetstest::ToolkitTest;
 

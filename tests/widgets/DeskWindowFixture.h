@@ -2,7 +2,7 @@
 
 #include "tests/support/Screenshots.h"
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/EditionCallback.h"
+#include "widgets/base/EditionCallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

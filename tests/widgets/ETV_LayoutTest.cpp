@@ -1,9 +1,9 @@
 #include "tests/support/MessageLoop.h"
 #include "tests/widgets/HTMLEditor_TestSupport.h"
-#include "widgets/ETV_Parser.h"
-#include "widgets/ETV_Renderer.h"
-#include "widgets/ETV_ResourceCache.h"
-#include "widgets/HTMLEditor_LinkOpener.h"
+#include "widgets/markup/ETV_Parser.h"
+#include "widgets/markup/ETV_Renderer.h"
+#include "widgets/markup/ETV_ResourceCache.h"
+#include "widgets/markup/HTMLEditor_LinkOpener.h"
 
 #include <cmath>
 

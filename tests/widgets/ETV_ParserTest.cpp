@@ -1,6 +1,6 @@
 #include "tests/support/MessageLoop.h"
-#include "widgets/ETV_Parser.h"
-#include "widgets/ETV_ResourceCache.h"
+#include "widgets/markup/ETV_Parser.h"
+#include "widgets/markup/ETV_ResourceCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Fuzz entry for the pictures that note markup fetches: the header check and the decoder behind it. Any bytes
 // give an image or none, never a crash, and never an image with a side beyond the limit the header check keeps.
 
-#include "widgets/ETV_ResourceCache.h"
+#include "widgets/markup/ETV_ResourceCache.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
 #include "tests/widgets/ETV_TestHttpServer.h"
-#include "widgets/ETV_ResourceCache.h"
+#include "widgets/markup/ETV_ResourceCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,9 +1,9 @@
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/EditionCallbackCaller.h"
-#include "widgets/KOnOffButtonGridCell.h"
-#include "widgets/KTickButtonGridCell.h"
-#include "widgets/RadioButtonsGridCell.h"
-#include "widgets/SVGButton.h"
+#include "widgets/base/EditionCallbackCaller.h"
+#include "widgets/grid/KOnOffButtonGridCell.h"
+#include "widgets/grid/KTickButtonGridCell.h"
+#include "widgets/grid/RadioButtonsGridCell.h"
+#include "widgets/buttons/SVGButton.h"
 
 #include <memory>
 

@@ -2,14 +2,14 @@
 // server, and keeps a screenshot in the build folder (screenshots/editors_grid.png) to be looked at.
 #include "foundation/KV_Int.h"
 #include "tests/widgets/EditorsTestSupport.h"
-#include "widgets/ColourPalette.h"
-#include "widgets/KGrid.h"
-#include "widgets/KIntEditorGridCell.h"
-#include "widgets/KPinEditorGridCell.h"
-#include "widgets/KSDPEditorGridCell.h"
-#include "widgets/KSliderGridCell.h"
-#include "widgets/KStringEditorGridCell.h"
-#include "widgets/KTextEditorGridCell.h"
+#include "widgets/look/ColourPalette.h"
+#include "widgets/grid/KGrid.h"
+#include "widgets/grid/KIntEditorGridCell.h"
+#include "widgets/grid/KPinEditorGridCell.h"
+#include "widgets/grid/KSDPEditorGridCell.h"
+#include "widgets/grid/KSliderGridCell.h"
+#include "widgets/grid/KStringEditorGridCell.h"
+#include "widgets/grid/KTextEditorGridCell.h"
 
 #include <memory>
 #include <vector>

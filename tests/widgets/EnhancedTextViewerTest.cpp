@@ -1,6 +1,6 @@
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
-#include "widgets/EnhancedTextViewer.h"
+#include "widgets/markup/EnhancedTextViewer.h"
 
 namespace
 {

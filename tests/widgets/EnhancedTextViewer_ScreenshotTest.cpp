@@ -2,9 +2,9 @@
 // test's own X server) and keeps a screenshot in the build folder (screenshots/html/).
 #include "tests/support/MessageLoop.h"
 #include "tests/widgets/HTMLEditor_TestSupport.h"
-#include "widgets/EnhancedTextViewer.h"
-#include "widgets/KLayoutManager.h"
-#include "widgets/KLookAndFeel.h"
+#include "widgets/markup/EnhancedTextViewer.h"
+#include "widgets/look/KLayoutManager.h"
+#include "widgets/look/KLookAndFeel.h"
 
 namespace
 {

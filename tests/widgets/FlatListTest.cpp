@@ -1,7 +1,7 @@
 #include "tests/widgets/ItemTreeFixture.h"
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/FlatListGridCell.h"
-#include "widgets/MultiColumnFlatListGridCell.h"
+#include "widgets/grid/FlatListGridCell.h"
+#include "widgets/grid/MultiColumnFlatListGridCell.h"
 
 using namespace widgetstest;
 

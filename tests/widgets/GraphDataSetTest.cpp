@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/support/MessageLoop.h"
-#include "widgets/GraphDataSet.h"
-#include "widgets/GraphLabelFormater.h"
+#include "widgets/graphs/GraphDataSet.h"
+#include "widgets/graphs/GraphLabelFormater.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 #include "foundation/SharedTimerManager.h"
 #include "tests/support/Screenshots.h"
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/GraphDataSet.h"
-#include "widgets/TimeGraphBar.h"
-#include "widgets/ValueTimeGraph.h"
+#include "widgets/graphs/GraphDataSet.h"
+#include "widgets/graphs/TimeGraphBar.h"
+#include "widgets/graphs/ValueTimeGraph.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "widgets/HTMLEditor_Document.h"
+#include "widgets/markup/HTMLEditor_Document.h"
 
 #include "tests/support/MessageLoop.h"
 

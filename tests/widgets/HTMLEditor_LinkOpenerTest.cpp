@@ -1,4 +1,4 @@
-#include "widgets/HTMLEditor_LinkOpener.h"
+#include "widgets/markup/HTMLEditor_LinkOpener.h"
 
 #include <gtest/gtest.h>
 

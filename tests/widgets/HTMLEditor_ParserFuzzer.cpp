@@ -3,9 +3,9 @@
 //   odd: a note-markup text for ETV_Parser, whose tree then resolves its styles.
 // Both must accept any text; the trees they build must hang together and stay within their depth limit.
 
-#include "widgets/ETV_Parser.h"
-#include "widgets/HTMLEditor_Document.h"
-#include "widgets/HTMLEditor_LayoutEngine.h"
+#include "widgets/markup/ETV_Parser.h"
+#include "widgets/markup/HTMLEditor_Document.h"
+#include "widgets/markup/HTMLEditor_LayoutEngine.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // Shows an HTML page in the viewer (under the test's own X server) and keeps a screenshot of it in the
 // build folder (screenshots/html/), to be looked at by a person.
 #include "tests/widgets/HTMLEditor_TestSupport.h"
-#include "widgets/KLayoutManager.h"
-#include "widgets/KLookAndFeel.h"
+#include "widgets/look/KLayoutManager.h"
+#include "widgets/look/KLookAndFeel.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tests/support/MessageLoop.h"
-#include "widgets/HTMLEditor.h"
-#include "widgets/ImageResources.h"
+#include "widgets/markup/HTMLEditor.h"
+#include "widgets/look/ImageResources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "tests/widgets/HTMLEditor_TestSupport.h"
-#include "widgets/HTMLEditor_LinkOpener.h"
+#include "widgets/markup/HTMLEditor_LinkOpener.h"
 
 namespace
 {

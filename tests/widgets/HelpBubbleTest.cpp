@@ -4,9 +4,9 @@
 #include "tests/support/X11TestDisplay.h"
 #include "tests/widgets/HelpTestSupport.h"
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/BuiltInHelpFile.h"
-#include "widgets/HelpHandler.h"
-#include "widgets/HelpProvider.h"
+#include "widgets/help/BuiltInHelpFile.h"
+#include "widgets/help/HelpHandler.h"
+#include "widgets/help/HelpProvider.h"
 
 #include <memory>
 

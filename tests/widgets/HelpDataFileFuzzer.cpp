@@ -3,7 +3,7 @@
 // Whatever the lengths and counts say, loading must stay inside the blob, finish, and leave a help file whose
 // items are in id order and whose look-ups work.
 
-#include "widgets/HelpDataFile.h"
+#include "widgets/help/HelpDataFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 #include "tests/support/X11TestDisplay.h"
 #include "tests/widgets/HelpTestSupport.h"
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/BuiltInHelpFile.h"
+#include "widgets/help/BuiltInHelpFile.h"
 
 using namespace helptest;
 

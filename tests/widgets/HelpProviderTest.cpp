@@ -4,8 +4,8 @@
 #include "tests/widgets/HelpTestSupport.h"
 #include "tests/widgets/PopupTestSupport.h"
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/HelpHandler.h"
-#include "widgets/HelpProvider.h"
+#include "widgets/help/HelpHandler.h"
+#include "widgets/help/HelpProvider.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/HelpDataFile.h"
+#include "widgets/help/HelpDataFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,5 +1,5 @@
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/ImageResources.h"
+#include "widgets/look/ImageResources.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/DataListBaseItem.h"
-#include "widgets/KDropdownListItem.h"
+#include "foundation/KDropdownListItem.h"
 
 namespace widgetstest
 {

@@ -1,9 +1,9 @@
 #include "tests/widgets/DeskWindowFixture.h"
 #include "tests/widgets/ItemTreeFixture.h"
-#include "widgets/ColourPalette.h"
-#include "widgets/KDropdownList.h"
-#include "widgets/KDropdownListGridCell.h"
-#include "widgets/KIPEditorWithLabel.h"
+#include "widgets/look/ColourPalette.h"
+#include "widgets/editors/KDropdownList.h"
+#include "widgets/grid/KDropdownListGridCell.h"
+#include "widgets/editors/KIPEditorWithLabel.h"
 
 #include <cmath>
 

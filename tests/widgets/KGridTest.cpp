@@ -1,6 +1,6 @@
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/KEmptyGridCell.h"
-#include "widgets/KGrid.h"
+#include "widgets/grid/KEmptyGridCell.h"
+#include "widgets/grid/KGrid.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "tests/widgets/DeskWindowFixture.h"
-#include "widgets/ColourPalette.h"
-#include "widgets/KIPEditor.h"
-#include "widgets/KIPEditorWithLabel.h"
+#include "widgets/look/ColourPalette.h"
+#include "widgets/editors/KIPEditor.h"
+#include "widgets/editors/KIPEditorWithLabel.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "foundation/KV_Int.h"
 #include "tests/widgets/EditorsTestSupport.h"
-#include "widgets/ColourPalette.h"
-#include "widgets/KIntEditor.h"
-#include "widgets/KIntEditorGridCell.h"
+#include "widgets/look/ColourPalette.h"
+#include "widgets/editors/KIntEditor.h"
+#include "widgets/grid/KIntEditorGridCell.h"
 
 #include <X11/keysym.h>
 

@@ -1,5 +1,5 @@
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/KLabel.h"
+#include "widgets/look/KLabel.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "tests/widgets/EditorsTestSupport.h"
-#include "widgets/ColourPalette.h"
-#include "widgets/KPinEditor.h"
-#include "widgets/KPinEditorGridCell.h"
+#include "widgets/look/ColourPalette.h"
+#include "widgets/editors/KPinEditor.h"
+#include "widgets/grid/KPinEditorGridCell.h"
 
 using editorstest::EditorWindowTest;
 using editorstest::RecordingOwner;

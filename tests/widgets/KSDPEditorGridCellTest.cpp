@@ -1,6 +1,6 @@
 #include "tests/widgets/EditorsTestSupport.h"
-#include "widgets/ColourPalette.h"
-#include "widgets/KSDPEditorGridCell.h"
+#include "widgets/look/ColourPalette.h"
+#include "widgets/grid/KSDPEditorGridCell.h"
 
 using editorstest::EditorWindowTest;
 using editorstest::RecordingOwner;

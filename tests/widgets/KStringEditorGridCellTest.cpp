@@ -1,6 +1,6 @@
 #include "tests/widgets/EditorsTestSupport.h"
-#include "widgets/ColourPalette.h"
-#include "widgets/KStringEditorGridCell.h"
+#include "widgets/look/ColourPalette.h"
+#include "widgets/grid/KStringEditorGridCell.h"
 
 using editorstest::EditorWindowTest;
 using editorstest::RecordingOwner;

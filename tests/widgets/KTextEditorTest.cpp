@@ -1,7 +1,7 @@
 #include "tests/widgets/EditorsTestSupport.h"
-#include "widgets/ColourPalette.h"
-#include "widgets/KTextEditor.h"
-#include "widgets/KTextEditorGridCell.h"
+#include "widgets/look/ColourPalette.h"
+#include "widgets/editors/KTextEditor.h"
+#include "widgets/grid/KTextEditorGridCell.h"
 
 using editorstest::EditorWindowTest;
 using editorstest::RecordingOwner;

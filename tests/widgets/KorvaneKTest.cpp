@@ -1,11 +1,11 @@
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/AnimationRecorder.h"
-#include "widgets/KR_Anim2.h"
-#include "widgets/KR_Anim3.h"
-#include "widgets/KR_Anim4.h"
-#include "widgets/KR_Triangle3.h"
-#include "widgets/KorvaneK.h"
-#include "widgets/KorvaneKAssets.h"
+#include "widgets/logo/AnimationRecorder.h"
+#include "widgets/logo/KR_Anim2.h"
+#include "widgets/logo/KR_Anim3.h"
+#include "widgets/logo/KR_Anim4.h"
+#include "widgets/logo/KR_Triangle3.h"
+#include "widgets/logo/KorvaneK.h"
+#include "widgets/logo/KorvaneKAssets.h"
 
 #include <cmath>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "tests/widgets/ItemTreeFixture.h"
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/EnhWidget.h"
-#include "widgets/MultiColumnList.h"
-#include "widgets/SingleChildSelector.h"
-#include "widgets/StackableListContainer.h"
-#include "widgets/WidgetList.h"
+#include "tool/pages/EnhWidget.h"
+#include "widgets/lists/MultiColumnList.h"
+#include "widgets/lists/SingleChildSelector.h"
+#include "widgets/lists/StackableListContainer.h"
+#include "widgets/lists/WidgetList.h"
 
 #include <memory>
 #include <type_traits>

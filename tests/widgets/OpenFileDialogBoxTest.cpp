@@ -1,7 +1,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/widgets/PopupTestSupport.h"
-#include "widgets/HTMLEditor_DOMItem.h"
-#include "widgets/OpenFileDialogBox.h"
+#include "widgets/markup/HTMLEditor_DOMItem.h"
+#include "widgets/popups/OpenFileDialogBox.h"
 
 #include "tests/support/X11TestDisplay.h"
 

@@ -1,6 +1,6 @@
 #include "tests/widgets/PopupTestSupport.h"
-#include "widgets/HTMLEditor_DOMItem.h"
-#include "widgets/ImageResources.h"
+#include "widgets/markup/HTMLEditor_DOMItem.h"
+#include "widgets/look/ImageResources.h"
 
 #include <thread>
 

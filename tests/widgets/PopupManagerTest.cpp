@@ -1,7 +1,7 @@
 #include "foundation/NSLogger.h"
 #include "tests/support/TempFolder.h"
 #include "tests/widgets/PopupTestSupport.h"
-#include "widgets/ColourPalette.h"
+#include "widgets/look/ColourPalette.h"
 
 using popuptest::PopupTest;
 using popuptest::TestPage;

@@ -1,6 +1,6 @@
 #include "tests/support/Screenshots.h"
 #include "tests/widgets/PopupTestSupport.h"
-#include "widgets/ProgressOverlay.h"
+#include "widgets/popups/ProgressOverlay.h"
 
 namespace
 {

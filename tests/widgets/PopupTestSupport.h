@@ -1,9 +1,9 @@
 #pragma once
 
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/PopupContentBase.h"
-#include "widgets/PopupInfo.h"
-#include "widgets/PopupManager.h"
+#include "widgets/popups/PopupContentBase.h"
+#include "widgets/popups/PopupInfo.h"
+#include "widgets/popups/PopupManager.h"
 
 #include <functional>
 #include <memory>

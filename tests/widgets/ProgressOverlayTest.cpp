@@ -1,6 +1,6 @@
 #include "tests/widgets/PopupTestSupport.h"
-#include "widgets/KR_Anim4.h"
-#include "widgets/ProgressOverlay.h"
+#include "widgets/logo/KR_Anim4.h"
+#include "widgets/popups/ProgressOverlay.h"
 
 namespace
 {

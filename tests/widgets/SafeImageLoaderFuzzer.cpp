@@ -1,7 +1,7 @@
 // Fuzz entry for the decoder of pictures from outside: any bytes give an image or none, never a crash, and an
 // image is never larger than the decoder allows.
 
-#include "widgets/SafeImageLoader.h"
+#include "widgets/look/SafeImageLoader.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "widgets/SafeImageLoader.h"
+#include "widgets/look/SafeImageLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "foundation/SharedTimerManager.h"
 #include "tests/support/Screenshots.h"
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/SharedTimer_MonitoringComponent.h"
+#include "widgets/lists/SharedTimer_MonitoringComponent.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "tests/widgets/EditorsTestSupport.h"
-#include "widgets/ColourPalette.h"
-#include "widgets/KSliderGridCell.h"
+#include "widgets/look/ColourPalette.h"
+#include "widgets/grid/KSliderGridCell.h"
 
 using editorstest::RecordingOwner;
 using SliderTest = widgetstest::ToolkitTest;

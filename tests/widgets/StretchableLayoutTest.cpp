@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tests/support/MessageLoop.h"
-#include "widgets/StretchableColumn.h"
-#include "widgets/StretchableRow.h"
+#include "widgets/look/StretchableColumn.h"
+#include "widgets/look/StretchableRow.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/ButtonBar.h"
-#include "widgets/KIcon.h"
-#include "widgets/KMenuRow.h"
-#include "widgets/KTextButton.h"
-#include "widgets/KTitleBar.h"
+#include "widgets/buttons/ButtonBar.h"
+#include "widgets/look/KIcon.h"
+#include "widgets/popups/KMenuRow.h"
+#include "widgets/buttons/KTextButton.h"
+#include "widgets/buttons/KTitleBar.h"
 
 using widgetstest::ToolkitTest;
 

@@ -3,8 +3,8 @@
 #include "foundation/SharedTimerManager.h"
 #include "foundation/ThrottledNotificationManager.h"
 #include "tests/support/MessageLoop.h"
-#include "widgets/KLayoutManager.h"
-#include "widgets/KLookAndFeel.h"
+#include "widgets/look/KLayoutManager.h"
+#include "widgets/look/KLookAndFeel.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

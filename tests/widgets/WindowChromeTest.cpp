@@ -1,8 +1,8 @@
 #include "tests/widgets/ToolkitFixture.h"
-#include "widgets/ComponentEnhancer.h"
-#include "widgets/KLookAndFeel_DocumentWindowButton.h"
-#include "widgets/KLookAndFeel_DocumentWindowSVGButton.h"
-#include "widgets/ShadowedComponent.h"
+#include "widgets/base/ComponentEnhancer.h"
+#include "widgets/look/KLookAndFeel_DocumentWindowButton.h"
+#include "widgets/look/KLookAndFeel_DocumentWindowSVGButton.h"
+#include "widgets/base/ShadowedComponent.h"
 
 #include <memory>
 

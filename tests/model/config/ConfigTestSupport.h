@@ -20,7 +20,7 @@
 #include "model/config/KPublicAddress.h"
 #include "model/config/KRole.h"
 #include "model/config/KTTMGroup.h"
-#include "model/config/QuestionAsker.h"
+#include "foundation/QuestionAsker.h"
 #include "model/native/DM_Channel.h"
 #include "model/native/DM_ProgramSource.h"
 

@@ -346,16 +346,16 @@ TEST (DM_H, AddressReaderTakesOnlyDottedIPv4)
     {
         rapidjson::Document doc (rapidjson::kObjectType);
         doc.AddMember ("nwIP", rapidjson::StringRef (c.text), doc.GetAllocator());
-        juce::IPAddress address ("9.9.9.9");
+        KIP address = KIP::FromIP32 (0x09090909);
         EXPECT_TRUE (DM_H::__jget (doc, DMT_nwIP, address)) << c.text;
-        EXPECT_FALSE (address.isIPv6) << c.text;
-        EXPECT_EQ (address.toString(), juce::String (c.expected)) << c.text;
+        EXPECT_EQ (address.fields.size(), 4) << c.text;
+        EXPECT_EQ (address.ToString(), juce::String (c.expected)) << c.text;
     }
 
     auto doc = parse (R"({"nwIP":167772161})");
-    juce::IPAddress address ("9.9.9.9");
+    KIP address = KIP::FromIP32 (0x09090909);
     EXPECT_FALSE (DM_H::__jget (doc, DMT_nwIP, address));
-    EXPECT_EQ (address.toString(), "9.9.9.9");
+    EXPECT_EQ (address.ToString(), "9.9.9.9");
 }
 
 TEST (DM_H, EnumerationTextsConvertBothWays)

@@ -13,6 +13,12 @@ using modeltest::written;
 
 namespace
 {
+KIP Address (const char* text)
+{
+    KIP address;
+    address.SetFromString (text);
+    return address;
+}
 
 /** Instance counters are process-wide; each test starts them from 0 as a document load does. */
 class Records : public ::testing::Test
@@ -72,13 +78,13 @@ std::string zeros (int count)
 TEST_F (Records, ChannelsWriteTheirMembersInOrder)
 {
     DM_ChannelList channels;
-    channels.push_back (std::make_unique<DM_Partyline> ("PL A", juce::IPAddress ("239.1.1.1")));
-    channels.push_back (std::make_unique<DM_Partyline> ("PL B", juce::IPAddress ("239.1.1.2")));
-    auto ttm = std::make_unique<DM_TalkToMultiplePartylines> ("TTM 1", juce::IPAddress ("239.1.1.3"));
+    channels.push_back (std::make_unique<DM_Partyline> ("PL A", Address ("239.1.1.1")));
+    channels.push_back (std::make_unique<DM_Partyline> ("PL B", Address ("239.1.1.2")));
+    auto ttm = std::make_unique<DM_TalkToMultiplePartylines> ("TTM 1", Address ("239.1.1.3"));
     ttm->partylines = { static_cast<DM_Partyline*> (channels[1].get()), static_cast<DM_Partyline*> (channels[0].get()) };
     channels.push_back (std::move (ttm));
     channels.push_back (std::make_unique<DM_TalkToMultiplePartylines> ("TTM 2"));
-    channels.push_back (std::make_unique<DM_PublicAddress> ("PA 1", "v=0", juce::IPAddress ("239.2.2.2")));
+    channels.push_back (std::make_unique<DM_PublicAddress> ("PA 1", "v=0", Address ("239.2.2.2")));
     channels.push_back (std::make_unique<DM_ControlOutput> ("Door", 2));
     channels.push_back (std::make_unique<DM_ControlOutput> ("Lamp"));
     channels.push_back (std::make_unique<DM_Channel> (DM_CT_MicKill, "Kill"));
@@ -145,8 +151,8 @@ TEST_F (Records, ChannelsAreNumberedPerClassAndReadTheirMembers)
     for (size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ (channels[i]->id, ids[i]) << channels[i]->name;
 
-    EXPECT_EQ (static_cast<DM_Partyline&> (*channels[0]).multicastAddress.toString(), "239.0.0.1");
-    EXPECT_EQ (static_cast<DM_Partyline&> (*channels[1]).multicastAddress, juce::IPAddress());
+    EXPECT_EQ (static_cast<DM_Partyline&> (*channels[0]).multicastAddress.ToString(), "239.0.0.1");
+    EXPECT_EQ (static_cast<DM_Partyline&> (*channels[1]).multicastAddress.ToString(), "0.0.0.0");
     EXPECT_EQ (static_cast<DM_PublicAddress&> (*channels[2]).SDP, "v=0");
     EXPECT_EQ (static_cast<DM_ControlOutput&> (*channels[3]).controlOutputType, 2u);
     EXPECT_EQ (static_cast<DM_ControlOutput&> (*channels[4]).controlOutputType, 1u);
@@ -212,7 +218,7 @@ TEST_F (Records, ProgramSourcesWriteAndReadBack)
     sources.push_back (std::make_unique<DM_AES67ProgramSource> ("Stream A", 5, "v=0\r\no=- 1 1 IN IP4 10.0.0.1"));
     sources.push_back (std::make_unique<DM_SAPProgramSource> ("Sap", 0, "Studio"));
     sources.push_back (std::make_unique<DM_RavennaProgramSource> ("Rav", 2, "Desk"));
-    sources.push_back (std::make_unique<DM_KorvaneDeviceProgramSource> ("Dev", juce::IPAddress ("239.3.3.3"), 3));
+    sources.push_back (std::make_unique<DM_KorvaneDeviceProgramSource> ("Dev", Address ("239.3.3.3"), 3));
 
     const auto golden = compactText (R"([
         {"type":"AES67","name":"Stream A","ch":5,"SDP":"v=0\r\no=- 1 1 IN IP4 10.0.0.1"},
@@ -245,7 +251,7 @@ TEST_F (Records, ProgramSourceTypesAreShortTextsOnly)
     EXPECT_EQ (sources[1]->name, "");      // a nameless source is still read
     EXPECT_EQ (sources[1]->channel, 7u);
     EXPECT_EQ (sources[1]->id, 1);
-    EXPECT_EQ (static_cast<DM_KorvaneDeviceProgramSource&> (*sources[2]).multicastAddress, juce::IPAddress());
+    EXPECT_EQ (static_cast<DM_KorvaneDeviceProgramSource&> (*sources[2]).multicastAddress.ToString(), "0.0.0.0");
 
     DM_ProgramSourceType type = DM_PST_SAP;
     std::string name = "kept";

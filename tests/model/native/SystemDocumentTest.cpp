@@ -73,7 +73,7 @@ TEST (SystemDocument, FullDocumentReadsAndWritesBackKeyForKey)
     EXPECT_EQ (rear.analogInputs[0].programSource, system.programSources[3].get());
     EXPECT_EQ (system.modificationTime, "2024-05-01 10:00:00");
     EXPECT_EQ (system.conformanceHash, 4000000000u);
-    EXPECT_EQ (system.IPEnd.toString(), "10.20.1.250");
+    EXPECT_EQ (system.IPEnd.ToString(), "10.20.1.250");
 
     // A second model reading the written text writes it again unchanged.
     EDM_ExtendedRLNSystem second;

@@ -1,7 +1,7 @@
 #include "tests/support/gallery/GalleryPages.h"
 
-#include "widgets/ColourPalette.h"
-#include "widgets/KLabel.h"
+#include "widgets/look/ColourPalette.h"
+#include "widgets/look/KLabel.h"
 
 #include <memory>
 

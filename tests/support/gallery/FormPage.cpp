@@ -1,14 +1,14 @@
 #include "tests/support/gallery/GalleryPages.h"
 
-#include "widgets/ColourPalette.h"
-#include "widgets/ImageResources.h"
-#include "widgets/KGrid.h"
-#include "widgets/KLabel.h"
-#include "widgets/KOnOffButtonGridCell.h"
-#include "widgets/KTextButton.h"
-#include "widgets/KTickButtonGridCell.h"
-#include "widgets/RadioButtonsGridCell.h"
-#include "widgets/SVGButton.h"
+#include "widgets/look/ColourPalette.h"
+#include "widgets/look/ImageResources.h"
+#include "widgets/grid/KGrid.h"
+#include "widgets/look/KLabel.h"
+#include "widgets/grid/KOnOffButtonGridCell.h"
+#include "widgets/buttons/KTextButton.h"
+#include "widgets/grid/KTickButtonGridCell.h"
+#include "widgets/grid/RadioButtonsGridCell.h"
+#include "widgets/buttons/SVGButton.h"
 
 #include <memory>
 #include <vector>

@@ -2,8 +2,8 @@
 // Usage: widget_gallery [standard|form|chrome|lists]. The window's title gains " - ready" once the page is fully shown.
 #include "tests/support/gallery/GalleryPages.h"
 
-#include "widgets/KLayoutManager.h"
-#include "widgets/KLookAndFeel.h"
+#include "widgets/look/KLayoutManager.h"
+#include "widgets/look/KLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

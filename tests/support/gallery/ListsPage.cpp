@@ -1,16 +1,16 @@
 #include "tests/support/gallery/GalleryPages.h"
 
 #include "foundation/DataListBaseItem.h"
-#include "widgets/ButtonBar.h"
-#include "widgets/ColourPalette.h"
-#include "widgets/FlatList.h"
-#include "widgets/ImageResources.h"
-#include "widgets/KIcon.h"
-#include "widgets/KLabel.h"
-#include "widgets/MultiColumnFlatListGridCell.h"
-#include "widgets/StackableListContainer.h"
-#include "widgets/SVGButton.h"
-#include "widgets/WidgetList.h"
+#include "widgets/buttons/ButtonBar.h"
+#include "widgets/look/ColourPalette.h"
+#include "widgets/lists/FlatList.h"
+#include "widgets/look/ImageResources.h"
+#include "widgets/look/KIcon.h"
+#include "widgets/look/KLabel.h"
+#include "widgets/grid/MultiColumnFlatListGridCell.h"
+#include "widgets/lists/StackableListContainer.h"
+#include "widgets/buttons/SVGButton.h"
+#include "widgets/lists/WidgetList.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "tests/support/gallery/GalleryPages.h"
 
-#include "widgets/ImageResources.h"
-#include "widgets/KLayoutManager.h"
-#include "widgets/KLookAndFeel.h"
+#include "widgets/look/ImageResources.h"
+#include "widgets/look/KLayoutManager.h"
+#include "widgets/look/KLookAndFeel.h"
 
 #include <vector>
 

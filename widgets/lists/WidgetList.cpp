@@ -1,0 +1,56 @@
+#include "widgets/lists/WidgetList.h"
+
+namespace
+{
+constexpr int kLineHeight = 35;
+constexpr int kTitleHeight = 24;
+constexpr int kGap = 7;
+} // namespace
+
+WidgetList::WidgetList()
+{
+    m_Viewport.setViewedComponent(&m_Content, false);
+    addAndMakeVisible(m_Viewport);
+}
+
+WidgetList::~WidgetList()
+{
+    cancelPendingUpdate();
+    m_Widgets.clear();
+    m_Viewport.setViewedComponent(nullptr, false);
+}
+
+void WidgetList::AddWidget(Widget* widget)
+{
+    if (widget == nullptr)
+        return;
+    m_Widgets.add(widget);
+    widget->m_List = this;
+    triggerAsyncUpdate();
+}
+
+void WidgetList::handleAsyncUpdate()
+{
+    for (int i = m_Content.getNumChildComponents(); --i >= 0;)
+        m_Content.removeChildComponent(i);
+    for (auto* widget : m_Widgets)
+        m_Content.addAndMakeVisible(widget);
+    resized();
+}
+
+void WidgetList::resized()
+{
+    m_Viewport.setBounds(getLocalBounds());
+    const int w = m_Viewport.getMaximumVisibleWidth();
+    int y = 0;
+    for (auto* widget : m_Widgets)
+    {
+        if (!widget->isVisible())
+            continue;
+        const int h = kLineHeight * widget->GetWidgetListItemLineCount();
+        widget->setBounds(0, y, w, h + kTitleHeight);
+        widget->resized();
+        y += h + kTitleHeight + kGap;
+    }
+    m_Content.setSize(w, y);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "widgets/look/KDrawable.h"
+#include "widgets/look/SVGDrawableCache.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+/** The program's pictures by integer image id: SVG documents (parsed once) and PNG images. Components never
+    share a picture: they ask GetDrawable for their own copy and recolour it. The constructor registers the
+    toolkit's own pictures unless asked for an empty store. Filled at start-up and only read afterwards; message thread only. */
+class ImageResources
+{
+public:
+    /** The toolkit's own image ids. */
+    enum ToolkitImageIds
+    {
+        IMG_Cancel = 2,
+        IMG_CheckOff = 3,
+        IMG_CheckOn = 4,
+        IMG_CheckPartial = 5,
+        IMG_ChevronClosed = 6,
+        IMG_ChevronOpen = 7,
+        IMG_Error = 8,
+        IMG_Help = 9,
+        IMG_Info = 10,
+        IMG_Copy = 11,
+        IMG_ReadOnly = 12,
+        IMG_PlusOutline = 13,
+        IMG_Plus = 14,
+        IMG_LogoMark = 15,
+        IMG_Warning = 16,
+        IMG_Dot = 2049,
+        IMG_MouseCursor = 8193,
+    };
+
+    /** What a new store holds. */
+    enum class Content
+    {
+        ToolkitPictures, ///< the toolkit's own pictures (the look-and-feel's store)
+        Empty,           ///< nothing: a store for another set, such as a help file's, that skips their parsing
+    };
+
+    explicit ImageResources(Content content = Content::ToolkitPictures);
+    ~ImageResources();
+
+    /** Registers a PNG image; it replaces any SVG or older PNG under the id. */
+    void SetPng(int id, const juce::Image& image);
+
+    /** Decodes PNG bytes and registers the result (a null image when they do not decode). */
+    void SetPng(int id, const void* data, size_t size);
+
+    /** The registered image (shared pixels), or a null image. */
+    juce::Image GetPng(int id) const;
+
+    /** Empties the store in place: every image, the pictures made from them and the SVG documents, the
+        toolkit's own included (a store that holds another set, such as the help file's). */
+    void Clear();
+
+    /** A new picture component for the id: null for ids of 0 or less, an empty one for unknown ids. */
+    std::unique_ptr<KDrawable> GetDrawable(int id) const;
+
+    SVGDrawableCache m_SVGCache;
+
+private:
+    void _RegisterToolkitPictures();
+
+    juce::HashMap<int, juce::Drawable*> m_PngDrawablesById { 101 };
+    std::vector<std::unique_ptr<juce::Drawable>> m_PngDrawables;
+    juce::HashMap<int, juce::Image> m_PngImages { 101 };
+
+    JUCE_DECLARE_NON_COPYABLE(ImageResources)
+};

@@ -5,7 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include "document/MainMenuMessage_SaveFileAsDialog.h"
-#include "document/SystemFileSettings.h"
+#include "foundation/TarvikSettings.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/WorkingModeMonitor.h"
 #include "model/config/QuestionAsker.h"
@@ -119,7 +119,7 @@ bool SystemFile::SaveToJSONFile(const juce::File& file, bool force)
 
 bool SystemFile::SaveToJSONFileIfNeeded(bool force)
 {
-    const auto library = SystemFileSettings::GetLibraryFolder();
+    const auto library = TarvikSettings::GetLibraryFolder();
     if (library == juce::File())
         return false;
 
@@ -174,6 +174,6 @@ bool SystemFile::_WriteDocumentFile(juce::File file, bool force, bool keepBackup
     }
 
     ClearModifiedFlag();
-    SystemFileSettings::RecordLastFile(m_CurrentFile);
+    TarvikSettings::SetLastFile(m_CurrentFile.getFullPathName());
     return true;
 }

@@ -25,6 +25,7 @@ public:
         int typeId;
         int category;
         juce::String name, description;
+        juce::int64 createdMs;
     };
 
     BusRecorder()
@@ -37,7 +38,7 @@ public:
     void OnMessage(MessageBaseClass* message) override
     {
         received.push_back({ message->GetTypeId(), message->GetCategory(), message->GetName(),
-                             message->GetDescription() });
+                             message->GetDescription(), message->GetCreationTime() });
         if (auto* descriptor = dynamic_cast<CNMDescriptor*>(message))
             descriptorBytes.push_back(descriptor->m_Data);
     }

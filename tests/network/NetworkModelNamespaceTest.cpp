@@ -1,0 +1,124 @@
+#include "tests/network/NetworkModelFixture.h"
+#include "tests/protocol/DevSimProcess.h"
+#include "tests/support/NetNamespace.h"
+
+namespace
+{
+using testsupport::TestNetwork;
+
+/** The model runs in the first of two test hosts, a simulated beltpack in the second. */
+class NetworkModelNamespaceTest : public networktest::NetworkModelTest
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (! TestNetwork::CanCreate(reason))
+            GTEST_SKIP() << reason;
+        m_Net = std::make_unique<TestNetwork>(2);
+        ASSERT_TRUE(m_Net->IsReady()) << m_Net->GetError();
+        m_Enter = std::make_unique<TestNetwork::ScopedEnter>(*m_Net, 0);
+        ASSERT_TRUE(m_Enter->IsOK());
+    }
+
+    void TearDown() override
+    {
+        // The engine's sockets and threads belong to the host: they go before the host does.
+        m_Model.reset();
+        m_Enter.reset();
+        m_Net.reset();
+    }
+
+    /** The host's one interface as the engine names it. */
+    juce::String HostInterface() const
+    {
+        CNM::NetworkInterfaceList all;
+        all.Reset();
+        EXPECT_EQ(all.GetInterfaceCount(), 1);
+        return all.GetInterfaceCount() > 0 ? juce::String(all.GetInterface(0)->GetAdapterFullName().c_str()) : "";
+    }
+
+    std::unique_ptr<TestNetwork> m_Net;
+    std::unique_ptr<TestNetwork::ScopedEnter> m_Enter;
+};
+
+TEST_F(NetworkModelNamespaceTest, ConnectsMeetsTheDeviceAndIsUpAndRunningOncePerConnection)
+{
+    nettest::DevSimProcess device(*m_Net, 1, { "--name", "Beltpack 7", "--model", "78", "--system", "Show",
+                                               "--log-messages", "1" });
+    ASSERT_TRUE(device.WaitForLine("READY"));
+
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    m_Model->_Connect(false);
+    EXPECT_TRUE(m_Model->IsConnected());
+    ASSERT_TRUE(m_Model->GetEngine().IsConnected());
+    const auto connectTime = m_Model->GetEngine().GetConnectTime();
+    EXPECT_NE(connectTime, 0);
+
+    // The device hears the tool announce itself, and the tool admits the device.
+    EXPECT_TRUE(device.WaitForLine("FOUND Controller"));
+    EXPECT_TRUE(device.WaitForLine("RECV 1 Controller"));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Recorder->Count(0x3001) == 1; }, 15000));
+    EXPECT_EQ(m_Recorder->Count(0x4001), 1);
+    EXPECT_EQ(m_Recorder->Count(0x4004), 1);
+
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Recorder->Count(0x4002) == 1; }, 6000));
+    for (auto& r : m_Recorder->received)
+    {
+        if (r.typeId == 0x4002)
+        {
+            EXPECT_GE(r.createdMs - connectTime, 2001);
+        }
+    }
+    m_Loop.RunFor(1000);
+    EXPECT_EQ(m_Recorder->Count(0x4002), 1);
+
+    const auto names = HostInterface();
+    EXPECT_TRUE(LogLines("Connect...").contains("Engine;Connect...;" + names));
+    EXPECT_TRUE(LogLines("Connect succeeded").contains("Engine;Connect succeeded;" + names));
+    EXPECT_EQ(LogLines("Cancel file download"), juce::StringArray("Engine;Cancel file download;"));
+    EXPECT_EQ(LogLines("Status"), juce::StringArray("NerworkModel;Status;Up and running"));
+
+    // Unchanged interfaces: a connect that may keep the connection does nothing at all.
+    m_Model->_Connect(true);
+    EXPECT_EQ(LogLines("Connect...").size(), 1);
+    EXPECT_EQ(m_Model->GetEngine().GetConnectTime(), connectTime);
+
+    // A forced connect disconnects first, and the new connection is up and running once more.
+    m_Model->_Connect(false);
+    EXPECT_EQ(LogLines("Connect...").size(), 2);
+    EXPECT_EQ(LogLines("Disconnect"), juce::StringArray("Engine;Disconnect;before connect"));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Recorder->Count(0x4002) == 2; }, 6000));
+    EXPECT_EQ(m_Recorder->Count(0x4003), 1);
+    EXPECT_EQ(m_Recorder->Count(0x4001), 2);
+
+    m_Model->_Disconnect(false);
+    EXPECT_FALSE(m_Model->IsConnected());
+    EXPECT_EQ(m_Model->GetEngine().GetConnectTime(), 0);
+    EXPECT_FALSE(m_Model->GetRemoteSystemFileCache().IsStarted());
+    EXPECT_TRUE(LogLines("Disconnect").contains("Engine;Disconnect;"));
+}
+
+TEST_F(NetworkModelNamespaceTest, ASelectionThatNoLongerExistsFallsBackToAllInterfaces)
+{
+    // The interface's address changed since the user chose it.
+    m_Handler.selected = { HostInterface().replace(juce::String(m_Net->GetAddress(0)), "10.77.1.99") };
+    ASSERT_NE(m_Handler.selected[0], HostInterface());
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    m_Model->_Connect(false);
+
+    EXPECT_EQ(m_Handler.cleared, 1);
+    EXPECT_TRUE(m_Handler.selected.isEmpty());
+    ASSERT_TRUE(m_Model->GetEngine().IsConnected());
+    CNM::NetworkInterfaceList all;
+    all.Reset();
+    EXPECT_EQ(m_Model->GetEngine().GetInterfaces().ToString().std(), all.ToString().std());
+    EXPECT_TRUE(LogLines("Connect succeeded").contains("Engine;Connect succeeded;" + juce::String(all.ToString().c_str())));
+
+    // A selection naming the interface as it is keeps it and is not cleared.
+    m_Handler.selected = { HostInterface() };
+    m_Model->_Connect(false);
+    EXPECT_EQ(m_Handler.cleared, 1);
+    EXPECT_EQ(m_Model->GetEngine().GetInterfaces().ToString().std(), HostInterface().toStdString());
+}
+} // namespace

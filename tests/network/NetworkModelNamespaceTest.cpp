@@ -121,4 +121,30 @@ TEST_F(NetworkModelNamespaceTest, ASelectionThatNoLongerExistsFallsBackToAllInte
     EXPECT_EQ(m_Handler.cleared, 1);
     EXPECT_EQ(m_Model->GetEngine().GetInterfaces().ToString().std(), HostInterface().toStdString());
 }
+TEST_F(NetworkModelNamespaceTest, WithoutAnyInterfaceTheConnectFailsAfterItsAttemptsAndIsRetriedLater)
+{
+    ASSERT_TRUE(m_Net->SetLinkUp(0, 0, false));
+    m_Handler.selected = { "eth9 [DHCP, 10.1.2.3]" };
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+
+    const auto started = juce::Time::getMillisecondCounter();
+    m_Model->_Connect(false);
+    EXPECT_GE(juce::Time::getMillisecondCounter() - started, 10u * 200u);
+    EXPECT_FALSE(m_Model->GetEngine().IsConnected());
+    EXPECT_TRUE(m_Model->IsConnected()); // so that an adapter change tries again
+    EXPECT_EQ(m_Handler.cleared, 1);
+    EXPECT_EQ(LogLines("Connect failed").size(), 1);
+    EXPECT_TRUE(LogLines("Connect failed")[0].startsWith("Engine;Connect failed;"));
+    EXPECT_TRUE(LogLines("Connect succeeded").isEmpty());
+    m_Loop.RunFor(300);
+    EXPECT_EQ(m_Recorder->Count(0x4001), 0);
+
+    // The interface is back: a connect that may keep the connection finds the engine down and connects.
+    ASSERT_TRUE(m_Net->SetLinkUp(0, 0, true));
+    ASSERT_TRUE(m_Loop.RunUntil([&] {
+        m_Model->_Connect(true);
+        return m_Model->GetEngine().IsConnected();
+    }, 15000));
+    EXPECT_EQ(LogLines("Connect succeeded").size(), 1);
+}
 } // namespace

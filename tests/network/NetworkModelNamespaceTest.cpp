@@ -147,4 +147,56 @@ TEST_F(NetworkModelNamespaceTest, WithoutAnyInterfaceTheConnectFailsAfterItsAtte
     }, 15000));
     EXPECT_EQ(LogLines("Connect succeeded").size(), 1);
 }
+TEST_F(NetworkModelNamespaceTest, OnlyTheMakersDevicesReachTheModel)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> options;
+        bool admitted;
+    };
+    const Case cases[] = {
+        { "a device of another brand", { "--model", "78", "--brand", "3" }, false },
+        { "another tool", { "--model", "8", "--subcode", "1" }, false },
+        { "a station with its system ids", { "--model", "79", "--system-id", "7", "--config-hash", "0x1a2b3c4d",
+                                              "--version", "0x02050012" }, true },
+    };
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    m_Model->_Connect(false);
+    ASSERT_TRUE(m_Model->GetEngine().IsConnected());
+
+    int index = 0;
+    for (auto& c : cases)
+    {
+        // A fresh id per device, so that one device's lingering presence never stands for the next.
+        const std::string id = "0123456789abcdef0123456789abcd0" + std::to_string(++index);
+        m_Loop.RunFor(100);
+        m_Recorder->received.clear();
+        std::vector<std::string> args { "--name", c.what, "--system", "Show", "--instance-id", id };
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        nettest::DevSimProcess device(*m_Net, 1, args);
+        ASSERT_TRUE(device.WaitForLine("READY")) << c.what;
+        ASSERT_TRUE(device.WaitForLine("FOUND Controller")) << c.what;
+
+        // The engine knows the instance under the id it was given, admitted or not.
+        CNM::InstanceID instance;
+        for (size_t i = 0; i < 16; ++i)
+            instance.m_Bytes[i] = static_cast<uint8_t>(std::stoul(id.substr(2 * i, 2), nullptr, 16));
+        EXPECT_TRUE(m_Loop.RunUntil([&] { return m_Model->GetEngine().GetRemoteApps().FindDevice(instance) != nullptr; },
+                                    10000)) << c.what;
+        m_Loop.RunFor(1500);
+        EXPECT_EQ(m_Recorder->Count(0x3001), c.admitted ? 1 : 0) << c.what;
+        EXPECT_EQ(m_Recorder->Count(0x3005) > 0, c.admitted) << c.what;
+        if (c.admitted)
+        {
+            auto app = m_Model->GetEngine().GetRemoteApps().FindDevice(instance);
+            ASSERT_NE(app, nullptr);
+            const auto identity = app->GetIdentity();
+            EXPECT_EQ(identity.ModelCode, 79u);
+            EXPECT_EQ(identity.SystemID, 7u);
+            EXPECT_EQ(identity.SystemSubID, 0x1a2b3c4du);
+        }
+        EXPECT_EQ(device.Stop(SIGTERM), 0) << c.what;
+    }
+}
 } // namespace

@@ -1,8 +1,8 @@
 #include "document/SystemFile.h"
 
 #include "document/SystemFileMessages.h"
-#include "document/SystemFileSettings.h"
 #include "foundation/MessageQueue.h"
+#include "foundation/TarvikSettings.h"
 #include "foundation/WorkingModeMonitor.h"
 #include "model/config/KBeltpackDefault.h"
 #include "model/config/KFixedChannel.h"
@@ -229,7 +229,7 @@ void SystemFile::LoadNewSystem()
         option = true;
 
     const auto base = juce::translate("New System");
-    const auto library = SystemFileSettings::GetLibraryFolder();
+    const auto library = TarvikSettings::GetLibraryFolder();
     auto name = base;
     if (library != juce::File())
         for (int n = 1; library.getChildFile(name + ".rlns").existsAsFile(); ++n)

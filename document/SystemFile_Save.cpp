@@ -11,7 +11,7 @@
 
 #include "document/MainMenuMessage_SaveFileAsDialog.h"
 #include "document/SystemFileLibrary.h"
-#include "document/SystemFileSettings.h"
+#include "foundation/TarvikSettings.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/WorkingModeMonitor.h"
 #include "foundation/QuestionAsker.h"
@@ -256,7 +256,7 @@ bool SystemFile::SaveToJSONFile(const juce::File& file, bool force)
 
 bool SystemFile::SaveToJSONFileIfNeeded(bool force)
 {
-    const auto library = SystemFileSettings::GetLibraryFolder();
+    const auto library = TarvikSettings::GetLibraryFolder();
     if (library == juce::File())
         return false;
 
@@ -293,7 +293,7 @@ bool SystemFile::_WriteDocumentFile(juce::File file, bool force, bool keepBackup
     m_CurrentFile = file;
 
     const auto folder = file.getParentDirectory();
-    if (folder == SystemFileSettings::GetLibraryFolder())
+    if (folder == TarvikSettings::GetLibraryFolder())
         SystemFileLibrary::RemoveLeftoverTemporaryFiles(folder);
 
     // Never a moment without a complete file: the new content goes to a temporary file beside the target,
@@ -317,6 +317,6 @@ bool SystemFile::_WriteDocumentFile(juce::File file, bool force, bool keepBackup
         return false;
 
     ClearModifiedFlag();
-    SystemFileSettings::RecordLastFile(m_CurrentFile);
+    TarvikSettings::SetLastFile(m_CurrentFile.getFullPathName());
     return true;
 }

@@ -8,10 +8,10 @@
 
 #include "document/SystemFile.h"
 #include "document/SystemFileMessages.h"
-#include "document/SystemFileSettings.h"
 #include "foundation/MessageHandler.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/SharedTimerManager.h"
+#include "foundation/TarvikSettings.h"
 #include "foundation/ThrottledNotificationManager.h"
 #include "foundation/WorkingModeMonitor.h"
 #include "foundation/QuestionAsker.h"
@@ -49,18 +49,34 @@ public:
     std::vector<Box> boxes;
 };
 
-/** The library folder and the last-file record, in a temporary folder. */
-class LibrarySettings : public SystemFileSettings
+/** The tool's settings store with its file and the library folder in a temporary folder. */
+class LibrarySettings
 {
 public:
-    explicit LibrarySettings(const juce::File& folder) : library(folder) { SystemFileSettings::SetInstance(this); }
-    ~LibrarySettings() override { SystemFileSettings::SetInstance(nullptr); }
+    explicit LibrarySettings(const juce::File& folder) : library(folder)
+    {
+        auto options = TarvikSettings::GetDefaultOptions();
+        options.folderName = folder.getSiblingFile("settings").getFullPathName();
+        m_Store.setStorageParameters(options);
+        TarvikSettings::SetLibraryDirectory(library.getFullPathName());
+    }
 
-    juce::String GetLibraryDirectory() override { return library.getFullPathName(); }
-    void SetLastFile(const juce::String& path) override { lastFiles.add(path); }
+    /** The last file recorded and the recent-files list, as the store keeps them. */
+    juce::String LastFile() { return m_Store.getUserSettings()->getValue(TarvikSettings::Keys::LastFile); }
+    const juce::StringArray& RecentFiles() const { return m_Store.GetRecentFiles(); }
+
+    /** Forgets the recorded files, so that a test can see whether a step records one. */
+    void ForgetLastFile()
+    {
+        m_Store.getUserSettings()->removeValue(TarvikSettings::Keys::LastFile);
+        m_Store.getUserSettings()->removeValue(TarvikSettings::Keys::RecentFiles);
+        m_Store.ReadRecentFiles();
+    }
 
     juce::File library;
-    juce::StringArray lastFiles;
+
+private:
+    TarvikSettings m_Store;
 };
 
 /** Counts the bus messages a test cares about, per type id and per document. */

@@ -62,13 +62,16 @@ TEST_F(SaveTest, SaveWhenNeededKeepsTheBackup)
     EXPECT_EQ(FileText(backup), "previous content");
     EXPECT_TRUE(FileText(main).startsWith("{\"version\""));
     EXPECT_FALSE(m_Document->IsModified());
-    EXPECT_EQ(m_Settings.lastFiles, juce::StringArray { main.getFullPathName() });
+    EXPECT_EQ(m_Settings.LastFile(), main.getFullPathName());
+    EXPECT_EQ(m_Settings.RecentFiles(), juce::StringArray { main.getFullPathName() });
 
-    // Nothing to do the second time.
+    // Nothing to do the second time: nothing is recorded either.
+    m_Settings.ForgetLastFile();
     const auto saved = FileText(main);
     EXPECT_TRUE(m_Document->SaveToJSONFileIfNeeded(false));
     EXPECT_EQ(FileText(backup), "previous content");
-    EXPECT_EQ(m_Settings.lastFiles.size(), 1);
+    EXPECT_TRUE(m_Settings.LastFile().isEmpty());
+    EXPECT_TRUE(m_Settings.RecentFiles().isEmpty());
 
     // Forced: written again, the stamp and hashes kept as nothing changed.
     EXPECT_TRUE(m_Document->SaveToJSONFileIfNeeded(true));
@@ -156,7 +159,7 @@ TEST_F(SaveTest, AFailedWriteKeepsTheFlagsAndTheOldFile)
     blocker.replaceWithText("x");
     EXPECT_FALSE(m_Document->SaveToJSONFile(blocker.getChildFile("Main.rlns"), false));
     EXPECT_TRUE(m_Document->IsModified());
-    EXPECT_TRUE(m_Settings.lastFiles.isEmpty());
+    EXPECT_TRUE(m_Settings.LastFile().isEmpty());
 
     // The backup cannot be made (a non-empty folder holds its name): the file keeps its content.
     const auto main = InLibrary("Main.rlns");
@@ -165,7 +168,7 @@ TEST_F(SaveTest, AFailedWriteKeepsTheFlagsAndTheOldFile)
     EXPECT_FALSE(m_Document->SaveToJSONFileIfNeeded(true));
     EXPECT_EQ(FileText(main), "previous content");
     EXPECT_TRUE(m_Document->IsModified());
-    EXPECT_TRUE(m_Settings.lastFiles.isEmpty());
+    EXPECT_TRUE(m_Settings.LastFile().isEmpty());
     EXPECT_EQ(Library().getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 2);
 }
 

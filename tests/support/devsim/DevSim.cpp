@@ -9,9 +9,15 @@
 // exactly that pair (indexes need not start at 0 nor follow each other); general-purpose string
 // queries for the given ids are answered with the given texts. Prints "READY" once connected
 // and "FOUND <name>" for every instance it discovers; exits 0 on SIGTERM or SIGINT.
+//
+// What the device announces besides (numbers read the same way; the id as 32 hexadecimal digits):
+//   --brand N (default 2)  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX
+//   --log-messages 1       prints "RECV <type> <sender>" for every message it receives
 
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMMessages.h"
+#include "protocol/CNMMsgDiscovery.h"
+#include "protocol/CNMUDPSession.h"
 
 #include <cerrno>
 #include <csignal>
@@ -66,16 +72,48 @@ public:
         {
             auto found = fileIDs.find ({ query->m_FirstParameter, query->m_SecondParameter });
             if (found == fileIDs.end())
+            {
+                if (logMessages)
+                    PrintReceived (session, msg);
                 return true;        // unknown: no answer, as the engine gives none
+            }
             query->m_Form = 1;
             query->m_FirstParameter = found->second;
             query->m_SecondParameter = 0;
         }
-        return Engine::OnIncomingMessage (itf, session, msg);
+        const bool result = Engine::OnIncomingMessage (itf, session, msg);
+        if (logMessages && msg != nullptr)
+            PrintReceived (session, msg);
+        return result;
     }
 
     std::map<uint32_t, String> strings;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> fileIDs;     // (purpose, index) -> file id
+
+    // With --log-messages: one line per received message, "RECV <type> <sender>", so that a test can see
+    // what a tool sent. The sender is the instance name when known, else its id or host.
+    bool logMessages = false;
+
+private:
+    void PrintReceived (BaseSession* session, BaseMsg* msg)
+    {
+        std::string sender = "?";
+        if (auto* discovery = dynamic_cast<MsgDiscovery*> (msg))
+            sender = discovery->m_Identity.InstanceName.std();
+        else if (session != nullptr && session->m_Kind == BaseSession::kUDP)
+        {
+            const auto& id = static_cast<UDPSession*> (session)->m_Sender;
+            auto app = GetRemoteApps().FindDevice (id);
+            sender = app != nullptr ? app->GetIdentity().InstanceName.std() : id.ToString().std();
+        }
+        else if (session != nullptr)
+        {
+            auto app = GetRemoteApps().FindDeviceFromHostName (session->GetHostName());
+            sender = app != nullptr ? app->GetIdentity().InstanceName.std() : session->GetHostName().std();
+        }
+        std::printf ("RECV %d %s\n", msg->GetType(), sender.c_str());
+        std::fflush (stdout);
+    }
 };
 
 bool ParseNumber (const std::string& text, uint32_t& value)
@@ -97,8 +135,78 @@ const char* const kUsage =
     "A simulated device: one protocol engine on every non-loopback interface.\n"
     "  --serve PURPOSE:INDEX:PATH  serve the file at PATH as file INDEX of PURPOSE\n"
     "  --gps ID=TEXT               answer the general-purpose string query ID with TEXT\n"
+    "  --brand N  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX32\n"
+    "                              what the device announces besides (brand 2 by default)\n"
+    "  --log-messages 1            print RECV <type> <sender> for every message received\n"
     "Numbers are decimal, 0x hexadecimal or 0 octal. Prints READY once connected and FOUND <name>\n"
     "for every instance it discovers; exits 0 on SIGTERM or SIGINT.\n";
+
+// What a device announces beyond its name, model and system: the tool's admission rule and its later tasks
+// read these.
+struct DeviceOptions
+{
+    uint32_t brand = 2;
+    uint32_t subCode = 0;
+    uint32_t systemID = 0;
+    uint32_t configHash = 0;
+    uint32_t version = 0;
+    InstanceID instanceID;
+    bool logMessages = false;
+};
+
+bool ParseInstanceID (const std::string& text, InstanceID& id)
+{
+    if (text.size() != 32)
+        return false;
+    for (size_t i = 0; i < 16; ++i)
+    {
+        uint32_t byte = 0;
+        if (! ParseNumber ("0x" + text.substr (2 * i, 2), byte) || text[2 * i] == '-' || text[2 * i] == '+')
+            return false;
+        id.m_Bytes[i] = (uint8_t) byte;
+    }
+    return ! id.isNull();
+}
+
+// 1 when the option is one of these and was read, 0 when it is not one of these, -1 when its value is bad.
+int ParseDeviceOption (const std::string& arg, const std::string& value, DeviceOptions& options)
+{
+    struct NumberOption
+    {
+        const char* name;
+        uint32_t DeviceOptions::*field;
+    };
+    static const NumberOption numbers[] = {
+        { "--brand", &DeviceOptions::brand },
+        { "--subcode", &DeviceOptions::subCode },
+        { "--system-id", &DeviceOptions::systemID },
+        { "--config-hash", &DeviceOptions::configHash },
+        { "--version", &DeviceOptions::version },
+    };
+    for (auto& n : numbers)
+        if (arg == n.name)
+            return ParseNumber (value, options.*n.field) ? 1 : -1;
+    if (arg == "--instance-id")
+        return ParseInstanceID (value, options.instanceID) ? 1 : -1;
+    if (arg == "--log-messages")
+    {
+        options.logMessages = value == "1";
+        return value == "0" || value == "1" ? 1 : -1;
+    }
+    return 0;
+}
+
+void ApplyDeviceOptions (const DeviceOptions& options, Identity& identity, DevSimEngine& engine)
+{
+    identity.ManufacturerCode = options.brand;
+    identity.ModelSubCode = options.subCode;
+    identity.SystemID = options.systemID;
+    identity.SystemSubID = options.configHash;
+    if (! options.instanceID.isNull())
+        identity.InstanceID = options.instanceID;
+    engine.SetVersionInfo (options.version);
+    engine.logMessages = options.logMessages;
+}
 
 int Usage (const char* problem)
 {
@@ -114,6 +222,7 @@ int main (int argc, char** argv)
     bool haveName = false, haveModel = false, haveSystem = false;
     std::vector<ServedFile> files;
     std::map<uint32_t, String> strings;
+    DeviceOptions deviceOptions;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -126,6 +235,12 @@ int main (int argc, char** argv)
         if (i + 1 >= argc)
             return Usage (("missing value after " + arg).c_str());
         const std::string value = argv[++i];
+        if (const int device = ParseDeviceOption (arg, value, deviceOptions); device != 0)
+        {
+            if (device < 0)
+                return Usage (("bad " + arg).c_str());
+            continue;
+        }
         if (arg == "--name")
         {
             name = value;
@@ -197,6 +312,7 @@ int main (int argc, char** argv)
     identity.ModelName = "DevSim";
     identity.ModelCode = model;
     identity.SystemName = String (system);
+    ApplyDeviceOptions (deviceOptions, identity, *engine);
     engine->SetIdentity (identity);
     engine->GetRemoteApps().m_FullObjects = true;
     engine->SetDiscoveryAddress (&interfaces, IPAddress ("239.255.255.250"), 10201);

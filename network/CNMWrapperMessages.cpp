@@ -1,0 +1,85 @@
+#include "network/CNMWrapperMessages.h"
+
+namespace
+{
+juce::String text(const CNM::String& s)
+{
+    return juce::String::fromUTF8(s.c_str(), s.length());
+}
+} // namespace
+
+juce::String CNMRemoteAppMessage::GetDescription()
+{
+    const auto name = m_pRemoteApp != nullptr ? text(m_pRemoteApp->GetIdentity().InstanceName) : juce::String();
+    return MessageBaseClass::GetDescription() + " " + name;
+}
+
+bool CNMRemoteAppMessage::_ComparePayload(MessageBaseClass* other)
+{
+    return static_cast<CNMRemoteAppMessage*>(other)->m_pRemoteApp.get() == m_pRemoteApp.get();
+}
+
+bool CNMRemoteAppPresenceConfirmation::_ComparePayload(MessageBaseClass* other)
+{
+    return CNMRemoteAppMessage::_ComparePayload(other)
+           && static_cast<CNMRemoteAppPresenceConfirmation*>(other)->m_ChangeMask == m_ChangeMask;
+}
+
+bool CNMRemoteAppPresenceStatus::_ComparePayload(MessageBaseClass* other)
+{
+    return CNMRemoteAppMessage::_ComparePayload(other)
+           && static_cast<CNMRemoteAppPresenceStatus*>(other)->m_Status == m_Status;
+}
+
+juce::String CNMTestMessage::GetDescription()
+{
+    return MessageBaseClass::GetDescription() + " " + text(m_Sender.ToString());
+}
+
+bool CNMTestMessage::_ComparePayload(MessageBaseClass* other)
+{
+    auto* o = static_cast<CNMTestMessage*>(other);
+    return o->m_Sender == m_Sender && o->m_First == m_First && o->m_Second == m_Second;
+}
+
+juce::String CNMDiscovery::GetDescription()
+{
+    return MessageBaseClass::GetDescription() + " " + m_InterfaceName + " " + m_InstanceName;
+}
+
+bool CNMDiscovery::_ComparePayload(MessageBaseClass* other)
+{
+    // The name and the repeat flag do not count: one pending record per instance and interface is enough.
+    auto* o = static_cast<CNMDiscovery*>(other);
+    return o->m_Sender == m_Sender && o->m_InterfaceName == m_InterfaceName;
+}
+
+juce::String CNMDescriptor::GetDescription()
+{
+    return MessageBaseClass::GetDescription() + " " + m_InstanceName;
+}
+
+bool CNMDescriptor::_ComparePayload(MessageBaseClass* other)
+{
+    auto* o = static_cast<CNMDescriptor*>(other);
+    return o->m_Sender == m_Sender && o->m_DescriptorName.toStdString() == m_DescriptorName.toStdString()
+           && o->m_Data == m_Data;
+}
+
+bool CNMRLNValueMessage::_ComparePayload(MessageBaseClass* other)
+{
+    auto* o = static_cast<CNMRLNValueMessage*>(other);
+    return o->m_Value == m_Value && o->m_Second == m_Second;
+}
+
+bool CNMTakeControl::_ComparePayload(MessageBaseClass* other)
+{
+    auto* o = static_cast<CNMTakeControl*>(other);
+    return o->m_First == m_First && o->m_Second == m_Second;
+}
+
+bool CNMFileDownloaded::_ComparePayload(MessageBaseClass* other)
+{
+    auto* o = static_cast<CNMFileDownloaded*>(other);
+    return o->m_Path.equalsIgnoreCase(m_Path) && o->m_Success == m_Success;
+}

@@ -1,0 +1,242 @@
+#include "network/NetworkModel.h"
+
+#include "foundation/KTime.h"
+#include "foundation/MessageQueue.h"
+#include "foundation/NSLogger.h"
+#include "foundation/TarvikSettings.h"
+#include "network/NetworkModelMessages.h"
+
+NetworkModel* NetworkModel::m_pInstance = nullptr;
+const char* const NetworkModel::DiscoveryGroup = "239.255.255.250";
+
+namespace
+{
+namespace Texts
+{
+const char* const engineSource = "Engine";
+const char* const statusSource = "NerworkModel"; // as the log has always spelled it
+const char* const networkInterfaces = "Network interfaces";
+const char* const connecting = "Connect...";
+const char* const connectFailed = "Connect failed";
+const char* const connectSucceeded = "Connect succeeded";
+const char* const disconnect = "Disconnect";
+const char* const beforeConnect = "before connect";
+const char* const cancelFileDownload = "Cancel file download";
+const char* const status = "Status";
+const char* const upAndRunning = "Up and running";
+} // namespace Texts
+
+juce::String text(const CNM::String& s)
+{
+    return juce::String::fromUTF8(s.c_str(), s.length());
+}
+
+void writeLog(const char* level, const juce::String& source, const juce::String& event, const juce::String& details)
+{
+    if (NetworkModel::m_pInstance != nullptr)
+        NSLogger::Write(level, source, event, details);
+}
+} // namespace
+
+NetworkModel::NetworkModel(NetworkModelHandler* handler)
+    : SharedTimer("NetworkModel"),
+      MessageHandler({ NetworkModelMessageTypes::PingResult, NetworkModelMessageTypes::CNMNewRemoteApp,
+                       NetworkModelMessageTypes::CNMRemoteAppLost, NetworkModelMessageTypes::CNMRemoteAppPresenceConfirmation,
+                       NetworkModelMessageTypes::CNMRemoteAppPresenceStatus, NetworkModelMessageTypes::CNMDescriptor,
+                       NetworkModelMessageTypes::CNMDiscovery, NetworkModelMessageTypes::CNMRLNCallStatusChange,
+                       NetworkModelMessageTypes::CNMRLNAlarmStatusChange, NetworkModelMessageTypes::CNMTakeControl,
+                       NetworkModelMessageTypes::CNMFileDownloaded,
+                       NetworkModelMessageTypes::CNMRemoteAppVersionInfoReply }),
+      // The registry must exist before the engine creates its first thread.
+      m_pThreadRegistry(CNM::WorkingThreadManager::getInstance()),
+      m_pHandler(handler)
+{
+    m_Engine.GetInterfaces().Reset();
+    m_Engine.SetDiscoveryAddress(&m_Engine.GetInterfaces(), CNM::IPAddress(DiscoveryGroup), DiscoveryPort);
+    _SetUpIdentity();
+    _SetUpExtensions();
+
+    m_Devices.TakeTopologyChanged();
+    m_RemoteSystemFileCache.SetFolder(TarvikSettings::GetRemoteConfigurationCacheDirectory(),
+                                      TarvikSettings::GetLibraryFolder());
+
+    m_Connected = false;
+    m_pInstance = this;
+
+    startTimeLoop(MainTimerPeriodMs);
+    m_AdapterChangeDetector.startTimeLoop(2000);
+    LogInfo(Texts::engineSource, Texts::networkInterfaces, text(m_AdapterChangeDetector.GetInterfaces().ToString()));
+}
+
+NetworkModel::~NetworkModel()
+{
+    m_AdapterChangeDetector.stop();
+    // Disconnecting waits until every port's receive threads have ended; then the engine timer stops. Only
+    // after that may the parts the callbacks reach (downloads, extensions, listeners) go.
+    m_Engine.Disconnect();
+    m_Engine.Shutdown();
+    stop();
+    m_pInstance = nullptr;
+}
+
+void NetworkModel::_SetUpIdentity()
+{
+    CNM::Identity identity;
+    identity.ApplicationKind = 3;
+    identity.InstanceName = "Controller";
+    identity.InstanceID = CNM::InstanceID::CreateRandom();
+    identity.ManufacturerName = "Korvane";
+    identity.ManufacturerCode = CNMWrapper::MakerBrand;
+    identity.ModelName = "Tarvik";
+    identity.ModelCode = CNMWrapper::ToolDeviceType;
+    identity.ModelSubCode = 1;
+    identity.SystemName = "";
+    identity.SystemID = 0;
+    identity.SystemSubID = 0;
+    // SetIdentity stores it under the engine's identity lock and flags it for the next discovery record.
+    m_Engine.SetIdentity(identity);
+}
+
+void NetworkModel::_SetUpExtensions()
+{
+    m_Engine.SetRLNExtension(std::make_unique<CNM::RLNExtension>());
+    m_Engine.RegisterApplicationExtension(m_Engine.GetRLNExtension());
+    m_Engine.SetElectionExtension(std::make_unique<CNM::SystemControllerElectionExtension>());
+    m_Engine.RegisterApplicationExtension(m_Engine.GetElectionExtension());
+}
+
+void NetworkModel::_SelectInterfaces(CNM::NetworkInterfaceList& list)
+{
+    list.Reset();
+    const auto selected = m_pHandler != nullptr ? m_pHandler->GetSelectedNetworkInterfacesFullNames()
+                                                : juce::StringArray();
+    if (! selected.isEmpty())
+    {
+        CNM::NetworkInterfaceList chosen;
+        for (int i = 0; i < list.GetInterfaceCount(); ++i)
+            if (selected.contains(text(list.GetInterface(i)->GetAdapterFullName()), false))
+                chosen.Add(*list.GetInterface(i));
+        list = chosen;
+    }
+    // Nothing of the selection exists any more (or there is no interface at all): use every interface.
+    if (list.GetInterfaceCount() == 0)
+    {
+        list.Reset();
+        if (m_pHandler != nullptr)
+            m_pHandler->ClearSelectedNetworkInterfacesFullNames();
+    }
+}
+
+bool NetworkModel::_HasSameInterfaces(CNM::NetworkInterfaceList& list)
+{
+    auto& current = m_Engine.GetInterfaces();
+    if (list.GetInterfaceCount() != current.GetInterfaceCount())
+        return false;
+    for (int i = 0; i < list.GetInterfaceCount(); ++i)
+    {
+        const auto name = list.GetInterface(i)->GetAdapterFullName().std();
+        bool found = false;
+        for (int j = 0; j < current.GetInterfaceCount() && ! found; ++j)
+            found = current.GetInterface(j)->GetAdapterFullName().std() == name;
+        if (! found)
+            return false;
+    }
+    return true;
+}
+
+void NetworkModel::_Connect(bool keepWhenUnchanged)
+{
+    CNM::NetworkInterfaceList list;
+    _SelectInterfaces(list);
+    if (keepWhenUnchanged && m_Engine.IsConnected() && _HasSameInterfaces(list))
+        return;
+
+    const auto names = text(list.ToString());
+    LogInfo(Texts::engineSource, Texts::connecting, names);
+    if (m_Engine.IsConnected())
+        _Disconnect(true);
+
+    m_Engine.GetInterfaces() = list;
+
+    bool connected = false;
+    for (int attempt = 0; attempt < ConnectAttempts && ! connected; ++attempt)
+    {
+        connected = m_Engine.Connect();
+        if (! connected)
+            juce::Thread::sleep(ConnectRetryDelayMs);
+    }
+
+    if (! connected)
+    {
+        LogError(Texts::engineSource, Texts::connectFailed, names);
+    }
+    else
+    {
+        if (! m_RemoteSystemFileCache.IsStarted())
+        {
+            m_RemoteSystemFileCache.ClearEntries();
+            LogWarning(Texts::engineSource, Texts::cancelFileDownload, {});
+            m_RemoteSystemFileCache.Start();
+        }
+        LogInfo(Texts::engineSource, Texts::connectSucceeded, names);
+    }
+    m_Connected = true;
+}
+
+void NetworkModel::_Disconnect(bool beforeConnect)
+{
+    LogInfo(Texts::engineSource, Texts::disconnect, beforeConnect ? Texts::beforeConnect : "");
+    m_RemoteSystemFileCache.Stop();
+    m_Connected = false;
+    m_PhysicalNetworks.Enable(false);
+    m_Engine.Disconnect();
+}
+
+void NetworkModel::sharedTimerCallback()
+{
+    static bool prevUpAndRunning = false;
+
+    const auto connectTime = m_Engine.GetConnectTime();
+    if (m_pInstance != nullptr && connectTime != 0)
+    {
+        const bool upAndRunning = KTime::WallClockMs() - connectTime >= UpAndRunningDelayMs;
+        if (upAndRunning != prevUpAndRunning)
+        {
+            prevUpAndRunning = upAndRunning;
+            if (upAndRunning)
+            {
+                NSLogger::Write(NSLogger::LevelInfo, Texts::statusSource, Texts::status, Texts::upAndRunning);
+                MessageQueue::QueueMessage(new NetworkModelMessages_OnUpAndRunning());
+            }
+        }
+    }
+    else
+    {
+        prevUpAndRunning = false;
+    }
+
+    // Lost devices are destroyed here, never inside the handler that removed them.
+    m_Devices.ReleaseLostDevices();
+
+    if (m_Devices.TakeTopologyChanged())
+        MessageQueue::QueueMessage(new NetworkModelMessages_OnNetworkTopologyChange());
+}
+
+void NetworkModel::OnMessage(MessageBaseClass*)
+{
+}
+
+void NetworkModel::LogInfo(const juce::String& source, const juce::String& event, const juce::String& details)
+{
+    writeLog(NSLogger::LevelInfo, source, event, details);
+}
+
+void NetworkModel::LogError(const juce::String& source, const juce::String& event, const juce::String& details)
+{
+    writeLog(NSLogger::LevelError, source, event, details);
+}
+
+void NetworkModel::LogWarning(const juce::String& source, const juce::String& event, const juce::String& details)
+{
+    writeLog(NSLogger::LevelWarning, source, event, details);
+}

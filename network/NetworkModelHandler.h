@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class NetworkModelDevice;
+
+/** What the network model asks of the application shell that owns it. Called on the message thread. */
+class NetworkModelHandler
+{
+public:
+    virtual ~NetworkModelHandler() = default;
+
+    /** The newest firmware version the tool has for a device type code. */
+    virtual juce::uint32 GetLastFirmwareVersion(int deviceType) = 0;
+    /** A device runs a protocol version older than the tool expects. */
+    virtual void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice* device) = 0;
+    /** The adapter full names the user chose; empty means every interface. */
+    virtual juce::StringArray GetSelectedNetworkInterfacesFullNames() = 0;
+    /** Forgets the chosen interfaces, after none of them was found. */
+    virtual void ClearSelectedNetworkInterfacesFullNames() = 0;
+    virtual int GetFileTransferChunkDelayMs() = 0;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <memory>
+
+#include "foundation/NSLogger.h"
+#include "foundation/TarvikSettings.h"
+#include "foundation/WorkingModeMonitor.h"
+#include "network/NetworkModel.h"
+#include "tests/network/NetworkTestSupport.h"
+#include "tests/support/TempFolder.h"
+
+namespace networktest
+{
+/** Answers the model's questions as the shell would and counts the clearing of the selection. */
+class ScriptedHandler : public NetworkModelHandler
+{
+public:
+    juce::uint32 GetLastFirmwareVersion(int) override { return 0; }
+    void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice*) override {}
+    juce::StringArray GetSelectedNetworkInterfacesFullNames() override { return selected; }
+    void ClearSelectedNetworkInterfacesFullNames() override
+    {
+        ++cleared;
+        selected.clear();
+    }
+    int GetFileTransferChunkDelayMs() override { return 0; }
+
+    juce::StringArray selected;
+    int cleared = 0;
+};
+
+/** The services a network model stands on, as the tool creates them: the log, the settings store with a
+    library folder, the working-mode monitor, the bus and the timers, all in a temporary folder. */
+class NetworkModelTest : public BusTest
+{
+protected:
+    NetworkModelTest()
+    {
+        m_Logger = std::make_unique<NSLogger>(Folder(), "NetworkModelTest", "2.05.0030");
+        auto options = TarvikSettings::GetDefaultOptions();
+        options.folderName = Folder().getChildFile("settings").getFullPathName();
+        m_Settings.setStorageParameters(options);
+        TarvikSettings::SetLibraryDirectory(Library().getFullPathName());
+        SetWorkingMode(WM_Production);
+    }
+
+    ~NetworkModelTest() override
+    {
+        m_Model.reset();
+        m_Monitor.reset();
+        m_Logger.reset();
+    }
+
+    juce::File Folder() const { return juce::File(m_Folder.Path().string()); }
+    juce::File Library() const { return Folder().getChildFile("library"); }
+
+    void SetWorkingMode(WorkingMode mode)
+    {
+        static const char* const markers[] = { nullptr, "070", "071", "072", "074" };
+        m_Monitor.reset();
+        const auto markerFolder = Folder().getChildFile("marker");
+        markerFolder.createDirectory();
+        const auto marker = markerFolder.getChildFile("_m_.m");
+        marker.deleteFile();
+        if (markers[mode] != nullptr)
+            marker.replaceWithText(markers[mode]);
+        m_Monitor = std::make_unique<WorkingModeMonitor>(markerFolder);
+    }
+
+    /** The logged lines whose event field is `event`, as "source;event;details". */
+    juce::StringArray LogLines(const juce::String& event)
+    {
+        m_Logger->Flush(5000);
+        juce::StringArray found;
+        for (const auto& line : juce::StringArray::fromLines(m_Logger->getLogFile().loadFileAsString()))
+            if (line.contains(";" + event + ";"))
+                found.add(line.fromFirstOccurrenceOf(";", false, false).fromFirstOccurrenceOf(";", false, false));
+        return found;
+    }
+
+    testsupport::TempFolder m_Folder { "network" };
+    std::unique_ptr<NSLogger> m_Logger;
+    TarvikSettings m_Settings;
+    std::unique_ptr<WorkingModeMonitor> m_Monitor;
+    ScriptedHandler m_Handler;
+    std::unique_ptr<NetworkModel> m_Model;
+};
+} // namespace networktest

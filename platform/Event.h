@@ -7,7 +7,7 @@ namespace platform
 {
 
 /** A signal one thread gives and others wait for, auto-reset unless made manual-reset.
-    A thread that is forcibly cancelled while it waits unwinds cleanly, releasing what it held. */
+    A thread forcibly cancelled while it waits unwinds cleanly, releasing the event's own lock. */
 class Event
 {
 public:

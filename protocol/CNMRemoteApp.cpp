@@ -301,7 +301,8 @@ bool RemoteApp::OnIncomingMessage (BaseMsg* msg)
             _ForEachListener ([&] (RemoteAppListener* l) { l->RemoteApp_OnIndexedGeneralPurposeStringReply (this, static_cast<MsgIndexedGeneralPurposeStringReply*> (msg)); });
             return true;
         default:
-            // Type 1024 would go to per-instance extension handlers; this program attaches none.
+            // Extension messages (MsgType::BaseApplicationExtension) would go to per-instance
+            // handlers; this program attaches none.
             return false;
     }
 }

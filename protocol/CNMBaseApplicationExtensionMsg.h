@@ -11,8 +11,8 @@ namespace CNM
 class BaseApplicationExtensionMsg : public BaseMsg
 {
 public:
-    BaseApplicationExtensionMsg() : BaseMsg (0x0400) {}
-    BaseApplicationExtensionMsg (const String& tag, uint32_t kind) : BaseMsg (0x0400), m_Tag (tag), m_Kind (kind) {}
+    BaseApplicationExtensionMsg() : BaseMsg (MsgType::BaseApplicationExtension) {}
+    BaseApplicationExtensionMsg (const String& tag, uint32_t kind) : BaseMsg (MsgType::BaseApplicationExtension), m_Tag (tag), m_Kind (kind) {}
 
     Deserializer& GetPayloadReader() noexcept   { return m_Reader; }
 

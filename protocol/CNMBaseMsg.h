@@ -2,6 +2,7 @@
 
 #include "protocol/CNMInstanceID.h"
 #include "protocol/CNMMemoryBlock.h"
+#include "protocol/CNMMessageType.h"
 #include "protocol/CNMSerializer.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ namespace CNM
 
 /** Base of every protocol message: the type word, the optional target and the request number,
     coded behind a reserved transport header. A message is built, coded and sent by one thread,
-    or created by Deserialize and handled by the receiving thread. */
+    or created by MessageFactory::Deserialize and handled by the receiving thread. */
 class BaseMsg
 {
 public:
@@ -33,10 +34,6 @@ public:
 
     /** Codes the message behind headerWords zero words (2 for a TCP frame, 7 for a UDP record). */
     bool Serialize (int32_t headerWords);
-
-    /** Creates the message coded at position, within payloadLength bytes; null when the bytes do
-        not hold a known, well-formed message. The caller owns the result. */
-    static BaseMsg* Deserialize (const MemoryBlock& block, int32_t& position, int32_t payloadLength);
 
     int GetType() const noexcept                  { return m_TypeWord & kTypeMask; }
     bool IsQuery() const noexcept                 { return (m_TypeWord & kQueryFlag) != 0; }
@@ -61,7 +58,13 @@ protected:
     Deserializer m_Reader;
 
 private:
+    friend class MessageFactory;
+
     void _ResetWriter();
+
+    /** Reads the target (when the type word announced one) and the payload from data, up to end;
+        position follows what was read. */
+    bool _ReadFrom (const uint8_t* data, int32_t end, int32_t& position, bool hasTarget, int32_t payloadLength);
 };
 
 using BaseMsgPtr = std::unique_ptr<BaseMsg>;

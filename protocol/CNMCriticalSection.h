@@ -1,6 +1,6 @@
 #pragma once
 
-#include <pthread.h>
+#include "platform/RecursiveMutex.h"
 
 namespace CNM
 {
@@ -20,7 +20,7 @@ public:
     void unlock() const noexcept;
 
 private:
-    mutable pthread_mutex_t m_Mutex;
+    mutable platform::RecursiveMutex m_Mutex;
 };
 
 /** Locks a CriticalSection for the lifetime of the object. */

@@ -360,7 +360,7 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
     if (udp != nullptr)
     {
         repeated = _IsRepeat (udp->m_Sender, udp->m_Sequence, now);
-        if (repeated && type != 1)
+        if (repeated && type != MsgType::Discovery)
             return true;
     }
 
@@ -370,12 +370,12 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
     const InstanceID sender = _SessionSender (session);
     switch (type)
     {
-        case 1:
+        case MsgType::Discovery:
             _OnDiscovery (itf, session, static_cast<MsgDiscovery*> (msg), repeated);
             return true;
 
-        case 4:
-        case 6:
+        case MsgType::DescriptionChanged:
+        case MsgType::ParamUpdate:
             if (udp != nullptr && m_RemoteApps.m_FullObjects)
             {
                 auto app = m_RemoteApps.FindDevice (udp->m_Sender);
@@ -387,7 +387,7 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
             }
             return true;
 
-        case 10:
+        case MsgType::QueryAuthID:
         {
             if (session == nullptr)
                 return true;
@@ -410,7 +410,7 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
             return true;
         }
 
-        case 12:
+        case MsgType::QueryControlAccess:
         {
             if (session == nullptr)
                 return true;
@@ -423,28 +423,28 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
             return true;
         }
 
-        case 14:
+        case MsgType::QueryFileInfo:
             _AnswerFileInfo (session, msg);
             return true;
-        case 16:
+        case MsgType::QueryFileChunk:
             _AnswerFileChunk (session, msg);
             return true;
-        case 15:
-        case 17:
+        case MsgType::FileInfoReply:
+        case MsgType::FileChunkReply:
             _OnFileReply (session, msg);
             return true;
 
-        case 18:
+        case MsgType::FirmwareUpdate:
             if (udp != nullptr)
             {
                 auto* m = static_cast<MsgFirmwareUpdate*> (msg);
                 OnFirmwareUpdate (m->m_ImageVersion, m->m_TargetModelCode, m->m_ImageLength, m->m_ImageCheck, m->m_FileID, sender);
             }
             return true;
-        case 19:
+        case MsgType::Reset:
             OnResetRequest();
             return true;
-        case 20:
+        case MsgType::FileUploadRequest:
             if (udp != nullptr)
             {
                 auto* m = static_cast<MsgFileUploadRequest*> (msg);
@@ -452,7 +452,7 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
             }
             return true;
 
-        case 21:
+        case MsgType::QueryVersionInfo:
             if (session != nullptr)
             {
                 MsgVersionInfoReply reply;
@@ -462,7 +462,7 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
             }
             return true;
 
-        case 23:
+        case MsgType::QueryGeneralPurposeString:
             if (session != nullptr)
             {
                 auto* query = static_cast<MsgQueryGeneralPurposeString*> (msg);
@@ -473,14 +473,14 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
                 session->Send (&reply);
             }
             return true;
-        case 24:
+        case MsgType::GeneralPurposeString:
             if (session != nullptr)
             {
                 auto* m = static_cast<MsgGeneralPurposeString*> (msg);
                 OnGeneralPurposeString (m->m_StringID, m->m_Text);
             }
             return true;
-        case 26:
+        case MsgType::QueryIndexedGeneralPurposeString:
             if (session != nullptr)
             {
                 auto* query = static_cast<MsgQueryIndexedGeneralPurposeString*> (msg);
@@ -492,7 +492,7 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
                 session->Send (&reply);
             }
             return true;
-        case 27:
+        case MsgType::IndexedGeneralPurposeString:
             if (session != nullptr)
             {
                 auto* m = static_cast<MsgIndexedGeneralPurposeString*> (msg);
@@ -500,12 +500,12 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
             }
             return true;
 
-        case 1008:
+        case MsgType::Test:
             if (udp != nullptr)
                 OnTestMessage (sender, static_cast<MsgTest*> (msg));
             return true;
 
-        case 1024:
+        case MsgType::BaseApplicationExtension:
             if (session != nullptr)
             {
                 auto* ext = static_cast<BaseApplicationExtensionMsg*> (msg);
@@ -659,7 +659,7 @@ void Engine::_AnswerFileChunk (BaseSession* session, BaseMsg* msg)
 void Engine::_OnFileReply (BaseSession* session, BaseMsg* msg)
 {
     const InstanceID sender = _SessionSender (session);
-    if (msg->GetType() == 15)
+    if (msg->GetType() == MsgType::FileInfoReply)
     {
         auto* reply = static_cast<MsgFileInfoReply*> (msg);
         if (reply->m_QueryRequestNumber != m_FileRequestCounter.load())

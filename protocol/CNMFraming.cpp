@@ -1,5 +1,6 @@
 #include "protocol/CNMFraming.h"
 
+#include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMSockets.h"
 #include "protocol/CNMTime.h"
 
@@ -76,7 +77,7 @@ void Framing::SplitDatagram (const MemoryBlock& datagram, const InstanceID& own,
         if (sender != own)
         {
             int32_t read = position + kUDPHeaderSize;
-            std::unique_ptr<BaseMsg> msg (BaseMsg::Deserialize (datagram, read, (int32_t) payloadLength));
+            std::unique_ptr<BaseMsg> msg (MessageFactory::Deserialize (datagram, read, (int32_t) payloadLength));
             if (msg != nullptr && (msg->m_Target.isNull() || msg->m_Target == own))
                 onRecord (msg.get(), sender, sequence);
         }
@@ -128,7 +129,7 @@ Framing::FrameResult Framing::ReadFrame (StreamingSocket& socket, MemoryBlock& b
     buffer.setPosition (total);
 
     int32_t position = kTCPHeaderSize;
-    message.reset (BaseMsg::Deserialize (buffer, position, (int32_t) payloadLength));
+    message.reset (MessageFactory::Deserialize (buffer, position, (int32_t) payloadLength));
     return message != nullptr ? kFrameOK : kFrameBad;
 }
 

@@ -14,7 +14,7 @@ namespace CNM
 class MsgQueryDescription : public BaseMsg
 {
 public:
-    MsgQueryDescription() : BaseMsg (0x4002) {}
+    MsgQueryDescription() : BaseMsg (MsgType::QueryDescription | kQueryFlag) {}
     uint32_t m_FirstValue = 0, m_SecondValue = 0;
 protected:
     bool OnSerialize() override;
@@ -25,7 +25,7 @@ protected:
 class MsgDescriptionReply : public BaseMsg
 {
 public:
-    MsgDescriptionReply() : BaseMsg (0x2003) {}
+    MsgDescriptionReply() : BaseMsg (MsgType::DescriptionReply | kReplyFlag) {}
     uint16_t m_Value16 = 0;
     MemoryBlock m_Description;
 protected:
@@ -37,7 +37,7 @@ protected:
 class MsgDescriptionChanged : public BaseMsg
 {
 public:
-    MsgDescriptionChanged() : BaseMsg (0x0004) {}
+    MsgDescriptionChanged() : BaseMsg (MsgType::DescriptionChanged) {}
     uint8_t m_Bytes[16] {};
 protected:
     bool OnSerialize() override;
@@ -48,7 +48,7 @@ protected:
 class MsgParamChange : public BaseMsg
 {
 public:
-    MsgParamChange() : BaseMsg (0x0005) {}
+    MsgParamChange() : BaseMsg (MsgType::ParamChange) {}
     uint32_t m_KeyLow = 0, m_KeyHigh = 0;
     bool m_IsText = false;
     String m_Text;
@@ -63,7 +63,7 @@ class MsgParamUpdate : public BaseMsg
 {
 public:
     enum : uint16_t { kItemMarker = 0xF041 };
-    MsgParamUpdate() : BaseMsg (0x0006) {}
+    MsgParamUpdate() : BaseMsg (MsgType::ParamUpdate) {}
     uint8_t m_Source[16] {};
     ReferenceCountedArray<ParameterValue> m_Values;
 protected:
@@ -75,7 +75,7 @@ protected:
 class MsgReclaimParamValues : public BaseMsg
 {
 public:
-    MsgReclaimParamValues() : BaseMsg (0x0007) {}
+    MsgReclaimParamValues() : BaseMsg (MsgType::ReclaimParamValues) {}
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -85,7 +85,7 @@ protected:
 class MsgQueryResource : public BaseMsg
 {
 public:
-    MsgQueryResource() : BaseMsg (0x4008) {}
+    MsgQueryResource() : BaseMsg (MsgType::QueryResource | kQueryFlag) {}
     uint32_t m_ResourceID = 0;
 protected:
     bool OnSerialize() override;
@@ -96,7 +96,7 @@ protected:
 class MsgResourceReply : public BaseMsg
 {
 public:
-    MsgResourceReply() : BaseMsg (0x2009) {}
+    MsgResourceReply() : BaseMsg (MsgType::ResourceReply | kReplyFlag) {}
     uint32_t m_ResourceID = 0;
     uint32_t m_SecondWord = 1;
     MemoryBlock m_Data;
@@ -109,7 +109,7 @@ protected:
 class MsgQueryAuthID : public BaseMsg
 {
 public:
-    MsgQueryAuthID() : BaseMsg (0x400a) {}
+    MsgQueryAuthID() : BaseMsg (MsgType::QueryAuthID | kQueryFlag) {}
     uint32_t m_Challenge = 0, m_KeyA = 0, m_KeyB = 0;
 protected:
     bool OnSerialize() override;
@@ -120,9 +120,9 @@ protected:
 class MsgAuthIDReply : public BaseMsg
 {
 public:
-    MsgAuthIDReply() : BaseMsg (0x200b) {}
+    MsgAuthIDReply() : BaseMsg (MsgType::AuthIDReply | kReplyFlag) {}
     MsgAuthIDReply (uint32_t request, const String& name, uint32_t response)
-        : BaseMsg (0x200b), m_Name (name), m_Response (response)  { m_RequestNumber = request; }
+        : BaseMsg (MsgType::AuthIDReply | kReplyFlag), m_Name (name), m_Response (response)  { m_RequestNumber = request; }
     String m_Name;
     uint32_t m_Response = 0;
 protected:
@@ -134,7 +134,7 @@ protected:
 class MsgQueryControlAccess : public BaseMsg
 {
 public:
-    MsgQueryControlAccess() : BaseMsg (0x400c) {}
+    MsgQueryControlAccess() : BaseMsg (MsgType::QueryControlAccess | kQueryFlag) {}
     uint32_t m_FirstWord = 0, m_SecondWord = 0;
 protected:
     bool OnSerialize() override;
@@ -145,7 +145,7 @@ protected:
 class MsgControlAccessReply : public BaseMsg
 {
 public:
-    MsgControlAccessReply() : BaseMsg (0x200d) {}
+    MsgControlAccessReply() : BaseMsg (MsgType::ControlAccessReply | kReplyFlag) {}
     bool m_Granted = false;
 protected:
     bool OnSerialize() override;
@@ -156,7 +156,7 @@ protected:
 class MsgQueryFileInfo : public BaseMsg
 {
 public:
-    MsgQueryFileInfo() : BaseMsg (0x400e) {}
+    MsgQueryFileInfo() : BaseMsg (MsgType::QueryFileInfo | kQueryFlag) {}
     uint32_t m_Form = 0, m_FirstParameter = 0, m_SecondParameter = 0;
 protected:
     bool OnSerialize() override;
@@ -167,7 +167,7 @@ protected:
 class MsgFileInfoReply : public BaseMsg
 {
 public:
-    MsgFileInfoReply() : BaseMsg (0x200f) {}
+    MsgFileInfoReply() : BaseMsg (MsgType::FileInfoReply | kReplyFlag) {}
     uint32_t m_QueryRequestNumber = 0, m_FileID = 0, m_FileSize = 0;
 protected:
     bool OnSerialize() override;
@@ -178,7 +178,7 @@ protected:
 class MsgQueryFileChunk : public BaseMsg
 {
 public:
-    MsgQueryFileChunk() : BaseMsg (0x4010) {}
+    MsgQueryFileChunk() : BaseMsg (MsgType::QueryFileChunk | kQueryFlag) {}
     uint32_t m_FileID = 0, m_Offset = 0;
 protected:
     bool OnSerialize() override;
@@ -189,7 +189,7 @@ protected:
 class MsgFileChunkReply : public BaseMsg
 {
 public:
-    MsgFileChunkReply() : BaseMsg (0x2011) {}
+    MsgFileChunkReply() : BaseMsg (MsgType::FileChunkReply | kReplyFlag) {}
     uint32_t m_QueryRequestNumber = 0, m_FileID = 0, m_Offset = 0;
     MemoryBlock m_Data;
 protected:
@@ -201,7 +201,7 @@ protected:
 class MsgFirmwareUpdate : public BaseMsg
 {
 public:
-    MsgFirmwareUpdate() : BaseMsg (0x0012) {}
+    MsgFirmwareUpdate() : BaseMsg (MsgType::FirmwareUpdate) {}
     uint32_t m_ImageVersion = 0, m_TargetModelCode = 0, m_ImageLength = 0, m_ImageCheck = 0, m_FileID = 0;
 protected:
     bool OnSerialize() override;
@@ -212,7 +212,7 @@ protected:
 class MsgReset : public BaseMsg
 {
 public:
-    MsgReset() : BaseMsg (0x0013) {}
+    MsgReset() : BaseMsg (MsgType::Reset) {}
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -222,7 +222,7 @@ protected:
 class MsgFileUploadRequest : public BaseMsg
 {
 public:
-    MsgFileUploadRequest() : BaseMsg (0x0014) {}
+    MsgFileUploadRequest() : BaseMsg (MsgType::FileUploadRequest) {}
     uint32_t m_Purpose = 0, m_FileSize = 0, m_ContentCheck = 0, m_FileID = 0;
 protected:
     bool OnSerialize() override;
@@ -233,8 +233,8 @@ protected:
 class MsgQueryVersionInfo : public BaseMsg
 {
 public:
-    MsgQueryVersionInfo() : BaseMsg (0x4015) {}
-    explicit MsgQueryVersionInfo (uint32_t request) : BaseMsg (0x4015)  { m_RequestNumber = request; }
+    MsgQueryVersionInfo() : BaseMsg (MsgType::QueryVersionInfo | kQueryFlag) {}
+    explicit MsgQueryVersionInfo (uint32_t request) : BaseMsg (MsgType::QueryVersionInfo | kQueryFlag)  { m_RequestNumber = request; }
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -244,7 +244,7 @@ protected:
 class MsgVersionInfoReply : public BaseMsg
 {
 public:
-    MsgVersionInfoReply() : BaseMsg (0x2016) {}
+    MsgVersionInfoReply() : BaseMsg (MsgType::VersionInfoReply | kReplyFlag) {}
     uint64_t m_VersionInfo = 0;
 protected:
     bool OnSerialize() override;
@@ -255,7 +255,7 @@ protected:
 class MsgQueryGeneralPurposeString : public BaseMsg
 {
 public:
-    MsgQueryGeneralPurposeString() : BaseMsg (0x4017) {}
+    MsgQueryGeneralPurposeString() : BaseMsg (MsgType::QueryGeneralPurposeString | kQueryFlag) {}
     uint32_t m_StringID = 0;
 protected:
     bool OnSerialize() override;
@@ -266,8 +266,8 @@ protected:
 class MsgGeneralPurposeString : public BaseMsg
 {
 public:
-    MsgGeneralPurposeString() : BaseMsg (0x0018) {}
-    MsgGeneralPurposeString (uint32_t id, const String& text) : BaseMsg (0x0018), m_StringID (id), m_Text (text) {}
+    MsgGeneralPurposeString() : BaseMsg (MsgType::GeneralPurposeString) {}
+    MsgGeneralPurposeString (uint32_t id, const String& text) : BaseMsg (MsgType::GeneralPurposeString), m_StringID (id), m_Text (text) {}
     uint32_t m_StringID = 0;
     String m_Text;
 protected:
@@ -279,7 +279,7 @@ protected:
 class MsgGeneralPurposeStringReply : public BaseMsg
 {
 public:
-    MsgGeneralPurposeStringReply() : BaseMsg (0x2019) {}
+    MsgGeneralPurposeStringReply() : BaseMsg (MsgType::GeneralPurposeStringReply | kReplyFlag) {}
     uint32_t m_StringID = 0;
     String m_Text;
 protected:
@@ -291,7 +291,7 @@ protected:
 class MsgQueryIndexedGeneralPurposeString : public BaseMsg
 {
 public:
-    MsgQueryIndexedGeneralPurposeString() : BaseMsg (0x401a) {}
+    MsgQueryIndexedGeneralPurposeString() : BaseMsg (MsgType::QueryIndexedGeneralPurposeString | kQueryFlag) {}
     uint32_t m_StringID = 0, m_Index = 0;
 protected:
     bool OnSerialize() override;
@@ -302,9 +302,9 @@ protected:
 class MsgIndexedGeneralPurposeString : public BaseMsg
 {
 public:
-    MsgIndexedGeneralPurposeString() : BaseMsg (0x001b) {}
+    MsgIndexedGeneralPurposeString() : BaseMsg (MsgType::IndexedGeneralPurposeString) {}
     MsgIndexedGeneralPurposeString (uint32_t id, uint32_t index, const String& text)
-        : BaseMsg (0x001b), m_StringID (id), m_Index (index), m_Text (text) {}
+        : BaseMsg (MsgType::IndexedGeneralPurposeString), m_StringID (id), m_Index (index), m_Text (text) {}
     uint32_t m_StringID = 0, m_Index = 0;
     String m_Text;
 protected:
@@ -316,7 +316,7 @@ protected:
 class MsgIndexedGeneralPurposeStringReply : public BaseMsg
 {
 public:
-    MsgIndexedGeneralPurposeStringReply() : BaseMsg (0x201c) {}
+    MsgIndexedGeneralPurposeStringReply() : BaseMsg (MsgType::IndexedGeneralPurposeStringReply | kReplyFlag) {}
     uint32_t m_StringID = 0, m_Index = 0;
     String m_Text;
 protected:
@@ -328,7 +328,7 @@ protected:
 class MsgTest : public BaseMsg
 {
 public:
-    MsgTest() : BaseMsg (0x03f0) {}
+    MsgTest() : BaseMsg (MsgType::Test) {}
     uint16_t m_Value16 = 0;
     uint32_t m_First = 0, m_Second = 0;
 protected:

@@ -20,7 +20,7 @@ class DiscoveryBroadcaster;
 class MsgDiscovery : public BaseMsg
 {
 public:
-    MsgDiscovery() : BaseMsg (0x0001) {}
+    MsgDiscovery() : BaseMsg (MsgType::Discovery) {}
 
     const ApplicationExtension_Descriptor* GetApplicationExtensionDescriptorForReceiving (const String& name) const;
 

@@ -1,6 +1,6 @@
 #include "protocol/CNMNetworkInterface.h"
 
-#include "platform/linux/NetworkInterfaces.h"
+#include "platform/NetworkInterfaces.h"
 
 #include <algorithm>
 

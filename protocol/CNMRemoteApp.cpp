@@ -223,13 +223,13 @@ bool RemoteApp::OnIncomingMessage (BaseMsg* msg)
 {
     switch (msg->GetType())
     {
-        case 3:
+        case MsgType::DescriptionReply:
             _ForEachListener ([&] (RemoteAppListener* l) { l->RemoteApp_OnDescriptionReply (this, static_cast<MsgDescriptionReply*> (msg)); });
             return true;
-        case 4:
+        case MsgType::DescriptionChanged:
             _ForEachListener ([&] (RemoteAppListener* l) { l->RemoteApp_OnDescriptionChanged (this, static_cast<MsgDescriptionChanged*> (msg)); });
             return true;
-        case 6:
+        case MsgType::ParamUpdate:
         {
             auto* update = static_cast<MsgParamUpdate*> (msg);
             for (int i = 0; i < update->m_Values.size(); ++i)
@@ -255,7 +255,7 @@ bool RemoteApp::OnIncomingMessage (BaseMsg* msg)
             }
             return true;
         }
-        case 9:
+        case MsgType::ResourceReply:
         {
             auto* reply = static_cast<MsgResourceReply*> (msg);
             ScopedLock l (m_ResourceCache.m_ListenerLock);
@@ -278,13 +278,13 @@ bool RemoteApp::OnIncomingMessage (BaseMsg* msg)
             m_ResourceCache.m_Notifying = false;
             return true;
         }
-        case 11:
+        case MsgType::AuthIDReply:
             _ForEachListener ([&] (RemoteAppListener* l) { l->RemoteApp_OnAuthIDReply (this, static_cast<MsgAuthIDReply*> (msg)); });
             return true;
-        case 13:
+        case MsgType::ControlAccessReply:
             _ForEachListener ([&] (RemoteAppListener* l) { l->RemoteApp_OnControlAccessReply (this, static_cast<MsgControlAccessReply*> (msg)); });
             return true;
-        case 22:
+        case MsgType::VersionInfoReply:
         {
             auto* reply = static_cast<MsgVersionInfoReply*> (msg);
             {
@@ -294,14 +294,15 @@ bool RemoteApp::OnIncomingMessage (BaseMsg* msg)
             _ForEachListener ([&] (RemoteAppListener* l) { l->RemoteApp_OnVersionInfoReply (this, reply); });
             return true;
         }
-        case 25:
+        case MsgType::GeneralPurposeStringReply:
             _ForEachListener ([&] (RemoteAppListener* l) { l->RemoteApp_OnGeneralPurposeStringReply (this, static_cast<MsgGeneralPurposeStringReply*> (msg)); });
             return true;
-        case 28:
+        case MsgType::IndexedGeneralPurposeStringReply:
             _ForEachListener ([&] (RemoteAppListener* l) { l->RemoteApp_OnIndexedGeneralPurposeStringReply (this, static_cast<MsgIndexedGeneralPurposeStringReply*> (msg)); });
             return true;
         default:
-            // Type 1024 would go to per-instance extension handlers; this program attaches none.
+            // Extension messages (MsgType::BaseApplicationExtension) would go to per-instance
+            // handlers; this program attaches none.
             return false;
     }
 }

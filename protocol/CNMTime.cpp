@@ -1,7 +1,6 @@
 #include "protocol/CNMTime.h"
 
-#include <ctime>
-#include <cerrno>
+#include "platform/Clock.h"
 
 namespace CNM
 {
@@ -34,18 +33,13 @@ static ClockScale s_ClockScale;
 
 uint32_t GetMillisecondCounter() noexcept
 {
-    timespec ts {};
-    clock_gettime (CLOCK_MONOTONIC, &ts);
-    const uint64_t ticks = (uint64_t) ts.tv_sec * 1000000000ull + (uint64_t) ts.tv_nsec;
+    const uint64_t ticks = platform::MonotonicNanoseconds();
     return (uint32_t) (ticks / hiResCounterDenominator * hiResCounterNumerator);
 }
 
 void SleepMs (uint32_t ms)
 {
-    timespec request { (time_t) (ms / 1000), (long) (ms % 1000) * 1000000L };
-    timespec remaining {};
-    while (nanosleep (&request, &remaining) != 0 && errno == EINTR)
-        request = remaining;
+    platform::SleepMilliseconds (ms);
 }
 
 } // namespace CNM

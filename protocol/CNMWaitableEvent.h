@@ -1,14 +1,14 @@
 #pragma once
 
-#include <atomic>
+#include "platform/Event.h"
+
 #include <cstdint>
-#include <pthread.h>
 
 namespace CNM
 {
 
 /** A signal one thread gives and another waits for; auto-reset unless asked otherwise.
-    Built on plain POSIX calls so that a forced cancellation of a waiting thread unwinds cleanly. */
+    A forced cancellation of a waiting thread unwinds cleanly. */
 class WaitableEvent
 {
 public:
@@ -21,13 +21,10 @@ public:
     /** True when signalled before timeoutMs passed; an auto-reset event consumes the signal. */
     bool wait (uint32_t timeoutMs);
     void signal();
-    void reset()                            { m_Signalled = false; }
+    void reset()                            { m_Event.Reset(); }
 
 private:
-    const bool m_ManualReset;
-    pthread_mutex_t m_Mutex;
-    pthread_cond_t m_Condition;
-    std::atomic<bool> m_Signalled { false };
+    platform::Event m_Event;
 };
 
 } // namespace CNM

@@ -4,7 +4,6 @@
 #include "protocol/CNMWorkingThreadManager.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace CNM
 {
@@ -35,19 +34,11 @@ bool WorkingThread::startThread()
     m_StartEvent.reset();
     m_pState = std::make_shared<State>();
 
-    auto* info = new StartInfo { this, m_pState };
-    pthread_t handle;
-    if (pthread_create (&handle, nullptr, &WorkingThread::threadEntryProc, info) != 0)
-    {
-        delete info;
+    auto info = std::make_unique<StartInfo> (StartInfo { this, m_pState });
+    platform::ThreadHandle handle;
+    if (! platform::StartDetachedThread (m_Name.c_str(), &WorkingThread::threadEntryProc, info.get(), handle))
         return false;
-    }
-    pthread_detach (handle);
-
-    // The OS keeps at most 15 characters of a thread name.
-    char osName[16] {};
-    std::strncpy (osName, m_Name.c_str(), 15);
-    pthread_setname_np (handle, osName);
+    info.release();     // the thread owns it now
 
     m_Handle = handle;
     m_HasHandle = true;
@@ -56,7 +47,7 @@ bool WorkingThread::startThread()
     return true;
 }
 
-void* WorkingThread::threadEntryProc (void* startInfo)
+void WorkingThread::threadEntryProc (void* startInfo)
 {
     std::unique_ptr<StartInfo> info (static_cast<StartInfo*> (startInfo));
     WorkingThread* thread = info->thread;
@@ -78,7 +69,6 @@ void* WorkingThread::threadEntryProc (void* startInfo)
             info->state->running = false;
         }
     }
-    return nullptr;
 }
 
 void WorkingThread::stopThread (int32_t timeoutMs)
@@ -116,7 +106,7 @@ void WorkingThread::stopThread (int32_t timeoutMs)
                 manager->m_pListener->WTM_OnThreadKilled (this);
             // The thread cannot have left: it clears running only under this lock.
             if (m_HasHandle)
-                pthread_cancel (m_Handle);
+                platform::CancelThread (m_Handle);
             m_pState->running = false;
         }
         else if (manager->m_pListener != nullptr)

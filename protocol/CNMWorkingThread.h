@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/Thread.h"
 #include "protocol/CNMString.h"
 #include "protocol/CNMWaitableEvent.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <pthread.h>
 
 namespace CNM
 {
@@ -65,10 +65,10 @@ private:
         std::shared_ptr<State> state;
     };
     friend class WorkingThreadManager;
-    static void* threadEntryProc (void* startInfo);
+    static void threadEntryProc (void* startInfo);
 
     String m_Name;
-    pthread_t m_Handle {};
+    platform::ThreadHandle m_Handle;
     std::atomic<bool> m_HasHandle { false };
     std::atomic<bool> m_StopRequested { false };
     std::shared_ptr<State> m_pState;

@@ -2,6 +2,7 @@
 // bytes. The counter "x_memcpy" is the codec's time per message over the copy's time.
 
 #include "protocol/CNMBaseMsg.h"
+#include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
 
@@ -60,7 +61,7 @@ void RunCodec (benchmark::State& state, std::unique_ptr<BaseMsg> (*make)())
     auto codecOp = [&] {
         msg->Serialize (7);
         int32_t position = 28;
-        std::unique_ptr<BaseMsg> decoded (BaseMsg::Deserialize (msg->GetCodedBlock(), position, size - 28));
+        std::unique_ptr<BaseMsg> decoded (MessageFactory::Deserialize (msg->GetCodedBlock(), position, size - 28));
         benchmark::DoNotOptimize (decoded.get());
     };
     auto copyOp = [&] {

@@ -4,6 +4,7 @@
 
 #include "protocol/CNMFrameBudget.h"
 #include "protocol/CNMFraming.h"
+#include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMSockets.h"
 
@@ -51,7 +52,7 @@ bool ReadFrameUntimed (int handle, MemoryBlock& buffer, const CriticalSection& l
         return false;
     buffer.setSize (8 + (int32_t) length);
     int32_t position = 8;
-    msg.reset (BaseMsg::Deserialize (buffer, position, (int32_t) length));
+    msg.reset (MessageFactory::Deserialize (buffer, position, (int32_t) length));
     return msg != nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMFileDownload.h"
 #include "protocol/CNMFraming.h"
+#include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMTime.h"
 #include "protocol/CNMUDPSession.h"
@@ -196,7 +197,7 @@ static void BM_HandleDiscoveryRecord (benchmark::State& state)
     {
         // Decode and dispatch, as a receive thread does for each record.
         int32_t position = 28;
-        std::unique_ptr<BaseMsg> msg (BaseMsg::Deserialize (coded, position, coded.getSize() - 28));
+        std::unique_ptr<BaseMsg> msg (MessageFactory::Deserialize (coded, position, coded.getSize() - 28));
         UDPSession session (itf.m_Address, &engine, nullptr, record.m_Identity.InstanceID, sequence++);
         engine.OnIncomingMessage (&itf, &session, msg.get());
     }

@@ -1,4 +1,4 @@
-#include "platform/linux/NetworkInterfaces.h"
+#include "platform/NetworkInterfaces.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

@@ -4,6 +4,7 @@
 
 #include "protocol/CNMBaseMsg.h"
 #include "protocol/CNMFraming.h"
+#include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMMsgDiscovery.h"
 
 #include <cstdlib>
@@ -19,7 +20,7 @@ void FuzzMessage (const uint8_t* data, size_t size)
     if (! block.append (data, (int32_t) size))
         return;
     int32_t position = 0;
-    std::unique_ptr<BaseMsg> msg (BaseMsg::Deserialize (block, position, (int32_t) size));
+    std::unique_ptr<BaseMsg> msg (MessageFactory::Deserialize (block, position, (int32_t) size));
     if (position < 0 || position > (int32_t) size)
         abort();
     if (msg == nullptr)
@@ -35,7 +36,7 @@ void FuzzMessage (const uint8_t* data, size_t size)
         abort();
     int32_t again = 28;
     const int32_t length = msg->GetCodedSize() - 28;
-    std::unique_ptr<BaseMsg> second (BaseMsg::Deserialize (msg->GetCodedBlock(), again, length));
+    std::unique_ptr<BaseMsg> second (MessageFactory::Deserialize (msg->GetCodedBlock(), again, length));
     if (second == nullptr || second->GetType() != msg->GetType())
         abort();
 }

@@ -17,6 +17,7 @@
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMFileDownload.h"
 #include "protocol/CNMFraming.h"
+#include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMRemoteApp.h"
@@ -197,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 if (got == 0 || ! block.append (bytes, (int32_t) got))
                     break;
                 int32_t position = 0;
-                std::unique_ptr<BaseMsg> msg (BaseMsg::Deserialize (block, position, (int32_t) got));
+                std::unique_ptr<BaseMsg> msg (MessageFactory::Deserialize (block, position, (int32_t) got));
                 if (msg == nullptr)
                     break;
                 if ((flags & 1) != 0)

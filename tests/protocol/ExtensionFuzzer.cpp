@@ -12,6 +12,7 @@
 // message in the order the engine's dispatch uses.
 
 #include "protocol/CNMEngine.h"
+#include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMMonitoringExtension.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMRLNExtension.h"
@@ -102,7 +103,7 @@ std::unique_ptr<BaseMsg> Received (BaseMsg& msg)
     if (! msg.Serialize (7))
         return nullptr;
     int32_t position = 28;
-    return std::unique_ptr<BaseMsg> (BaseMsg::Deserialize (msg.GetCodedBlock(), position, msg.GetCodedSize() - 28));
+    return std::unique_ptr<BaseMsg> (MessageFactory::Deserialize (msg.GetCodedBlock(), position, msg.GetCodedSize() - 28));
 }
 }
 

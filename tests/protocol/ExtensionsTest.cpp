@@ -1,3 +1,4 @@
+#include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMMonitoringExtension.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMRLNExtension.h"
@@ -268,7 +269,7 @@ TEST_F (Fixture, ElectionTakeControlIsHeardOnlyFromKnownSenders)
         MemoryBlock block;
         block.append (bytes.data(), (int32_t) bytes.size());
         int32_t position = 0;
-        std::unique_ptr<BaseMsg> msg (BaseMsg::Deserialize (block, position, (int32_t) bytes.size()));
+        std::unique_ptr<BaseMsg> msg (MessageFactory::Deserialize (block, position, (int32_t) bytes.size()));
         auto* ext = dynamic_cast<BaseApplicationExtensionMsg*> (msg.get());
         ASSERT_NE (ext, nullptr) << c.name;
         EXPECT_EQ (scee.OnApplicationExtensionMsg (c.session, ext), c.consumed) << c.name;

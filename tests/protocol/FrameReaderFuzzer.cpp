@@ -6,6 +6,7 @@
 #include "protocol/CNMBaseMsg.h"
 #include "protocol/CNMFrameBudget.h"
 #include "protocol/CNMFraming.h"
+#include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMSockets.h"
 
 #include <cstdlib>
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (! Framing::CodeFrame (*msg))
             abort();
         int32_t position = Framing::kTCPHeaderSize;
-        std::unique_ptr<BaseMsg> again (BaseMsg::Deserialize (msg->GetCodedBlock(), position,
+        std::unique_ptr<BaseMsg> again (MessageFactory::Deserialize (msg->GetCodedBlock(), position,
                                                               msg->GetCodedSize() - Framing::kTCPHeaderSize));
         if (again == nullptr || again->GetType() != msg->GetType())
             abort();

@@ -1,4 +1,5 @@
 #include "protocol/CNMBaseApplicationExtensionMsg.h"
+#include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "tests/protocol/GoldenVectors.h"
@@ -38,7 +39,7 @@ std::unique_ptr<BaseMsg> Decode (const std::vector<uint8_t>& bytes, int32_t* pos
     buffers.push_back (std::make_unique<MemoryBlock> (BlockOf (bytes)));
     const auto& block = *buffers.back();
     int32_t position = 0;
-    std::unique_ptr<BaseMsg> m (BaseMsg::Deserialize (block, position, (int32_t) bytes.size()));
+    std::unique_ptr<BaseMsg> m (MessageFactory::Deserialize (block, position, (int32_t) bytes.size()));
     if (positionOut != nullptr)
         *positionOut = position;
     return m;
@@ -229,11 +230,11 @@ TEST (ProtocolCodec, AMessageReadsOnlyItsOwnPayload)
     const auto bytes = Bytes ("15 40 04 00 | 16 20 04 00 07 00 00 00");
     const auto block = BlockOf (bytes);
     int32_t position = 0;
-    std::unique_ptr<BaseMsg> first (BaseMsg::Deserialize (block, position, 4));
+    std::unique_ptr<BaseMsg> first (MessageFactory::Deserialize (block, position, 4));
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->m_RequestNumber, 0u);
     EXPECT_EQ (position, 4);
-    std::unique_ptr<BaseMsg> second (BaseMsg::Deserialize (block, position, 8));
+    std::unique_ptr<BaseMsg> second (MessageFactory::Deserialize (block, position, 8));
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (second->m_RequestNumber, 7u);
 }

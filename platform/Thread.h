@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform
+{
+
+/** The system's handle of a started thread, held opaquely so that no system header is needed
+    to keep one. */
+struct ThreadHandle
+{
+    uint64_t m_Value = 0;
+};
+
+/** Starts a detached thread that runs entry (argument), named name (cut to what the system
+    keeps: 15 characters on Linux). False when the thread could not be created; entry then never
+    runs. */
+bool StartDetachedThread (const char* name, void (*entry) (void*), void* argument, ThreadHandle& handle);
+
+/** Forces a thread started by StartDetachedThread to end at its next wait, unwinding its stack.
+    Only for a thread that no longer answers a stop request. */
+void CancelThread (ThreadHandle handle);
+
+} // namespace platform

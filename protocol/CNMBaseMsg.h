@@ -35,6 +35,10 @@ public:
     /** Codes the message behind headerWords zero words (2 for a TCP frame, 7 for a UDP record). */
     bool Serialize (int32_t headerWords);
 
+    /** The message coded at position, as MessageFactory::Deserialize reads it (defined beside the factory,
+        so that this class knows none of its subclasses); null when the bytes hold no well-formed message. */
+    static BaseMsg* Deserialize (const MemoryBlock& block, int32_t& position, int32_t payloadLength);
+
     int GetType() const noexcept                  { return m_TypeWord & kTypeMask; }
     bool IsQuery() const noexcept                 { return (m_TypeWord & kQueryFlag) != 0; }
     bool IsReply() const noexcept                 { return (m_TypeWord & kReplyFlag) != 0; }

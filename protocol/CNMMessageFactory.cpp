@@ -68,4 +68,9 @@ BaseMsg* MessageFactory::Deserialize (const MemoryBlock& block, int32_t& positio
     return msg->_ReadFrom (data, end, position, (word & BaseMsg::kTargetFlag) != 0, payloadLength) ? msg.release() : nullptr;
 }
 
+BaseMsg* BaseMsg::Deserialize (const MemoryBlock& block, int32_t& position, int32_t payloadLength)
+{
+    return MessageFactory::Deserialize (block, position, payloadLength);
+}
+
 } // namespace CNM

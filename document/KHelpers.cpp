@@ -46,5 +46,5 @@ const char* const KHelpers::_dataTypeStr[40] = {
 juce::String KHelpers::GetDataTypeString(int dataType)
 {
     return juce::isPositiveAndBelow(dataType, (int) std::size(_dataTypeStr)) ? juce::String(_dataTypeStr[dataType])
-                                                                          : juce::String();
+                                                                             : juce::String();
 }

@@ -11,8 +11,8 @@
 #include "model/config/KWMBeltpackDefault.h"
 
 const char* const SystemFile::m_SpeakerStationOptionLabels[NumSpeakerStationOptions] = {
-    "Use Interface 1",   "Use Interface 2", "Use Analog Inputs", "Use Analog Outputs", "Use GP Inputs",
-    "Use GP Outputs",    "Use Morvek Connect", "Use Wireless App", "Use Morvek Connect",
+    "Use Interface 1", "Use Interface 2",    "Use Analog Inputs", "Use Analog Outputs", "Use GP Inputs",
+    "Use GP Outputs",  "Use Morvek Connect", "Use Wireless App",  "Use Morvek Connect",
 };
 
 const char* const SystemFile::m_WallmountOptionLabels[NumWallmountOptions] = { "Use GP Inputs", "Use GP Outputs" };
@@ -308,9 +308,9 @@ void SystemFile::_ApplyDefaultRule()
     {
         switch (step.kind)
         {
-            case RoleList:  _EnsureDefaultRoleIsSet(step.deviceType); break;
+            case RoleList: _EnsureDefaultRoleIsSet(step.deviceType); break;
             case FrontList: _EnsureDefaultIOSettingsFrontIsSet(step.deviceType); break;
-            case BackList:  _EnsureDefaultIOSettingsBackIsSet(step.deviceType); break;
+            case BackList: _EnsureDefaultIOSettingsBackIsSet(step.deviceType); break;
         }
     }
 }
@@ -444,10 +444,10 @@ KDeviceDefaults::Ptr SystemFile::GetDeviceDefaults(int deviceType)
     switch (type)
     {
         case DeviceType_SpeakerStation: made = new KSpeakerStationDefault(this); break;
-        case DeviceType_Beltpack:       made = new KBeltpackDefault(this); break;
-        case DeviceType_Wallmount:      made = new KWMBeltpackDefault(this); break;
-        case DeviceType_KWLAN:          made = new KWLANDefault(this); break;
-        default:                        return nullptr;
+        case DeviceType_Beltpack: made = new KBeltpackDefault(this); break;
+        case DeviceType_Wallmount: made = new KWMBeltpackDefault(this); break;
+        case DeviceType_KWLAN: made = new KWLANDefault(this); break;
+        default: return nullptr;
     }
     m_DeviceDefaults.add(made);
     return made;

@@ -80,7 +80,6 @@ public:
     /** Files larger than this are refused by LoadFromJSONFile (documents are tens of kilobytes). */
     static constexpr juce::int64 maxDocumentFileSize = 8 * 1024 * 1024;
 
-
     //==============================================================================
     /** A new empty system (and, in the production working modes, one using beltpacks). */
     SystemFile();
@@ -240,8 +239,8 @@ public:
     KDropdownListItemCollection::Ptr GetDLPartylines(int startId);
     KDropdownListItemCollection::Ptr GetDLControlOutputs();
     KDropdownListItemCollection::Ptr GetDLDestinationChannels(int deviceType, bool channels, bool ttmGroups,
-                                                              bool publicAddresses, bool controls,
-                                                              bool systemChannels, bool withoutMicKill, bool roles);
+                                                              bool publicAddresses, bool controls, bool systemChannels,
+                                                              bool withoutMicKill, bool roles);
     KDropdownListItemCollection::Ptr GetDLRoles(int deviceType);
     KDropdownListItemCollection::Ptr GetDLIOSettingsFront(int deviceType);
     KDropdownListItemCollection::Ptr GetDLKWLANUsers();
@@ -260,14 +259,17 @@ public:
 
     /** Each list once, in the document's order. */
     const juce::OwnedArray<DataList<KRole>>& GetRoleLists() const noexcept { return m_RoleLists; }
-    const juce::OwnedArray<DataList<KIOSettingsFront>>& GetIOSettingsFrontLists() const noexcept { return m_FrontLists; }
+    const juce::OwnedArray<DataList<KIOSettingsFront>>& GetIOSettingsFrontLists() const noexcept
+    {
+        return m_FrontLists;
+    }
 
     //==============================================================================
     // The document's values (pages edit them directly and then mark the document modified)
 
     juce::String m_SystemName;
     juce::uint32 m_DocumentVersion = DM_FandorRLNSystem::currentVersion;
-    juce::int64 m_ModificationTime = 0;   ///< milliseconds since 1970 of the loaded "modTim", 0 when none
+    juce::int64 m_ModificationTime = 0; ///< milliseconds since 1970 of the loaded "modTim", 0 when none
     bool m_ManualIPForDevices = false;
     bool m_ManualIPForAssets = false;
     bool m_ExternalPTPMaster = false;

@@ -73,12 +73,14 @@ juce::String SystemFileSanityCheck::_VerifyInterconnectGPIn(juce::uint32 n, DM_I
         const char* text;
     };
     static const Rule rules[] = {
-        { 1, " DM_InterconnectGPIFunction_Control with no Control set -> converted to DM_InterconnectGPIFunction_None" },
+        { 1,
+          " DM_InterconnectGPIFunction_Control with no Control set -> converted to DM_InterconnectGPIFunction_None" },
         { 4, " DM_InterconnectGPIFunction_Call with no Partyline set -> converted to DM_InterconnectGPIFunction_None" },
         { 5, " DM_InterconnectGPIFunction_Talk with no Partyline set -> converted to DM_InterconnectGPIFunction_None" },
         { 6, " DM_InterconnectGPIFunction_PublicAddress with no Public Address set -> converted to "
              "DM_InterconnectGPIFunction_None" },
-        { 7, " DM_InterconnectGPIFunction_TTMGroup with no TTMGroup set -> converted to DM_InterconnectGPIFunction_None" },
+        { 7,
+          " DM_InterconnectGPIFunction_TTMGroup with no TTMGroup set -> converted to DM_InterconnectGPIFunction_None" },
     };
     for (const auto& rule : rules)
         if (gpIn.function == rule.function)
@@ -123,9 +125,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         }
         switch (type)
         {
-            case DM_CT_None:
-                addLine("Channel(" + name + ") DM_ChannelType_None should not exist");
-                break;
+            case DM_CT_None: addLine("Channel(" + name + ") DM_ChannelType_None should not exist"); break;
             case DM_CT_Partyline:
                 if (auto* partyline = dynamic_cast<DM_Partyline*>(record.get()))
                     if (! InRange(partyline->multicastAddress, 154, 255))
@@ -169,8 +169,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                 if (found.isNotEmpty())
                     addLine("Channel(" + name + ") DM_ChannelType_ControlOutput" + found);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 
@@ -185,9 +184,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         juce::String found;
         switch (record->type)
         {
-            case DM_PST_None:
-                addLine("PgmSrc(" + name + ") DM_ProgramSourceType_None should not exist");
-                break;
+            case DM_PST_None: addLine("PgmSrc(" + name + ") DM_ProgramSourceType_None should not exist"); break;
             case DM_PST_AES67:
                 if (auto* aes67 = dynamic_cast<DM_AES67ProgramSource*>(record.get()))
                     if (aes67->SDP.empty())
@@ -252,13 +249,10 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         const auto name = Text(record->name);
         switch (record->type)
         {
-            case DM_DK_None:
-                addLine("Role(" + name + ") DM_RoleType_None should not exist");
-                break;
+            case DM_DK_None: addLine("Role(" + name + ") DM_RoleType_None should not exist"); break;
             case DM_DK_SPST:
             case DM_DK_BP:
-            case DM_DK_WMBP:
-                break;
+            case DM_DK_WMBP: break;
             case DM_DK_KWLAN:
             {
                 juce::String found;
@@ -330,9 +324,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         const auto name = Text(record->name);
         switch (record->type)
         {
-            case DM_IT_None:
-                addLine("Interconnect(" + name + ") DM_InterconnectType_None should not exist");
-                break;
+            case DM_IT_None: addLine("Interconnect(" + name + ") DM_InterconnectType_None should not exist"); break;
             case DM_IT_Vantor:
             case DM_IT_Oltrix:
             {

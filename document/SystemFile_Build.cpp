@@ -160,7 +160,7 @@ bool SystemFile::_DeriveAssetAddresses()
                         return;
                     }
                     const auto address = "239." + juce::String(plan.secondOctetBase + plan.secondOctetStep * k) + "."
-                                       + juce::String(third) + "." + juce::String(fourth);
+                                         + juce::String(third) + "." + juce::String(fourth);
                     ++k;
                     if (used.contains(address))
                         continue;
@@ -211,8 +211,8 @@ void SystemFile::_BuildChannels()
 
     for (auto* output : m_ControlOutputs)
     {
-        auto record = std::make_unique<DM_ControlOutput>(UTF8(output->GetInternalName()),
-                                                         (uint32_t) output->m_ControlOutputType);
+        auto record =
+            std::make_unique<DM_ControlOutput>(UTF8(output->GetInternalName()), (uint32_t) output->m_ControlOutputType);
         record->id = controlOutputId++;
         channels.push_back(std::move(record));
     }
@@ -255,10 +255,10 @@ void SystemFile::_BuildChannels()
         DM_ChannelType type = DM_CT_None;
         switch (fixed->GetItemType())
         {
-            case DT_MicKill:      type = DM_CT_MicKill; break;
+            case DT_MicKill: type = DM_CT_MicKill; break;
             case DT_SystemSilent: type = DM_CT_SystemSilent; break;
-            case DT_SystemMute:   type = DM_CT_SystemMute; break;
-            default:              continue;
+            case DT_SystemMute: type = DM_CT_SystemMute; break;
+            default: continue;
         }
         channels.push_back(std::make_unique<DM_Channel>(type, UTF8(fixed->GetInternalName()), 0));
     }
@@ -287,14 +287,14 @@ void SystemFile::_BuildProgramSources()
                 record = std::make_unique<DM_SAPProgramSource>(name, channel, text(KProgramSource::ValueSAPStream));
                 break;
             case KProgramSource::TypeRavenna:
-                record = std::make_unique<DM_RavennaProgramSource>(name, channel, text(KProgramSource::ValueRavennaStream));
+                record =
+                    std::make_unique<DM_RavennaProgramSource>(name, channel, text(KProgramSource::ValueRavennaStream));
                 break;
             case KProgramSource::TypeKorvane:
                 record = std::make_unique<DM_KorvaneDeviceProgramSource>(name, ParseAddress(source->m_MulticastAddress),
                                                                          channel);
                 break;
-            default:
-                continue;
+            default: continue;
         }
         record->id = id++;
         m_NativeModel.programSources.push_back(std::move(record));

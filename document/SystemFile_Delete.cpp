@@ -53,7 +53,8 @@ bool SystemFile::CheckIfAssetReadyToBeDeleted(int dataType, const juce::String& 
         juce::String list;
         for (auto& line : usages)
             list << "\n - " << line;
-        text = juce::translate("Do you really want to delete the %TYPE% '%NAME%' which is used in the following list?\n%LIST%")
+        text = juce::translate(
+                   "Do you really want to delete the %TYPE% '%NAME%' which is used in the following list?\n%LIST%")
                    .replace("%TYPE%", typeText)
                    .replace("%NAME%", displayName)
                    .replace("%LIST%", list);
@@ -114,15 +115,15 @@ void SystemFile::DeleteDataListItem(KDataListBaseItem::Ptr item, bool force)
     const auto& name = item->GetInternalName();
     switch (item->GetItemType())
     {
-        case DT_Channel:                 m_Partylines.Delete(name, force); break;
-        case DT_ProgramInput:            m_ProgramSources.Delete(name, force); break;
-        case DT_PublicAddress:           m_PublicAddresses.Delete(name, force); break;
-        case DT_Control:                 m_ControlOutputs.Delete(name, force); break;
-        case DT_TTMGroup:                m_TTMGroups.Delete(name, force); break;
+        case DT_Channel: m_Partylines.Delete(name, force); break;
+        case DT_ProgramInput: m_ProgramSources.Delete(name, force); break;
+        case DT_PublicAddress: m_PublicAddresses.Delete(name, force); break;
+        case DT_Control: m_ControlOutputs.Delete(name, force); break;
+        case DT_TTMGroup: m_TTMGroups.Delete(name, force); break;
         case DT_VantorInterconnectPatch:
         case DT_OltrixInterconnectPatch: m_InterconnectPatches.Delete(name, force); break;
-        case DT_DeviceInstance:          m_DeviceInstances.Delete(name, force); break;
-        case DT_WirelessUser:            m_KWLANConfig.m_Users.Delete(name, force); break;
+        case DT_DeviceInstance: m_DeviceInstances.Delete(name, force); break;
+        case DT_WirelessUser: m_KWLANConfig.m_Users.Delete(name, force); break;
 
         case DT_BeltpackRole:
         case DT_WallmountRole:
@@ -146,8 +147,7 @@ void SystemFile::DeleteDataListItem(KDataListBaseItem::Ptr item, bool force)
                 _DeleteItemWithDefault(GetIOSettingsBackList(setting->GetDeviceType()), setting, force);
             break;
 
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -173,8 +173,7 @@ void SystemFile::_DeleteItemWithDefault(DataListHandle* list, KDataListItemWithD
     {
         // Held while asking: the first item of that name is the one that goes.
         const DataListBaseItem::Ptr first(list->GetPointer(index));
-        if (! force
-            && ! CheckIfAssetReadyToBeDeleted(dataType, name, first.get(), ItemIdentity::GetDisplayName(name)))
+        if (! force && ! CheckIfAssetReadyToBeDeleted(dataType, name, first.get(), ItemIdentity::GetDisplayName(name)))
             return;
     }
 

@@ -100,8 +100,7 @@ juce::String CleanedName(const juce::String& name)
 class NameRepair
 {
 public:
-    explicit NameRepair(const std::vector<std::string*>& names)
-        : m_Names(names)
+    explicit NameRepair(const std::vector<std::string*>& names) : m_Names(names)
     {
         m_Uses.reserve(names.size() * 2);
         for (auto* name : names)
@@ -163,9 +162,8 @@ private:
                 found->second = number;
         };
         lower(name, 0);
-        for (int start = name.length() - 1; start >= 0 && name.length() - start <= 9
-                                             && juce::CharacterFunctions::isDigit(name[start]);
-             --start)
+        for (int start = name.length() - 1;
+             start >= 0 && name.length() - start <= 9 && juce::CharacterFunctions::isDigit(name[start]); --start)
             if (name[start] != '0')
                 lower(name.substring(0, start), name.substring(start).getIntValue());
     }
@@ -238,11 +236,12 @@ bool SystemFile::LoadFromJSONFile(const juce::File& file, bool takeNameFromFile)
     // Iterative parsing: the depth of the input cannot exhaust the stack. JSON text is UTF-8; a text that is
     // not is refused here, as names made from it would not be valid text further on.
     json.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text != nullptr ? text : "",
-                                                                                      length);
+                                                                                       length);
     if (json.HasParseError())
     {
-        m_LastLoadError = juce::String("The file is not valid JSON (") + rapidjson::GetParseError_En(json.GetParseError())
-                        + " at offset " + juce::String((juce::int64) json.GetErrorOffset()) + ").";
+        m_LastLoadError = juce::String("The file is not valid JSON (")
+                          + rapidjson::GetParseError_En(json.GetParseError()) + " at offset "
+                          + juce::String((juce::int64) json.GetErrorOffset()) + ").";
         return false;
     }
     if (! json.IsObject())
@@ -442,11 +441,11 @@ void SystemFile::_DecodeRoles()
         int deviceType = 0;
         switch (record->type)
         {
-            case DM_DK_SPST:  deviceType = DeviceType_SpeakerStation; break;
-            case DM_DK_BP:    deviceType = DeviceType_Beltpack; break;
+            case DM_DK_SPST: deviceType = DeviceType_SpeakerStation; break;
+            case DM_DK_BP: deviceType = DeviceType_Beltpack; break;
             case DM_DK_KWLAN: deviceType = DeviceType_KWLAN; break;
-            case DM_DK_WMBP:  deviceType = DeviceType_Wallmount; break;
-            default:          continue;
+            case DM_DK_WMBP: deviceType = DeviceType_Wallmount; break;
+            default: continue;
         }
         auto* list = GetRoleList(deviceType);
         if (list == nullptr)
@@ -523,8 +522,8 @@ void SystemFile::_DecodeIOSettings()
             case DM_IOT_SPST_Front:
             case DM_IOT_WMBP_Front:
             {
-                const int deviceType = record->type == DM_IOT_SPST_Front ? (int) DeviceType_SpeakerStation
-                                                                         : (int) DeviceType_Wallmount;
+                const int deviceType =
+                    record->type == DM_IOT_SPST_Front ? (int) DeviceType_SpeakerStation : (int) DeviceType_Wallmount;
                 auto* microphones = dynamic_cast<const DM_FrontMicrophones*>(record.get());
                 if (auto setting = addFront(deviceType))
                 {
@@ -583,7 +582,8 @@ void SystemFile::_DecodeIOSettings()
                             input->m_ProgramSource = NameOf(native.programSource);
                         }
                     if (GetSpeakerStationOption(UseAnalogOutputs))
-                        for (int i = 0; i < setting->m_AnalogOutputs.size() && i < (int) back->analogOutputs.size(); ++i)
+                        for (int i = 0; i < setting->m_AnalogOutputs.size() && i < (int) back->analogOutputs.size();
+                             ++i)
                         {
                             const auto& native = back->analogOutputs[(size_t) i];
                             auto* output = setting->m_AnalogOutputs.getObjectPointerUnchecked(i);
@@ -627,8 +627,7 @@ void SystemFile::_DecodeIOSettings()
                 GetIOSettingsBackList(DeviceType_Wallmount)->Add(setting.get());
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 }
@@ -644,7 +643,8 @@ void SystemFile::_DecodeInterconnects()
         if (patchRecord == nullptr || (record->type != DM_IT_Vantor && record->type != DM_IT_Oltrix))
             continue;
 
-        KInterconnectPatch::Ptr patch = new KInterconnectPatch(index++, this, (int) record->type, FromUTF8(record->name));
+        KInterconnectPatch::Ptr patch =
+            new KInterconnectPatch(index++, this, (int) record->type, FromUTF8(record->name));
         patch->m_InChannels.clear();
         patch->m_OutChannels.clear();
         patch->m_GPIns.clear();
@@ -654,8 +654,8 @@ void SystemFile::_DecodeInterconnects()
             const auto i = (size_t) n;
             patch->m_InChannels.add(
                 KInterconnectPatch_ExtToKChannel::From_DM_Interconnect_InChannel(this, n, patchRecord->inChannels[i]));
-            patch->m_OutChannels.add(
-                KInterconnectPatch_KToExtChannel::From_DM_Interconnect_OutChannel(this, n, patchRecord->outChannels[i]));
+            patch->m_OutChannels.add(KInterconnectPatch_KToExtChannel::From_DM_Interconnect_OutChannel(
+                this, n, patchRecord->outChannels[i]));
             patch->m_GPIns.add(KInterconnectPatch_GPIn::From_DM_Interconnect_GPIn(this, n, patchRecord->gpIns[i]));
             patch->m_GPOuts.add(KInterconnectPatch_GPOut::From_DM_Interconnect_GPOut(this, n, patchRecord->gpOuts[i]));
         }

@@ -41,10 +41,10 @@ juce::String GetShortDeviceTypeStr(int deviceType)
         return juce::translate("SPST");
     switch (deviceType)
     {
-        case DeviceType_Beltpack:  return juce::translate("BP");
+        case DeviceType_Beltpack: return juce::translate("BP");
         case DeviceType_Wallmount: return juce::translate("DWM");
-        case DeviceType_KWLAN:     return juce::translate("APP");
-        default:                   return juce::translate("?");
+        case DeviceType_KWLAN: return juce::translate("APP");
+        default: return juce::translate("?");
     }
 }
 
@@ -103,12 +103,12 @@ juce::String SystemFile::AddNewAsset(int dataType)
     DataListHandle* list = nullptr;
     switch (dataType)
     {
-        case DT_Channel:       list = &m_Partylines; break;
-        case DT_ProgramInput:  list = &m_ProgramSources; break;
+        case DT_Channel: list = &m_Partylines; break;
+        case DT_ProgramInput: list = &m_ProgramSources; break;
         case DT_PublicAddress: list = &m_PublicAddresses; break;
-        case DT_Control:       list = &m_ControlOutputs; break;
-        case DT_TTMGroup:      list = &m_TTMGroups; break;
-        default:               list = &m_KWLANConfig.m_Users; break;
+        case DT_Control: list = &m_ControlOutputs; break;
+        case DT_TTMGroup: list = &m_TTMGroups; break;
+        default: list = &m_KWLANConfig.m_Users; break;
     }
 
     if (list->GetCount() >= kind->limit)
@@ -124,8 +124,8 @@ juce::String SystemFile::AddNewAsset(int dataType)
     const auto name = FindNewAssetName(dataType, juce::translate(kind->baseName), kind->useBar);
     switch (dataType)
     {
-        case DT_Channel:       m_Partylines.Add(new KPartyline(this, name)); break;
-        case DT_ProgramInput:  m_ProgramSources.Add(new KProgramSource(this, name)); break;
+        case DT_Channel: m_Partylines.Add(new KPartyline(this, name)); break;
+        case DT_ProgramInput: m_ProgramSources.Add(new KProgramSource(this, name)); break;
         case DT_PublicAddress: m_PublicAddresses.Add(new KPublicAddress(this, name)); break;
         case DT_Control:
         {
@@ -134,8 +134,8 @@ juce::String SystemFile::AddNewAsset(int dataType)
             m_ControlOutputs.Add(output);
             break;
         }
-        case DT_TTMGroup:      m_TTMGroups.Add(new KTTMGroup(this, name)); break;
-        default:               m_KWLANConfig.m_Users.Add(new KKWLANUser(this, name)); break;
+        case DT_TTMGroup: m_TTMGroups.Add(new KTTMGroup(this, name)); break;
+        default: m_KWLANConfig.m_Users.Add(new KKWLANUser(this, name)); break;
     }
 
     if (dataType == DT_WirelessUser)
@@ -179,28 +179,28 @@ bool SystemFile::AssetNameExists(int dataType, const juce::String& name)
 {
     switch (dataType)
     {
-        case DT_Channel:                        return HasNameOrDisplayName(&m_Partylines, name);
-        case DT_ProgramInput:                   return HasNameOrDisplayName(&m_ProgramSources, name);
-        case DT_PublicAddress:                  return HasNameOrDisplayName(&m_PublicAddresses, name);
-        case DT_Control:                        return HasNameOrDisplayName(&m_ControlOutputs, name);
-        case DT_TTMGroup:                       return HasNameOrDisplayName(&m_TTMGroups, name);
-        case DT_BeltpackRole:                   return ContainsRole(DeviceType_Beltpack, name);
-        case DT_WallmountRole:                  return ContainsRole(DeviceType_Wallmount, name);
-        case DT_SpeakerStationRole:             return ContainsRole(DeviceType_SpeakerStation, name);
-        case DT_KWLANRole:                      return ContainsRole(DeviceType_KWLAN, name);
-        case DT_BeltpackIOSettings:             return ContainsIOSettingsFront(DeviceType_Beltpack, name);
-        case DT_WallmountIOSettings:            return ContainsIOSettingsFront(DeviceType_Wallmount, name);
-        case DT_SpeakerStationIOSettings:       return ContainsIOSettingsFront(DeviceType_SpeakerStation, name);
-        case DT_KWLANIOSettings:                return ContainsIOSettingsFront(DeviceType_KWLAN, name);
-        case DT_WallmountBackIOSettings:        return ContainsIOSettingsBack(DeviceType_Wallmount, name);
-        case DT_SpeakerStationBackIOSettings:   return ContainsIOSettingsBack(DeviceType_SpeakerStation, name);
+        case DT_Channel: return HasNameOrDisplayName(&m_Partylines, name);
+        case DT_ProgramInput: return HasNameOrDisplayName(&m_ProgramSources, name);
+        case DT_PublicAddress: return HasNameOrDisplayName(&m_PublicAddresses, name);
+        case DT_Control: return HasNameOrDisplayName(&m_ControlOutputs, name);
+        case DT_TTMGroup: return HasNameOrDisplayName(&m_TTMGroups, name);
+        case DT_BeltpackRole: return ContainsRole(DeviceType_Beltpack, name);
+        case DT_WallmountRole: return ContainsRole(DeviceType_Wallmount, name);
+        case DT_SpeakerStationRole: return ContainsRole(DeviceType_SpeakerStation, name);
+        case DT_KWLANRole: return ContainsRole(DeviceType_KWLAN, name);
+        case DT_BeltpackIOSettings: return ContainsIOSettingsFront(DeviceType_Beltpack, name);
+        case DT_WallmountIOSettings: return ContainsIOSettingsFront(DeviceType_Wallmount, name);
+        case DT_SpeakerStationIOSettings: return ContainsIOSettingsFront(DeviceType_SpeakerStation, name);
+        case DT_KWLANIOSettings: return ContainsIOSettingsFront(DeviceType_KWLAN, name);
+        case DT_WallmountBackIOSettings: return ContainsIOSettingsBack(DeviceType_Wallmount, name);
+        case DT_SpeakerStationBackIOSettings: return ContainsIOSettingsBack(DeviceType_SpeakerStation, name);
         case DT_VantorInterconnectPatch:
-        case DT_OltrixInterconnectPatch:        return HasNameOrDisplayName(&m_InterconnectPatches, name);
+        case DT_OltrixInterconnectPatch: return HasNameOrDisplayName(&m_InterconnectPatches, name);
         case DT_MicKill:
         case DT_SystemSilent:
-        case DT_SystemMute:                     return m_FixedChannels.Contains(name);
-        case DT_WirelessUser:                   return HasNameOrDisplayName(&m_KWLANConfig.m_Users, name);
-        default:                                return false;
+        case DT_SystemMute: return m_FixedChannels.Contains(name);
+        case DT_WirelessUser: return HasNameOrDisplayName(&m_KWLANConfig.m_Users, name);
+        default: return false;
     }
 }
 

@@ -144,7 +144,7 @@ std::optional<juce::String> ReadStoredSystemName(const juce::File& file)
 
     rapidjson::Document json;
     json.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text != nullptr ? text : "",
-                                                                                      length);
+                                                                                       length);
     std::string name;
     if (json.HasParseError() || ! json.IsObject() || ! DM_H::__jget(json, DMT_cfgName, name))
         return std::nullopt;
@@ -194,7 +194,8 @@ bool SystemFile::InitiateSaveAsIfThisIsFactoryDefault()
     if (m_Decoding || ! IsFactoryDefault())
         return false;
 
-    QuestionAsker::Message(QuestionAsker::IconInformation, juce::translate("Factory Default Configuration is read only"),
+    QuestionAsker::Message(QuestionAsker::IconInformation,
+                           juce::translate("Factory Default Configuration is read only"),
                            juce::translate("You have to rename the configuration in order to save it."));
     MessageQueue::QueueMessage(new MainMenuMessage_SaveFileAsDialog());
     return true;

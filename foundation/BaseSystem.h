@@ -40,7 +40,10 @@ public:
     virtual void ChangeInternalName(int itemType, const juce::String& oldName, const juce::String& newName) = 0;
 
     /** A control output changed its type: the keys that use it follow. */
-    virtual void ChangeControlOutputType(const juce::String& controlOutputName) { juce::ignoreUnused(controlOutputName); }
+    virtual void ChangeControlOutputType(const juce::String& controlOutputName)
+    {
+        juce::ignoreUnused(controlOutputName);
+    }
 
     /** The list hooks: a list was cleared, received an item, or lost one. */
     virtual void OnDataListClear(DataListHandle* list) { juce::ignoreUnused(list); }

@@ -17,13 +17,9 @@ void DataListBaseItem::SetInternalName(BaseSystem* system, const juce::String& n
     system->SetModifiedFlag(true);
 }
 
-void DataListBaseItem::ChangeInternalName(int, const juce::String&, const juce::String&)
-{
-}
+void DataListBaseItem::ChangeInternalName(int, const juce::String&, const juce::String&) {}
 
-void DataListBaseItem::ChangeControlOutputType(const juce::String&)
-{
-}
+void DataListBaseItem::ChangeControlOutputType(const juce::String&) {}
 
 bool DataListBaseItem::ShowDot()
 {

@@ -14,7 +14,7 @@ public:
     {
         return m_Type == other.m_Type && m_InternalName == other.m_InternalName;
     }
-    bool operator!=(const ItemIdentity& other) const { return !(*this == other); }
+    bool operator!=(const ItemIdentity& other) const { return ! (*this == other); }
 
     /** The parts, each trimmed, joined by one space (an empty first part adds no space). */
     static juce::String GetDisplayName(const juce::String& internalName);

@@ -23,8 +23,9 @@ KCommon::CrashReporterSetup::CrashReporterSetup(const juce::File& dataFolder, co
 juce::String KCommon::_ApplicationName()
 {
     auto* app = juce::JUCEApplicationBase::getInstance();
-    return app != nullptr ? app->getApplicationName()
-                          : juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFileNameWithoutExtension();
+    return app != nullptr
+               ? app->getApplicationName()
+               : juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFileNameWithoutExtension();
 }
 
 juce::String KCommon::_ApplicationVersion()
@@ -33,14 +34,12 @@ juce::String KCommon::_ApplicationVersion()
     return app != nullptr ? app->getApplicationVersion() : juce::String();
 }
 
-KCommon::KCommon(const juce::File& dataFolder) : KCommon(dataFolder, _ApplicationName(), _ApplicationVersion())
-{
-}
+KCommon::KCommon(const juce::File& dataFolder) : KCommon(dataFolder, _ApplicationName(), _ApplicationVersion()) {}
 
 KCommon::KCommon(const juce::File& dataFolder, const juce::String& programName, const juce::String& programVersion)
     : m_Logger(dataFolder, programName, programVersion), m_CrashReporter(dataFolder, programName)
 {
-    if (!dataFolder.isDirectory())
+    if (! dataFolder.isDirectory())
         dataFolder.createDirectory();
     juce::Logger::setCurrentLogger(&m_Logger);
 }

@@ -26,7 +26,9 @@ KDropdownListItem::Ptr FindFirst(const juce::ReferenceCountedArray<KDropdownList
 }
 } // namespace
 
-KDropdownListItem::KDropdownListItem(int itemId, DataListBaseItem::Ptr item) : id(itemId), configItem(std::move(item)) {}
+KDropdownListItem::KDropdownListItem(int itemId, DataListBaseItem::Ptr item) : id(itemId), configItem(std::move(item))
+{
+}
 
 KDropdownListItem::~KDropdownListItem() = default;
 
@@ -36,13 +38,13 @@ bool KDropdownListItem::Equals(const KDropdownListItem* other) const
         return false;
     if (configItem != other->configItem || displayText != other->displayText || secondText != other->secondText
         || enabled != other->enabled || selectedImageID != other->selectedImageID
-        || unselectedImageID != other->unselectedImageID || quietMode != other->quietMode
-        || visible != other->visible || children.size() != other->children.size())
+        || unselectedImageID != other->unselectedImageID || quietMode != other->quietMode || visible != other->visible
+        || children.size() != other->children.size())
         return false;
     for (int i = 0; i < children.size(); ++i)
     {
         const KDropdownListItem* mine = children[i].get();
-        if (mine == nullptr ? other->children[i] != nullptr : !mine->Equals(other->children[i].get()))
+        if (mine == nullptr ? other->children[i] != nullptr : ! mine->Equals(other->children[i].get()))
             return false;
     }
     return true;
@@ -71,8 +73,9 @@ void KDropdownListItem::Disable(const juce::String& name)
     }
 }
 
-KDropdownListItem::Ptr KDropdownListItemCollection::_FindInternalName(
-    const juce::ReferenceCountedArray<KDropdownListItem>& items, const juce::String& name, juce::Range<int> idRange)
+KDropdownListItem::Ptr
+KDropdownListItemCollection::_FindInternalName(const juce::ReferenceCountedArray<KDropdownListItem>& items,
+                                               const juce::String& name, juce::Range<int> idRange)
 {
     return FindFirst(items, [&](const KDropdownListItem& item) {
         return item.configItem != nullptr && item.configItem->GetInternalName() == name

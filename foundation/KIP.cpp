@@ -44,7 +44,7 @@ bool KIP::IsValidOctet(const juce::String& text)
     // Only plain digits count: a text such as "12ab" or " 7" would otherwise pass on its leading number and
     // be written out as it stands.
     const int length = text.length();
-    if (length < 1 || length > 3 || !text.containsOnly("0123456789"))
+    if (length < 1 || length > 3 || ! text.containsOnly("0123456789"))
         return false;
     return text.getIntValue() <= 255;
 }
@@ -105,7 +105,7 @@ int KIP::CheckErrors() const
         return Error_InvalidNull;
 
     for (int i = 0; i < 4; ++i)
-        if (!IsValidOctet(GetField(i)))
+        if (! IsValidOctet(GetField(i)))
             return 1 << i;
 
     const int a = GetOctetValue(GetField(0));

@@ -11,10 +11,10 @@ public:
     /** Address kinds. */
     enum Kind
     {
-        Kind_Plain = 0,     // plain unicast address
+        Kind_Plain = 0,         // plain unicast address
         Kind_NullAllowed = 1,   // 0.0.0.0 is acceptable
         Kind_AutoIPAllowed = 2, // 169.254.x.x is acceptable
-        Kind_Multicast = 3, // must lie in 224.0.0.0 to 239.255.255.255
+        Kind_Multicast = 3,     // must lie in 224.0.0.0 to 239.255.255.255
     };
 
     /** Error flags of CheckErrors; the low four bits name the octet field (1 << index) that is wrong. */

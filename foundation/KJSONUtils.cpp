@@ -1,69 +1,68 @@
 #include "foundation/KJSONUtils.h"
 
-
 namespace KJSONUtils
 {
 
 namespace
 {
-    using Value = JSONUtils::Value;
+using Value = JSONUtils::Value;
 
-    Value& appendMember (Value& object, const char* name, Value&& value, JSONUtils::Allocator& allocator)
-    {
-        object.AddMember (rapidjson::StringRef (name), value, allocator);
-        return (object.MemberEnd() - 1)->value;
-    }
-}
-
-void JSONUtils::addMember (Value& object, const char* name, const char* text, Allocator& allocator)
+Value& appendMember(Value& object, const char* name, Value&& value, JSONUtils::Allocator& allocator)
 {
-    appendMember (object, name, Value (text != nullptr ? text : "", allocator), allocator);
+    object.AddMember(rapidjson::StringRef(name), value, allocator);
+    return (object.MemberEnd() - 1)->value;
 }
+} // namespace
 
-void JSONUtils::addMember (Value& object, const char* name, bool value, Allocator& allocator)
+void JSONUtils::addMember(Value& object, const char* name, const char* text, Allocator& allocator)
 {
-    appendMember (object, name, Value (value), allocator);
+    appendMember(object, name, Value(text != nullptr ? text : "", allocator), allocator);
 }
 
-void JSONUtils::addMember (Value& object, const char* name, uint32_t value, Allocator& allocator)
+void JSONUtils::addMember(Value& object, const char* name, bool value, Allocator& allocator)
 {
-    appendMember (object, name, Value ((unsigned) value), allocator);
+    appendMember(object, name, Value(value), allocator);
 }
 
-void JSONUtils::addMember (Value& object, const char* name, int32_t value, Allocator& allocator)
+void JSONUtils::addMember(Value& object, const char* name, uint32_t value, Allocator& allocator)
 {
-    appendMember (object, name, Value ((int) value), allocator);
+    appendMember(object, name, Value((unsigned) value), allocator);
 }
 
-void JSONUtils::addMember (Value& object, const char* name, const std::string& text, Allocator& allocator)
+void JSONUtils::addMember(Value& object, const char* name, int32_t value, Allocator& allocator)
 {
-    appendMember (object, name, Value (text.c_str(), (rapidjson::SizeType) text.size(), allocator), allocator);
+    appendMember(object, name, Value((int) value), allocator);
 }
 
-void JSONUtils::addMember (Value& object, const char* name, const KIP& address, Allocator& allocator)
+void JSONUtils::addMember(Value& object, const char* name, const std::string& text, Allocator& allocator)
+{
+    appendMember(object, name, Value(text.c_str(), (rapidjson::SizeType) text.size(), allocator), allocator);
+}
+
+void JSONUtils::addMember(Value& object, const char* name, const KIP& address, Allocator& allocator)
 {
     // The stored form is the dotted IPv4 text, never longer than 15 characters.
-    const auto text = address.ToString().toStdString().substr (0, 15);
-    appendMember (object, name, Value (text.c_str(), (rapidjson::SizeType) text.size(), allocator), allocator);
+    const auto text = address.ToString().toStdString().substr(0, 15);
+    appendMember(object, name, Value(text.c_str(), (rapidjson::SizeType) text.size(), allocator), allocator);
 }
 
-void JSONUtils::addMember (Value& object, const char* name, const std::vector<std::string>& texts, Allocator& allocator)
+void JSONUtils::addMember(Value& object, const char* name, const std::vector<std::string>& texts, Allocator& allocator)
 {
-    Value array (rapidjson::kArrayType);
-    array.Reserve ((rapidjson::SizeType) texts.size(), allocator);
+    Value array(rapidjson::kArrayType);
+    array.Reserve((rapidjson::SizeType) texts.size(), allocator);
     for (const auto& text : texts)
-        array.PushBack (Value (text.c_str(), (rapidjson::SizeType) text.size(), allocator), allocator);
-    appendMember (object, name, std::move (array), allocator);
+        array.PushBack(Value(text.c_str(), (rapidjson::SizeType) text.size(), allocator), allocator);
+    appendMember(object, name, std::move(array), allocator);
 }
 
-Value& JSONUtils::addObject (Value& object, const char* name, Allocator& allocator)
+Value& JSONUtils::addObject(Value& object, const char* name, Allocator& allocator)
 {
-    return appendMember (object, name, Value (rapidjson::kObjectType), allocator);
+    return appendMember(object, name, Value(rapidjson::kObjectType), allocator);
 }
 
-Value& JSONUtils::addArray (Value& object, const char* name, Allocator& allocator)
+Value& JSONUtils::addArray(Value& object, const char* name, Allocator& allocator)
 {
-    return appendMember (object, name, Value (rapidjson::kArrayType), allocator);
+    return appendMember(object, name, Value(rapidjson::kArrayType), allocator);
 }
 
 } // namespace KJSONUtils

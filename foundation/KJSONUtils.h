@@ -23,22 +23,22 @@ namespace KJSONUtils
 class JSONUtils
 {
 public:
-    using Value     = rapidjson::GenericValue<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>>;
+    using Value = rapidjson::GenericValue<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>>;
     using Allocator = rapidjson::MemoryPoolAllocator<>;
 
-    static void addMember (Value& object, const char* name, const char* text, Allocator& allocator);
-    static void addMember (Value& object, const char* name, bool value, Allocator& allocator);
-    static void addMember (Value& object, const char* name, uint32_t value, Allocator& allocator);
-    static void addMember (Value& object, const char* name, int32_t value, Allocator& allocator);
-    static void addMember (Value& object, const char* name, const std::string& text, Allocator& allocator);
-    static void addMember (Value& object, const char* name, const KIP& address, Allocator& allocator);
-    static void addMember (Value& object, const char* name, const std::vector<std::string>& texts, Allocator& allocator);
+    static void addMember(Value& object, const char* name, const char* text, Allocator& allocator);
+    static void addMember(Value& object, const char* name, bool value, Allocator& allocator);
+    static void addMember(Value& object, const char* name, uint32_t value, Allocator& allocator);
+    static void addMember(Value& object, const char* name, int32_t value, Allocator& allocator);
+    static void addMember(Value& object, const char* name, const std::string& text, Allocator& allocator);
+    static void addMember(Value& object, const char* name, const KIP& address, Allocator& allocator);
+    static void addMember(Value& object, const char* name, const std::vector<std::string>& texts, Allocator& allocator);
 
     /** Appends an empty object and returns it for filling. */
-    static Value& addObject (Value& object, const char* name, Allocator& allocator);
+    static Value& addObject(Value& object, const char* name, Allocator& allocator);
 
     /** Appends an empty array and returns it for filling. */
-    static Value& addArray (Value& object, const char* name, Allocator& allocator);
+    static Value& addArray(Value& object, const char* name, Allocator& allocator);
 
     JSONUtils() = delete;
 };

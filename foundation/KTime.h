@@ -15,9 +15,9 @@ struct KTime
     /** Milliseconds of a clock that never steps back; never 0, so that 0 can mean "not scheduled". */
     static juce::int64 MonotonicMs()
     {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         return ms > 0 ? static_cast<juce::int64>(ms) : 1;
     }
 };

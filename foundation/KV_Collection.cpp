@@ -5,38 +5,38 @@
 KV_Collection::~KV_Collection()
 {
     m_Index.clear();
-    m_Values.clear (true);  // OwnedArray deletes from the last value to the first
+    m_Values.clear(true); // OwnedArray deletes from the last value to the first
 }
 
-void KV_Collection::AddValue (KV_Base* value)
+void KV_Collection::AddValue(KV_Base* value)
 {
     if (value == nullptr)
         return;
 
     value->m_pOwner = this;
-    m_Values.add (value);
-    m_Index.set (value->m_iID, value);
+    m_Values.add(value);
+    m_Index.set(value->m_iID, value);
 }
 
-void KV_Collection::Set (int id, const juce::String& text)
+void KV_Collection::Set(int id, const juce::String& text)
 {
-    auto* value = GetValue (id);
+    auto* value = GetValue(id);
     if (value == nullptr)
         return;
 
     if (value->m_iType != KV_Base::KV_TYPE_STRING && value->m_iType != KV_Base::KV_TYPE_SDP)
         return;
 
-    auto* textValue = static_cast<KV_String*> (value);
+    auto* textValue = static_cast<KV_String*>(value);
     if (textValue->m_sText == text)
         return;
 
     textValue->m_sText = text;
     if (value->m_pOwner != nullptr)
-        value->m_pOwner->OnValueCollectionModified (value);
+        value->m_pOwner->OnValueCollectionModified(value);
 }
 
-KV_Base* KV_Collection::GetValue (int id) const
+KV_Base* KV_Collection::GetValue(int id) const
 {
     return m_Index[id];
 }

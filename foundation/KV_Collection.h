@@ -18,18 +18,18 @@ public:
     virtual ~KV_Collection();
 
     /** Called after a value was changed through Set. */
-    virtual void OnValueCollectionModified (KV_Base* value) {}
+    virtual void OnValueCollectionModified(KV_Base* value) {}
 
     /** Takes ownership of the value and indexes it by its id; a later value
         with the same id takes over the id (both stay owned). */
-    void AddValue (KV_Base* value);
+    void AddValue(KV_Base* value);
 
     /** Sets the text of the text or SDP value with this id and reports a real
         change; unknown ids and integer values are ignored. */
-    void Set (int id, const juce::String& text);
+    void Set(int id, const juce::String& text);
 
     /** The value with this id, or nullptr. */
-    KV_Base* GetValue (int id) const;
+    KV_Base* GetValue(int id) const;
 
     /** The values in the order they were added. */
     const juce::OwnedArray<KV_Base>& GetValues() const noexcept { return m_Values; }
@@ -38,5 +38,5 @@ private:
     juce::OwnedArray<KV_Base> m_Values;
     juce::HashMap<int, KV_Base*> m_Index;
 
-    JUCE_DECLARE_NON_COPYABLE (KV_Collection)
+    JUCE_DECLARE_NON_COPYABLE(KV_Collection)
 };

@@ -12,6 +12,5 @@
 class KV_SDP : public KV_String
 {
 public:
-    explicit KV_SDP (int id, const juce::String& text = {})
-        : KV_String (KV_TYPE_SDP, id, text) {}
+    explicit KV_SDP(int id, const juce::String& text = {}) : KV_String(KV_TYPE_SDP, id, text) {}
 };

@@ -1,14 +1,12 @@
 #include "foundation/KV_String.h"
 
-bool KV_String::Compare (KV_Base* other)
+bool KV_String::Compare(KV_Base* other)
 {
     // Both KV_String and KV_SDP keep their text here; the type tells them apart.
-    return other != nullptr
-        && other->m_iType == m_iType
-        && static_cast<KV_String*> (other)->m_sText == m_sText;
+    return other != nullptr && other->m_iType == m_iType && static_cast<KV_String*>(other)->m_sText == m_sText;
 }
 
-uint32_t KV_String::TextHash (const juce::String& text)
+uint32_t KV_String::TextHash(const juce::String& text)
 {
     uint32_t h = 0;
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
@@ -18,7 +16,7 @@ uint32_t KV_String::TextHash (const juce::String& text)
 
 uint32_t KV_String::GetValueHash()
 {
-    return _CombineHash (TextHash (m_sText));
+    return _CombineHash(TextHash(m_sText));
 }
 
 bool KV_String::IsValid()

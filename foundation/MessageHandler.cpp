@@ -12,6 +12,4 @@ MessageHandler::~MessageHandler()
     MessageQueue::_UnregisterHandler(this);
 }
 
-void MessageHandler::OnMessage(MessageBaseClass*)
-{
-}
+void MessageHandler::OnMessage(MessageBaseClass*) {}

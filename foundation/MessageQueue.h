@@ -62,15 +62,15 @@ private:
     HandlerList* _FindList(int typeId) const; // caller holds m_HandlerLock
     void handleAsyncUpdate() override;
 
-    juce::CriticalSection m_HandlerLock;                 // guards m_HandlerLists, m_TypeIndex, m_pDispatch
+    juce::CriticalSection m_HandlerLock; // guards m_HandlerLists, m_TypeIndex, m_pDispatch
     juce::OwnedArray<HandlerList> m_HandlerLists;
     juce::HashMap<int, int> m_TypeIndex { 101 };
-    DispatchSnapshot* m_pDispatch = nullptr;             // innermost running dispatch (modal loops nest)
+    DispatchSnapshot* m_pDispatch = nullptr; // innermost running dispatch (modal loops nest)
 
-    Dbg_Listener* m_pDebugListener = nullptr;            // guarded by m_QueueLock
+    Dbg_Listener* m_pDebugListener = nullptr; // guarded by m_QueueLock
     bool m_InDebugCallback = false;
 
-    juce::CriticalSection m_QueueLock;                   // guards m_Pending, m_NextSequenceNumber, m_pDebugListener
+    juce::CriticalSection m_QueueLock; // guards m_Pending, m_NextSequenceNumber, m_pDebugListener
     juce::Array<MessageBaseClass*> m_Pending;
     juce::int64 m_NextSequenceNumber = 1;
     std::atomic<juce::int64> m_Closed { 0 };

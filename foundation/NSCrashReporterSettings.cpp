@@ -23,7 +23,7 @@ void NSCrashReporterSettings::PrepareReportFolder()
         return;
 
     const auto folder = NSCrashReporterFile.getParentDirectory();
-    if (!folder.isDirectory())
+    if (! folder.isDirectory())
         folder.createDirectory();
 
     if (NSCrashReporterFile.isDirectory())

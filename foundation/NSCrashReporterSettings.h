@@ -3,10 +3,10 @@
 #include <juce_core/juce_core.h>
 
 // The crash reporter's settings, set by the common services (KCommon) before the crash reporter's start-up runs.
-extern juce::File NSCrashReporterFile;           // the text report: "CrashLog"/<program>.txt in the data folder
-extern juce::File NSCrashLogFile;                // the copy of the log taken at a crash (".log")
-extern juce::File NSCrashDumpFile;               // a dump file, sent when present (".dmp")
-extern juce::String NSCrashReportWebServiceUrl;  // the crash-report endpoint; empty: compose a mail instead
+extern juce::File NSCrashReporterFile;          // the text report: "CrashLog"/<program>.txt in the data folder
+extern juce::File NSCrashLogFile;               // the copy of the log taken at a crash (".log")
+extern juce::File NSCrashDumpFile;              // a dump file, sent when present (".dmp")
+extern juce::String NSCrashReportWebServiceUrl; // the crash-report endpoint; empty: compose a mail instead
 extern juce::String NSCrashReportEmailSubject;
 extern juce::String NSCrashReportEmailAddress;
 

@@ -39,7 +39,7 @@ juce::File dayFile(const juce::File& dataFolder)
 /** A line break inside a field would let it start a line of its own in the file. */
 juce::String oneLine(const juce::String& field)
 {
-    if (!field.containsAnyOf("\r\n"))
+    if (! field.containsAnyOf("\r\n"))
         return field;
     return field.replace("\r", "\\r").replace("\n", "\\n");
 }
@@ -51,7 +51,7 @@ NSLogger::NSLogger(const juce::File& dataFolder, const juce::String& programName
     m_pThis = this;
 
     const auto folder = getLogFile().getParentDirectory();
-    if (!folder.isDirectory())
+    if (! folder.isDirectory())
         folder.createDirectory();
 
     // Left behind by older versions.
@@ -80,8 +80,8 @@ NSLogger::~NSLogger()
 
 juce::String NSLogger::_WelcomeMessage(const juce::String& programName, const juce::String& programVersion)
 {
-    return "====================\r\n" + programName + " V" + programVersion + "\r\nNEW SESSION : "
-           + timeOfDay(juce::Time::getCurrentTime()) + "\r\n====================\r\n";
+    return "====================\r\n" + programName + " V" + programVersion
+           + "\r\nNEW SESSION : " + timeOfDay(juce::Time::getCurrentTime()) + "\r\n====================\r\n";
 }
 
 juce::String NSLogger::DayFileName(const juce::Time& date)
@@ -94,8 +94,8 @@ juce::String NSLogger::FormatLine(juce::int64 wallClockMs, const juce::String& l
 {
     const juce::Time t(wallClockMs);
     const int millis = static_cast<int>(((wallClockMs % 1000) + 1000) % 1000);
-    return timeOfDay(t) + ":" + juce::String(millis).paddedLeft('0', 3) + ";" + oneLine(level) + ";"
-           + oneLine(source) + ";" + oneLine(event) + ";" + oneLine(details);
+    return timeOfDay(t) + ":" + juce::String(millis).paddedLeft('0', 3) + ";" + oneLine(level) + ";" + oneLine(source)
+           + ";" + oneLine(event) + ";" + oneLine(details);
 }
 
 void NSLogger::Write(const juce::String& level, const juce::String& source, const juce::String& event,
@@ -144,7 +144,7 @@ void NSLogger::_WritePending()
 bool NSLogger::_IsDrained()
 {
     const juce::ScopedLock sl(m_PendingLock);
-    return m_Pending.isEmpty() && !m_Writing;
+    return m_Pending.isEmpty() && ! m_Writing;
 }
 
 bool NSLogger::Flush(int timeoutMs)
@@ -152,14 +152,14 @@ bool NSLogger::Flush(int timeoutMs)
     m_Writer.m_Drained = 0;
     m_Writer.notify();
     const auto deadline = KTime::MonotonicMs() + timeoutMs;
-    while (m_Writer.isThreadRunning() && !_IsDrained() && KTime::MonotonicMs() < deadline)
+    while (m_Writer.isThreadRunning() && ! _IsDrained() && KTime::MonotonicMs() < deadline)
         juce::Thread::sleep(2);
     return _IsDrained();
 }
 
 void NSLogger::BackgroundWriteTask::run()
 {
-    while (!threadShouldExit())
+    while (! threadShouldExit())
     {
         wait(kWritePeriodMs);
         if (threadShouldExit())

@@ -68,9 +68,9 @@ private:
     void _WritePending();
     bool _IsDrained();
 
-    juce::CriticalSection m_PendingLock;    // guards m_Pending and m_Writing
+    juce::CriticalSection m_PendingLock; // guards m_Pending and m_Writing
     juce::StringArray m_Pending;
-    bool m_Writing = false;                 // the writer holds a batch taken from m_Pending
+    bool m_Writing = false; // the writer holds a batch taken from m_Pending
     CleanupTask m_CleanupTask { *this };
     BackgroundWriteTask m_Writer { *this };
 

@@ -2,18 +2,18 @@
 
 std::atomic<QuestionAsker*> QuestionAsker::s_pInstance { nullptr };
 
-void QuestionAsker::Message (int iconType, const juce::String& title, const juce::String& text,
-                             const juce::String& buttonText)
+void QuestionAsker::Message(int iconType, const juce::String& title, const juce::String& text,
+                            const juce::String& buttonText)
 {
     if (auto* asker = GetInstance())
-        asker->ShowMessageBox (iconType, title, text, buttonText);
+        asker->ShowMessageBox(iconType, title, text, buttonText);
 }
 
-int QuestionAsker::OkCancel (int iconType, const juce::String& title, const juce::String& text,
-                             const juce::String& firstButtonText, const juce::String& secondButtonText,
-                             int defaultResult)
+int QuestionAsker::OkCancel(int iconType, const juce::String& title, const juce::String& text,
+                            const juce::String& firstButtonText, const juce::String& secondButtonText,
+                            int defaultResult)
 {
     if (auto* asker = GetInstance())
-        return asker->ShowOkCancelBox (iconType, title, text, firstButtonText, secondButtonText, defaultResult);
+        return asker->ShowOkCancelBox(iconType, title, text, firstButtonText, secondButtonText, defaultResult);
     return defaultResult;
 }

@@ -16,35 +16,34 @@ public:
     /** The icon of a box. */
     enum IconType
     {
-        IconQuestion    = 1,
-        IconError       = 2,
+        IconQuestion = 1,
+        IconError = 2,
         IconInformation = 3,
-        IconWarning     = 4
+        IconWarning = 4
     };
 
     virtual ~QuestionAsker() = default;
 
     /** A modal box with one button; returns when the user closed it. */
-    virtual void ShowMessageBox (int iconType, const juce::String& title, const juce::String& text,
-                                 const juce::String& buttonText) = 0;
+    virtual void ShowMessageBox(int iconType, const juce::String& title, const juce::String& text,
+                                const juce::String& buttonText) = 0;
 
     /** A modal box with two buttons; 0 for the first, 1 for the second, defaultResult when closed. */
-    virtual int ShowOkCancelBox (int iconType, const juce::String& title, const juce::String& text,
-                                 const juce::String& firstButtonText, const juce::String& secondButtonText,
-                                 int defaultResult) = 0;
+    virtual int ShowOkCancelBox(int iconType, const juce::String& title, const juce::String& text,
+                                const juce::String& firstButtonText, const juce::String& secondButtonText,
+                                int defaultResult) = 0;
 
     /** Installs the process-wide instance (null removes it); the caller keeps ownership. */
-    static void SetInstance (QuestionAsker* asker) noexcept { s_pInstance.store (asker); }
+    static void SetInstance(QuestionAsker* asker) noexcept { s_pInstance.store(asker); }
     static QuestionAsker* GetInstance() noexcept { return s_pInstance.load(); }
 
     /** Shows a message box through the installed instance, or nothing. */
-    static void Message (int iconType, const juce::String& title, const juce::String& text,
-                         const juce::String& buttonText = {});
+    static void Message(int iconType, const juce::String& title, const juce::String& text,
+                        const juce::String& buttonText = {});
 
     /** Asks through the installed instance; defaultResult without one. */
-    static int OkCancel (int iconType, const juce::String& title, const juce::String& text,
-                         const juce::String& firstButtonText, const juce::String& secondButtonText,
-                         int defaultResult);
+    static int OkCancel(int iconType, const juce::String& title, const juce::String& text,
+                        const juce::String& firstButtonText, const juce::String& secondButtonText, int defaultResult);
 
 private:
     static std::atomic<QuestionAsker*> s_pInstance;

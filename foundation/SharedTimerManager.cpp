@@ -9,7 +9,7 @@ namespace
 {
 constexpr int kMinSleepMs = 20;
 constexpr int kMaxSleepMs = 1000;
-constexpr int kIdlePassMs = 1000;   // a pass is planned at least this often
+constexpr int kIdlePassMs = 1000; // a pass is planned at least this often
 constexpr int kSlowPassMs = 500;
 constexpr int kStopTimeoutMs = 5000;
 } // namespace
@@ -36,7 +36,7 @@ void SharedTimerManager::_Register(SharedTimer* timer)
     m_Registry.add(timer);
     if (m_pMonitor != nullptr)
         m_pMonitor->OnItemsCountChange();
-    if (!m_Thread.isThreadRunning())
+    if (! m_Thread.isThreadRunning())
     {
         m_Thread.m_SleepMs = kMinSleepMs;
         m_Thread.startThread();
@@ -195,7 +195,7 @@ SharedTimerManager::TimerThread::~TimerThread()
 
 void SharedTimerManager::TimerThread::run()
 {
-    while (!threadShouldExit())
+    while (! threadShouldExit())
     {
         int expected = 0;
         if (m_PassState.compare_exchange_strong(expected, 1))

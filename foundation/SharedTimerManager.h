@@ -66,9 +66,9 @@ private:
     void _Register(SharedTimer* timer);
     void _Unregister(SharedTimer* timer);
 
-    juce::ReadWriteLock m_RegistryLock;   // guards m_Registry and m_pMonitor; read for a whole pass
+    juce::ReadWriteLock m_RegistryLock; // guards m_Registry and m_pMonitor; read for a whole pass
     juce::Array<SharedTimer*> m_Registry;
-    SharedTimerInfo m_Info;               // the manager's own record (passes)
+    SharedTimerInfo m_Info;                   // the manager's own record (passes)
     std::atomic<juce::int64> m_NextDue { 0 }; // monotonic; read by the thread
     Monitor* m_pMonitor = nullptr;
     TimerThread m_Thread { *this };

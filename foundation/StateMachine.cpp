@@ -11,9 +11,7 @@ constexpr juce::int64 kLongRunMs = 50;
 const char* const kLogSource = "StateMachine";
 } // namespace
 
-StateMachine::StateMachine() : SharedTimer("StateMachine")
-{
-}
+StateMachine::StateMachine() : SharedTimer("StateMachine") {}
 
 StateMachine::~StateMachine()
 {
@@ -29,7 +27,7 @@ int StateMachine::AddScenario(const juce::String& name, const int* taskIds, int 
 
 void StateMachine::StartScenario(int index)
 {
-    if (m_Position >= 0 || !juce::isPositiveAndBelow(index, m_Scenarios.size()))
+    if (m_Position >= 0 || ! juce::isPositiveAndBelow(index, m_Scenarios.size()))
         return;
 
     m_CurrentScenario = index;

@@ -13,9 +13,9 @@ class StateMachine_Task
 public:
     enum RunCode
     {
-        RC_Done = 0,         // go on to the next task after 100 ms
-        RC_Failed = 1,       // the scenario failed; reported after 100 ms
-        RC_Retry200ms = 2,   // run this task again after 200 ms
+        RC_Done = 0,       // go on to the next task after 100 ms
+        RC_Failed = 1,     // the scenario failed; reported after 100 ms
+        RC_Retry200ms = 2, // run this task again after 200 ms
         RC_Retry1000ms = 3,
         RC_Retry2000ms = 4,
         RC_Retry5000ms = 5
@@ -45,8 +45,8 @@ public:
     struct Scenario
     {
         juce::String name;
-        int id;              // its position in the scenario table
-        const int* taskIds;  // not owned: a constant table
+        int id;             // its position in the scenario table
+        const int* taskIds; // not owned: a constant table
         int taskCount;
     };
 
@@ -88,7 +88,7 @@ private:
     StateMachine_Task* m_pCurrentTask = nullptr;
     int m_CurrentScenario = -1;
     int m_PendingScenario = -1;
-    int m_Position = -1;       // next task id to start within the scenario; ≥ 0 while busy
+    int m_Position = -1; // next task id to start within the scenario; ≥ 0 while busy
     bool m_Failed = false;
     int m_Retry = 0;
     juce::OwnedArray<Scenario> m_Scenarios;

@@ -22,7 +22,10 @@ public:
     bool Null() { return _Add({}); }
     bool Bool(bool value) { return _Add(value); }
     bool Int(int value) { return _Add(value == INT_MIN ? juce::var((juce::int64) value) : juce::var(value)); }
-    bool Uint(unsigned value) { return _Add(value <= INT_MAX ? juce::var((int) value) : juce::var((juce::int64) value)); }
+    bool Uint(unsigned value)
+    {
+        return _Add(value <= INT_MAX ? juce::var((int) value) : juce::var((juce::int64) value));
+    }
     bool Int64(int64_t value) { return _Add(juce::var((juce::int64) value)); }
     bool Uint64(uint64_t value) { return _Add(juce::var((juce::int64) value)); }
     bool Double(double value) { return _Add(value); }
@@ -95,11 +98,11 @@ private:
 bool ParseJson(const juce::String& text, int maxDepth, juce::var& value)
 {
     constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag
-                             | rapidjson::kParseTrailingCommasFlag | rapidjson::kParseFullPrecisionFlag;
+                               | rapidjson::kParseTrailingCommasFlag | rapidjson::kParseFullPrecisionFlag;
     rapidjson::MemoryStream stream(text.toRawUTF8(), text.getNumBytesAsUTF8());
     VarBuilder builder(maxDepth);
     rapidjson::Reader reader;
-    const bool parsed = !reader.Parse<flags>(stream, builder).IsError();
+    const bool parsed = ! reader.Parse<flags>(stream, builder).IsError();
 
     if (builder.IsTooDeep())
         return false;
@@ -190,7 +193,7 @@ bool WebService::_ReadJsonReply(const juce::String& body, juce::StringPairArray&
                                 juce::Array<juce::StringPairArray>* listResults, int& code, juce::String& message)
 {
     juce::var reply;
-    if (!ParseJson(body, s_MaxJsonDepth, reply))
+    if (! ParseJson(body, s_MaxJsonDepth, reply))
         return false;
     auto* object = reply.getDynamicObject();
     if (object == nullptr)

@@ -15,10 +15,10 @@ public:
         given MIME type) to `url`. The cookie is sent when not empty and replaced by the one a JSON reply sets.
         Answers false when no reply could be had, when the HTTP status is not 2xx, or when a JSON reply's "code"
         is not "0" (then `code` and `message` hold the service's error). `listResults` may be null. */
-    bool _ProcessRequest(juce::URL url, const juce::StringPairArray& parameters, const juce::String& uploadParameterName,
-                         const juce::File& file, const juce::String& mimeType, juce::StringPairArray& resultPairs,
-                         juce::String& cookie, juce::Array<juce::StringPairArray>* listResults, int& code,
-                         juce::String& message);
+    bool _ProcessRequest(juce::URL url, const juce::StringPairArray& parameters,
+                         const juce::String& uploadParameterName, const juce::File& file, const juce::String& mimeType,
+                         juce::StringPairArray& resultPairs, juce::String& cookie,
+                         juce::Array<juce::StringPairArray>* listResults, int& code, juce::String& message);
 
     /** Reads a reply whose stream is open, as _ProcessRequest does: the status, the headers ("Content-Type",
         "Set-Cookie") and the body, which is read up to s_MaxReplyBytes. A longer body, or a JSON reply nested

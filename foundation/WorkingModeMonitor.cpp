@@ -17,15 +17,12 @@ constexpr int kCheckPeriodMs = 2000;
 struct ModeInfo
 {
     const char* name;
-    const char* code;         // the mode's character in the marker file; its value is also its mask bit
+    const char* code; // the mode's character in the marker file; its value is also its mask bit
     const char* cacheSuffix;
 };
 const ModeInfo kModes[] = {
-    { "Hard Production", "", "" },
-    { "Production", "0", "" },
-    { "Test", "1", "_Test" },
-    { "Development", "2", "_Dev" },
-    { "App coding", "4", "_Cod" },
+    { "Hard Production", "", "" },  { "Production", "0", "" },     { "Test", "1", "_Test" },
+    { "Development", "2", "_Dev" }, { "App coding", "4", "_Cod" },
 };
 
 const ModeInfo* findMode(int mode)
@@ -53,9 +50,7 @@ juce::String WorkingModeMonitor::GetCacheFolderSuffix(WorkingMode mode)
     return info != nullptr ? info->cacheSuffix : "";
 }
 
-WorkingModeMonitor::WorkingModeMonitor() : WorkingModeMonitor(GetMarkerFolder())
-{
-}
+WorkingModeMonitor::WorkingModeMonitor() : WorkingModeMonitor(GetMarkerFolder()) {}
 
 WorkingModeMonitor::WorkingModeMonitor(const juce::File& markerFolder)
     : m_Path(markerFolder.getChildFile(kMarkerFileName))
@@ -87,7 +82,7 @@ void WorkingModeMonitor::timerCallback()
     int newMode = previous;
     juce::String modeName;
 
-    if (m_Path == juce::File() || !m_Path.existsAsFile())
+    if (m_Path == juce::File() || ! m_Path.existsAsFile())
     {
         newMode = WM_HardProduction;
         modeName = GetModeName(WM_HardProduction);
@@ -141,7 +136,7 @@ void WorkingModeMonitor::SetWorkingMode(WorkingMode mode)
     juce::TemporaryFile temporary(m_Path);
     {
         juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk())
+        if (! out.openedOk())
             return;
         out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
         out.flush();

@@ -17,7 +17,8 @@ juce::String text(const CNM::String& s)
     return juce::String::fromUTF8(s.c_str(), s.length());
 }
 
-CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> asRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp>& app)
+CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>
+asRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp>& app)
 {
     return CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(dynamic_cast<CNM::RemoteApp*>(app.get()));
 }

@@ -85,7 +85,7 @@ private:
     std::unique_ptr<CNM::SystemControllerElectionExtension> m_pElectionExtension;
     NetworkModelDeviceTypePresenceMonitor m_DeviceTypes;
 
-    mutable juce::CriticalSection m_BlinkLock;      // guards m_BlinkReference and m_BlinkReferenceTime
+    mutable juce::CriticalSection m_BlinkLock; // guards m_BlinkReference and m_BlinkReferenceTime
     CNM::InstanceID m_BlinkReference;
     juce::int64 m_BlinkReferenceTime = 0;
 

@@ -158,7 +158,8 @@ public:
 
 protected:
     CNMRLNValueMessage(int typeId, const char* name, juce::uint32 value, juce::uint32 second = 0)
-        : MessageBaseClass(NetworkModelMessageTypes::CategoryEngineStatus, typeId, name), m_Value(value), m_Second(second)
+        : MessageBaseClass(NetworkModelMessageTypes::CategoryEngineStatus, typeId, name), m_Value(value),
+          m_Second(second)
     {
     }
 

@@ -40,16 +40,15 @@ void writeLog(const char* level, const juce::String& source, const juce::String&
 
 NetworkModel::NetworkModel(NetworkModelHandler* handler)
     : SharedTimer("NetworkModel"),
-      MessageHandler({ NetworkModelMessageTypes::PingResult, NetworkModelMessageTypes::CNMNewRemoteApp,
-                       NetworkModelMessageTypes::CNMRemoteAppLost, NetworkModelMessageTypes::CNMRemoteAppPresenceConfirmation,
-                       NetworkModelMessageTypes::CNMRemoteAppPresenceStatus, NetworkModelMessageTypes::CNMDescriptor,
-                       NetworkModelMessageTypes::CNMDiscovery, NetworkModelMessageTypes::CNMRLNCallStatusChange,
-                       NetworkModelMessageTypes::CNMRLNAlarmStatusChange, NetworkModelMessageTypes::CNMTakeControl,
-                       NetworkModelMessageTypes::CNMFileDownloaded,
-                       NetworkModelMessageTypes::CNMRemoteAppVersionInfoReply }),
+      MessageHandler(
+          { NetworkModelMessageTypes::PingResult, NetworkModelMessageTypes::CNMNewRemoteApp,
+            NetworkModelMessageTypes::CNMRemoteAppLost, NetworkModelMessageTypes::CNMRemoteAppPresenceConfirmation,
+            NetworkModelMessageTypes::CNMRemoteAppPresenceStatus, NetworkModelMessageTypes::CNMDescriptor,
+            NetworkModelMessageTypes::CNMDiscovery, NetworkModelMessageTypes::CNMRLNCallStatusChange,
+            NetworkModelMessageTypes::CNMRLNAlarmStatusChange, NetworkModelMessageTypes::CNMTakeControl,
+            NetworkModelMessageTypes::CNMFileDownloaded, NetworkModelMessageTypes::CNMRemoteAppVersionInfoReply }),
       // The registry must exist before the engine creates its first thread.
-      m_pThreadRegistry(CNM::WorkingThreadManager::getInstance()),
-      m_pHandler(handler)
+      m_pThreadRegistry(CNM::WorkingThreadManager::getInstance()), m_pHandler(handler)
 {
     m_Engine.GetInterfaces().Reset();
     m_Engine.SetDiscoveryAddress(&m_Engine.GetInterfaces(), CNM::IPAddress(DiscoveryGroup), DiscoveryPort);
@@ -108,8 +107,8 @@ void NetworkModel::_SetUpExtensions()
 void NetworkModel::_SelectInterfaces(CNM::NetworkInterfaceList& list)
 {
     list.Reset();
-    const auto selected = m_pHandler != nullptr ? m_pHandler->GetSelectedNetworkInterfacesFullNames()
-                                                : juce::StringArray();
+    const auto selected =
+        m_pHandler != nullptr ? m_pHandler->GetSelectedNetworkInterfacesFullNames() : juce::StringArray();
     if (! selected.isEmpty())
     {
         CNM::NetworkInterfaceList chosen;
@@ -222,9 +221,7 @@ void NetworkModel::sharedTimerCallback()
         MessageQueue::QueueMessage(new NetworkModelMessages_OnNetworkTopologyChange());
 }
 
-void NetworkModel::OnMessage(MessageBaseClass*)
-{
-}
+void NetworkModel::OnMessage(MessageBaseClass*) {}
 
 void NetworkModel::LogInfo(const juce::String& source, const juce::String& event, const juce::String& details)
 {

@@ -12,7 +12,9 @@ class NetworkModelDevice : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<NetworkModelDevice>;
 
-    explicit NetworkModelDevice(CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> app) : m_pRemoteApp(std::move(app)) {}
+    explicit NetworkModelDevice(CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> app) : m_pRemoteApp(std::move(app))
+    {
+    }
 
     const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& GetRemoteApp() const noexcept { return m_pRemoteApp; }
 

@@ -30,9 +30,9 @@ public:
     bool TakeTopologyChanged() noexcept { return m_TopologyChanged.exchange(0) != 0; }
 
 private:
-    juce::CriticalSection m_Lock;       // guards m_Devices
+    juce::CriticalSection m_Lock; // guards m_Devices
     juce::ReferenceCountedArray<NetworkModelDevice> m_Devices;
-    juce::CriticalSection m_LostLock;   // guards m_LostDevices
+    juce::CriticalSection m_LostLock; // guards m_LostDevices
     juce::ReferenceCountedArray<NetworkModelDevice> m_LostDevices;
     std::atomic<juce::uint32> m_TopologyChanged { 0 };
 

@@ -17,10 +17,8 @@ int NetworkModelDeviceTypePresenceMonitor::GetDeviceTypeCode(int deviceTypeNumbe
         case 78:
         case 79:
         case 80:
-        case 84:
-            return deviceTypeNumber;
-        default:
-            return 0;
+        case 84: return deviceTypeNumber;
+        default: return 0;
     }
 }
 

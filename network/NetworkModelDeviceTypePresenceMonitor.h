@@ -25,7 +25,7 @@ public:
     int GetCount(int code) const;
 
 private:
-    juce::CriticalSection m_Lock;        // guards m_Counts
+    juce::CriticalSection m_Lock; // guards m_Counts
     juce::HashMap<int, int> m_Counts { 101 };
 
     JUCE_DECLARE_NON_COPYABLE(NetworkModelDeviceTypePresenceMonitor)

@@ -33,7 +33,7 @@ enum TypeId
     OnRemoteAppIdentityChange = 0x4007, // reserved: handled by the go-online page, posted by nobody
     OnRemoteAppPresenceStatusChange = 0x4008,
     OnDeviceStatusChange = 0x4009,
-    Reserved400A = 0x400a,              // reserved: registered for, posted by nobody
+    Reserved400A = 0x400a, // reserved: registered for, posted by nobody
     OnTarvikStatusChange = 0x400b,
     OnDeviceParameterChange = 0x400c,
     OnDeviceCallAlarmFlagChange = 0x400d,

@@ -7,8 +7,7 @@ juce::String hex(juce::uint64 value)
     return juce::String::toHexString(static_cast<juce::int64>(value)).toLowerCase();
 }
 
-const char* const kStatusKindNames[] = { "CNM Status Chg", "NW set", "Interconnect State", "Support Data",
-                                         "Presence" };
+const char* const kStatusKindNames[] = { "CNM Status Chg", "NW set", "Interconnect State", "Support Data", "Presence" };
 } // namespace
 
 juce::String NetworkModelMessages_DeviceTypeEvent::GetDescription()
@@ -32,7 +31,8 @@ NetworkModelMessages_OnRemoteAppPresenceStatusChange::NetworkModelMessages_OnRem
 
 juce::String NetworkModelMessages_OnRemoteAppPresenceStatusChange::GetDescription()
 {
-    return MessageBaseClass::GetDescription() + " Dev 0x" + hex(reinterpret_cast<juce::pointer_sized_uint>(m_pDevice.get()));
+    return MessageBaseClass::GetDescription() + " Dev 0x"
+           + hex(reinterpret_cast<juce::pointer_sized_uint>(m_pDevice.get()));
 }
 
 bool NetworkModelMessages_OnRemoteAppPresenceStatusChange::_ComparePayload(MessageBaseClass* other)
@@ -44,9 +44,7 @@ NetworkModelMessages_OnDeviceStatusChange::NetworkModelMessages_OnDeviceStatusCh
                                                                                      int kind, juce::uint32 mask)
     : MessageBaseClass(NetworkModelMessageTypes::CategoryDeviceStatus, NetworkModelMessageTypes::OnDeviceStatusChange,
                        "NetworkModelMessages_OnDeviceStatusChange"),
-      m_pDevice(std::move(device)),
-      m_Kind(kind),
-      m_Mask(mask)
+      m_pDevice(std::move(device)), m_Kind(kind), m_Mask(mask)
 {
 }
 
@@ -71,11 +69,10 @@ bool NetworkModelMessages_OnDeviceStatusChange::_ComparePayload(MessageBaseClass
 }
 
 NetworkModelMessages_OnRemoteTakeOver::NetworkModelMessages_OnRemoteTakeOver(const juce::String& first,
-                                                                           const juce::String& second)
+                                                                             const juce::String& second)
     : MessageBaseClass(NetworkModelMessageTypes::CategoryCommand, NetworkModelMessageTypes::OnRemoteTakeOver,
                        "NetworkModelMessages_OnRemoteTakeOver"),
-      m_First(first),
-      m_Second(second)
+      m_First(first), m_Second(second)
 {
 }
 
@@ -93,8 +90,7 @@ bool NetworkModelMessages_OnRemoteTakeOver::_ComparePayload(MessageBaseClass* ot
 NetworkModelMessages_OnFileDownloaded::NetworkModelMessages_OnFileDownloaded(const juce::String& path, bool success)
     : MessageBaseClass(NetworkModelMessageTypes::CategoryCommand, NetworkModelMessageTypes::OnFileDownloaded,
                        "NetworkModelMessages_OnFileDownloaded"),
-      m_Path(path),
-      m_Success(success)
+      m_Path(path), m_Success(success)
 {
 }
 

@@ -46,7 +46,8 @@ class NetworkModelMessages_OnNetworkTopologyChange : public MessageBaseClass
 {
 public:
     NetworkModelMessages_OnNetworkTopologyChange()
-        : MessageBaseClass(NetworkModelMessageTypes::CategoryPresence, NetworkModelMessageTypes::OnNetworkTopologyChange,
+        : MessageBaseClass(NetworkModelMessageTypes::CategoryPresence,
+                           NetworkModelMessageTypes::OnNetworkTopologyChange,
                            "NetworkModelMessages_OnNetworkTopologyChange")
     {
     }

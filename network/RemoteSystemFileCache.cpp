@@ -59,6 +59,4 @@ void RemoteSystemFileCache::ClearEntries()
     m_Entries.clear();
 }
 
-void RemoteSystemFileCache::sharedTimerCallback()
-{
-}
+void RemoteSystemFileCache::sharedTimerCallback() {}

@@ -34,7 +34,7 @@ public:
 private:
     juce::File m_Folder;
     bool m_Started = false;
-    juce::CriticalSection m_Lock;       // guards m_Entries
+    juce::CriticalSection m_Lock; // guards m_Entries
     juce::StringArray m_Entries;
 
     JUCE_DECLARE_NON_COPYABLE(RemoteSystemFileCache)

@@ -9,6 +9,6 @@ namespace platform
 uint64_t MonotonicNanoseconds() noexcept;
 
 /** Sleeps the calling thread for ms milliseconds, resuming after signals until the time is over. */
-void SleepMilliseconds (uint32_t ms);
+void SleepMilliseconds(uint32_t ms);
 
 } // namespace platform

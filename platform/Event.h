@@ -11,14 +11,14 @@ namespace platform
 class Event
 {
 public:
-    explicit Event (bool manualReset);
+    explicit Event(bool manualReset);
     ~Event();
 
-    Event (const Event&) = delete;
-    Event& operator= (const Event&) = delete;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
 
     /** True when signalled before timeoutMs passed; an auto-reset event consumes the signal. */
-    bool Wait (uint32_t timeoutMs);
+    bool Wait(uint32_t timeoutMs);
     void Signal();
     void Reset() noexcept;
 

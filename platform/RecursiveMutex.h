@@ -13,8 +13,8 @@ public:
     RecursiveMutex();
     ~RecursiveMutex();
 
-    RecursiveMutex (const RecursiveMutex&) = delete;
-    RecursiveMutex& operator= (const RecursiveMutex&) = delete;
+    RecursiveMutex(const RecursiveMutex&) = delete;
+    RecursiveMutex& operator=(const RecursiveMutex&) = delete;
 
     void Lock() noexcept;
     void Unlock() noexcept;

@@ -15,10 +15,10 @@ struct ThreadHandle
 /** Starts a detached thread that runs entry (argument), named name (cut to what the system
     keeps: 15 characters on Linux). False when the thread could not be created; entry then never
     runs. */
-bool StartDetachedThread (const char* name, void (*entry) (void*), void* argument, ThreadHandle& handle);
+bool StartDetachedThread(const char* name, void (*entry)(void*), void* argument, ThreadHandle& handle);
 
 /** Forces a thread started by StartDetachedThread to end at its next wait, unwinding its stack.
     Only for a thread that no longer answers a stop request. */
-void CancelThread (ThreadHandle handle);
+void CancelThread(ThreadHandle handle);
 
 } // namespace platform

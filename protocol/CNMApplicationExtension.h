@@ -25,8 +25,11 @@ struct ApplicationExtension_Descriptor
     int32_t receivedLength = 0;
 
     /** The bytes of this descriptor, whether built here or received. */
-    const uint8_t* GetBytes() const noexcept  { return receivedData != nullptr ? receivedData : data.GetBlock().getData(); }
-    int32_t GetLength() const noexcept        { return receivedData != nullptr ? receivedLength : data.GetBlock().getSize(); }
+    const uint8_t* GetBytes() const noexcept
+    {
+        return receivedData != nullptr ? receivedData : data.GetBlock().getData();
+    }
+    int32_t GetLength() const noexcept { return receivedData != nullptr ? receivedLength : data.GetBlock().getSize(); }
 };
 
 /** What every protocol extension offers the engine. */
@@ -36,7 +39,7 @@ public:
     virtual ~ApplicationExtensionBase() = default;
     virtual String GetApplicationType() const = 0;
     virtual void OnRegistered() {}
-    virtual void OnTimer (uint32_t nowMs) {}
+    virtual void OnTimer(uint32_t nowMs) {}
     virtual void OnConnectionLost() {}
 };
 
@@ -47,10 +50,10 @@ class EngineApplicationExtension : public ApplicationExtensionBase
 {
 public:
     virtual ApplicationExtension_Descriptor GetDiscoveryDescriptor() = 0;
-    virtual void OnDiscoveryMsg (MsgDiscovery* msg) = 0;
-    virtual bool OnApplicationExtensionMsg (BaseSession* session, BaseApplicationExtensionMsg* msg) { return false; }
-    virtual void OnNewRemoteApp (ReferenceCountedObjectPointer<BaseRemoteApp> app) {}
-    virtual void OnRemoteAppLost (ReferenceCountedObjectPointer<BaseRemoteApp> app) {}
+    virtual void OnDiscoveryMsg(MsgDiscovery* msg) = 0;
+    virtual bool OnApplicationExtensionMsg(BaseSession* session, BaseApplicationExtensionMsg* msg) { return false; }
+    virtual void OnNewRemoteApp(ReferenceCountedObjectPointer<BaseRemoteApp> app) {}
+    virtual void OnRemoteAppLost(ReferenceCountedObjectPointer<BaseRemoteApp> app) {}
 
     Engine* m_pEngine = nullptr;
 };

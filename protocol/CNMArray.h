@@ -14,21 +14,21 @@ template <class ElementType>
 class Array
 {
 public:
-    int size() const noexcept                              { return (int) m_Items.size(); }
-    bool isEmpty() const noexcept                          { return m_Items.empty(); }
-    void add (const ElementType& e)                        { m_Items.push_back (e); }
-    void insert (int index, const ElementType& e)          { m_Items.insert (m_Items.begin() + index, e); }
-    void remove (int index)                                { m_Items.erase (m_Items.begin() + index); }
-    void clear()                                           { m_Items.clear(); }
-    ElementType& getReference (int index)                  { return m_Items[(size_t) index]; }
-    const ElementType& getReference (int index) const      { return m_Items[(size_t) index]; }
-    ElementType& operator[] (int index)                    { return m_Items[(size_t) index]; }
-    const ElementType& operator[] (int index) const        { return m_Items[(size_t) index]; }
-    ElementType* begin() noexcept                          { return m_Items.data(); }
-    ElementType* end() noexcept                            { return m_Items.data() + m_Items.size(); }
-    const ElementType* begin() const noexcept              { return m_Items.data(); }
-    const ElementType* end() const noexcept                { return m_Items.data() + m_Items.size(); }
-    std::vector<ElementType>& getStorage() noexcept        { return m_Items; }
+    int size() const noexcept { return (int) m_Items.size(); }
+    bool isEmpty() const noexcept { return m_Items.empty(); }
+    void add(const ElementType& e) { m_Items.push_back(e); }
+    void insert(int index, const ElementType& e) { m_Items.insert(m_Items.begin() + index, e); }
+    void remove(int index) { m_Items.erase(m_Items.begin() + index); }
+    void clear() { m_Items.clear(); }
+    ElementType& getReference(int index) { return m_Items[(size_t) index]; }
+    const ElementType& getReference(int index) const { return m_Items[(size_t) index]; }
+    ElementType& operator[](int index) { return m_Items[(size_t) index]; }
+    const ElementType& operator[](int index) const { return m_Items[(size_t) index]; }
+    ElementType* begin() noexcept { return m_Items.data(); }
+    ElementType* end() noexcept { return m_Items.data() + m_Items.size(); }
+    const ElementType* begin() const noexcept { return m_Items.data(); }
+    const ElementType* end() const noexcept { return m_Items.data() + m_Items.size(); }
+    std::vector<ElementType>& getStorage() noexcept { return m_Items; }
 
 private:
     std::vector<ElementType> m_Items;
@@ -39,12 +39,19 @@ template <class ObjectType>
 class OwnedArray
 {
 public:
-    int size() const noexcept                              { return (int) m_Items.size(); }
-    bool isEmpty() const noexcept                          { return m_Items.empty(); }
-    ObjectType* add (ObjectType* object)                   { m_Items.emplace_back (object); return object; }
-    ObjectType* operator[] (int index) const noexcept      { return (index >= 0 && index < size()) ? m_Items[(size_t) index].get() : nullptr; }
-    void remove (int index)                                { m_Items.erase (m_Items.begin() + index); }
-    void clear()                                           { m_Items.clear(); }
+    int size() const noexcept { return (int) m_Items.size(); }
+    bool isEmpty() const noexcept { return m_Items.empty(); }
+    ObjectType* add(ObjectType* object)
+    {
+        m_Items.emplace_back(object);
+        return object;
+    }
+    ObjectType* operator[](int index) const noexcept
+    {
+        return (index >= 0 && index < size()) ? m_Items[(size_t) index].get() : nullptr;
+    }
+    void remove(int index) { m_Items.erase(m_Items.begin() + index); }
+    void clear() { m_Items.clear(); }
 
 private:
     std::vector<std::unique_ptr<ObjectType>> m_Items;
@@ -59,40 +66,52 @@ public:
     using Ptr = ReferenceCountedObjectPointer<ObjectType>;
 
     ReferenceCountedArray() = default;
-    ReferenceCountedArray (const ReferenceCountedArray&) = delete;
-    ReferenceCountedArray& operator= (const ReferenceCountedArray&) = delete;
+    ReferenceCountedArray(const ReferenceCountedArray&) = delete;
+    ReferenceCountedArray& operator=(const ReferenceCountedArray&) = delete;
 
-    int size() const                                       { ScopedLock l (m_Lock); return (int) m_Items.size(); }
-    Ptr operator[] (int index) const                       { ScopedLock l (m_Lock); return (index >= 0 && index < (int) m_Items.size()) ? m_Items[(size_t) index] : Ptr(); }
-    void add (ObjectType* object)                          { ScopedLock l (m_Lock); m_Items.emplace_back (object); }
-    void insert (int index, ObjectType* object)
+    int size() const
     {
-        ScopedLock l (m_Lock);
+        ScopedLock l(m_Lock);
+        return (int) m_Items.size();
+    }
+    Ptr operator[](int index) const
+    {
+        ScopedLock l(m_Lock);
+        return (index >= 0 && index < (int) m_Items.size()) ? m_Items[(size_t) index] : Ptr();
+    }
+    void add(ObjectType* object)
+    {
+        ScopedLock l(m_Lock);
+        m_Items.emplace_back(object);
+    }
+    void insert(int index, ObjectType* object)
+    {
+        ScopedLock l(m_Lock);
         if (index < 0 || index > (int) m_Items.size())
             index = (int) m_Items.size();
-        m_Items.emplace (m_Items.begin() + index, object);
+        m_Items.emplace(m_Items.begin() + index, object);
     }
-    void remove (int index)
+    void remove(int index)
     {
-        Ptr released;     // released after the lock, so a destructor never runs under it
+        Ptr released; // released after the lock, so a destructor never runs under it
         {
-            ScopedLock l (m_Lock);
+            ScopedLock l(m_Lock);
             if (index < 0 || index >= (int) m_Items.size())
                 return;
-            released = std::move (m_Items[(size_t) index]);
-            m_Items.erase (m_Items.begin() + index);
+            released = std::move(m_Items[(size_t) index]);
+            m_Items.erase(m_Items.begin() + index);
         }
     }
-    bool removeObject (const ObjectType* object)
+    bool removeObject(const ObjectType* object)
     {
         Ptr released;
         {
-            ScopedLock l (m_Lock);
+            ScopedLock l(m_Lock);
             for (size_t i = 0; i < m_Items.size(); ++i)
                 if (m_Items[i].get() == object)
                 {
-                    released = std::move (m_Items[i]);
-                    m_Items.erase (m_Items.begin() + (long) i);
+                    released = std::move(m_Items[i]);
+                    m_Items.erase(m_Items.begin() + (long) i);
                     return true;
                 }
         }
@@ -102,14 +121,14 @@ public:
     {
         std::vector<Ptr> released;
         {
-            ScopedLock l (m_Lock);
-            released.swap (m_Items);
+            ScopedLock l(m_Lock);
+            released.swap(m_Items);
         }
     }
-    const CriticalSection& getLock() const noexcept        { return m_Lock; }
+    const CriticalSection& getLock() const noexcept { return m_Lock; }
 
     /** Direct access for callers that hold getLock(). */
-    std::vector<Ptr>& getStorageLocked() noexcept          { return m_Items; }
+    std::vector<Ptr>& getStorageLocked() noexcept { return m_Items; }
     const std::vector<Ptr>& getStorageLocked() const noexcept { return m_Items; }
 
 private:

@@ -11,10 +11,13 @@ namespace CNM
 class BaseApplicationExtensionMsg : public BaseMsg
 {
 public:
-    BaseApplicationExtensionMsg() : BaseMsg (MsgType::BaseApplicationExtension) {}
-    BaseApplicationExtensionMsg (const String& tag, uint32_t kind) : BaseMsg (MsgType::BaseApplicationExtension), m_Tag (tag), m_Kind (kind) {}
+    BaseApplicationExtensionMsg() : BaseMsg(MsgType::BaseApplicationExtension) {}
+    BaseApplicationExtensionMsg(const String& tag, uint32_t kind)
+        : BaseMsg(MsgType::BaseApplicationExtension), m_Tag(tag), m_Kind(kind)
+    {
+    }
 
-    Deserializer& GetPayloadReader() noexcept   { return m_Reader; }
+    Deserializer& GetPayloadReader() noexcept { return m_Reader; }
 
     String m_Tag;
     uint32_t m_Kind = 0xFFFFFFFF;
@@ -22,7 +25,7 @@ public:
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
-    virtual bool SerializePayload (Serializer& writer)   { return true; }
+    virtual bool SerializePayload(Serializer& writer) { return true; }
 };
 
 } // namespace CNM

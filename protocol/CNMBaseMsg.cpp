@@ -7,34 +7,30 @@ namespace CNM
 
 namespace
 {
-    constexpr int32_t kInitialCapacity = 1024;
+constexpr int32_t kInitialCapacity = 1024;
 }
 
-BaseMsg::BaseMsg (uint16_t typeWord)
-    : m_CreatedMs (GetMillisecondCounter()),
-      m_TypeWord (typeWord)
-{
-}
+BaseMsg::BaseMsg(uint16_t typeWord) : m_CreatedMs(GetMillisecondCounter()), m_TypeWord(typeWord) {}
 
 void BaseMsg::_ResetWriter()
 {
     auto& block = m_Writer.GetBlock();
-    block.reset (kInitialCapacity);
+    block.reset(kInitialCapacity);
     const int32_t headerBytes = block.getCapacity() >= m_HeaderWords * 4 ? m_HeaderWords * 4 : 0;
-    block.setSize (headerBytes);
-    block.setPosition (headerBytes);
+    block.setSize(headerBytes);
+    block.setPosition(headerBytes);
 }
 
-bool BaseMsg::Serialize (int32_t headerWords)
+bool BaseMsg::Serialize(int32_t headerWords)
 {
     m_HeaderWords = (headerWords >= 0 && headerWords <= 64) ? headerWords : 0;
     _ResetWriter();
 
     bool ok;
     if (! m_Target.isNull())
-        ok = m_Writer.AppendU16 ((uint16_t) (m_TypeWord | kTargetFlag)) && m_Writer.AppendInstanceID (m_Target);
+        ok = m_Writer.AppendU16((uint16_t) (m_TypeWord | kTargetFlag)) && m_Writer.AppendInstanceID(m_Target);
     else
-        ok = m_Writer.AppendU16 (m_TypeWord);
+        ok = m_Writer.AppendU16(m_TypeWord);
 
     if (ok && OnSerialize())
         return true;
@@ -43,12 +39,12 @@ bool BaseMsg::Serialize (int32_t headerWords)
     return false;
 }
 
-bool BaseMsg::_ReadFrom (const uint8_t* data, int32_t end, int32_t& position, bool hasTarget, int32_t payloadLength)
+bool BaseMsg::_ReadFrom(const uint8_t* data, int32_t end, int32_t& position, bool hasTarget, int32_t payloadLength)
 {
-    m_Reader.SetView (data, end, position);
+    m_Reader.SetView(data, end, position);
     if (hasTarget)
     {
-        if (! m_Reader.PopRaw16 (m_Target.m_Bytes))
+        if (! m_Reader.PopRaw16(m_Target.m_Bytes))
             return false;
     }
 

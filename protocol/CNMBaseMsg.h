@@ -19,33 +19,33 @@ class BaseMsg
 public:
     enum : uint16_t
     {
-        kTypeMask     = 0x0FFF,
-        kReplyFlag    = 0x2000,
-        kQueryFlag    = 0x4000,
-        kTargetFlag   = 0x8000,
+        kTypeMask = 0x0FFF,
+        kReplyFlag = 0x2000,
+        kQueryFlag = 0x4000,
+        kTargetFlag = 0x8000,
         kPayloadVersion = 4
     };
 
-    explicit BaseMsg (uint16_t typeWord);
+    explicit BaseMsg(uint16_t typeWord);
     virtual ~BaseMsg() = default;
 
-    BaseMsg (const BaseMsg&) = delete;
-    BaseMsg& operator= (const BaseMsg&) = delete;
+    BaseMsg(const BaseMsg&) = delete;
+    BaseMsg& operator=(const BaseMsg&) = delete;
 
     /** Codes the message behind headerWords zero words (2 for a TCP frame, 7 for a UDP record). */
-    bool Serialize (int32_t headerWords);
+    bool Serialize(int32_t headerWords);
 
     /** The message coded at position, as MessageFactory::Deserialize reads it (defined beside the factory,
         so that this class knows none of its subclasses); null when the bytes hold no well-formed message. */
-    static BaseMsg* Deserialize (const MemoryBlock& block, int32_t& position, int32_t payloadLength);
+    static BaseMsg* Deserialize(const MemoryBlock& block, int32_t& position, int32_t payloadLength);
 
-    int GetType() const noexcept                  { return m_TypeWord & kTypeMask; }
-    bool IsQuery() const noexcept                 { return (m_TypeWord & kQueryFlag) != 0; }
-    bool IsReply() const noexcept                 { return (m_TypeWord & kReplyFlag) != 0; }
+    int GetType() const noexcept { return m_TypeWord & kTypeMask; }
+    bool IsQuery() const noexcept { return (m_TypeWord & kQueryFlag) != 0; }
+    bool IsReply() const noexcept { return (m_TypeWord & kReplyFlag) != 0; }
 
     /** The coded message (header space included) after Serialize. */
-    MemoryBlock& GetCodedBlock() noexcept         { return m_Writer.GetBlock(); }
-    int32_t GetCodedSize() const noexcept         { return m_Writer.GetBlock().getSize(); }
+    MemoryBlock& GetCodedBlock() noexcept { return m_Writer.GetBlock(); }
+    int32_t GetCodedSize() const noexcept { return m_Writer.GetBlock().getSize(); }
 
     uint32_t m_CreatedMs;
     int32_t m_WireLength = 0;
@@ -68,7 +68,7 @@ private:
 
     /** Reads the target (when the type word announced one) and the payload from data, up to end;
         position follows what was read. */
-    bool _ReadFrom (const uint8_t* data, int32_t end, int32_t& position, bool hasTarget, int32_t payloadLength);
+    bool _ReadFrom(const uint8_t* data, int32_t end, int32_t& position, bool hasTarget, int32_t payloadLength);
 };
 
 using BaseMsgPtr = std::unique_ptr<BaseMsg>;

@@ -11,15 +11,19 @@ class BaseMsg;
 class BaseSession
 {
 public:
-    enum Kind { kTCP = 0, kUDP = 1 };
+    enum Kind
+    {
+        kTCP = 0,
+        kUDP = 1
+    };
 
-    explicit BaseSession (int kind) : m_Kind (kind) {}
+    explicit BaseSession(int kind) : m_Kind(kind) {}
     virtual ~BaseSession() = default;
 
     virtual void Stop() = 0;
     virtual String GetDescription() = 0;
     virtual String GetHostName() = 0;
-    virtual bool Send (BaseMsg* msg) = 0;
+    virtual bool Send(BaseMsg* msg) = 0;
 
     const int m_Kind;
     bool m_ControlAccess = false;

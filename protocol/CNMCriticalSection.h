@@ -13,8 +13,8 @@ public:
     CriticalSection();
     virtual ~CriticalSection();
 
-    CriticalSection (const CriticalSection&) = delete;
-    CriticalSection& operator= (const CriticalSection&) = delete;
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
 
     void lock() const noexcept;
     void unlock() const noexcept;
@@ -27,11 +27,11 @@ private:
 class ScopedLock
 {
 public:
-    explicit ScopedLock (const CriticalSection& cs) noexcept : m_Lock (cs)   { m_Lock.lock(); }
-    ~ScopedLock()                                                              { m_Lock.unlock(); }
+    explicit ScopedLock(const CriticalSection& cs) noexcept : m_Lock(cs) { m_Lock.lock(); }
+    ~ScopedLock() { m_Lock.unlock(); }
 
-    ScopedLock (const ScopedLock&) = delete;
-    ScopedLock& operator= (const ScopedLock&) = delete;
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
 
 private:
     const CriticalSection& m_Lock;

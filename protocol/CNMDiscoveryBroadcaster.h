@@ -19,14 +19,14 @@ class NetworkInterfaceCommunicationPortCollection;
 class DiscoveryBroadcaster
 {
 public:
-    explicit DiscoveryBroadcaster (Engine* engine) : m_pEngine (engine) {}
+    explicit DiscoveryBroadcaster(Engine* engine) : m_pEngine(engine) {}
 
     Engine* m_pEngine;
     NetworkInterfaceCommunicationPortCollection* m_pPortCollection = nullptr;
     CriticalSection m_IdentityLock;
-    Identity m_Identity;                                       // guarded by m_IdentityLock
+    Identity m_Identity; // guarded by m_IdentityLock
     CriticalSection m_SendLock;
-    Array<ApplicationExtension_Descriptor> m_Descriptors;      // guarded by m_IdentityLock
+    Array<ApplicationExtension_Descriptor> m_Descriptors; // guarded by m_IdentityLock
     uint32_t m_StatusWord = 0;
     uint32_t m_LastSentMs = 0;
     bool m_Enabled = false;

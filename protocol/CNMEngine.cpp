@@ -16,31 +16,28 @@ namespace CNM
 
 namespace Texts
 {
-    static const char* const discoveryFailed = "Discovery: send failed";
+static const char* const discoveryFailed = "Discovery: send failed";
 }
 
-Engine::Engine()
-    : m_RemoteApps (this)
-{
-}
+Engine::Engine() : m_RemoteApps(this) {}
 
 Engine::~Engine()
 {
-    m_Timer.stopThread (5000);
+    m_Timer.stopThread(5000);
     {
-        ScopedLock l (m_SourceRecordsLock);
+        ScopedLock l(m_SourceRecordsLock);
         m_SourceRecords.clear();
     }
     {
-        ScopedLock l (m_ExtensionListLock);
+        ScopedLock l(m_ExtensionListLock);
         m_Extensions.clear();
     }
     {
-        ScopedLock l (m_FileListLock);
+        ScopedLock l(m_FileListLock);
         m_Files.clear();
     }
     {
-        ScopedLock l (m_PeerIdentityLock);
+        ScopedLock l(m_PeerIdentityLock);
         m_PeerIdentities.clear();
     }
 }
@@ -48,30 +45,30 @@ Engine::~Engine()
 void Engine::Shutdown()
 {
     Disconnect();
-    m_Timer.stopThread (5000);
+    m_Timer.stopThread(5000);
     m_RemoteApps.GetQueue().Clear();
 }
 
 // --- peer identity ------------------------------------------------------------------------------
 
-uint32_t AuthIDContainer::Response (const String& secret, uint32_t challenge)
+uint32_t AuthIDContainer::Response(const String& secret, uint32_t challenge)
 {
-    const String text = secret + String::_CreateFromInteger ((int32_t) challenge);
+    const String text = secret + String::_CreateFromInteger((int32_t) challenge);
     uint32_t hash = 0;
     for (int i = 0; i < text.length(); ++i)
         hash = hash * 31u + (uint32_t) (int32_t) (signed char) text[i];
     return hash == 0 ? 1u : hash;
 }
 
-void Engine::AddPeerIdentity (const AuthIDContainer::Item& item)
+void Engine::AddPeerIdentity(const AuthIDContainer::Item& item)
 {
-    ScopedLock l (m_PeerIdentityLock);
-    m_PeerIdentities.add (new AuthIDContainer::Item (item));
+    ScopedLock l(m_PeerIdentityLock);
+    m_PeerIdentities.add(new AuthIDContainer::Item(item));
 }
 
 // --- configuration ------------------------------------------------------------------------------
 
-void Engine::SetDiscoveryAddress (NetworkBaseInterfaceList* interfaces, const IPAddress& group, int port)
+void Engine::SetDiscoveryAddress(NetworkBaseInterfaceList* interfaces, const IPAddress& group, int port)
 {
     const bool wasConnected = m_Connected;
     Disconnect();
@@ -82,10 +79,10 @@ void Engine::SetDiscoveryAddress (NetworkBaseInterfaceList* interfaces, const IP
         Connect();
 }
 
-void Engine::SetIdentity (const Identity& identity)
+void Engine::SetIdentity(const Identity& identity)
 {
     {
-        ScopedLock l (m_EngineLock);
+        ScopedLock l(m_EngineLock);
         m_Identity = identity;
     }
     m_DiscoveryUpdate = true;
@@ -93,18 +90,18 @@ void Engine::SetIdentity (const Identity& identity)
 
 Identity Engine::GetIdentity() const
 {
-    ScopedLock l (m_EngineLock);
+    ScopedLock l(m_EngineLock);
     return m_Identity;
 }
 
-void Engine::RegisterApplicationExtension (EngineApplicationExtension* extension)
+void Engine::RegisterApplicationExtension(EngineApplicationExtension* extension)
 {
     if (extension == nullptr)
         return;
     extension->m_pEngine = this;
     extension->OnRegistered();
-    ScopedLock l (m_ExtensionListLock);
-    m_Extensions.push_back (extension);
+    ScopedLock l(m_ExtensionListLock);
+    m_Extensions.push_back(extension);
 }
 
 // --- connection ---------------------------------------------------------------------------------
@@ -115,15 +112,16 @@ bool Engine::Connect()
     if (m_pInterfaces == nullptr || m_DiscoveryGroup.isEmpty() || own.isNull() || m_Connected)
         return false;
 
-    const IPAddress group (m_DiscoveryGroup);
+    const IPAddress group(m_DiscoveryGroup);
     bool anyConnected = false;
     for (int i = 0; i < m_pInterfaces->GetInterfaceCount(); ++i)
     {
-        NetworkInterface* itf = m_pInterfaces->GetInterface (i);
-        if (itf == nullptr || itf->m_Address == IPAddress (127, 0, 0, 1))
+        NetworkInterface* itf = m_pInterfaces->GetInterface(i);
+        if (itf == nullptr || itf->m_Address == IPAddress(127, 0, 0, 1))
             continue;
         bool connected = false;
-        auto port = NetworkInterfaceCommunicationPort::Open (this, itf, group, m_DiscoveryPort, own, &m_Ports, connected);
+        auto port =
+            NetworkInterfaceCommunicationPort::Open(this, itf, group, m_DiscoveryPort, own, &m_Ports, connected);
         anyConnected = anyConnected || (port != nullptr && connected);
     }
 
@@ -134,12 +132,12 @@ bool Engine::Connect()
     if (! m_Timer.isThreadRunning())
     {
         {
-            ScopedLock l (m_BroadcasterLock);
+            ScopedLock l(m_BroadcasterLock);
             if (m_pBroadcaster == nullptr)
-                m_pBroadcaster = std::make_unique<DiscoveryBroadcaster> (this);
+                m_pBroadcaster = std::make_unique<DiscoveryBroadcaster>(this);
         }
         m_DiscoveryUpdate = true;
-        m_Timer.setPeriod (100);
+        m_Timer.setPeriod(100);
         m_Timer.startThread();
     }
 
@@ -154,29 +152,29 @@ void Engine::Disconnect()
     if (m_Disconnecting || ! m_Connected)
         return;
     m_Disconnecting = true;
-    m_Ports.SetClosing (true);
+    m_Ports.SetClosing(true);
 
     for (int i = 0;; ++i)
     {
-        auto port = m_Ports.GetPort (i);
+        auto port = m_Ports.GetPort(i);
         if (port == nullptr)
             break;
         port->RequestStop();
     }
     for (bool allDone = false; ! allDone;)
     {
-        SleepMs (100);
+        SleepMs(100);
         allDone = true;
         for (int i = 0;; ++i)
         {
-            auto port = m_Ports.GetPort (i);
+            auto port = m_Ports.GetPort(i);
             if (port == nullptr)
                 break;
             allDone = port->TryFinishStop() && allDone;
         }
     }
     m_Ports.ReleaseAll();
-    m_Ports.SetClosing (false);
+    m_Ports.SetClosing(false);
 
     OnDisconnect();
     _UpdateDiscoveryBroadcaster();
@@ -186,50 +184,50 @@ void Engine::Disconnect()
 
 // --- sending ------------------------------------------------------------------------------------
 
-bool Engine::SendToInstanceID (const InstanceID& target, BaseMsg& msg, bool forceMulticast, bool noPacing)
+bool Engine::SendToInstanceID(const InstanceID& target, BaseMsg& msg, bool forceMulticast, bool noPacing)
 {
     msg.m_Target = target;
-    auto app = m_RemoteApps.FindDevice (target);
+    auto app = m_RemoteApps.FindDevice(target);
     if (app == nullptr)
         return false;
 
     const IPAddress address = app->GetFirstAccessAddress();
-    if (forceMulticast || ! m_Ports.IsIPReachable (address))
+    if (forceMulticast || ! m_Ports.IsIPReachable(address))
     {
-        m_Ports.SendMulticast (msg, noPacing);
+        m_Ports.SendMulticast(msg, noPacing);
         return true;
     }
 
     const int port = app->GetVersion() < 3 ? m_DiscoveryPort : app->GetFirstAccessPort() + 1;
     NetworkInterface* direct = app->GetDirectInterface();
     const IPAddress local = direct != nullptr ? direct->m_Address : IPAddress();
-    if (! m_Ports.SendUDP (address, port, local, msg, noPacing))
-        m_Ports.SendMulticast (msg, noPacing);
+    if (! m_Ports.SendUDP(address, port, local, msg, noPacing))
+        m_Ports.SendMulticast(msg, noPacing);
     return true;
 }
 
-bool Engine::QueryFileInfo (const InstanceID& target, uint32_t purpose, uint32_t index)
+bool Engine::QueryFileInfo(const InstanceID& target, uint32_t purpose, uint32_t index)
 {
     MsgQueryFileInfo query;
     query.m_RequestNumber = ++m_FileRequestCounter;
     query.m_Form = 2;
     query.m_FirstParameter = purpose;
     query.m_SecondParameter = index;
-    return SendToInstanceID (target, query, false, false);
+    return SendToInstanceID(target, query, false, false);
 }
 
-bool Engine::QueryFileChunk (const InstanceID& target, uint32_t fileID, uint32_t offset)
+bool Engine::QueryFileChunk(const InstanceID& target, uint32_t fileID, uint32_t offset)
 {
     MsgQueryFileChunk query;
     query.m_RequestNumber = ++m_FileRequestCounter;
     query.m_FileID = fileID;
     query.m_Offset = offset;
-    return SendToInstanceID (target, query, false, false);
+    return SendToInstanceID(target, query, false, false);
 }
 
-void Engine::SetFileInfo (FilePurposes purpose, uint32_t fileID, uint32_t size, const uint8_t* data)
+void Engine::SetFileInfo(FilePurposes purpose, uint32_t fileID, uint32_t size, const uint8_t* data)
 {
-    ScopedLock l (m_FileListLock);
+    ScopedLock l(m_FileListLock);
     for (auto& f : m_Files)
         if (f.fileID == fileID)
         {
@@ -237,59 +235,60 @@ void Engine::SetFileInfo (FilePurposes purpose, uint32_t fileID, uint32_t size, 
             f.data = data;
             return;
         }
-    m_Files.push_back ({ purpose, fileID, size, data });
+    m_Files.push_back({ purpose, fileID, size, data });
 }
 
-bool Engine::RemoveFileInfo (uint32_t fileID)
+bool Engine::RemoveFileInfo(uint32_t fileID)
 {
-    ScopedLock l (m_FileListLock);
-    auto found = std::find_if (m_Files.begin(), m_Files.end(), [fileID] (const FileDataReference& f) { return f.fileID == fileID; });
+    ScopedLock l(m_FileListLock);
+    auto found = std::find_if(m_Files.begin(), m_Files.end(),
+                              [fileID](const FileDataReference& f) { return f.fileID == fileID; });
     if (found == m_Files.end())
         return false;
-    m_Files.erase (found);
+    m_Files.erase(found);
     return true;
 }
 
 // --- sessions -----------------------------------------------------------------------------------
 
-InstanceID Engine::_SessionSender (BaseSession* session) const
+InstanceID Engine::_SessionSender(BaseSession* session) const
 {
     if (session != nullptr && session->m_Kind == BaseSession::kUDP)
-        return static_cast<UDPSession*> (session)->m_Sender;
+        return static_cast<UDPSession*>(session)->m_Sender;
     return {};
 }
 
-bool Engine::IsKnownSession (BaseSession* session) const
+bool Engine::IsKnownSession(BaseSession* session) const
 {
     if (session == nullptr)
         return false;
-    auto& apps = const_cast<RemoteAppCollection&> (m_RemoteApps);
+    auto& apps = const_cast<RemoteAppCollection&>(m_RemoteApps);
     if (session->m_Kind == BaseSession::kUDP)
-        return apps.FindDevice (static_cast<UDPSession*> (session)->m_Sender) != nullptr;
+        return apps.FindDevice(static_cast<UDPSession*>(session)->m_Sender) != nullptr;
     const String host = session->GetHostName();
-    return ! host.isEmpty() && apps.FindDeviceFromHostName (host) != nullptr;
+    return ! host.isEmpty() && apps.FindDeviceFromHostName(host) != nullptr;
 }
 
-bool Engine::CheckControlAccess (BaseSession* session, uint32_t, uint32_t)
+bool Engine::CheckControlAccess(BaseSession* session, uint32_t, uint32_t)
 {
     // Control is granted to applications this engine discovered, not to any peer that asks.
-    return IsKnownSession (session);
+    return IsKnownSession(session);
 }
 
 // --- name conflicts -----------------------------------------------------------------------------
 
-String Engine::MakeConflictName (const String& name)
+String Engine::MakeConflictName(const String& name)
 {
-    int p = name.indexOf (0, "(");
+    int p = name.indexOf(0, "(");
     if (name.isEmpty() || p < 0)
         return name + "(1)";
 
     for (;;)
     {
-        const int close = name.indexOf (p, ")");
+        const int close = name.indexOf(p, ")");
         if (close < 0)
             return name + "(1)";
-        const int nextOpen = name.indexOf (close, "(");
+        const int nextOpen = name.indexOf(close, "(");
         if (nextOpen > close)
         {
             p = nextOpen;
@@ -315,17 +314,17 @@ String Engine::MakeConflictName (const String& name)
             continue;
         }
         const int64_t next = (int64_t) (int32_t) value + 1;
-        return name.substring (0, p) + "(" + String (std::to_string (next)) + ")";
+        return name.substring(0, p) + "(" + String(std::to_string(next)) + ")";
     }
 }
 
 // --- incoming -----------------------------------------------------------------------------------
 
-bool Engine::_IsRepeat (const InstanceID& sender, uint32_t sequence, uint32_t nowMs)
+bool Engine::_IsRepeat(const InstanceID& sender, uint32_t sequence, uint32_t nowMs)
 {
-    ScopedLock l (m_SourceRecordsLock);
-    auto it = std::lower_bound (m_SourceRecords.begin(), m_SourceRecords.end(), sender,
-                                [] (const LastMessageForSource& r, const InstanceID& id) { return r.sender < id; });
+    ScopedLock l(m_SourceRecordsLock);
+    auto it = std::lower_bound(m_SourceRecords.begin(), m_SourceRecords.end(), sender,
+                               [](const LastMessageForSource& r, const InstanceID& id) { return r.sender < id; });
     if (it != m_SourceRecords.end() && it->sender == sender)
     {
         it->lastHeardMs = nowMs;
@@ -334,55 +333,54 @@ bool Engine::_IsRepeat (const InstanceID& sender, uint32_t sequence, uint32_t no
         it->sequence = sequence;
         return false;
     }
-    m_SourceRecords.insert (it, { sender, sequence, nowMs });
+    m_SourceRecords.insert(it, { sender, sequence, nowMs });
     return false;
 }
 
-bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, BaseMsg* msg)
+bool Engine::OnIncomingMessage(NetworkInterface* itf, BaseSession* session, BaseMsg* msg)
 {
     if (msg == nullptr)
         return false;
     const int type = msg->GetType();
     const uint32_t now = GetMillisecondCounter();
-    auto* udp = (session != nullptr && session->m_Kind == BaseSession::kUDP) ? static_cast<UDPSession*> (session) : nullptr;
+    auto* udp =
+        (session != nullptr && session->m_Kind == BaseSession::kUDP) ? static_cast<UDPSession*>(session) : nullptr;
 
     if (session != nullptr && itf != nullptr)
     {
         const String host = session->GetHostName();
         if (! host.isEmpty() && m_RemoteApps.GetCount() > 0)
         {
-            auto app = m_RemoteApps.FindDeviceFromHostName (host);
-            itf->Monitor_TCPReceived (app.get(), msg);
+            auto app = m_RemoteApps.FindDeviceFromHostName(host);
+            itf->Monitor_TCPReceived(app.get(), msg);
         }
     }
 
     bool repeated = false;
     if (udp != nullptr)
     {
-        repeated = _IsRepeat (udp->m_Sender, udp->m_Sequence, now);
+        repeated = _IsRepeat(udp->m_Sender, udp->m_Sequence, now);
         if (repeated && type != MsgType::Discovery)
             return true;
     }
 
     if (udp != nullptr && msg->IsReply() && m_RemoteApps.m_FullObjects)
-        m_RemoteApps.Engine_OnIncomingMessage (itf, udp, msg);
+        m_RemoteApps.Engine_OnIncomingMessage(itf, udp, msg);
 
-    const InstanceID sender = _SessionSender (session);
+    const InstanceID sender = _SessionSender(session);
     switch (type)
     {
-        case MsgType::Discovery:
-            _OnDiscovery (itf, session, static_cast<MsgDiscovery*> (msg), repeated);
-            return true;
+        case MsgType::Discovery: _OnDiscovery(itf, session, static_cast<MsgDiscovery*>(msg), repeated); return true;
 
         case MsgType::DescriptionChanged:
         case MsgType::ParamUpdate:
             if (udp != nullptr && m_RemoteApps.m_FullObjects)
             {
-                auto app = m_RemoteApps.FindDevice (udp->m_Sender);
-                if (auto* full = dynamic_cast<RemoteApp*> (app.get()))
+                auto app = m_RemoteApps.FindDevice(udp->m_Sender);
+                if (auto* full = dynamic_cast<RemoteApp*>(app.get()))
                 {
-                    full->MarkHeard (now);
-                    full->OnIncomingMessage (msg);
+                    full->MarkHeard(now);
+                    full->OnIncomingMessage(msg);
                 }
             }
             return true;
@@ -391,22 +389,22 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
         {
             if (session == nullptr)
                 return true;
-            auto* query = static_cast<MsgQueryAuthID*> (msg);
-            MsgAuthIDReply reply (query->m_RequestNumber, String(), 0);
+            auto* query = static_cast<MsgQueryAuthID*>(msg);
+            MsgAuthIDReply reply(query->m_RequestNumber, String(), 0);
             {
-                ScopedLock l (m_PeerIdentityLock);
+                ScopedLock l(m_PeerIdentityLock);
                 for (int i = 0; i < m_PeerIdentities.size(); ++i)
                 {
                     auto* item = m_PeerIdentities[i];
                     if (item->firstKey == query->m_KeyA && item->secondKey == query->m_KeyB)
                     {
                         reply.m_Name = item->name;
-                        reply.m_Response = AuthIDContainer::Response (item->secret, query->m_Challenge);
+                        reply.m_Response = AuthIDContainer::Response(item->secret, query->m_Challenge);
                         break;
                     }
                 }
             }
-            session->Send (&reply);
+            session->Send(&reply);
             return true;
         }
 
@@ -414,41 +412,34 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
         {
             if (session == nullptr)
                 return true;
-            auto* query = static_cast<MsgQueryControlAccess*> (msg);
-            session->m_ControlAccess = CheckControlAccess (session, query->m_FirstWord, query->m_SecondWord);
+            auto* query = static_cast<MsgQueryControlAccess*>(msg);
+            session->m_ControlAccess = CheckControlAccess(session, query->m_FirstWord, query->m_SecondWord);
             MsgControlAccessReply reply;
             reply.m_RequestNumber = query->m_RequestNumber;
             reply.m_Granted = session->m_ControlAccess;
-            session->Send (&reply);
+            session->Send(&reply);
             return true;
         }
 
-        case MsgType::QueryFileInfo:
-            _AnswerFileInfo (session, msg);
-            return true;
-        case MsgType::QueryFileChunk:
-            _AnswerFileChunk (session, msg);
-            return true;
+        case MsgType::QueryFileInfo: _AnswerFileInfo(session, msg); return true;
+        case MsgType::QueryFileChunk: _AnswerFileChunk(session, msg); return true;
         case MsgType::FileInfoReply:
-        case MsgType::FileChunkReply:
-            _OnFileReply (session, msg);
-            return true;
+        case MsgType::FileChunkReply: _OnFileReply(session, msg); return true;
 
         case MsgType::FirmwareUpdate:
             if (udp != nullptr)
             {
-                auto* m = static_cast<MsgFirmwareUpdate*> (msg);
-                OnFirmwareUpdate (m->m_ImageVersion, m->m_TargetModelCode, m->m_ImageLength, m->m_ImageCheck, m->m_FileID, sender);
+                auto* m = static_cast<MsgFirmwareUpdate*>(msg);
+                OnFirmwareUpdate(m->m_ImageVersion, m->m_TargetModelCode, m->m_ImageLength, m->m_ImageCheck,
+                                 m->m_FileID, sender);
             }
             return true;
-        case MsgType::Reset:
-            OnResetRequest();
-            return true;
+        case MsgType::Reset: OnResetRequest(); return true;
         case MsgType::FileUploadRequest:
             if (udp != nullptr)
             {
-                auto* m = static_cast<MsgFileUploadRequest*> (msg);
-                OnFileUploadRequest (m->m_Purpose, m->m_FileSize, m->m_ContentCheck, m->m_FileID, sender);
+                auto* m = static_cast<MsgFileUploadRequest*>(msg);
+                OnFileUploadRequest(m->m_Purpose, m->m_FileSize, m->m_ContentCheck, m->m_FileID, sender);
             }
             return true;
 
@@ -458,84 +449,84 @@ bool Engine::OnIncomingMessage (NetworkInterface* itf, BaseSession* session, Bas
                 MsgVersionInfoReply reply;
                 reply.m_RequestNumber = msg->m_RequestNumber;
                 reply.m_VersionInfo = m_VersionInfo;
-                session->Send (&reply);
+                session->Send(&reply);
             }
             return true;
 
         case MsgType::QueryGeneralPurposeString:
             if (session != nullptr)
             {
-                auto* query = static_cast<MsgQueryGeneralPurposeString*> (msg);
+                auto* query = static_cast<MsgQueryGeneralPurposeString*>(msg);
                 MsgGeneralPurposeStringReply reply;
                 reply.m_RequestNumber = query->m_RequestNumber;
                 reply.m_StringID = query->m_StringID;
-                OnQueryGeneralPurposeString (query->m_StringID, reply.m_Text);
-                session->Send (&reply);
+                OnQueryGeneralPurposeString(query->m_StringID, reply.m_Text);
+                session->Send(&reply);
             }
             return true;
         case MsgType::GeneralPurposeString:
             if (session != nullptr)
             {
-                auto* m = static_cast<MsgGeneralPurposeString*> (msg);
-                OnGeneralPurposeString (m->m_StringID, m->m_Text);
+                auto* m = static_cast<MsgGeneralPurposeString*>(msg);
+                OnGeneralPurposeString(m->m_StringID, m->m_Text);
             }
             return true;
         case MsgType::QueryIndexedGeneralPurposeString:
             if (session != nullptr)
             {
-                auto* query = static_cast<MsgQueryIndexedGeneralPurposeString*> (msg);
+                auto* query = static_cast<MsgQueryIndexedGeneralPurposeString*>(msg);
                 MsgIndexedGeneralPurposeStringReply reply;
                 reply.m_RequestNumber = query->m_RequestNumber;
                 reply.m_StringID = query->m_StringID;
                 reply.m_Index = query->m_Index;
-                OnQueryIndexedGeneralPurposeString (query->m_StringID, query->m_Index, reply.m_Text);
-                session->Send (&reply);
+                OnQueryIndexedGeneralPurposeString(query->m_StringID, query->m_Index, reply.m_Text);
+                session->Send(&reply);
             }
             return true;
         case MsgType::IndexedGeneralPurposeString:
             if (session != nullptr)
             {
-                auto* m = static_cast<MsgIndexedGeneralPurposeString*> (msg);
-                OnIndexedGeneralPurposeString (m->m_StringID, m->m_Index, m->m_Text);
+                auto* m = static_cast<MsgIndexedGeneralPurposeString*>(msg);
+                OnIndexedGeneralPurposeString(m->m_StringID, m->m_Index, m->m_Text);
             }
             return true;
 
         case MsgType::Test:
             if (udp != nullptr)
-                OnTestMessage (sender, static_cast<MsgTest*> (msg));
+                OnTestMessage(sender, static_cast<MsgTest*>(msg));
             return true;
 
         case MsgType::BaseApplicationExtension:
             if (session != nullptr)
             {
-                auto* ext = static_cast<BaseApplicationExtensionMsg*> (msg);
+                auto* ext = static_cast<BaseApplicationExtensionMsg*>(msg);
                 const int32_t payloadStart = ext->GetPayloadReader().GetPosition();
-                ScopedLock l (m_ExtensionListLock);
+                ScopedLock l(m_ExtensionListLock);
                 for (auto* e : m_Extensions)
                 {
-                    ext->GetPayloadReader().SetPosition (payloadStart);
-                    if (e->OnApplicationExtensionMsg (session, ext))
+                    ext->GetPayloadReader().SetPosition(payloadStart);
+                    if (e->OnApplicationExtensionMsg(session, ext))
                         break;
                 }
             }
             return true;
 
-        default:
-            return false;
+        default: return false;
     }
 }
 
-void Engine::_OnDiscovery (NetworkInterface* itf, BaseSession*, MsgDiscovery* msg, bool repeated)
+void Engine::_OnDiscovery(NetworkInterface* itf, BaseSession*, MsgDiscovery* msg, bool repeated)
 {
     if (! repeated)
     {
         bool renamed = false;
         {
-            ScopedLock l (m_EngineLock);
-            if (msg->m_Identity.InstanceName == m_Identity.InstanceName && msg->m_Identity.SystemID == m_Identity.SystemID
+            ScopedLock l(m_EngineLock);
+            if (msg->m_Identity.InstanceName == m_Identity.InstanceName
+                && msg->m_Identity.SystemID == m_Identity.SystemID
                 && m_Identity.InstanceID > msg->m_Identity.InstanceID)
             {
-                m_Identity.InstanceName = MakeConflictName (m_Identity.InstanceName);
+                m_Identity.InstanceName = MakeConflictName(m_Identity.InstanceName);
                 renamed = true;
             }
         }
@@ -546,18 +537,18 @@ void Engine::_OnDiscovery (NetworkInterface* itf, BaseSession*, MsgDiscovery* ms
         }
 
         {
-            ScopedLock l (m_ExtensionListLock);
+            ScopedLock l(m_ExtensionListLock);
             for (auto* e : m_Extensions)
-                e->OnDiscoveryMsg (msg);
+                e->OnDiscoveryMsg(msg);
         }
 
         const InstanceID senderID = msg->m_Identity.InstanceID;
-        auto known = m_RemoteApps.FindDevice (senderID);
+        auto known = m_RemoteApps.FindDevice(senderID);
         if (known != nullptr)
         {
-            known->MarkHeard (GetMillisecondCounter());
-            const int mask = known->RefreshOnDiscovery (itf, msg);
-            OnRemoteAppPresenceConfirmation (known, mask);
+            known->MarkHeard(GetMillisecondCounter());
+            const int mask = known->RefreshOnDiscovery(itf, msg);
+            OnRemoteAppPresenceConfirmation(known, mask);
         }
         else
         {
@@ -571,39 +562,41 @@ void Engine::_OnDiscovery (NetworkInterface* itf, BaseSession*, MsgDiscovery* ms
                 hostKey += hex[senderID.m_Bytes[i] & 15];
             }
             BaseRemoteApp* fresh = m_RemoteApps.m_FullObjects
-                ? new RemoteApp (msg->m_Version, msg->m_Identity, hostKey, msg->m_Address, msg->m_TcpPort, itf, &m_RemoteApps, this)
-                : new BaseRemoteApp (msg->m_Version, msg->m_Identity, hostKey, msg->m_Address, msg->m_TcpPort, itf, &m_RemoteApps);
+                                       ? new RemoteApp(msg->m_Version, msg->m_Identity, hostKey, msg->m_Address,
+                                                       msg->m_TcpPort, itf, &m_RemoteApps, this)
+                                       : new BaseRemoteApp(msg->m_Version, msg->m_Identity, hostKey, msg->m_Address,
+                                                           msg->m_TcpPort, itf, &m_RemoteApps);
             bool inserted = false;
-            auto app = m_RemoteApps.InsertSorted (fresh, inserted);
+            auto app = m_RemoteApps.InsertSorted(fresh, inserted);
             if (inserted)
             {
                 m_RemoteApps._UpdateStats();
-                OnNewRemoteApp (app);
-                ScopedLock l (m_ExtensionListLock);
+                OnNewRemoteApp(app);
+                ScopedLock l(m_ExtensionListLock);
                 for (auto* e : m_Extensions)
-                    e->OnNewRemoteApp (app);
+                    e->OnNewRemoteApp(app);
             }
             else
             {
                 // Another interface's receiver created it a moment ago: this record confirms it.
-                app->MarkHeard (GetMillisecondCounter());
-                OnRemoteAppPresenceConfirmation (app, app->RefreshOnDiscovery (itf, msg));
+                app->MarkHeard(GetMillisecondCounter());
+                OnRemoteAppPresenceConfirmation(app, app->RefreshOnDiscovery(itf, msg));
             }
         }
     }
-    OnDiscoveryMsg (itf, msg, repeated);
+    OnDiscoveryMsg(itf, msg, repeated);
 }
 
-void Engine::_AnswerFileInfo (BaseSession* session, BaseMsg* msg)
+void Engine::_AnswerFileInfo(BaseSession* session, BaseMsg* msg)
 {
     // Files are served only to applications this engine knows.
-    if (session == nullptr || ! IsKnownSession (session))
+    if (session == nullptr || ! IsKnownSession(session))
         return;
-    auto* query = static_cast<MsgQueryFileInfo*> (msg);
+    auto* query = static_cast<MsgQueryFileInfo*>(msg);
     MsgFileInfoReply reply;
     reply.m_QueryRequestNumber = query->m_RequestNumber;
     {
-        ScopedLock l (m_FileListLock);
+        ScopedLock l(m_FileListLock);
         if (query->m_Form == 1 || query->m_Form == 2)
         {
             const FileDataReference* found = nullptr;
@@ -627,55 +620,56 @@ void Engine::_AnswerFileInfo (BaseSession* session, BaseMsg* msg)
             reply.m_FileSize = found->size;
         }
     }
-    session->Send (&reply);
+    session->Send(&reply);
 }
 
-void Engine::_AnswerFileChunk (BaseSession* session, BaseMsg* msg)
+void Engine::_AnswerFileChunk(BaseSession* session, BaseMsg* msg)
 {
-    if (session == nullptr || ! IsKnownSession (session))
+    if (session == nullptr || ! IsKnownSession(session))
         return;
-    auto* query = static_cast<MsgQueryFileChunk*> (msg);
+    auto* query = static_cast<MsgQueryFileChunk*>(msg);
     MsgFileChunkReply reply;
     reply.m_QueryRequestNumber = query->m_RequestNumber;
     reply.m_FileID = query->m_FileID;
     reply.m_Offset = query->m_Offset;
     {
-        ScopedLock l (m_FileListLock);
-        auto found = std::find_if (m_Files.begin(), m_Files.end(), [query] (const FileDataReference& f) { return f.fileID == query->m_FileID; });
+        ScopedLock l(m_FileListLock);
+        auto found = std::find_if(m_Files.begin(), m_Files.end(),
+                                  [query](const FileDataReference& f) { return f.fileID == query->m_FileID; });
         if (found == m_Files.end())
             return;
         // At or past the end the answer carries no bytes; never read beyond the served buffer.
         if (query->m_Offset < found->size && found->data != nullptr)
         {
-            const uint32_t length = std::min<uint32_t> (found->size - query->m_Offset, (uint32_t) kMaxChunkBytes);
-            reply.m_Data.append (found->data + query->m_Offset, (int32_t) length);
+            const uint32_t length = std::min<uint32_t>(found->size - query->m_Offset, (uint32_t) kMaxChunkBytes);
+            reply.m_Data.append(found->data + query->m_Offset, (int32_t) length);
         }
     }
     if (const int delay = m_ChunkDelayMs.load(); delay > 0)
-        SleepMs ((uint32_t) delay);
-    session->Send (&reply);
+        SleepMs((uint32_t) delay);
+    session->Send(&reply);
 }
 
-void Engine::_OnFileReply (BaseSession* session, BaseMsg* msg)
+void Engine::_OnFileReply(BaseSession* session, BaseMsg* msg)
 {
-    const InstanceID sender = _SessionSender (session);
+    const InstanceID sender = _SessionSender(session);
     if (msg->GetType() == MsgType::FileInfoReply)
     {
-        auto* reply = static_cast<MsgFileInfoReply*> (msg);
+        auto* reply = static_cast<MsgFileInfoReply*>(msg);
         if (reply->m_QueryRequestNumber != m_FileRequestCounter.load())
             return;
         if (auto* listener = m_pFileTransferListener.load())
-            listener->OnFileInfoReply (sender, reply->m_FileID, reply->m_FileSize);
-        OnFileInfoReply (sender, reply->m_FileID, reply->m_FileSize);
+            listener->OnFileInfoReply(sender, reply->m_FileID, reply->m_FileSize);
+        OnFileInfoReply(sender, reply->m_FileID, reply->m_FileSize);
     }
     else
     {
-        auto* reply = static_cast<MsgFileChunkReply*> (msg);
+        auto* reply = static_cast<MsgFileChunkReply*>(msg);
         if (reply->m_QueryRequestNumber != m_FileRequestCounter.load())
             return;
         if (auto* listener = m_pFileTransferListener.load())
-            listener->OnFileChunkReply (sender, reply->m_FileID, reply->m_Offset, reply->m_Data);
-        OnFileChunkReply (sender, reply->m_FileID, reply->m_Offset, reply->m_Data);
+            listener->OnFileChunkReply(sender, reply->m_FileID, reply->m_Offset, reply->m_Data);
+        OnFileChunkReply(sender, reply->m_FileID, reply->m_Offset, reply->m_Data);
     }
 }
 
@@ -685,18 +679,18 @@ void Engine::_UpdateDiscoveryBroadcaster()
 {
     Array<ApplicationExtension_Descriptor> descriptors;
     {
-        ScopedLock l (m_ExtensionListLock);
+        ScopedLock l(m_ExtensionListLock);
         for (auto* e : m_Extensions)
-            descriptors.add (e->GetDiscoveryDescriptor());
+            descriptors.add(e->GetDiscoveryDescriptor());
     }
-    ScopedLock l (m_BroadcasterLock);
+    ScopedLock l(m_BroadcasterLock);
     if (m_pBroadcaster == nullptr)
         return;
     const Identity identity = GetIdentity();
     m_pBroadcaster->m_Enabled = false;
     m_pBroadcaster->m_pPortCollection = &m_Ports;
     {
-        ScopedLock il (m_pBroadcaster->m_IdentityLock);
+        ScopedLock il(m_pBroadcaster->m_IdentityLock);
         m_pBroadcaster->m_Identity = identity;
         m_pBroadcaster->m_Descriptors = descriptors;
     }
@@ -704,9 +698,9 @@ void Engine::_UpdateDiscoveryBroadcaster()
     m_pBroadcaster->m_Enabled = true;
 }
 
-void Engine::_SendDiscoveryCycle (uint32_t nowMs)
+void Engine::_SendDiscoveryCycle(uint32_t nowMs)
 {
-    ScopedLock l (m_BroadcasterLock);
+    ScopedLock l(m_BroadcasterLock);
     auto* b = m_pBroadcaster.get();
     if (b == nullptr || b->m_pPortCollection == nullptr || ! b->m_Enabled || nowMs - b->m_LastSentMs < 1000)
         return;
@@ -715,53 +709,61 @@ void Engine::_SendDiscoveryCycle (uint32_t nowMs)
 
     for (int i = 0;; ++i)
     {
-        auto port = m_Ports.GetPort (i);
+        auto port = m_Ports.GetPort(i);
         if (port == nullptr)
             break;
         if (port->m_pSender == nullptr || port->IsStopped())
             continue;
-        ScopedLock sl (b->m_SendLock);
+        ScopedLock sl(b->m_SendLock);
         MsgDiscovery record;
         record.m_pBroadcaster = b;
         record.m_Address = port->m_pSender->GetLocalAddress();
         record.m_TcpPort = port->m_pServer != nullptr ? (uint16_t) port->GetTCPPort() : (uint16_t) 0xFFFF;
         record.m_StatusWord = b->m_StatusWord;
         ++port->m_SentCount;
-        if (! port->m_pSender->SendMulticast (&record, sequence))
+        if (! port->m_pSender->SendMulticast(&record, sequence))
         {
             // One interface that cannot send must not silence the others: count, log, retry next cycle.
             ++m_DiscoverySendFailures;
             if (auto* itf = port->GetInterface())
-                itf->Monitor_Log (Texts::discoveryFailed);
+                itf->Monitor_Log(Texts::discoveryFailed);
         }
     }
 }
 
-void Engine::_TrackPresence (uint32_t nowMs)
+void Engine::_TrackPresence(uint32_t nowMs)
 {
     const uint32_t first = m_RemoteApps.m_FirstThresholdMs, second = m_RemoteApps.m_SecondThresholdMs;
     const uint32_t mean = (first + second) / 2;
 
     for (int i = 0;;)
     {
-        auto app = m_RemoteApps.GetApp (i);
+        auto app = m_RemoteApps.GetApp(i);
         if (app == nullptr)
             break;
-        app->On100msTimer (nowMs);
+        app->On100msTimer(nowMs);
 
         RemoteAppPresenceStatus status, before;
         {
-            ScopedLock l (app->m_Lock);
+            ScopedLock l(app->m_Lock);
             before = status = app->m_PresenceStatus;
             const uint32_t elapsed = (int32_t) (nowMs - app->m_LastHeardMs) < 0 ? 0 : nowMs - app->m_LastHeardMs;
             const bool silent = elapsed > first;
             switch (status)
             {
-                case PS_Present:   if (silent) status = PS_Lost1st; break;
-                case PS_Lost1st:   status = ! silent ? PS_PresenceRestored : (elapsed > mean ? PS_Lost : status); break;
-                case PS_Lost:      status = ! silent ? PS_PresenceRestored : (elapsed > second ? PS_Dead1st : status); break;
-                case PS_Dead1st:   status = ! silent ? PS_PresenceRestored : (elapsed > second + 1000 ? PS_Dead : status); break;
-                case PS_Dead:      if (! silent) status = PS_PresenceRestored; break;
+                case PS_Present:
+                    if (silent)
+                        status = PS_Lost1st;
+                    break;
+                case PS_Lost1st: status = ! silent ? PS_PresenceRestored : (elapsed > mean ? PS_Lost : status); break;
+                case PS_Lost: status = ! silent ? PS_PresenceRestored : (elapsed > second ? PS_Dead1st : status); break;
+                case PS_Dead1st:
+                    status = ! silent ? PS_PresenceRestored : (elapsed > second + 1000 ? PS_Dead : status);
+                    break;
+                case PS_Dead:
+                    if (! silent)
+                        status = PS_PresenceRestored;
+                    break;
                 case PS_PresenceRestored:
                     if (! silent && app->m_PresenceStartMs != 0 && nowMs - app->m_PresenceStartMs >= 2001)
                         status = PS_Present;
@@ -775,52 +777,52 @@ void Engine::_TrackPresence (uint32_t nowMs)
         const bool changed = status != before;
         if (changed && m_RemoteApps.m_FullObjects)
         {
-            if (auto* full = dynamic_cast<RemoteApp*> (app.get()))
+            if (auto* full = dynamic_cast<RemoteApp*>(app.get()))
             {
-                ScopedLock l (full->m_ListenerLock);
+                ScopedLock l(full->m_ListenerLock);
                 full->m_Notifying = true;
                 for (size_t k = 0; k < full->m_Listeners.size(); ++k)
-                    full->m_Listeners[k]->RemoteApp_OnPresenceStatusChanged (full, status);
+                    full->m_Listeners[k]->RemoteApp_OnPresenceStatusChanged(full, status);
                 full->m_Notifying = false;
             }
         }
 
         if (changed || status == PS_Dead)
         {
-            if (OnRemoteAppPresenceStatus (app, status) && status == PS_Dead)
+            if (OnRemoteAppPresenceStatus(app, status) && status == PS_Dead)
             {
                 app->Terminate();
-                m_RemoteApps.m_LostApps.add (app.get());
-                m_RemoteApps.Remove (app.get());
-                OnRemoteAppLost (app);
-                ScopedLock l (m_ExtensionListLock);
+                m_RemoteApps.m_LostApps.add(app.get());
+                m_RemoteApps.Remove(app.get());
+                OnRemoteAppLost(app);
+                ScopedLock l(m_ExtensionListLock);
                 for (auto* e : m_Extensions)
-                    e->OnRemoteAppLost (app);
-                continue;           // the next application moved into this index
+                    e->OnRemoteAppLost(app);
+                continue; // the next application moved into this index
             }
         }
         ++i;
     }
 }
 
-void Engine::_Tick (uint32_t nowMs)
+void Engine::_Tick(uint32_t nowMs)
 {
     for (int i = 0;; ++i)
     {
-        auto port = m_Ports.GetPort (i);
+        auto port = m_Ports.GetPort(i);
         if (port == nullptr)
             break;
         if (port->IsStopped())
             continue;
-        port->UpdateStatistics (nowMs);
+        port->UpdateStatistics(nowMs);
         if (port->m_pServer != nullptr)
-            port->m_pServer->Housekeeping (nowMs);
+            port->m_pServer->Housekeeping(nowMs);
     }
 
-    if (m_DiscoveryUpdate.exchange (false))
+    if (m_DiscoveryUpdate.exchange(false))
         _UpdateDiscoveryBroadcaster();
 
-    _SendDiscoveryCycle (nowMs);
+    _SendDiscoveryCycle(nowMs);
 
     if (nowMs - m_RemoteApps.m_LostCheckMs > 1000)
     {
@@ -832,7 +834,7 @@ void Engine::_Tick (uint32_t nowMs)
                 break;
             if (lost->getReferenceCount() <= 2)
             {
-                m_RemoteApps.m_LostApps.remove (i);
+                m_RemoteApps.m_LostApps.remove(i);
                 continue;
             }
             ++i;
@@ -840,25 +842,26 @@ void Engine::_Tick (uint32_t nowMs)
         m_RemoteApps.m_LostCheckMs = nowMs;
     }
 
-    _TrackPresence (nowMs);
+    _TrackPresence(nowMs);
     m_RemoteApps._UpdateStats();
 
     {
-        ScopedLock l (m_ExtensionListLock);
+        ScopedLock l(m_ExtensionListLock);
         for (auto* e : m_Extensions)
-            e->OnTimer (nowMs);
+            e->OnTimer(nowMs);
     }
 
     if (nowMs - m_LastSourceCleanupMs > 5000)
     {
-        ScopedLock l (m_SourceRecordsLock);
-        m_SourceRecords.erase (std::remove_if (m_SourceRecords.begin(), m_SourceRecords.end(),
-                                               [nowMs] (const LastMessageForSource& r) { return nowMs - r.lastHeardMs >= 60001; }),
-                               m_SourceRecords.end());
+        ScopedLock l(m_SourceRecordsLock);
+        m_SourceRecords.erase(
+            std::remove_if(m_SourceRecords.begin(), m_SourceRecords.end(),
+                           [nowMs](const LastMessageForSource& r) { return nowMs - r.lastHeardMs >= 60001; }),
+            m_SourceRecords.end());
         m_LastSourceCleanupMs = nowMs;
     }
 
-    OnTimer (nowMs);
+    OnTimer(nowMs);
 }
 
 } // namespace CNM

@@ -8,26 +8,27 @@ namespace CNM
 FileDownload::Task::~Task()
 {
     // Unchain iteratively: a long queue must not recurse through every destructor.
-    auto following = std::move (next);
+    auto following = std::move(next);
     while (following != nullptr)
-        following = std::move (following->next);
+        following = std::move(following->next);
 }
 
-FileDownload::FileDownload (Engine* engine, Listener* listener)
-    : TimerThread ("CNM::FileDownload"), m_pEngine (engine), m_pListener (listener)
+FileDownload::FileDownload(Engine* engine, Listener* listener)
+    : TimerThread("CNM::FileDownload"), m_pEngine(engine), m_pListener(listener)
 {
-    setPeriod (500);
+    setPeriod(500);
     startThread();
 }
 
 FileDownload::~FileDownload()
 {
-    stopThread (5000);
+    stopThread(5000);
 }
 
-uint32_t FileDownload::QueueTask (const InstanceID& source, uint32_t firstParameter, uint32_t secondParameter, uint32_t callerTag, void* cookie)
+uint32_t FileDownload::QueueTask(const InstanceID& source, uint32_t firstParameter, uint32_t secondParameter,
+                                 uint32_t callerTag, void* cookie)
 {
-    ScopedLock l (m_Lock);
+    ScopedLock l(m_Lock);
     for (Task* t = m_pHead.get(); t != nullptr; t = t->next.get())
         if (t->source == source && t->firstParameter == firstParameter && t->secondParameter == secondParameter)
             return 0;
@@ -45,16 +46,16 @@ uint32_t FileDownload::QueueTask (const InstanceID& source, uint32_t firstParame
 
     Task* raw = task.get();
     if (m_pTail != nullptr)
-        m_pTail->next = std::move (task);
+        m_pTail->next = std::move(task);
     else
-        m_pHead = std::move (task);
+        m_pHead = std::move(task);
     m_pTail = raw;
     return id;
 }
 
 void FileDownload::Clear()
 {
-    ScopedLock l (m_Lock);
+    ScopedLock l(m_Lock);
     m_pHead.reset();
     m_pTail = nullptr;
     m_ActiveTaskID = 0;
@@ -63,7 +64,7 @@ void FileDownload::Clear()
 
 int FileDownload::GetTaskCount() const
 {
-    ScopedLock l (m_Lock);
+    ScopedLock l(m_Lock);
     int n = 0;
     for (Task* t = m_pHead.get(); t != nullptr; t = t->next.get())
         ++n;
@@ -75,36 +76,36 @@ bool FileDownload::_StartHead()
     Task* head = m_pHead.get();
     m_ActiveTaskID = head->id;
     m_LastRequestMs = 0;
-    if (! m_pEngine->QueryFileInfo (head->source, head->firstParameter, head->secondParameter))
+    if (! m_pEngine->QueryFileInfo(head->source, head->firstParameter, head->secondParameter))
         return false;
     m_LastRequestMs = GetMillisecondCounter();
     return true;
 }
 
-void FileDownload::OnTimer (uint32_t nowMs)
+void FileDownload::OnTimer(uint32_t nowMs)
 {
-    ScopedLock l (m_Lock);
+    ScopedLock l(m_Lock);
     if (m_pHead == nullptr)
         return;
     if (m_ActiveTaskID == m_pHead->id)
     {
         if (m_LastRequestMs != 0 && nowMs - m_LastRequestMs > kReplyTimeoutMs)
-            _Dequeue (false);
+            _Dequeue(false);
         return;
     }
     if (! _StartHead())
-        _Dequeue (false);
+        _Dequeue(false);
 }
 
-void FileDownload::_Dequeue (bool success)
+void FileDownload::_Dequeue(bool success)
 {
     m_LastRequestMs = 0;
     if (m_pHead != nullptr && m_ActiveTaskID == m_pHead->id)
     {
         if (m_pListener != nullptr)
-            m_pListener->OnFileDownloadDone (m_pHead.get(), success);
-        auto finished = std::move (m_pHead);
-        m_pHead = std::move (finished->next);
+            m_pListener->OnFileDownloadDone(m_pHead.get(), success);
+        auto finished = std::move(m_pHead);
+        m_pHead = std::move(finished->next);
         m_ActiveTaskID = 0;
     }
     while (m_pHead != nullptr)
@@ -112,24 +113,24 @@ void FileDownload::_Dequeue (bool success)
         if (_StartHead())
             break;
         if (m_pListener != nullptr)
-            m_pListener->OnFileDownloadDone (m_pHead.get(), false);
-        auto finished = std::move (m_pHead);
-        m_pHead = std::move (finished->next);
+            m_pListener->OnFileDownloadDone(m_pHead.get(), false);
+        auto finished = std::move(m_pHead);
+        m_pHead = std::move(finished->next);
         m_ActiveTaskID = 0;
     }
     if (m_pHead == nullptr)
         m_pTail = nullptr;
 }
 
-void FileDownload::OnFileInfoReply (const InstanceID& source, uint32_t fileID, uint32_t fileSize)
+void FileDownload::OnFileInfoReply(const InstanceID& source, uint32_t fileID, uint32_t fileSize)
 {
-    ScopedLock l (m_Lock);
+    ScopedLock l(m_Lock);
     Task* head = m_pHead.get();
     if (head == nullptr || m_ActiveTaskID != head->id)
-        return;     // nothing is being pulled: a late answer for a cleared task changes nothing
+        return; // nothing is being pulled: a late answer for a cleared task changes nothing
     if (fileSize == 0xFFFFFFFF || source != head->source || fileSize > kMaxFileSize)
     {
-        _Dequeue (false);
+        _Dequeue(false);
         return;
     }
     if (head->fileID != 0 && head->fileID != fileID)
@@ -140,28 +141,29 @@ void FileDownload::OnFileInfoReply (const InstanceID& source, uint32_t fileID, u
     head->fileSize = fileSize;
     head->received = 0;
     head->idleAnswers = 0;
-    if (! head->data.reset ((int32_t) fileSize))
+    if (! head->data.reset((int32_t) fileSize))
     {
-        _Dequeue (false);
+        _Dequeue(false);
         return;
     }
-    if (! m_pEngine->QueryFileChunk (source, fileID, 0))
+    if (! m_pEngine->QueryFileChunk(source, fileID, 0))
     {
-        _Dequeue (false);
+        _Dequeue(false);
         return;
     }
     m_LastRequestMs = GetMillisecondCounter();
 }
 
-void FileDownload::OnFileChunkReply (const InstanceID& source, uint32_t fileID, uint32_t offset, const MemoryBlock& chunk)
+void FileDownload::OnFileChunkReply(const InstanceID& source, uint32_t fileID, uint32_t offset,
+                                    const MemoryBlock& chunk)
 {
-    ScopedLock l (m_Lock);
+    ScopedLock l(m_Lock);
     Task* head = m_pHead.get();
     if (head == nullptr || m_ActiveTaskID != head->id)
         return;
     if (offset == 0xFFFFFFFF)
     {
-        _Dequeue (false);
+        _Dequeue(false);
         return;
     }
     if (source != head->source)
@@ -173,45 +175,45 @@ void FileDownload::OnFileChunkReply (const InstanceID& source, uint32_t fileID, 
     const bool expected = fileID == head->fileID && offset == head->received;
     if (expected && (uint64_t) offset + length > head->fileSize)
     {
-        _Dequeue (false);
+        _Dequeue(false);
         return;
     }
     if (! expected || length == 0)
     {
         if (++head->idleAnswers >= kMaxIdleAnswers)
         {
-            _Dequeue (false);
+            _Dequeue(false);
             return;
         }
         if (! expected)
-            return;     // the time-out keeps running
+            return; // the time-out keeps running
     }
     else
     {
         head->idleAnswers = 0;
         auto& data = head->data;
-        if (! data.ensureCapacity ((int32_t) (offset + length)))
+        if (! data.ensureCapacity((int32_t) (offset + length)))
         {
-            _Dequeue (false);
+            _Dequeue(false);
             return;
         }
-        data.setPosition ((int32_t) offset);
-        data.append (chunk.getData(), (int32_t) length);
+        data.setPosition((int32_t) offset);
+        data.append(chunk.getData(), (int32_t) length);
         head->received += length;
     }
 
     m_LastRequestMs = 0;
     if (head->received < head->fileSize)
     {
-        if (! m_pEngine->QueryFileChunk (source, head->fileID, head->received))
+        if (! m_pEngine->QueryFileChunk(source, head->fileID, head->received))
         {
-            _Dequeue (false);
+            _Dequeue(false);
             return;
         }
         m_LastRequestMs = GetMillisecondCounter();
         return;
     }
-    _Dequeue (true);
+    _Dequeue(true);
 }
 
 } // namespace CNM

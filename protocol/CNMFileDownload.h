@@ -29,7 +29,7 @@ public:
         uint32_t received = 0;
         MemoryBlock data { 64 };
         void* cookie = nullptr;
-        uint32_t idleAnswers = 0;       // answers in a row that brought no new bytes
+        uint32_t idleAnswers = 0; // answers in a row that brought no new bytes
         std::unique_ptr<Task> next;
 
         ~Task();
@@ -40,20 +40,21 @@ public:
     public:
         virtual ~Listener() = default;
         /** Called once per task; copy what you keep, the task goes right after. */
-        virtual void OnFileDownloadDone (Task* task, bool success) = 0;
+        virtual void OnFileDownloadDone(Task* task, bool success) = 0;
     };
 
-    FileDownload (Engine* engine, Listener* listener);
+    FileDownload(Engine* engine, Listener* listener);
     ~FileDownload() override;
 
     /** Queues a task unless one for the same source and parameters is queued; its id or 0. */
-    uint32_t QueueTask (const InstanceID& source, uint32_t firstParameter, uint32_t secondParameter,
-                        uint32_t callerTag = 0, void* cookie = nullptr);
+    uint32_t QueueTask(const InstanceID& source, uint32_t firstParameter, uint32_t secondParameter,
+                       uint32_t callerTag = 0, void* cookie = nullptr);
     void Clear();
     int GetTaskCount() const;
 
-    void OnFileInfoReply (const InstanceID& source, uint32_t fileID, uint32_t fileSize) override;
-    void OnFileChunkReply (const InstanceID& source, uint32_t fileID, uint32_t offset, const MemoryBlock& chunk) override;
+    void OnFileInfoReply(const InstanceID& source, uint32_t fileID, uint32_t fileSize) override;
+    void OnFileChunkReply(const InstanceID& source, uint32_t fileID, uint32_t offset,
+                          const MemoryBlock& chunk) override;
 
     static constexpr uint32_t kReplyTimeoutMs = 2000;
     /** Configuration files and firmware images are a few MB; a peer may not announce more. */
@@ -62,10 +63,10 @@ public:
     static constexpr uint32_t kMaxIdleAnswers = 8;
 
 protected:
-    void OnTimer (uint32_t nowMs) override;
+    void OnTimer(uint32_t nowMs) override;
 
 private:
-    void _Dequeue (bool success);
+    void _Dequeue(bool success);
     bool _StartHead();
 
     Engine* const m_pEngine;
@@ -73,7 +74,7 @@ private:
     mutable CriticalSection m_Lock;
     uint32_t m_NextTaskID = 1;
     uint32_t m_ActiveTaskID = 0;
-    std::unique_ptr<Task> m_pHead;         // guarded by m_Lock
+    std::unique_ptr<Task> m_pHead; // guarded by m_Lock
     Task* m_pTail = nullptr;
     uint32_t m_LastRequestMs = 0;
 };

@@ -13,30 +13,30 @@ namespace CNM
 class FrameBudget
 {
 public:
-    explicit FrameBudget (int64_t limitBytes) : m_Limit (limitBytes) {}
+    explicit FrameBudget(int64_t limitBytes) : m_Limit(limitBytes) {}
 
     /** All or nothing: false (and nothing reserved) when bytes do not fit. */
-    bool TryReserve (int64_t bytes) noexcept;
-    void Release (int64_t bytes) noexcept;
+    bool TryReserve(int64_t bytes) noexcept;
+    void Release(int64_t bytes) noexcept;
 
-    int64_t GetInUse() const noexcept        { return m_InUse.load(); }
-    int64_t GetLimit() const noexcept        { return m_Limit; }
+    int64_t GetInUse() const noexcept { return m_InUse.load(); }
+    int64_t GetLimit() const noexcept { return m_Limit; }
 
     /** One reader's reservation, released when it is reset or destroyed. */
     class Hold
     {
     public:
-        explicit Hold (FrameBudget& budget) noexcept : m_Budget (budget) {}
-        ~Hold()                              { Reset(); }
+        explicit Hold(FrameBudget& budget) noexcept : m_Budget(budget) {}
+        ~Hold() { Reset(); }
 
-        Hold (const Hold&) = delete;
-        Hold& operator= (const Hold&) = delete;
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
 
         /** Waits until bytes fit the budget, until timeoutMs have passed or shouldStop says so.
             Replaces what was held before. */
-        bool Acquire (int64_t bytes, uint32_t timeoutMs, const std::function<bool()>& shouldStop);
+        bool Acquire(int64_t bytes, uint32_t timeoutMs, const std::function<bool()>& shouldStop);
         void Reset() noexcept;
-        int64_t GetBytes() const noexcept    { return m_Bytes; }
+        int64_t GetBytes() const noexcept { return m_Bytes; }
 
     private:
         FrameBudget& m_Budget;

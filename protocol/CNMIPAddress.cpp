@@ -5,13 +5,13 @@
 namespace CNM
 {
 
-IPAddress::IPAddress (const uint8_t* raw4)
+IPAddress::IPAddress(const uint8_t* raw4)
 {
     if (raw4 != nullptr)
-        std::memcpy (m_Bytes, raw4, 4);
+        std::memcpy(m_Bytes, raw4, 4);
 }
 
-IPAddress::IPAddress (const String& text)
+IPAddress::IPAddress(const String& text)
 {
     // Lenient on purpose: other characters are ignored and each part wraps at 8 bits.
     int part = 0;
@@ -25,40 +25,40 @@ IPAddress::IPAddress (const String& text)
     }
 }
 
-IPAddress IPAddress::fromNetworkOrder (uint32_t value)
+IPAddress IPAddress::fromNetworkOrder(uint32_t value)
 {
     IPAddress a;
-    std::memcpy (a.m_Bytes, &value, 4);
+    std::memcpy(a.m_Bytes, &value, 4);
     return a;
 }
 
 uint32_t IPAddress::toNetworkOrder() const noexcept
 {
     uint32_t v;
-    std::memcpy (&v, m_Bytes, 4);
+    std::memcpy(&v, m_Bytes, 4);
     return v;
 }
 
 String IPAddress::toString() const
 {
-    String s = String::_CreateFromInteger (m_Bytes[0]);
+    String s = String::_CreateFromInteger(m_Bytes[0]);
     for (int i = 1; i < 4; ++i)
     {
         s += ".";
-        s += String::_CreateFromInteger (m_Bytes[i]);
+        s += String::_CreateFromInteger(m_Bytes[i]);
     }
     return s;
 }
 
-IPAddress IPAddress::operator& (const IPAddress& mask) const
+IPAddress IPAddress::operator&(const IPAddress& mask) const
 {
-    return IPAddress ((uint8_t) (m_Bytes[0] & mask.m_Bytes[0]), (uint8_t) (m_Bytes[1] & mask.m_Bytes[1]),
-                      (uint8_t) (m_Bytes[2] & mask.m_Bytes[2]), (uint8_t) (m_Bytes[3] & mask.m_Bytes[3]));
+    return IPAddress((uint8_t) (m_Bytes[0] & mask.m_Bytes[0]), (uint8_t) (m_Bytes[1] & mask.m_Bytes[1]),
+                     (uint8_t) (m_Bytes[2] & mask.m_Bytes[2]), (uint8_t) (m_Bytes[3] & mask.m_Bytes[3]));
 }
 
-bool IPAddress::operator== (const IPAddress& o) const noexcept
+bool IPAddress::operator==(const IPAddress& o) const noexcept
 {
-    return std::memcmp (m_Bytes, o.m_Bytes, 4) == 0;
+    return std::memcmp(m_Bytes, o.m_Bytes, 4) == 0;
 }
 
 } // namespace CNM

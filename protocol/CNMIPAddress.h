@@ -13,22 +13,22 @@ class IPAddress
 {
 public:
     IPAddress() = default;
-    IPAddress (uint8_t a, uint8_t b, uint8_t c, uint8_t d) : m_Bytes { a, b, c, d } {}
-    explicit IPAddress (const uint8_t* raw4);
-    explicit IPAddress (const String& text);
-    explicit IPAddress (const char* text) : IPAddress (String (text)) {}
+    IPAddress(uint8_t a, uint8_t b, uint8_t c, uint8_t d) : m_Bytes { a, b, c, d } {}
+    explicit IPAddress(const uint8_t* raw4);
+    explicit IPAddress(const String& text);
+    explicit IPAddress(const char* text) : IPAddress(String(text)) {}
 
     /** From a 32-bit value in network byte order, as the socket layer holds it. */
-    static IPAddress fromNetworkOrder (uint32_t value);
+    static IPAddress fromNetworkOrder(uint32_t value);
     uint32_t toNetworkOrder() const noexcept;
 
     String toString() const;
-    bool isNull() const noexcept    { return (m_Bytes[0] | m_Bytes[1] | m_Bytes[2] | m_Bytes[3]) == 0; }
+    bool isNull() const noexcept { return (m_Bytes[0] | m_Bytes[1] | m_Bytes[2] | m_Bytes[3]) == 0; }
 
-    IPAddress operator& (const IPAddress& mask) const;
+    IPAddress operator&(const IPAddress& mask) const;
 
-    bool operator== (const IPAddress& o) const noexcept;
-    bool operator!= (const IPAddress& o) const noexcept   { return ! operator== (o); }
+    bool operator==(const IPAddress& o) const noexcept;
+    bool operator!=(const IPAddress& o) const noexcept { return ! operator==(o); }
 
     uint8_t m_Bytes[4] {};
 };

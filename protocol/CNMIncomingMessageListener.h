@@ -15,10 +15,10 @@ class IncomingMessageListener
 {
 public:
     virtual ~IncomingMessageListener() = default;
-    virtual bool OnIncomingMessage (NetworkInterface* itf, BaseSession* session, BaseMsg* msg) = 0;
+    virtual bool OnIncomingMessage(NetworkInterface* itf, BaseSession* session, BaseMsg* msg) = 0;
     virtual void OnTCPServerStarted() {}
     virtual void OnTCPServerConnectionChange() {}
-    virtual bool SendToInstanceID (const InstanceID& target, BaseMsg& msg, bool forceMulticast, bool noPacing) = 0;
+    virtual bool SendToInstanceID(const InstanceID& target, BaseMsg& msg, bool forceMulticast, bool noPacing) = 0;
 };
 
 } // namespace CNM

@@ -13,7 +13,7 @@ class InstanceID
 {
 public:
     InstanceID() = default;
-    explicit InstanceID (const uint8_t* raw16);
+    explicit InstanceID(const uint8_t* raw16);
 
     /** A fresh version-4 identifier from an unpredictable source. */
     static InstanceID CreateRandom();
@@ -21,11 +21,11 @@ public:
     String ToString() const;
     bool isNull() const noexcept;
 
-    int compare (const InstanceID& other) const noexcept;
-    bool operator== (const InstanceID& o) const noexcept  { return compare (o) == 0; }
-    bool operator!= (const InstanceID& o) const noexcept  { return compare (o) != 0; }
-    bool operator<  (const InstanceID& o) const noexcept  { return compare (o) < 0; }
-    bool operator>  (const InstanceID& o) const noexcept  { return compare (o) > 0; }
+    int compare(const InstanceID& other) const noexcept;
+    bool operator==(const InstanceID& o) const noexcept { return compare(o) == 0; }
+    bool operator!=(const InstanceID& o) const noexcept { return compare(o) != 0; }
+    bool operator<(const InstanceID& o) const noexcept { return compare(o) < 0; }
+    bool operator>(const InstanceID& o) const noexcept { return compare(o) > 0; }
 
     uint8_t m_Bytes[16] {};
 };

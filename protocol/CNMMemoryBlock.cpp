@@ -6,18 +6,14 @@
 namespace CNM
 {
 
-MemoryBlock::MemoryBlock (int32_t growBy)
-    : m_GrowBy (growBy > 0 ? growBy : 64)
+MemoryBlock::MemoryBlock(int32_t growBy) : m_GrowBy(growBy > 0 ? growBy : 64) {}
+
+MemoryBlock::MemoryBlock(const MemoryBlock& other) : m_GrowBy(other.m_GrowBy)
 {
+    operator=(other);
 }
 
-MemoryBlock::MemoryBlock (const MemoryBlock& other)
-    : m_GrowBy (other.m_GrowBy)
-{
-    operator= (other);
-}
-
-MemoryBlock& MemoryBlock::operator= (const MemoryBlock& other)
+MemoryBlock& MemoryBlock::operator=(const MemoryBlock& other)
 {
     if (this == &other)
         return *this;
@@ -37,7 +33,7 @@ MemoryBlock& MemoryBlock::operator= (const MemoryBlock& other)
         m_Capacity = other.m_Capacity;
     }
     if (m_Capacity > 0)
-        std::memcpy (m_pData, other.m_pData, (size_t) m_Capacity);
+        std::memcpy(m_pData, other.m_pData, (size_t) m_Capacity);
     m_Size = other.m_Size;
     m_Position = other.m_Position;
     return *this;
@@ -48,7 +44,7 @@ MemoryBlock::~MemoryBlock()
     delete[] m_pData;
 }
 
-bool MemoryBlock::ensureCapacity (int32_t n)
+bool MemoryBlock::ensureCapacity(int32_t n)
 {
     if (n < 0)
         return false;
@@ -66,53 +62,53 @@ bool MemoryBlock::ensureCapacity (int32_t n)
     if (fresh == nullptr)
         return false;
     if (m_Capacity > 0)
-        std::memcpy (fresh, m_pData, (size_t) m_Capacity);
-    std::memset (fresh + m_Capacity, 0, (size_t) (newCapacity - m_Capacity));
+        std::memcpy(fresh, m_pData, (size_t) m_Capacity);
+    std::memset(fresh + m_Capacity, 0, (size_t) (newCapacity - m_Capacity));
     delete[] m_pData;
     m_pData = fresh;
     m_Capacity = (int32_t) newCapacity;
     return true;
 }
 
-bool MemoryBlock::reset (int32_t n)
+bool MemoryBlock::reset(int32_t n)
 {
     if (n < 0)
         return false;
-    if (n > m_Capacity && ! ensureCapacity (n))
+    if (n > m_Capacity && ! ensureCapacity(n))
         return false;
     if (m_pData == nullptr && n != 0)
         return false;
     if (m_Capacity > 0)
-        std::memset (m_pData, 0, (size_t) m_Capacity);
+        std::memset(m_pData, 0, (size_t) m_Capacity);
     m_Size = 0;
     m_Position = 0;
     return true;
 }
 
-bool MemoryBlock::append (const void* src, int32_t len)
+bool MemoryBlock::append(const void* src, int32_t len)
 {
     if (len == 0)
         return true;
     if (src == nullptr || len < 0)
         return false;
     const int64_t end = (int64_t) m_Position + len;
-    if (end > INT32_MAX || ! ensureCapacity ((int32_t) end))
+    if (end > INT32_MAX || ! ensureCapacity((int32_t) end))
         return false;
     if (m_pData == nullptr)
         return false;
-    std::memcpy (m_pData + m_Position, src, (size_t) len);
+    std::memcpy(m_pData + m_Position, src, (size_t) len);
     m_Position = (int32_t) end;
     if (m_Position > m_Size)
         m_Size = m_Position;
     return true;
 }
 
-void MemoryBlock::setSize (int32_t size) noexcept
+void MemoryBlock::setSize(int32_t size) noexcept
 {
     m_Size = size < 0 ? 0 : (size > m_Capacity ? m_Capacity : size);
 }
 
-void MemoryBlock::setPosition (int32_t position) noexcept
+void MemoryBlock::setPosition(int32_t position) noexcept
 {
     m_Position = position < 0 ? 0 : (position > m_Capacity ? m_Capacity : position);
 }

@@ -10,30 +10,30 @@ namespace CNM
 class MemoryBlock
 {
 public:
-    explicit MemoryBlock (int32_t growBy = 64);
-    MemoryBlock (const MemoryBlock& other);
-    MemoryBlock& operator= (const MemoryBlock& other);
+    explicit MemoryBlock(int32_t growBy = 64);
+    MemoryBlock(const MemoryBlock& other);
+    MemoryBlock& operator=(const MemoryBlock& other);
     ~MemoryBlock();
 
     /** Makes room for n bytes, zero-fills the allocation and sets size and position to 0. */
-    bool reset (int32_t n);
+    bool reset(int32_t n);
 
     /** Copies len bytes at the position, growing as needed. */
-    bool append (const void* src, int32_t len);
+    bool append(const void* src, int32_t len);
 
     /** Grows the capacity (in growBy steps) until it holds at least n bytes; content is kept. */
-    bool ensureCapacity (int32_t n);
+    bool ensureCapacity(int32_t n);
 
-    uint8_t* getData() noexcept                  { return m_pData; }
-    const uint8_t* getData() const noexcept      { return m_pData; }
-    int32_t getCapacity() const noexcept         { return m_Capacity; }
-    int32_t getSize() const noexcept             { return m_Size; }
-    int32_t getPosition() const noexcept         { return m_Position; }
-    int32_t getGrowBy() const noexcept           { return m_GrowBy; }
+    uint8_t* getData() noexcept { return m_pData; }
+    const uint8_t* getData() const noexcept { return m_pData; }
+    int32_t getCapacity() const noexcept { return m_Capacity; }
+    int32_t getSize() const noexcept { return m_Size; }
+    int32_t getPosition() const noexcept { return m_Position; }
+    int32_t getGrowBy() const noexcept { return m_GrowBy; }
 
     /** Both are clamped to the capacity. */
-    void setSize (int32_t size) noexcept;
-    void setPosition (int32_t position) noexcept;
+    void setSize(int32_t size) noexcept;
+    void setPosition(int32_t position) noexcept;
 
 private:
     uint8_t* m_pData = nullptr;

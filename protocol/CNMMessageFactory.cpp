@@ -7,45 +7,45 @@
 namespace CNM
 {
 
-BaseMsg* MessageFactory::CreateForType (int type)
+BaseMsg* MessageFactory::CreateForType(int type)
 {
     switch (type)
     {
-        case MsgType::Discovery:                           return new MsgDiscovery();
-        case MsgType::QueryDescription:                    return new MsgQueryDescription();
-        case MsgType::DescriptionReply:                    return new MsgDescriptionReply();
-        case MsgType::DescriptionChanged:                  return new MsgDescriptionChanged();
-        case MsgType::ParamChange:                         return new MsgParamChange();
-        case MsgType::ParamUpdate:                         return new MsgParamUpdate();
-        case MsgType::ReclaimParamValues:                  return new MsgReclaimParamValues();
-        case MsgType::QueryResource:                       return new MsgQueryResource();
-        case MsgType::ResourceReply:                       return new MsgResourceReply();
-        case MsgType::QueryAuthID:                         return new MsgQueryAuthID();
-        case MsgType::AuthIDReply:                         return new MsgAuthIDReply();
-        case MsgType::QueryControlAccess:                  return new MsgQueryControlAccess();
-        case MsgType::ControlAccessReply:                  return new MsgControlAccessReply();
-        case MsgType::QueryFileInfo:                       return new MsgQueryFileInfo();
-        case MsgType::FileInfoReply:                       return new MsgFileInfoReply();
-        case MsgType::QueryFileChunk:                      return new MsgQueryFileChunk();
-        case MsgType::FileChunkReply:                      return new MsgFileChunkReply();
-        case MsgType::FirmwareUpdate:                      return new MsgFirmwareUpdate();
-        case MsgType::Reset:                               return new MsgReset();
-        case MsgType::FileUploadRequest:                   return new MsgFileUploadRequest();
-        case MsgType::QueryVersionInfo:                    return new MsgQueryVersionInfo();
-        case MsgType::VersionInfoReply:                    return new MsgVersionInfoReply();
-        case MsgType::QueryGeneralPurposeString:           return new MsgQueryGeneralPurposeString();
-        case MsgType::GeneralPurposeString:                return new MsgGeneralPurposeString();
-        case MsgType::GeneralPurposeStringReply:           return new MsgGeneralPurposeStringReply();
-        case MsgType::QueryIndexedGeneralPurposeString:    return new MsgQueryIndexedGeneralPurposeString();
-        case MsgType::IndexedGeneralPurposeString:         return new MsgIndexedGeneralPurposeString();
-        case MsgType::IndexedGeneralPurposeStringReply:    return new MsgIndexedGeneralPurposeStringReply();
-        case MsgType::Test:                                return new MsgTest();
-        case MsgType::BaseApplicationExtension:            return new BaseApplicationExtensionMsg();
-        default:                                           return nullptr;
+        case MsgType::Discovery: return new MsgDiscovery();
+        case MsgType::QueryDescription: return new MsgQueryDescription();
+        case MsgType::DescriptionReply: return new MsgDescriptionReply();
+        case MsgType::DescriptionChanged: return new MsgDescriptionChanged();
+        case MsgType::ParamChange: return new MsgParamChange();
+        case MsgType::ParamUpdate: return new MsgParamUpdate();
+        case MsgType::ReclaimParamValues: return new MsgReclaimParamValues();
+        case MsgType::QueryResource: return new MsgQueryResource();
+        case MsgType::ResourceReply: return new MsgResourceReply();
+        case MsgType::QueryAuthID: return new MsgQueryAuthID();
+        case MsgType::AuthIDReply: return new MsgAuthIDReply();
+        case MsgType::QueryControlAccess: return new MsgQueryControlAccess();
+        case MsgType::ControlAccessReply: return new MsgControlAccessReply();
+        case MsgType::QueryFileInfo: return new MsgQueryFileInfo();
+        case MsgType::FileInfoReply: return new MsgFileInfoReply();
+        case MsgType::QueryFileChunk: return new MsgQueryFileChunk();
+        case MsgType::FileChunkReply: return new MsgFileChunkReply();
+        case MsgType::FirmwareUpdate: return new MsgFirmwareUpdate();
+        case MsgType::Reset: return new MsgReset();
+        case MsgType::FileUploadRequest: return new MsgFileUploadRequest();
+        case MsgType::QueryVersionInfo: return new MsgQueryVersionInfo();
+        case MsgType::VersionInfoReply: return new MsgVersionInfoReply();
+        case MsgType::QueryGeneralPurposeString: return new MsgQueryGeneralPurposeString();
+        case MsgType::GeneralPurposeString: return new MsgGeneralPurposeString();
+        case MsgType::GeneralPurposeStringReply: return new MsgGeneralPurposeStringReply();
+        case MsgType::QueryIndexedGeneralPurposeString: return new MsgQueryIndexedGeneralPurposeString();
+        case MsgType::IndexedGeneralPurposeString: return new MsgIndexedGeneralPurposeString();
+        case MsgType::IndexedGeneralPurposeStringReply: return new MsgIndexedGeneralPurposeStringReply();
+        case MsgType::Test: return new MsgTest();
+        case MsgType::BaseApplicationExtension: return new BaseApplicationExtensionMsg();
+        default: return nullptr;
     }
 }
 
-BaseMsg* MessageFactory::Deserialize (const MemoryBlock& block, int32_t& position, int32_t payloadLength)
+BaseMsg* MessageFactory::Deserialize(const MemoryBlock& block, int32_t& position, int32_t payloadLength)
 {
     // The message may only read its own payload, never the bytes of a following record.
     int32_t end = block.getSize();
@@ -61,16 +61,17 @@ BaseMsg* MessageFactory::Deserialize (const MemoryBlock& block, int32_t& positio
     const uint16_t word = (uint16_t) (data[position] | (data[position + 1] << 8));
     position += 2;
 
-    std::unique_ptr<BaseMsg> msg (CreateForType (word & BaseMsg::kTypeMask));
+    std::unique_ptr<BaseMsg> msg(CreateForType(word & BaseMsg::kTypeMask));
     if (msg == nullptr)
         return nullptr;
 
-    return msg->_ReadFrom (data, end, position, (word & BaseMsg::kTargetFlag) != 0, payloadLength) ? msg.release() : nullptr;
+    return msg->_ReadFrom(data, end, position, (word & BaseMsg::kTargetFlag) != 0, payloadLength) ? msg.release()
+                                                                                                  : nullptr;
 }
 
-BaseMsg* BaseMsg::Deserialize (const MemoryBlock& block, int32_t& position, int32_t payloadLength)
+BaseMsg* BaseMsg::Deserialize(const MemoryBlock& block, int32_t& position, int32_t payloadLength)
 {
-    return MessageFactory::Deserialize (block, position, payloadLength);
+    return MessageFactory::Deserialize(block, position, payloadLength);
 }
 
 } // namespace CNM

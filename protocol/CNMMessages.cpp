@@ -4,13 +4,13 @@ namespace CNM
 {
 
 // Every payload starts with the version word; readers skip it without looking.
-#define CNM_WRITE_VERSION  m_Writer.AppendU16 (kPayloadVersion)
-#define CNM_SKIP_VERSION   (void) m_Reader.PopU16()
+#define CNM_WRITE_VERSION m_Writer.AppendU16(kPayloadVersion)
+#define CNM_SKIP_VERSION (void) m_Reader.PopU16()
 
 bool MsgQueryDescription::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber)
-        && m_Writer.AppendU32 (m_FirstValue) && m_Writer.AppendU32 (m_SecondValue);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU32(m_FirstValue)
+           && m_Writer.AppendU32(m_SecondValue);
 }
 bool MsgQueryDescription::OnDeserialize()
 {
@@ -23,32 +23,32 @@ bool MsgQueryDescription::OnDeserialize()
 
 bool MsgDescriptionReply::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU16 (m_Value16) && m_Writer.AppendU32 (m_RequestNumber)
-        && m_Writer.AppendBlock (m_Description);
+    return CNM_WRITE_VERSION && m_Writer.AppendU16(m_Value16) && m_Writer.AppendU32(m_RequestNumber)
+           && m_Writer.AppendBlock(m_Description);
 }
 bool MsgDescriptionReply::OnDeserialize()
 {
     CNM_SKIP_VERSION;
     m_Value16 = m_Reader.PopU16();
     m_RequestNumber = m_Reader.PopU32();
-    return m_Reader.PopBlock (m_Description);
+    return m_Reader.PopBlock(m_Description);
 }
 
 bool MsgDescriptionChanged::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendRaw (m_Bytes, 16);
+    return CNM_WRITE_VERSION && m_Writer.AppendRaw(m_Bytes, 16);
 }
 bool MsgDescriptionChanged::OnDeserialize()
 {
     CNM_SKIP_VERSION;
-    return m_Reader.PopRaw16 (m_Bytes);
+    return m_Reader.PopRaw16(m_Bytes);
 }
 
 bool MsgParamChange::OnSerialize()
 {
-    bool ok = CNM_WRITE_VERSION && m_Writer.AppendU32 (m_KeyLow) && m_Writer.AppendU32 (m_KeyHigh)
-           && m_Writer.AppendU32 (m_IsText ? 1u : 0u);
-    return ok && (m_IsText ? m_Writer.AppendString (m_Text) : m_Writer.AppendU32 (m_Value));
+    bool ok = CNM_WRITE_VERSION && m_Writer.AppendU32(m_KeyLow) && m_Writer.AppendU32(m_KeyHigh)
+              && m_Writer.AppendU32(m_IsText ? 1u : 0u);
+    return ok && (m_IsText ? m_Writer.AppendString(m_Text) : m_Writer.AppendU32(m_Value));
 }
 bool MsgParamChange::OnDeserialize()
 {
@@ -57,32 +57,32 @@ bool MsgParamChange::OnDeserialize()
     m_KeyHigh = m_Reader.PopU32();
     m_IsText = m_Reader.PopU32() != 0;
     if (m_IsText)
-        return m_Reader.PopString (m_Text);
+        return m_Reader.PopString(m_Text);
     m_Value = m_Reader.PopU32();
     return true;
 }
 
 bool MsgParamUpdate::OnSerialize()
 {
-    bool ok = CNM_WRITE_VERSION && m_Writer.AppendRaw (m_Source, 16);
+    bool ok = CNM_WRITE_VERSION && m_Writer.AppendRaw(m_Source, 16);
     const int count = m_Values.size();
-    ok = ok && m_Writer.AppendU32 ((uint32_t) count);
+    ok = ok && m_Writer.AppendU32((uint32_t) count);
     for (int i = 0; ok && i < count; ++i)
     {
         // A counted reference keeps the value alive while it is coded outside the array lock.
         auto value = m_Values[i];
         if (value == nullptr)
             continue;
-        ok = m_Writer.AppendU16 (kItemMarker) && m_Writer.AppendU16 (value->m_Kind)
-          && m_Writer.AppendU32 (value->GetKeyLow()) && m_Writer.AppendU32 (value->GetKeyHigh())
-          && m_Writer.AppendU32 (value->m_Value) && m_Writer.AppendString (value->m_Text);
+        ok = m_Writer.AppendU16(kItemMarker) && m_Writer.AppendU16(value->m_Kind)
+             && m_Writer.AppendU32(value->GetKeyLow()) && m_Writer.AppendU32(value->GetKeyHigh())
+             && m_Writer.AppendU32(value->m_Value) && m_Writer.AppendString(value->m_Text);
     }
     return ok;
 }
 bool MsgParamUpdate::OnDeserialize()
 {
     CNM_SKIP_VERSION;
-    if (! m_Reader.PopRaw16 (m_Source))
+    if (! m_Reader.PopRaw16(m_Source))
         return false;
 
     const uint32_t count = m_Reader.PopU32();
@@ -92,26 +92,33 @@ bool MsgParamUpdate::OnDeserialize()
     {
         if (m_Reader.PopU16() != kItemMarker)
             continue;
-        ReferenceCountedObjectPointer<ParameterValue> value (new ParameterValue());
+        ReferenceCountedObjectPointer<ParameterValue> value(new ParameterValue());
         value->m_Kind = m_Reader.PopU16();
         const uint64_t low = m_Reader.PopU32();
         const uint64_t high = m_Reader.PopU32();
         value->m_Key = low | (high << 32);
         value->m_Value = m_Reader.PopU32();
-        if (! m_Reader.PopString (value->m_Text))
+        if (! m_Reader.PopString(value->m_Text))
             continue;
         value->m_Valid = true;
-        m_Values.add (value.get());
+        m_Values.add(value.get());
     }
     return true;
 }
 
-bool MsgReclaimParamValues::OnSerialize()    { return CNM_WRITE_VERSION; }
-bool MsgReclaimParamValues::OnDeserialize()  { CNM_SKIP_VERSION; return true; }
+bool MsgReclaimParamValues::OnSerialize()
+{
+    return CNM_WRITE_VERSION;
+}
+bool MsgReclaimParamValues::OnDeserialize()
+{
+    CNM_SKIP_VERSION;
+    return true;
+}
 
 bool MsgQueryResource::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendU32 (m_ResourceID);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU32(m_ResourceID);
 }
 bool MsgQueryResource::OnDeserialize()
 {
@@ -123,8 +130,8 @@ bool MsgQueryResource::OnDeserialize()
 
 bool MsgResourceReply::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendU32 (m_ResourceID)
-        && m_Writer.AppendU32 (m_SecondWord) && m_Writer.AppendBlock (m_Data);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU32(m_ResourceID)
+           && m_Writer.AppendU32(m_SecondWord) && m_Writer.AppendBlock(m_Data);
 }
 bool MsgResourceReply::OnDeserialize()
 {
@@ -132,13 +139,13 @@ bool MsgResourceReply::OnDeserialize()
     m_RequestNumber = m_Reader.PopU32();
     m_ResourceID = m_Reader.PopU32();
     m_SecondWord = m_Reader.PopU32();
-    return m_Reader.PopBlock (m_Data);
+    return m_Reader.PopBlock(m_Data);
 }
 
 bool MsgQueryAuthID::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendU32 (m_Challenge)
-        && m_Writer.AppendU32 (m_KeyA) && m_Writer.AppendU32 (m_KeyB);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU32(m_Challenge)
+           && m_Writer.AppendU32(m_KeyA) && m_Writer.AppendU32(m_KeyB);
 }
 bool MsgQueryAuthID::OnDeserialize()
 {
@@ -152,14 +159,14 @@ bool MsgQueryAuthID::OnDeserialize()
 
 bool MsgAuthIDReply::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendString (m_Name)
-        && m_Writer.AppendU32 (m_Response);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendString(m_Name)
+           && m_Writer.AppendU32(m_Response);
 }
 bool MsgAuthIDReply::OnDeserialize()
 {
     CNM_SKIP_VERSION;
     m_RequestNumber = m_Reader.PopU32();
-    if (! m_Reader.PopString (m_Name))
+    if (! m_Reader.PopString(m_Name))
         return false;
     m_Response = m_Reader.PopU32();
     return true;
@@ -167,8 +174,8 @@ bool MsgAuthIDReply::OnDeserialize()
 
 bool MsgQueryControlAccess::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendU32 (m_FirstWord)
-        && m_Writer.AppendU32 (m_SecondWord);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU32(m_FirstWord)
+           && m_Writer.AppendU32(m_SecondWord);
 }
 bool MsgQueryControlAccess::OnDeserialize()
 {
@@ -181,7 +188,7 @@ bool MsgQueryControlAccess::OnDeserialize()
 
 bool MsgControlAccessReply::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendU16 (m_Granted ? 1 : 0);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU16(m_Granted ? 1 : 0);
 }
 bool MsgControlAccessReply::OnDeserialize()
 {
@@ -193,8 +200,8 @@ bool MsgControlAccessReply::OnDeserialize()
 
 bool MsgQueryFileInfo::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendU32 (m_Form)
-        && m_Writer.AppendU32 (m_FirstParameter) && m_Writer.AppendU32 (m_SecondParameter);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU32(m_Form)
+           && m_Writer.AppendU32(m_FirstParameter) && m_Writer.AppendU32(m_SecondParameter);
 }
 bool MsgQueryFileInfo::OnDeserialize()
 {
@@ -208,8 +215,8 @@ bool MsgQueryFileInfo::OnDeserialize()
 
 bool MsgFileInfoReply::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_QueryRequestNumber) && m_Writer.AppendU32 (m_FileID)
-        && m_Writer.AppendU32 (m_FileSize);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_QueryRequestNumber) && m_Writer.AppendU32(m_FileID)
+           && m_Writer.AppendU32(m_FileSize);
 }
 bool MsgFileInfoReply::OnDeserialize()
 {
@@ -222,8 +229,8 @@ bool MsgFileInfoReply::OnDeserialize()
 
 bool MsgQueryFileChunk::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendU32 (m_FileID)
-        && m_Writer.AppendU32 (m_Offset);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU32(m_FileID)
+           && m_Writer.AppendU32(m_Offset);
 }
 bool MsgQueryFileChunk::OnDeserialize()
 {
@@ -236,8 +243,8 @@ bool MsgQueryFileChunk::OnDeserialize()
 
 bool MsgFileChunkReply::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_QueryRequestNumber) && m_Writer.AppendU32 (m_FileID)
-        && m_Writer.AppendU32 (m_Offset) && m_Writer.AppendBlock (m_Data);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_QueryRequestNumber) && m_Writer.AppendU32(m_FileID)
+           && m_Writer.AppendU32(m_Offset) && m_Writer.AppendBlock(m_Data);
 }
 bool MsgFileChunkReply::OnDeserialize()
 {
@@ -245,13 +252,13 @@ bool MsgFileChunkReply::OnDeserialize()
     m_QueryRequestNumber = m_Reader.PopU32();
     m_FileID = m_Reader.PopU32();
     m_Offset = m_Reader.PopU32();
-    return m_Reader.PopBlock (m_Data);
+    return m_Reader.PopBlock(m_Data);
 }
 
 bool MsgFirmwareUpdate::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_ImageVersion) && m_Writer.AppendU32 (m_TargetModelCode)
-        && m_Writer.AppendU32 (m_ImageLength) && m_Writer.AppendU32 (m_ImageCheck) && m_Writer.AppendU32 (m_FileID);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_ImageVersion) && m_Writer.AppendU32(m_TargetModelCode)
+           && m_Writer.AppendU32(m_ImageLength) && m_Writer.AppendU32(m_ImageCheck) && m_Writer.AppendU32(m_FileID);
 }
 bool MsgFirmwareUpdate::OnDeserialize()
 {
@@ -264,13 +271,20 @@ bool MsgFirmwareUpdate::OnDeserialize()
     return true;
 }
 
-bool MsgReset::OnSerialize()    { return CNM_WRITE_VERSION; }
-bool MsgReset::OnDeserialize()  { CNM_SKIP_VERSION; return true; }
+bool MsgReset::OnSerialize()
+{
+    return CNM_WRITE_VERSION;
+}
+bool MsgReset::OnDeserialize()
+{
+    CNM_SKIP_VERSION;
+    return true;
+}
 
 bool MsgFileUploadRequest::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_Purpose) && m_Writer.AppendU32 (m_FileSize)
-        && m_Writer.AppendU32 (m_ContentCheck) && m_Writer.AppendU32 (m_FileID);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_Purpose) && m_Writer.AppendU32(m_FileSize)
+           && m_Writer.AppendU32(m_ContentCheck) && m_Writer.AppendU32(m_FileID);
 }
 bool MsgFileUploadRequest::OnDeserialize()
 {
@@ -282,13 +296,21 @@ bool MsgFileUploadRequest::OnDeserialize()
     return true;
 }
 
-bool MsgQueryVersionInfo::OnSerialize()   { return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber); }
-bool MsgQueryVersionInfo::OnDeserialize() { CNM_SKIP_VERSION; m_RequestNumber = m_Reader.PopU32(); return true; }
+bool MsgQueryVersionInfo::OnSerialize()
+{
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber);
+}
+bool MsgQueryVersionInfo::OnDeserialize()
+{
+    CNM_SKIP_VERSION;
+    m_RequestNumber = m_Reader.PopU32();
+    return true;
+}
 
 bool MsgVersionInfoReply::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendU32 ((uint32_t) m_VersionInfo)
-        && m_Writer.AppendU32 ((uint32_t) (m_VersionInfo >> 32));
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU32((uint32_t) m_VersionInfo)
+           && m_Writer.AppendU32((uint32_t) (m_VersionInfo >> 32));
 }
 bool MsgVersionInfoReply::OnDeserialize()
 {
@@ -302,7 +324,7 @@ bool MsgVersionInfoReply::OnDeserialize()
 
 bool MsgQueryGeneralPurposeString::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendU32 (m_StringID);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU32(m_StringID);
 }
 bool MsgQueryGeneralPurposeString::OnDeserialize()
 {
@@ -314,32 +336,32 @@ bool MsgQueryGeneralPurposeString::OnDeserialize()
 
 bool MsgGeneralPurposeString::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_StringID) && m_Writer.AppendString (m_Text);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_StringID) && m_Writer.AppendString(m_Text);
 }
 bool MsgGeneralPurposeString::OnDeserialize()
 {
     CNM_SKIP_VERSION;
     m_StringID = m_Reader.PopU32();
-    return m_Reader.PopString (m_Text);
+    return m_Reader.PopString(m_Text);
 }
 
 bool MsgGeneralPurposeStringReply::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendU32 (m_StringID)
-        && m_Writer.AppendString (m_Text);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU32(m_StringID)
+           && m_Writer.AppendString(m_Text);
 }
 bool MsgGeneralPurposeStringReply::OnDeserialize()
 {
     CNM_SKIP_VERSION;
     m_RequestNumber = m_Reader.PopU32();
     m_StringID = m_Reader.PopU32();
-    return m_Reader.PopString (m_Text);
+    return m_Reader.PopString(m_Text);
 }
 
 bool MsgQueryIndexedGeneralPurposeString::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendU32 (m_StringID)
-        && m_Writer.AppendU32 (m_Index);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU32(m_StringID)
+           && m_Writer.AppendU32(m_Index);
 }
 bool MsgQueryIndexedGeneralPurposeString::OnDeserialize()
 {
@@ -352,21 +374,21 @@ bool MsgQueryIndexedGeneralPurposeString::OnDeserialize()
 
 bool MsgIndexedGeneralPurposeString::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_StringID) && m_Writer.AppendU32 (m_Index)
-        && m_Writer.AppendString (m_Text);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_StringID) && m_Writer.AppendU32(m_Index)
+           && m_Writer.AppendString(m_Text);
 }
 bool MsgIndexedGeneralPurposeString::OnDeserialize()
 {
     CNM_SKIP_VERSION;
     m_StringID = m_Reader.PopU32();
     m_Index = m_Reader.PopU32();
-    return m_Reader.PopString (m_Text);
+    return m_Reader.PopString(m_Text);
 }
 
 bool MsgIndexedGeneralPurposeStringReply::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32 (m_RequestNumber) && m_Writer.AppendU32 (m_StringID)
-        && m_Writer.AppendU32 (m_Index) && m_Writer.AppendString (m_Text);
+    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_RequestNumber) && m_Writer.AppendU32(m_StringID)
+           && m_Writer.AppendU32(m_Index) && m_Writer.AppendString(m_Text);
 }
 bool MsgIndexedGeneralPurposeStringReply::OnDeserialize()
 {
@@ -374,13 +396,13 @@ bool MsgIndexedGeneralPurposeStringReply::OnDeserialize()
     m_RequestNumber = m_Reader.PopU32();
     m_StringID = m_Reader.PopU32();
     m_Index = m_Reader.PopU32();
-    return m_Reader.PopString (m_Text);
+    return m_Reader.PopString(m_Text);
 }
 
 bool MsgTest::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU16 (m_Value16) && m_Writer.AppendU32 (m_First)
-        && m_Writer.AppendU32 (m_Second);
+    return CNM_WRITE_VERSION && m_Writer.AppendU16(m_Value16) && m_Writer.AppendU32(m_First)
+           && m_Writer.AppendU32(m_Second);
 }
 bool MsgTest::OnDeserialize()
 {

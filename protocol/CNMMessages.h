@@ -14,8 +14,9 @@ namespace CNM
 class MsgQueryDescription : public BaseMsg
 {
 public:
-    MsgQueryDescription() : BaseMsg (MsgType::QueryDescription | kQueryFlag) {}
+    MsgQueryDescription() : BaseMsg(MsgType::QueryDescription | kQueryFlag) {}
     uint32_t m_FirstValue = 0, m_SecondValue = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -25,9 +26,10 @@ protected:
 class MsgDescriptionReply : public BaseMsg
 {
 public:
-    MsgDescriptionReply() : BaseMsg (MsgType::DescriptionReply | kReplyFlag) {}
+    MsgDescriptionReply() : BaseMsg(MsgType::DescriptionReply | kReplyFlag) {}
     uint16_t m_Value16 = 0;
     MemoryBlock m_Description;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -37,8 +39,9 @@ protected:
 class MsgDescriptionChanged : public BaseMsg
 {
 public:
-    MsgDescriptionChanged() : BaseMsg (MsgType::DescriptionChanged) {}
+    MsgDescriptionChanged() : BaseMsg(MsgType::DescriptionChanged) {}
     uint8_t m_Bytes[16] {};
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -48,11 +51,12 @@ protected:
 class MsgParamChange : public BaseMsg
 {
 public:
-    MsgParamChange() : BaseMsg (MsgType::ParamChange) {}
+    MsgParamChange() : BaseMsg(MsgType::ParamChange) {}
     uint32_t m_KeyLow = 0, m_KeyHigh = 0;
     bool m_IsText = false;
     String m_Text;
     uint32_t m_Value = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -62,10 +66,14 @@ protected:
 class MsgParamUpdate : public BaseMsg
 {
 public:
-    enum : uint16_t { kItemMarker = 0xF041 };
-    MsgParamUpdate() : BaseMsg (MsgType::ParamUpdate) {}
+    enum : uint16_t
+    {
+        kItemMarker = 0xF041
+    };
+    MsgParamUpdate() : BaseMsg(MsgType::ParamUpdate) {}
     uint8_t m_Source[16] {};
     ReferenceCountedArray<ParameterValue> m_Values;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -75,7 +83,8 @@ protected:
 class MsgReclaimParamValues : public BaseMsg
 {
 public:
-    MsgReclaimParamValues() : BaseMsg (MsgType::ReclaimParamValues) {}
+    MsgReclaimParamValues() : BaseMsg(MsgType::ReclaimParamValues) {}
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -85,8 +94,9 @@ protected:
 class MsgQueryResource : public BaseMsg
 {
 public:
-    MsgQueryResource() : BaseMsg (MsgType::QueryResource | kQueryFlag) {}
+    MsgQueryResource() : BaseMsg(MsgType::QueryResource | kQueryFlag) {}
     uint32_t m_ResourceID = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -96,10 +106,11 @@ protected:
 class MsgResourceReply : public BaseMsg
 {
 public:
-    MsgResourceReply() : BaseMsg (MsgType::ResourceReply | kReplyFlag) {}
+    MsgResourceReply() : BaseMsg(MsgType::ResourceReply | kReplyFlag) {}
     uint32_t m_ResourceID = 0;
     uint32_t m_SecondWord = 1;
     MemoryBlock m_Data;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -109,8 +120,9 @@ protected:
 class MsgQueryAuthID : public BaseMsg
 {
 public:
-    MsgQueryAuthID() : BaseMsg (MsgType::QueryAuthID | kQueryFlag) {}
+    MsgQueryAuthID() : BaseMsg(MsgType::QueryAuthID | kQueryFlag) {}
     uint32_t m_Challenge = 0, m_KeyA = 0, m_KeyB = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -120,11 +132,15 @@ protected:
 class MsgAuthIDReply : public BaseMsg
 {
 public:
-    MsgAuthIDReply() : BaseMsg (MsgType::AuthIDReply | kReplyFlag) {}
-    MsgAuthIDReply (uint32_t request, const String& name, uint32_t response)
-        : BaseMsg (MsgType::AuthIDReply | kReplyFlag), m_Name (name), m_Response (response)  { m_RequestNumber = request; }
+    MsgAuthIDReply() : BaseMsg(MsgType::AuthIDReply | kReplyFlag) {}
+    MsgAuthIDReply(uint32_t request, const String& name, uint32_t response)
+        : BaseMsg(MsgType::AuthIDReply | kReplyFlag), m_Name(name), m_Response(response)
+    {
+        m_RequestNumber = request;
+    }
     String m_Name;
     uint32_t m_Response = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -134,8 +150,9 @@ protected:
 class MsgQueryControlAccess : public BaseMsg
 {
 public:
-    MsgQueryControlAccess() : BaseMsg (MsgType::QueryControlAccess | kQueryFlag) {}
+    MsgQueryControlAccess() : BaseMsg(MsgType::QueryControlAccess | kQueryFlag) {}
     uint32_t m_FirstWord = 0, m_SecondWord = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -145,8 +162,9 @@ protected:
 class MsgControlAccessReply : public BaseMsg
 {
 public:
-    MsgControlAccessReply() : BaseMsg (MsgType::ControlAccessReply | kReplyFlag) {}
+    MsgControlAccessReply() : BaseMsg(MsgType::ControlAccessReply | kReplyFlag) {}
     bool m_Granted = false;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -156,8 +174,9 @@ protected:
 class MsgQueryFileInfo : public BaseMsg
 {
 public:
-    MsgQueryFileInfo() : BaseMsg (MsgType::QueryFileInfo | kQueryFlag) {}
+    MsgQueryFileInfo() : BaseMsg(MsgType::QueryFileInfo | kQueryFlag) {}
     uint32_t m_Form = 0, m_FirstParameter = 0, m_SecondParameter = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -167,8 +186,9 @@ protected:
 class MsgFileInfoReply : public BaseMsg
 {
 public:
-    MsgFileInfoReply() : BaseMsg (MsgType::FileInfoReply | kReplyFlag) {}
+    MsgFileInfoReply() : BaseMsg(MsgType::FileInfoReply | kReplyFlag) {}
     uint32_t m_QueryRequestNumber = 0, m_FileID = 0, m_FileSize = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -178,8 +198,9 @@ protected:
 class MsgQueryFileChunk : public BaseMsg
 {
 public:
-    MsgQueryFileChunk() : BaseMsg (MsgType::QueryFileChunk | kQueryFlag) {}
+    MsgQueryFileChunk() : BaseMsg(MsgType::QueryFileChunk | kQueryFlag) {}
     uint32_t m_FileID = 0, m_Offset = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -189,9 +210,10 @@ protected:
 class MsgFileChunkReply : public BaseMsg
 {
 public:
-    MsgFileChunkReply() : BaseMsg (MsgType::FileChunkReply | kReplyFlag) {}
+    MsgFileChunkReply() : BaseMsg(MsgType::FileChunkReply | kReplyFlag) {}
     uint32_t m_QueryRequestNumber = 0, m_FileID = 0, m_Offset = 0;
     MemoryBlock m_Data;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -201,8 +223,9 @@ protected:
 class MsgFirmwareUpdate : public BaseMsg
 {
 public:
-    MsgFirmwareUpdate() : BaseMsg (MsgType::FirmwareUpdate) {}
+    MsgFirmwareUpdate() : BaseMsg(MsgType::FirmwareUpdate) {}
     uint32_t m_ImageVersion = 0, m_TargetModelCode = 0, m_ImageLength = 0, m_ImageCheck = 0, m_FileID = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -212,7 +235,8 @@ protected:
 class MsgReset : public BaseMsg
 {
 public:
-    MsgReset() : BaseMsg (MsgType::Reset) {}
+    MsgReset() : BaseMsg(MsgType::Reset) {}
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -222,8 +246,9 @@ protected:
 class MsgFileUploadRequest : public BaseMsg
 {
 public:
-    MsgFileUploadRequest() : BaseMsg (MsgType::FileUploadRequest) {}
+    MsgFileUploadRequest() : BaseMsg(MsgType::FileUploadRequest) {}
     uint32_t m_Purpose = 0, m_FileSize = 0, m_ContentCheck = 0, m_FileID = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -233,8 +258,12 @@ protected:
 class MsgQueryVersionInfo : public BaseMsg
 {
 public:
-    MsgQueryVersionInfo() : BaseMsg (MsgType::QueryVersionInfo | kQueryFlag) {}
-    explicit MsgQueryVersionInfo (uint32_t request) : BaseMsg (MsgType::QueryVersionInfo | kQueryFlag)  { m_RequestNumber = request; }
+    MsgQueryVersionInfo() : BaseMsg(MsgType::QueryVersionInfo | kQueryFlag) {}
+    explicit MsgQueryVersionInfo(uint32_t request) : BaseMsg(MsgType::QueryVersionInfo | kQueryFlag)
+    {
+        m_RequestNumber = request;
+    }
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -244,8 +273,9 @@ protected:
 class MsgVersionInfoReply : public BaseMsg
 {
 public:
-    MsgVersionInfoReply() : BaseMsg (MsgType::VersionInfoReply | kReplyFlag) {}
+    MsgVersionInfoReply() : BaseMsg(MsgType::VersionInfoReply | kReplyFlag) {}
     uint64_t m_VersionInfo = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -255,8 +285,9 @@ protected:
 class MsgQueryGeneralPurposeString : public BaseMsg
 {
 public:
-    MsgQueryGeneralPurposeString() : BaseMsg (MsgType::QueryGeneralPurposeString | kQueryFlag) {}
+    MsgQueryGeneralPurposeString() : BaseMsg(MsgType::QueryGeneralPurposeString | kQueryFlag) {}
     uint32_t m_StringID = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -266,10 +297,14 @@ protected:
 class MsgGeneralPurposeString : public BaseMsg
 {
 public:
-    MsgGeneralPurposeString() : BaseMsg (MsgType::GeneralPurposeString) {}
-    MsgGeneralPurposeString (uint32_t id, const String& text) : BaseMsg (MsgType::GeneralPurposeString), m_StringID (id), m_Text (text) {}
+    MsgGeneralPurposeString() : BaseMsg(MsgType::GeneralPurposeString) {}
+    MsgGeneralPurposeString(uint32_t id, const String& text)
+        : BaseMsg(MsgType::GeneralPurposeString), m_StringID(id), m_Text(text)
+    {
+    }
     uint32_t m_StringID = 0;
     String m_Text;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -279,9 +314,10 @@ protected:
 class MsgGeneralPurposeStringReply : public BaseMsg
 {
 public:
-    MsgGeneralPurposeStringReply() : BaseMsg (MsgType::GeneralPurposeStringReply | kReplyFlag) {}
+    MsgGeneralPurposeStringReply() : BaseMsg(MsgType::GeneralPurposeStringReply | kReplyFlag) {}
     uint32_t m_StringID = 0;
     String m_Text;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -291,8 +327,9 @@ protected:
 class MsgQueryIndexedGeneralPurposeString : public BaseMsg
 {
 public:
-    MsgQueryIndexedGeneralPurposeString() : BaseMsg (MsgType::QueryIndexedGeneralPurposeString | kQueryFlag) {}
+    MsgQueryIndexedGeneralPurposeString() : BaseMsg(MsgType::QueryIndexedGeneralPurposeString | kQueryFlag) {}
     uint32_t m_StringID = 0, m_Index = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -302,11 +339,14 @@ protected:
 class MsgIndexedGeneralPurposeString : public BaseMsg
 {
 public:
-    MsgIndexedGeneralPurposeString() : BaseMsg (MsgType::IndexedGeneralPurposeString) {}
-    MsgIndexedGeneralPurposeString (uint32_t id, uint32_t index, const String& text)
-        : BaseMsg (MsgType::IndexedGeneralPurposeString), m_StringID (id), m_Index (index), m_Text (text) {}
+    MsgIndexedGeneralPurposeString() : BaseMsg(MsgType::IndexedGeneralPurposeString) {}
+    MsgIndexedGeneralPurposeString(uint32_t id, uint32_t index, const String& text)
+        : BaseMsg(MsgType::IndexedGeneralPurposeString), m_StringID(id), m_Index(index), m_Text(text)
+    {
+    }
     uint32_t m_StringID = 0, m_Index = 0;
     String m_Text;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -316,9 +356,10 @@ protected:
 class MsgIndexedGeneralPurposeStringReply : public BaseMsg
 {
 public:
-    MsgIndexedGeneralPurposeStringReply() : BaseMsg (MsgType::IndexedGeneralPurposeStringReply | kReplyFlag) {}
+    MsgIndexedGeneralPurposeStringReply() : BaseMsg(MsgType::IndexedGeneralPurposeStringReply | kReplyFlag) {}
     uint32_t m_StringID = 0, m_Index = 0;
     String m_Text;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
@@ -328,9 +369,10 @@ protected:
 class MsgTest : public BaseMsg
 {
 public:
-    MsgTest() : BaseMsg (MsgType::Test) {}
+    MsgTest() : BaseMsg(MsgType::Test) {}
     uint16_t m_Value16 = 0;
     uint32_t m_First = 0, m_Second = 0;
+
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;

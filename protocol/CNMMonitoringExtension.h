@@ -25,17 +25,17 @@ public:
         uint32_t groups[3][6] {};
     };
 
-    String GetApplicationType() const override        { return "MONEXT"; }
-    void OnTimer (uint32_t nowMs) override;
+    String GetApplicationType() const override { return "MONEXT"; }
+    void OnTimer(uint32_t nowMs) override;
     ApplicationExtension_Descriptor GetDiscoveryDescriptor() override;
-    void OnDiscoveryMsg (MsgDiscovery*) override {}
+    void OnDiscoveryMsg(MsgDiscovery*) override {}
 
     /** Sets a group's six values and marks it for the next rebuild. */
-    void SetGroup (int group, const uint32_t* values);
-    void SetStatus (uint32_t status);
+    void SetGroup(int group, const uint32_t* values);
+    void SetStatus(uint32_t status);
 
     /** Reads a descriptor as the receiving side does; false when it is to be ignored. */
-    static bool ParseDescriptor (const String& name, const uint8_t* bytes, int32_t length, Values& values);
+    static bool ParseDescriptor(const String& name, const uint8_t* bytes, int32_t length, Values& values);
 
 private:
     CriticalSection m_Lock;

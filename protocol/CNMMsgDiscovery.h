@@ -20,9 +20,9 @@ class DiscoveryBroadcaster;
 class MsgDiscovery : public BaseMsg
 {
 public:
-    MsgDiscovery() : BaseMsg (MsgType::Discovery) {}
+    MsgDiscovery() : BaseMsg(MsgType::Discovery) {}
 
-    const ApplicationExtension_Descriptor* GetApplicationExtensionDescriptorForReceiving (const String& name) const;
+    const ApplicationExtension_Descriptor* GetApplicationExtensionDescriptorForReceiving(const String& name) const;
 
     uint16_t m_Version = kPayloadVersion;
     DiscoveryBroadcaster* m_pBroadcaster = nullptr;
@@ -38,7 +38,7 @@ protected:
     bool OnDeserialize() override;
 
 private:
-    bool _WriteIdentity (const Identity& id, const Array<ApplicationExtension_Descriptor>* descriptors);
+    bool _WriteIdentity(const Identity& id, const Array<ApplicationExtension_Descriptor>* descriptors);
 };
 
 } // namespace CNM

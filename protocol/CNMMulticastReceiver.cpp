@@ -9,78 +9,75 @@ namespace CNM
 
 namespace Texts
 {
-    static const char* const startListening = "MC: Start Listening";
-    static const char* const stopListening  = "MC: Stop Listening";
-    static const char* const reuseFailed    = "MC: m_Socket.setEnablePortReuse(true) failed";
-    static const char* const bindFailedA    = "MC m_Socket.bindToPort(";
-    static const char* const joinFailedA    = "MC: m_Socket.joinMulticast(";
-    static const char* const failedZ        = ") failed";
-    static const char* const resetFailed    = "MC: failed to reset buffer";
-    static const char* const waitError      = "MC: wait until ready error";
-    static const char* const readError      = "MC: read error";
-}
+static const char* const startListening = "MC: Start Listening";
+static const char* const stopListening = "MC: Stop Listening";
+static const char* const reuseFailed = "MC: m_Socket.setEnablePortReuse(true) failed";
+static const char* const bindFailedA = "MC m_Socket.bindToPort(";
+static const char* const joinFailedA = "MC: m_Socket.joinMulticast(";
+static const char* const failedZ = ") failed";
+static const char* const resetFailed = "MC: failed to reset buffer";
+static const char* const waitError = "MC: wait until ready error";
+static const char* const readError = "MC: read error";
+} // namespace Texts
 
-MulticastReceiver::MulticastReceiver()
-    : WorkingThread ("CNM:MCReceiver"),
-      m_Buffer (64)
-{
-}
+MulticastReceiver::MulticastReceiver() : WorkingThread("CNM:MCReceiver"), m_Buffer(64) {}
 
 MulticastReceiver::~MulticastReceiver()
 {
     m_Stop = true;
     if (m_pSocket != nullptr)
         m_pSocket->shutdown();
-    stopThread ((int32_t) kStopTimeoutMs);
+    stopThread((int32_t) kStopTimeoutMs);
     m_pSocket.reset();
 }
 
-void MulticastReceiver::_Log (const String& text) const
+void MulticastReceiver::_Log(const String& text) const
 {
     if (m_pInterface != nullptr)
-        m_pInterface->Monitor_Log (text);
+        m_pInterface->Monitor_Log(text);
 }
 
-bool MulticastReceiver::_Open (NetworkInterface* itf, int port, const InstanceID& own, const IPAddress* group)
+bool MulticastReceiver::_Open(NetworkInterface* itf, int port, const InstanceID& own, const IPAddress* group)
 {
     m_pInterface = itf;
     m_Port = port;
     m_OwnID = own;
     m_Stop = false;
-    m_pSocket = std::make_unique<DatagramSocket> (false);
-    _Log (Texts::startListening);
+    m_pSocket = std::make_unique<DatagramSocket>(false);
+    _Log(Texts::startListening);
 
-    if (m_pSocket->getHandle() < 0 || ! m_pSocket->setEnablePortReuse (true))
+    if (m_pSocket->getHandle() < 0 || ! m_pSocket->setEnablePortReuse(true))
     {
-        _Log (Texts::reuseFailed);
+        _Log(Texts::reuseFailed);
         return false;
     }
 
     // The group socket binds to any address (multicast arrives addressed to the group); the
     // unicast socket binds to its own interface so that each interface sees only its traffic.
     const IPAddress local = group != nullptr ? IPAddress() : itf->m_Address;
-    if (! m_pSocket->bindToPort (port, local))
+    if (! m_pSocket->bindToPort(port, local))
     {
-        _Log (Texts::bindFailedA + String::_CreateFromInteger (port) + Texts::failedZ);
+        _Log(Texts::bindFailedA + String::_CreateFromInteger(port) + Texts::failedZ);
         return false;
     }
-    if (group != nullptr && ! m_pSocket->joinMulticast (*group, itf->m_Address))
+    if (group != nullptr && ! m_pSocket->joinMulticast(*group, itf->m_Address))
     {
-        _Log (Texts::joinFailedA + group->toString() + Texts::failedZ);
+        _Log(Texts::joinFailedA + group->toString() + Texts::failedZ);
         return false;
     }
     return startThread();
 }
 
-bool MulticastReceiver::StartListeningMultiCast (NetworkInterface* itf, const IPAddress& group, int port, const InstanceID& own)
+bool MulticastReceiver::StartListeningMultiCast(NetworkInterface* itf, const IPAddress& group, int port,
+                                                const InstanceID& own)
 {
     m_Group = group;
-    return _Open (itf, port, own, &group);
+    return _Open(itf, port, own, &group);
 }
 
-bool MulticastReceiver::StartListeningUnicast (NetworkInterface* itf, int port, const InstanceID& own)
+bool MulticastReceiver::StartListeningUnicast(NetworkInterface* itf, int port, const InstanceID& own)
 {
-    return _Open (itf, port, own, nullptr);
+    return _Open(itf, port, own, nullptr);
 }
 
 void MulticastReceiver::RequestStop()
@@ -97,74 +94,77 @@ bool MulticastReceiver::FinishStop()
 {
     if (isThreadRunning() && GetMillisecondCounter() - m_StopTimeMs.load() < kStopTimeoutMs)
         return false;
-    stopThread ((int32_t) kStopTimeoutMs);
+    stopThread((int32_t) kStopTimeoutMs);
     if (m_pSocket != nullptr)
     {
         m_pSocket.reset();
-        _Log (Texts::stopListening);
+        _Log(Texts::stopListening);
     }
     return true;
 }
 
 void MulticastReceiver::run()
 {
-    auto step = [this] (int code) { setHeartbeatNow(); setStateCode (code); };
+    auto step = [this](int code) {
+        setHeartbeatNow();
+        setStateCode(code);
+    };
 
     while (! threadShouldExit())
     {
-        step (1);
-        if (! m_Buffer.reset (Framing::kMaxDatagram))
+        step(1);
+        if (! m_Buffer.reset(Framing::kMaxDatagram))
         {
-            _Log (Texts::resetFailed);
+            _Log(Texts::resetFailed);
             continue;
         }
         DatagramSocket* socket = m_pSocket.get();
         if (socket == nullptr)
             break;
 
-        step (2);
-        const int ready = socket->waitUntilReady (true, 200);
+        step(2);
+        const int ready = socket->waitUntilReady(true, 200);
         if (threadShouldExit())
             break;
         if (ready < 0)
         {
-            _Log (Texts::waitError);
+            _Log(Texts::waitError);
             break;
         }
         if (ready == 0)
         {
-            step (3);
-            SleepMs (100);
+            step(3);
+            SleepMs(100);
             continue;
         }
 
-        step (4);
+        step(4);
         IPAddress senderAddress;
         int senderPort = 0;
-        const int n = socket->read (m_Buffer.getData(), Framing::kMaxDatagram, senderAddress, senderPort);
+        const int n = socket->read(m_Buffer.getData(), Framing::kMaxDatagram, senderAddress, senderPort);
         if (threadShouldExit())
             break;
         if (n < 0 || ! socket->isBound())
         {
-            _Log (Texts::readError);
+            _Log(Texts::readError);
             break;
         }
         if (n == 0)
             continue;
 
-        step (5);
-        m_Buffer.setSize (n);
-        Framing::SplitDatagram (m_Buffer, m_OwnID, &m_Stop,
-            [this] (const char* text) { _Log (text); },
-            [this, &senderAddress] (BaseMsg* msg, const InstanceID& sender, uint32_t sequence) {
+        step(5);
+        m_Buffer.setSize(n);
+        Framing::SplitDatagram(
+            m_Buffer, m_OwnID, &m_Stop, [this](const char* text) { _Log(text); },
+            [this, &senderAddress](BaseMsg* msg, const InstanceID& sender, uint32_t sequence) {
                 if (m_pInterface != nullptr)
-                    m_pInterface->Monitor_UDPReceived (msg, sender);
+                    m_pInterface->Monitor_UDPReceived(msg, sender);
                 if (auto* listener = m_pListener.load())
-                    listener->OnMulticastReceived_NetworkThread (m_pInterface, msg, senderAddress, sender, sequence);
+                    listener->OnMulticastReceived_NetworkThread(m_pInterface, msg, senderAddress, sender, sequence);
             });
-        step (6);
+        step(6);
     }
-    step (8);
+    step(8);
 }
 
 } // namespace CNM

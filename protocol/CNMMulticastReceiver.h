@@ -27,24 +27,25 @@ public:
     {
     public:
         virtual ~Listener() = default;
-        virtual void OnMulticastReceived_NetworkThread (NetworkInterface* itf, BaseMsg* msg, const IPAddress& senderAddress,
-                                                        const InstanceID& sender, uint32_t sequence) = 0;
+        virtual void OnMulticastReceived_NetworkThread(NetworkInterface* itf, BaseMsg* msg,
+                                                       const IPAddress& senderAddress, const InstanceID& sender,
+                                                       uint32_t sequence) = 0;
     };
 
     MulticastReceiver();
     ~MulticastReceiver() override;
 
     /** Joins the group on the interface's address and listens on the group port. */
-    bool StartListeningMultiCast (NetworkInterface* itf, const IPAddress& group, int port, const InstanceID& own);
+    bool StartListeningMultiCast(NetworkInterface* itf, const IPAddress& group, int port, const InstanceID& own);
 
     /** Listens on the interface's own address and the given unicast port. */
-    bool StartListeningUnicast (NetworkInterface* itf, int port, const InstanceID& own);
+    bool StartListeningUnicast(NetworkInterface* itf, int port, const InstanceID& own);
 
     void RequestStop();
     bool FinishStop();
 
-    void SetListener (Listener* listener)        { m_pListener = listener; }
-    int GetPort() const noexcept                 { return m_Port; }
+    void SetListener(Listener* listener) { m_pListener = listener; }
+    int GetPort() const noexcept { return m_Port; }
 
     static constexpr uint32_t kStopTimeoutMs = 4000;
 
@@ -52,8 +53,8 @@ protected:
     void run() override;
 
 private:
-    bool _Open (NetworkInterface* itf, int port, const InstanceID& own, const IPAddress* group);
-    void _Log (const String& text) const;
+    bool _Open(NetworkInterface* itf, int port, const InstanceID& own, const IPAddress* group);
+    void _Log(const String& text) const;
 
     std::atomic<Listener*> m_pListener { nullptr };
     std::unique_ptr<DatagramSocket> m_pSocket;

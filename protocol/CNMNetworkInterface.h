@@ -27,29 +27,33 @@ public:
     {
     public:
         virtual ~MonitoringListener() = default;
-        virtual void NetworkInterfaceMonitoring_Log (const NetworkInterface* itf, const String& text) = 0;
-        virtual void NetworkInterfaceMonitoring_UDPReceived (const NetworkInterface* itf, BaseMsg* msg, const InstanceID& sender) = 0;
-        virtual void NetworkInterfaceMonitoring_UDPSent (const NetworkInterface* itf, BaseMsg* msg, bool multicast, const String& destination) = 0;
-        virtual void NetworkInterfaceMonitoring_TCPReceived (const NetworkInterface* itf, BaseRemoteApp* app, BaseMsg* msg) = 0;
-        virtual void NetworkInterfaceMonitoring_TCPSend (const NetworkInterface* itf, BaseRemoteApp* app, BaseMsg* msg) = 0;
+        virtual void NetworkInterfaceMonitoring_Log(const NetworkInterface* itf, const String& text) = 0;
+        virtual void NetworkInterfaceMonitoring_UDPReceived(const NetworkInterface* itf, BaseMsg* msg,
+                                                            const InstanceID& sender) = 0;
+        virtual void NetworkInterfaceMonitoring_UDPSent(const NetworkInterface* itf, BaseMsg* msg, bool multicast,
+                                                        const String& destination) = 0;
+        virtual void NetworkInterfaceMonitoring_TCPReceived(const NetworkInterface* itf, BaseRemoteApp* app,
+                                                            BaseMsg* msg) = 0;
+        virtual void NetworkInterfaceMonitoring_TCPSend(const NetworkInterface* itf, BaseRemoteApp* app,
+                                                        BaseMsg* msg) = 0;
     };
 
     NetworkInterface() = default;
-    NetworkInterface (const NetworkInterface& other);
-    NetworkInterface& operator= (const NetworkInterface& other);
+    NetworkInterface(const NetworkInterface& other);
+    NetworkInterface& operator=(const NetworkInterface& other);
     ~NetworkInterface();
 
     /** Name, " [", the kind ("Fixed IP, ", "DHCP, " or "Auto IP, "), the address, "]". */
     String GetAdapterFullName() const;
 
-    void SetMonitor (MonitoringListener* monitor);
+    void SetMonitor(MonitoringListener* monitor);
     MonitoringListener* GetMonitor() const;
 
-    void Monitor_Log (const String& text) const;
-    void Monitor_UDPReceived (BaseMsg* msg, const InstanceID& sender) const;
-    void Monitor_UDPSent (BaseMsg* msg, bool multicast, const String& destination) const;
-    void Monitor_TCPReceived (BaseRemoteApp* app, BaseMsg* msg) const;
-    void Monitor_TCPSend (BaseRemoteApp* app, BaseMsg* msg) const;
+    void Monitor_Log(const String& text) const;
+    void Monitor_UDPReceived(BaseMsg* msg, const InstanceID& sender) const;
+    void Monitor_UDPSent(BaseMsg* msg, bool multicast, const String& destination) const;
+    void Monitor_TCPReceived(BaseRemoteApp* app, BaseMsg* msg) const;
+    void Monitor_TCPSend(BaseRemoteApp* app, BaseMsg* msg) const;
 
     uint8_t m_DHCP = 0;
     IPAddress m_Address;
@@ -58,7 +62,7 @@ public:
     String m_Name;
 
 private:
-    MonitoringListener* m_pMonitor = nullptr;     // guarded by g_NWItfCS
+    MonitoringListener* m_pMonitor = nullptr; // guarded by g_NWItfCS
 };
 
 /** What the engine needs of an interface list: a count and the elements. */
@@ -67,7 +71,7 @@ class NetworkBaseInterfaceList
 public:
     virtual ~NetworkBaseInterfaceList() = default;
     virtual int GetInterfaceCount() = 0;
-    virtual NetworkInterface* GetInterface (int index) = 0;
+    virtual NetworkInterface* GetInterface(int index) = 0;
 };
 
 /** The host's interfaces, sorted naturally by their full names. Element pointers stay valid
@@ -75,13 +79,13 @@ public:
 class NetworkInterfaceList : public NetworkBaseInterfaceList
 {
 public:
-    void Reset (bool unused = false);
-    int GetInterfaceCount() override                      { return (int) m_Interfaces.size(); }
-    NetworkInterface* GetInterface (int index) override;
+    void Reset(bool unused = false);
+    int GetInterfaceCount() override { return (int) m_Interfaces.size(); }
+    NetworkInterface* GetInterface(int index) override;
     String ToString() const;
 
     /** For tests and callers that build a list by hand. */
-    void Add (const NetworkInterface& itf)                { m_Interfaces.push_back (itf); }
+    void Add(const NetworkInterface& itf) { m_Interfaces.push_back(itf); }
     void Sort();
 
 private:
@@ -89,6 +93,6 @@ private:
 };
 
 /** Appends the host's interfaces (not clearing the array); inactive ones only when asked. */
-void Native_Network_FindAllInterfaces (std::vector<NetworkInterface>& result, bool includeInactive, bool unused = false);
+void Native_Network_FindAllInterfaces(std::vector<NetworkInterface>& result, bool includeInactive, bool unused = false);
 
 } // namespace CNM

@@ -11,19 +11,19 @@
 namespace CNM
 {
 
-NetworkInterfaceCommunicationPort::NetworkInterfaceCommunicationPort (IncomingMessageListener* engine, NetworkInterface* itf,
-                                                                      UDPSender* sender, TCPServer* server,
-                                                                      MulticastReceiver* multicastReceiver, MulticastReceiver* unicastReceiver,
-                                                                      NetworkInterfaceCommunicationPortCollection* collection)
-    : m_pEngine (engine), m_pInterface (itf), m_pSender (sender), m_pServer (server),
-      m_pMulticastReceiver (multicastReceiver), m_pUnicastReceiver (unicastReceiver), m_pCollection (collection)
+NetworkInterfaceCommunicationPort::NetworkInterfaceCommunicationPort(
+    IncomingMessageListener* engine, NetworkInterface* itf, UDPSender* sender, TCPServer* server,
+    MulticastReceiver* multicastReceiver, MulticastReceiver* unicastReceiver,
+    NetworkInterfaceCommunicationPortCollection* collection)
+    : m_pEngine(engine), m_pInterface(itf), m_pSender(sender), m_pServer(server),
+      m_pMulticastReceiver(multicastReceiver), m_pUnicastReceiver(unicastReceiver), m_pCollection(collection)
 {
     if (m_pServer != nullptr)
-        m_pServer->SetListener (this);
+        m_pServer->SetListener(this);
     if (m_pMulticastReceiver != nullptr)
-        m_pMulticastReceiver->SetListener (this);
+        m_pMulticastReceiver->SetListener(this);
     if (m_pUnicastReceiver != nullptr)
-        m_pUnicastReceiver->SetListener (this);
+        m_pUnicastReceiver->SetListener(this);
 }
 
 NetworkInterfaceCommunicationPort::~NetworkInterfaceCommunicationPort()
@@ -40,46 +40,45 @@ NetworkInterfaceCommunicationPort::~NetworkInterfaceCommunicationPort()
             _DetachAndMarkStopped();
     }
     if (m_pServer != nullptr)
-        m_pServer->SetListener (nullptr);
+        m_pServer->SetListener(nullptr);
     if (m_pMulticastReceiver != nullptr)
-        m_pMulticastReceiver->SetListener (nullptr);
+        m_pMulticastReceiver->SetListener(nullptr);
     if (m_pUnicastReceiver != nullptr)
-        m_pUnicastReceiver->SetListener (nullptr);
+        m_pUnicastReceiver->SetListener(nullptr);
 }
 
-NetworkInterfaceCommunicationPort::Ptr NetworkInterfaceCommunicationPort::Open (IncomingMessageListener* engine, NetworkInterface* itf,
-                                                                                const IPAddress& group, int groupPort, const InstanceID& own,
-                                                                                NetworkInterfaceCommunicationPortCollection* collection,
-                                                                                bool& connected, int firstTcpPort)
+NetworkInterfaceCommunicationPort::Ptr NetworkInterfaceCommunicationPort::Open(
+    IncomingMessageListener* engine, NetworkInterface* itf, const IPAddress& group, int groupPort,
+    const InstanceID& own, NetworkInterfaceCommunicationPortCollection* collection, bool& connected, int firstTcpPort)
 {
     connected = false;
-    ReferenceCountedObjectPointer<TCPServer> server (new TCPServer (itf));
+    ReferenceCountedObjectPointer<TCPServer> server(new TCPServer(itf));
     int tcpPort = 0;
     for (int i = 0; i < 100; ++i)
     {
-        if (server->Open (firstTcpPort + 2 * i))
+        if (server->Open(firstTcpPort + 2 * i))
         {
             tcpPort = firstTcpPort + 2 * i;
             break;
         }
     }
 
-    ReferenceCountedObjectPointer<UDPSender> sender (new UDPSender (own, itf));
-    if (! sender->Open (group, groupPort))
+    ReferenceCountedObjectPointer<UDPSender> sender(new UDPSender(own, itf));
+    if (! sender->Open(group, groupPort))
         return nullptr;
 
-    ReferenceCountedObjectPointer<MulticastReceiver> multicastReceiver (new MulticastReceiver());
-    ReferenceCountedObjectPointer<MulticastReceiver> unicastReceiver (new MulticastReceiver());
-    Ptr port (new NetworkInterfaceCommunicationPort (engine, itf, sender.get(), tcpPort != 0 ? server.get() : nullptr,
-                                                     multicastReceiver.get(), unicastReceiver.get(), collection));
+    ReferenceCountedObjectPointer<MulticastReceiver> multicastReceiver(new MulticastReceiver());
+    ReferenceCountedObjectPointer<MulticastReceiver> unicastReceiver(new MulticastReceiver());
+    Ptr port(new NetworkInterfaceCommunicationPort(engine, itf, sender.get(), tcpPort != 0 ? server.get() : nullptr,
+                                                   multicastReceiver.get(), unicastReceiver.get(), collection));
     if (collection != nullptr)
-        collection->AddPort (port.get());
+        collection->AddPort(port.get());
 
-    const bool multicastOK = multicastReceiver->StartListeningMultiCast (itf, group, groupPort, own);
+    const bool multicastOK = multicastReceiver->StartListeningMultiCast(itf, group, groupPort, own);
     // Without a TCP server the unicast port still follows the group's neighbour rule: the port
     // after the first TCP port, so peers that guess it from the group default still reach it.
     const int unicastPort = (tcpPort != 0 ? tcpPort : firstTcpPort) + 1;
-    const bool unicastOK = unicastReceiver->StartListeningUnicast (itf, unicastPort, own);
+    const bool unicastOK = unicastReceiver->StartListeningUnicast(itf, unicastPort, own);
     connected = multicastOK && unicastOK;
     return port;
 }
@@ -119,46 +118,47 @@ bool NetworkInterfaceCommunicationPort::TryFinishStop()
 void NetworkInterfaceCommunicationPort::_DetachAndMarkStopped()
 {
     if (m_pServer != nullptr)
-        m_pServer->SetListener (nullptr);
+        m_pServer->SetListener(nullptr);
     if (m_pMulticastReceiver != nullptr)
-        m_pMulticastReceiver->SetListener (nullptr);
+        m_pMulticastReceiver->SetListener(nullptr);
     if (m_pUnicastReceiver != nullptr)
-        m_pUnicastReceiver->SetListener (nullptr);
+        m_pUnicastReceiver->SetListener(nullptr);
     m_Stopped = true;
 }
 
-void NetworkInterfaceCommunicationPort::UpdateStatistics (uint32_t nowMs)
+void NetworkInterfaceCommunicationPort::UpdateStatistics(uint32_t nowMs)
 {
     if (nowMs - m_BankStartMs.load() < 1000)
         return;
     const bool bank = ! m_CurrentBank.load();
     m_CurrentBank = bank;
-    std::memset (m_Histogram + (bank ? 1000 : 0), 0, 1000 * sizeof (uint32_t));
+    std::memset(m_Histogram + (bank ? 1000 : 0), 0, 1000 * sizeof(uint32_t));
     m_BankStartMs = nowMs;
 }
 
-void NetworkInterfaceCommunicationPort::_CountArrival (const BaseMsg* msg)
+void NetworkInterfaceCommunicationPort::_CountArrival(const BaseMsg* msg)
 {
     ++m_ReceivedCount;
     const uint32_t slot = msg->m_CreatedMs % 1000 + (m_CurrentBank.load() ? 1000 : 0);
     ++m_Histogram[slot];
 }
 
-void NetworkInterfaceCommunicationPort::OnMulticastReceived_NetworkThread (NetworkInterface* itf, BaseMsg* msg, const IPAddress&,
-                                                                           const InstanceID& sender, uint32_t sequence)
+void NetworkInterfaceCommunicationPort::OnMulticastReceived_NetworkThread(NetworkInterface* itf, BaseMsg* msg,
+                                                                          const IPAddress&, const InstanceID& sender,
+                                                                          uint32_t sequence)
 {
     if (m_Stopped || msg == nullptr)
         return;
-    _CountArrival (msg);
+    _CountArrival(msg);
     if (m_pEngine == nullptr)
         return;
     if (sender.isNull())
     {
-        m_pEngine->OnIncomingMessage (itf, nullptr, msg);
+        m_pEngine->OnIncomingMessage(itf, nullptr, msg);
         return;
     }
-    UDPSession session (itf != nullptr ? itf->m_Address : IPAddress(), m_pEngine, this, sender, sequence);
-    m_pEngine->OnIncomingMessage (itf, &session, msg);
+    UDPSession session(itf != nullptr ? itf->m_Address : IPAddress(), m_pEngine, this, sender, sequence);
+    m_pEngine->OnIncomingMessage(itf, &session, msg);
 }
 
 void NetworkInterfaceCommunicationPort::OnTCPServerStarted()
@@ -173,13 +173,14 @@ void NetworkInterfaceCommunicationPort::OnTCPServerConnectionChange()
         m_pEngine->OnTCPServerConnectionChange();
 }
 
-void NetworkInterfaceCommunicationPort::OnTCPServerMessage_NetworkThread (NetworkInterface* itf, TCPServerSession* session, BaseMsg* msg)
+void NetworkInterfaceCommunicationPort::OnTCPServerMessage_NetworkThread(NetworkInterface* itf,
+                                                                         TCPServerSession* session, BaseMsg* msg)
 {
     if (m_Stopped || msg == nullptr)
         return;
-    _CountArrival (msg);
+    _CountArrival(msg);
     if (m_pEngine != nullptr)
-        m_pEngine->OnIncomingMessage (itf, session, msg);
+        m_pEngine->OnIncomingMessage(itf, session, msg);
 }
 
 } // namespace CNM

@@ -24,39 +24,40 @@ class NetworkInterfaceCommunicationPort : public ReferenceCountedObject,
 public:
     using Ptr = ReferenceCountedObjectPointer<NetworkInterfaceCommunicationPort>;
 
-    NetworkInterfaceCommunicationPort (IncomingMessageListener* engine, NetworkInterface* itf, UDPSender* sender, TCPServer* server,
-                                       MulticastReceiver* multicastReceiver, MulticastReceiver* unicastReceiver,
-                                       NetworkInterfaceCommunicationPortCollection* collection);
+    NetworkInterfaceCommunicationPort(IncomingMessageListener* engine, NetworkInterface* itf, UDPSender* sender,
+                                      TCPServer* server, MulticastReceiver* multicastReceiver,
+                                      MulticastReceiver* unicastReceiver,
+                                      NetworkInterfaceCommunicationPortCollection* collection);
     ~NetworkInterfaceCommunicationPort() override;
 
     /** Opens everything on one interface: a TCP server on the first free port from firstTcpPort
         (steps of 2, at most 100 tries), the sender on the group, the group receiver, and the
         unicast receiver on the TCP port + 1. Null when the sender cannot be opened; otherwise
         the port, added to the collection, with connected telling whether both receivers run. */
-    static Ptr Open (IncomingMessageListener* engine, NetworkInterface* itf, const IPAddress& group, int groupPort,
-                     const InstanceID& own, NetworkInterfaceCommunicationPortCollection* collection, bool& connected,
-                     int firstTcpPort = 10210);
+    static Ptr Open(IncomingMessageListener* engine, NetworkInterface* itf, const IPAddress& group, int groupPort,
+                    const InstanceID& own, NetworkInterfaceCommunicationPortCollection* collection, bool& connected,
+                    int firstTcpPort = 10210);
 
     /** First phase of a stop: stop requests to the server and both receivers. */
     void RequestStop();
     /** Second phase: true once all three have finished; then the port is marked stopped. */
     bool TryFinishStop();
 
-    bool IsStopped() const noexcept                 { return m_Stopped.load(); }
+    bool IsStopped() const noexcept { return m_Stopped.load(); }
     NetworkInterface* GetInterface() const noexcept { return m_pInterface; }
     int GetTCPPort() const;
     int GetUnicastPort() const;
 
     /** Once a second: switch the arrival histogram bank. */
-    void UpdateStatistics (uint32_t nowMs);
+    void UpdateStatistics(uint32_t nowMs);
 
     // MulticastReceiver::Listener
-    void OnMulticastReceived_NetworkThread (NetworkInterface* itf, BaseMsg* msg, const IPAddress& senderAddress,
-                                            const InstanceID& sender, uint32_t sequence) override;
+    void OnMulticastReceived_NetworkThread(NetworkInterface* itf, BaseMsg* msg, const IPAddress& senderAddress,
+                                           const InstanceID& sender, uint32_t sequence) override;
     // TCPServer::Listener
     void OnTCPServerStarted() override;
     void OnTCPServerConnectionChange() override;
-    void OnTCPServerMessage_NetworkThread (NetworkInterface* itf, TCPServerSession* session, BaseMsg* msg) override;
+    void OnTCPServerMessage_NetworkThread(NetworkInterface* itf, TCPServerSession* session, BaseMsg* msg) override;
 
     IncomingMessageListener* m_pEngine;
     NetworkInterface* m_pInterface;
@@ -74,7 +75,7 @@ public:
     std::atomic<uint32_t> m_BankStartMs { 0 };
 
 private:
-    void _CountArrival (const BaseMsg* msg);
+    void _CountArrival(const BaseMsg* msg);
     void _DetachAndMarkStopped();
 };
 

@@ -21,24 +21,24 @@ public:
     ~NetworkInterfaceCommunicationPortCollection();
 
     int GetPortCount() const;
-    PortPtr GetPort (int index) const;
-    bool AddPort (NetworkInterfaceCommunicationPort* port);
+    PortPtr GetPort(int index) const;
+    bool AddPort(NetworkInterfaceCommunicationPort* port);
     void ReleaseAll();
 
-    void SendMulticast (BaseMsg& msg, bool noPacing);
-    bool SendUDP (const IPAddress& destination, int port, const IPAddress& localAddress, BaseMsg& msg, bool noPacing);
-    bool IsIPReachable (const IPAddress& address) const;
+    void SendMulticast(BaseMsg& msg, bool noPacing);
+    bool SendUDP(const IPAddress& destination, int port, const IPAddress& localAddress, BaseMsg& msg, bool noPacing);
+    bool IsIPReachable(const IPAddress& address) const;
 
-    uint32_t NextSequenceNumber()                 { return (uint32_t) (++m_Sequence); }
-    void SetPacingInterval (uint32_t ms)          { m_PacingIntervalMs = ms; }
-    void SetClosing (bool closing)                { m_Closing = closing; }
-    bool IsClosing() const noexcept               { return m_Closing.load(); }
+    uint32_t NextSequenceNumber() { return (uint32_t) (++m_Sequence); }
+    void SetPacingInterval(uint32_t ms) { m_PacingIntervalMs = ms; }
+    void SetClosing(bool closing) { m_Closing = closing; }
+    bool IsClosing() const noexcept { return m_Closing.load(); }
 
 private:
-    void _Pace (bool noPacing);
+    void _Pace(bool noPacing);
 
     mutable CriticalSection m_Lock;
-    std::vector<PortPtr> m_Ports;                // guarded by m_Lock
+    std::vector<PortPtr> m_Ports; // guarded by m_Lock
     std::atomic<uint64_t> m_Sequence { 1 };
     std::atomic<uint32_t> m_PacingIntervalMs { 0 };
     uint32_t m_LastPacedSendMs = 0;

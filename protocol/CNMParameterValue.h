@@ -12,15 +12,15 @@ namespace CNM
 class ParameterValue : public ReferenceCountedObject
 {
 public:
-    String m_LocalText;         // never carried by the protocol
-    uint64_t m_Key = 0;         // first word low, second word high
+    String m_LocalText; // never carried by the protocol
+    uint64_t m_Key = 0; // first word low, second word high
     uint16_t m_Kind = 0;
     uint32_t m_Value = 0;
     String m_Text;
     bool m_Valid = false;
 
-    uint32_t GetKeyLow() const noexcept   { return (uint32_t) m_Key; }
-    uint32_t GetKeyHigh() const noexcept  { return (uint32_t) (m_Key >> 32); }
+    uint32_t GetKeyLow() const noexcept { return (uint32_t) m_Key; }
+    uint32_t GetKeyHigh() const noexcept { return (uint32_t) (m_Key >> 32); }
 };
 
 } // namespace CNM

@@ -21,22 +21,22 @@ public:
     {
     public:
         virtual ~Listener() = default;
-        virtual void OnRLNUsedPartylineChange (uint32_t partyline, uint32_t memberCount) {}
-        virtual void OnRLNCallStatusChange (uint32_t bits) {}
-        virtual void OnRLNAlarmStatusChange (uint32_t bits) {}
-        virtual void OnRLNFlagsStatusChange (uint32_t bits) {}
-        virtual void OnRLNSystemGPOStatesChange (uint32_t states) {}
-        virtual void OnRLNKillPartyline (uint32_t partylineMask) {}
+        virtual void OnRLNUsedPartylineChange(uint32_t partyline, uint32_t memberCount) {}
+        virtual void OnRLNCallStatusChange(uint32_t bits) {}
+        virtual void OnRLNAlarmStatusChange(uint32_t bits) {}
+        virtual void OnRLNFlagsStatusChange(uint32_t bits) {}
+        virtual void OnRLNSystemGPOStatesChange(uint32_t states) {}
+        virtual void OnRLNKillPartyline(uint32_t partylineMask) {}
     };
 
-    String GetApplicationType() const override        { return "RLNEXT"; }
-    void OnTimer (uint32_t nowMs) override;
+    String GetApplicationType() const override { return "RLNEXT"; }
+    void OnTimer(uint32_t nowMs) override;
     ApplicationExtension_Descriptor GetDiscoveryDescriptor() override;
-    void OnDiscoveryMsg (MsgDiscovery* msg) override;
-    void OnRemoteAppLost (ReferenceCountedObjectPointer<BaseRemoteApp> app) override;
+    void OnDiscoveryMsg(MsgDiscovery* msg) override;
+    void OnRemoteAppLost(ReferenceCountedObjectPointer<BaseRemoteApp> app) override;
 
     /** Reads the 15 status words of a descriptor; missing words read 0. */
-    static void ReadWords (const uint8_t* bytes, int32_t length, uint32_t* words);
+    static void ReadWords(const uint8_t* bytes, int32_t length, uint32_t* words);
 
     Listener* m_pListener = nullptr;
     bool m_GpoMaster = false;
@@ -53,7 +53,7 @@ private:
         uint32_t previousWord4 = 0;
     };
 
-    static uint32_t _KillBits (uint32_t word3);
+    static uint32_t _KillBits(uint32_t word3);
     void _MergeGpo();
 
     CriticalSection m_Lock;

@@ -52,28 +52,34 @@ public:
         uint16_t port = 0;
     };
 
-    enum ChangeBits { kIdentityChanged = 1, kStatusChanged = 4, kAccessChanged = 8, kFirstAccessAdded = 16 };
+    enum ChangeBits
+    {
+        kIdentityChanged = 1,
+        kStatusChanged = 4,
+        kAccessChanged = 8,
+        kFirstAccessAdded = 16
+    };
 
-    BaseRemoteApp (uint16_t version, const Identity& identity, const String& hostKey, const IPAddress& address, int port,
-                   NetworkInterface* itf, RemoteAppCollection* collection);
+    BaseRemoteApp(uint16_t version, const Identity& identity, const String& hostKey, const IPAddress& address, int port,
+                  NetworkInterface* itf, RemoteAppCollection* collection);
 
     Identity GetIdentity() const;
     InstanceID GetInstanceID() const;
 
     virtual void Terminate() {}
-    virtual void On100msTimer (uint32_t nowMs) {}
-    virtual bool OnIncomingMessage (BaseMsg* msg) { return false; }
-    virtual int RefreshOnDiscovery (NetworkInterface* itf, MsgDiscovery* msg);
+    virtual void On100msTimer(uint32_t nowMs) {}
+    virtual bool OnIncomingMessage(BaseMsg* msg) { return false; }
+    virtual int RefreshOnDiscovery(NetworkInterface* itf, MsgDiscovery* msg);
 
     /** Stamps the time it was last heard (and the presence start when that is 0). */
-    void MarkHeard (uint32_t nowMs);
+    void MarkHeard(uint32_t nowMs);
 
     IPAddress GetFirstAccessAddress() const;
     int GetFirstAccessPort() const;
     NetworkInterface* GetDirectInterface() const;
     uint16_t GetVersion() const;
     RemoteAppPresenceStatus GetPresenceStatus() const;
-    const String& GetHostKey() const noexcept       { return m_HostKey; }
+    const String& GetHostKey() const noexcept { return m_HostKey; }
 
     RemoteAppCollection* const m_pCollection;
     mutable CriticalSection m_Lock;
@@ -94,30 +100,30 @@ class RemoteAppListener
 {
 public:
     virtual ~RemoteAppListener() = default;
-    virtual void RemoteApp_OnDescriptionChanged (RemoteApp*, MsgDescriptionChanged*) {}
-    virtual void RemoteApp_OnPresenceStatusChanged (RemoteApp*, RemoteAppPresenceStatus) {}
-    virtual void RemoteApp_OnVersionInfoReply (RemoteApp*, MsgVersionInfoReply*) {}
-    virtual void RemoteApp_OnDescriptionReply (RemoteApp*, MsgDescriptionReply*) {}
-    virtual void RemoteApp_OnAuthIDReply (RemoteApp*, MsgAuthIDReply*) {}
-    virtual void RemoteApp_OnControlAccessReply (RemoteApp*, MsgControlAccessReply*) {}
-    virtual void RemoteApp_OnGeneralPurposeStringReply (RemoteApp*, MsgGeneralPurposeStringReply*) {}
-    virtual void RemoteApp_OnIndexedGeneralPurposeStringReply (RemoteApp*, MsgIndexedGeneralPurposeStringReply*) {}
-    virtual void RemoteApp_OnParameterUpdate (RemoteApp*, ReferenceCountedObjectPointer<ParameterValue>) {}
-    virtual void RemoteApp_OnResourceUpdate (RemoteApp*, int resourceID) {}
+    virtual void RemoteApp_OnDescriptionChanged(RemoteApp*, MsgDescriptionChanged*) {}
+    virtual void RemoteApp_OnPresenceStatusChanged(RemoteApp*, RemoteAppPresenceStatus) {}
+    virtual void RemoteApp_OnVersionInfoReply(RemoteApp*, MsgVersionInfoReply*) {}
+    virtual void RemoteApp_OnDescriptionReply(RemoteApp*, MsgDescriptionReply*) {}
+    virtual void RemoteApp_OnAuthIDReply(RemoteApp*, MsgAuthIDReply*) {}
+    virtual void RemoteApp_OnControlAccessReply(RemoteApp*, MsgControlAccessReply*) {}
+    virtual void RemoteApp_OnGeneralPurposeStringReply(RemoteApp*, MsgGeneralPurposeStringReply*) {}
+    virtual void RemoteApp_OnIndexedGeneralPurposeStringReply(RemoteApp*, MsgIndexedGeneralPurposeStringReply*) {}
+    virtual void RemoteApp_OnParameterUpdate(RemoteApp*, ReferenceCountedObjectPointer<ParameterValue>) {}
+    virtual void RemoteApp_OnResourceUpdate(RemoteApp*, int resourceID) {}
 };
 
 class ParamCacheListener
 {
 public:
     virtual ~ParamCacheListener() = default;
-    virtual void OnParameterUpdate (ReferenceCountedObjectPointer<ParameterValue> value) = 0;
+    virtual void OnParameterUpdate(ReferenceCountedObjectPointer<ParameterValue> value) = 0;
 };
 
 class ResourceCacheListener
 {
 public:
     virtual ~ResourceCacheListener() = default;
-    virtual void OnResourceUpdate (int resourceID) = 0;
+    virtual void OnResourceUpdate(int resourceID) = 0;
 };
 
 /** The parameter values last heard from one instance, by 64-bit key. */
@@ -125,8 +131,8 @@ class ParamCache
 {
 public:
     void Clear();
-    void Notify_ParameterUpdate (ReferenceCountedObjectPointer<ParameterValue> value);
-    ReferenceCountedObjectPointer<ParameterValue> Find (uint64_t key) const;
+    void Notify_ParameterUpdate(ReferenceCountedObjectPointer<ParameterValue> value);
+    ReferenceCountedObjectPointer<ParameterValue> Find(uint64_t key) const;
 
     CriticalSection m_ListenerLock;
     std::vector<ParamCacheListener*> m_Listeners;
@@ -147,7 +153,7 @@ class ResourceCache
 {
 public:
     void Clear();
-    ReferenceCountedObjectPointer<ResourceItem> Find (int resourceID) const;
+    ReferenceCountedObjectPointer<ResourceItem> Find(int resourceID) const;
 
     CriticalSection m_ListenerLock;
     std::vector<ResourceCacheListener*> m_Listeners;
@@ -160,45 +166,49 @@ public:
 class RemoteApp : public BaseRemoteApp, public ParamCacheListener, public ResourceCacheListener
 {
 public:
-    RemoteApp (uint16_t version, const Identity& identity, const String& hostKey, const IPAddress& address, int port,
-               NetworkInterface* itf, RemoteAppCollection* collection, Engine* engine);
+    RemoteApp(uint16_t version, const Identity& identity, const String& hostKey, const IPAddress& address, int port,
+              NetworkInterface* itf, RemoteAppCollection* collection, Engine* engine);
     ~RemoteApp() override;
 
-    void AddListener (RemoteAppListener* listener);
-    void RemoveListener (RemoteAppListener* listener);
+    void AddListener(RemoteAppListener* listener);
+    void RemoveListener(RemoteAppListener* listener);
 
-    void On100msTimer (uint32_t nowMs) override {}
-    bool OnIncomingMessage (BaseMsg* msg) override;
+    void On100msTimer(uint32_t nowMs) override {}
+    bool OnIncomingMessage(BaseMsg* msg) override;
 
     /** The request number of the query, 0 when it was not queued. */
-    uint32_t QueryGeneralPurposeString_Async (uint32_t stringID);
-    uint32_t QueryIndexGeneralPurposeString_Async (uint32_t stringID, uint32_t index);
+    uint32_t QueryGeneralPurposeString_Async(uint32_t stringID);
+    uint32_t QueryIndexGeneralPurposeString_Async(uint32_t stringID, uint32_t index);
 
     /** Queues a request (ownership passes); its request number, 0 when not queued. */
-    uint32_t _QueueMessage (BaseMsg* msg);
+    uint32_t _QueueMessage(BaseMsg* msg);
 
     void CleanupPendingMessages();
-    uint32_t NextRequestNumber()                    { return ++m_RequestCounter; }
+    uint32_t NextRequestNumber() { return ++m_RequestCounter; }
     uint64_t GetVersionInfo() const;
 
-    void Notify_OnParameterUpdate (ReferenceCountedObjectPointer<ParameterValue> value);
-    void Notify_OnResourceUpdate (int resourceID);
-    void OnParameterUpdate (ReferenceCountedObjectPointer<ParameterValue> value) override  { Notify_OnParameterUpdate (value); }
-    void OnResourceUpdate (int resourceID) override                                       { Notify_OnResourceUpdate (resourceID); }
+    void Notify_OnParameterUpdate(ReferenceCountedObjectPointer<ParameterValue> value);
+    void Notify_OnResourceUpdate(int resourceID);
+    void OnParameterUpdate(ReferenceCountedObjectPointer<ParameterValue> value) override
+    {
+        Notify_OnParameterUpdate(value);
+    }
+    void OnResourceUpdate(int resourceID) override { Notify_OnResourceUpdate(resourceID); }
 
     ParamCache m_ParamCache;
     ResourceCache m_ResourceCache;
     Engine* const m_pEngine;
-    uint64_t m_VersionInfo = 0;                      // guarded by m_Lock
+    uint64_t m_VersionInfo = 0; // guarded by m_Lock
     CriticalSection m_ListenerLock;
-    std::vector<RemoteAppListener*> m_Listeners;     // guarded by m_ListenerLock
+    std::vector<RemoteAppListener*> m_Listeners; // guarded by m_ListenerLock
     bool m_Notifying = false;
     std::atomic<uint32_t> m_RequestCounter { 1 };
     std::atomic<bool> m_AsyncSendOK { true };
-    std::unique_ptr<StreamingSocket> m_pDeviceConnection;   // used by the request queue thread only
+    std::unique_ptr<StreamingSocket> m_pDeviceConnection; // used by the request queue thread only
 
 private:
-    template <class Fn> void _ForEachListener (Fn fn);
+    template <class Fn>
+    void _ForEachListener(Fn fn);
 };
 
 } // namespace CNM

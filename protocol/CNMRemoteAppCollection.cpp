@@ -8,8 +8,8 @@
 namespace CNM
 {
 
-RemoteAppCollection::RemoteAppCollection (Engine* engine)
-    : m_pEngine (engine), m_pQueue (std::make_unique<RemoteDeviceMessageQueue> (engine))
+RemoteAppCollection::RemoteAppCollection(Engine* engine)
+    : m_pEngine(engine), m_pQueue(std::make_unique<RemoteDeviceMessageQueue>(engine))
 {
     m_pQueue->startThread();
 }
@@ -22,7 +22,7 @@ RemoteAppCollection::~RemoteAppCollection()
     m_LostApps.clear();
 }
 
-RemoteAppCollection::AppPtr RemoteAppCollection::FindDevice (const InstanceID& id) const
+RemoteAppCollection::AppPtr RemoteAppCollection::FindDevice(const InstanceID& id) const
 {
     int lo = 0, hi = m_Apps.size();
     for (;;)
@@ -47,9 +47,9 @@ RemoteAppCollection::AppPtr RemoteAppCollection::FindDevice (const InstanceID& i
     }
 }
 
-RemoteAppCollection::AppPtr RemoteAppCollection::FindDeviceFromHostName (const String& hostName) const
+RemoteAppCollection::AppPtr RemoteAppCollection::FindDeviceFromHostName(const String& hostName) const
 {
-    const IPAddress address (hostName);
+    const IPAddress address(hostName);
     for (int i = 0;; ++i)
     {
         auto app = m_Apps[i];
@@ -60,11 +60,11 @@ RemoteAppCollection::AppPtr RemoteAppCollection::FindDeviceFromHostName (const S
     }
 }
 
-RemoteAppCollection::AppPtr RemoteAppCollection::InsertSorted (BaseRemoteApp* app, bool& inserted)
+RemoteAppCollection::AppPtr RemoteAppCollection::InsertSorted(BaseRemoteApp* app, bool& inserted)
 {
-    AppPtr keep (app);
+    AppPtr keep(app);
     const InstanceID id = app->GetInstanceID();
-    ScopedLock l (m_Apps.getLock());
+    ScopedLock l(m_Apps.getLock());
     auto& items = m_Apps.getStorageLocked();
     size_t lo = 0, hi = items.size();
     while (lo < hi)
@@ -81,35 +81,35 @@ RemoteAppCollection::AppPtr RemoteAppCollection::InsertSorted (BaseRemoteApp* ap
         inserted = false;
         return items[lo];
     }
-    items.insert (items.begin() + (long) lo, keep);
+    items.insert(items.begin() + (long) lo, keep);
     inserted = true;
     return keep;
 }
 
-bool RemoteAppCollection::Remove (BaseRemoteApp* app)
+bool RemoteAppCollection::Remove(BaseRemoteApp* app)
 {
-    return m_Apps.removeObject (app);
+    return m_Apps.removeObject(app);
 }
 
-void RemoteAppCollection::Engine_OnIncomingMessage (NetworkInterface*, UDPSession* session, BaseMsg* msg)
+void RemoteAppCollection::Engine_OnIncomingMessage(NetworkInterface*, UDPSession* session, BaseMsg* msg)
 {
     if (session == nullptr || msg == nullptr)
         return;
-    auto found = FindDevice (session->m_Sender);
-    auto* app = dynamic_cast<RemoteApp*> (found.get());
+    auto found = FindDevice(session->m_Sender);
+    auto* app = dynamic_cast<RemoteApp*>(found.get());
     if (app == nullptr)
         return;
-    app->MarkHeard (GetMillisecondCounter());
+    app->MarkHeard(GetMillisecondCounter());
 
     auto head = m_pQueue->GetHead();
     const bool headIsOwnQuery = head != nullptr && head->m_pApp.get() == app && head->m_pMessage->IsQuery();
     if (headIsOwnQuery && msg->IsReply() && msg->m_RequestNumber != head->m_pMessage->m_RequestNumber)
         return;
 
-    const bool handled = app->OnIncomingMessage (msg);
+    const bool handled = app->OnIncomingMessage(msg);
     // Only the answer to the head request removes it: same application, same request number.
     if (handled && msg->IsReply() && headIsOwnQuery && msg->m_RequestNumber == head->m_pMessage->m_RequestNumber)
-        m_pQueue->PopIfHead (head.get(), false);
+        m_pQueue->PopIfHead(head.get(), false);
 }
 
 void RemoteAppCollection::_UpdateStats()
@@ -127,14 +127,14 @@ void RemoteAppCollection::_UpdateStats()
             ++sameSystem;
     }
     {
-        ScopedLock l (m_StatsLock);
+        ScopedLock l(m_StatsLock);
         if (count == m_LastCount && sameSystem == m_LastSameSystemCount)
             return;
         m_LastCount = count;
         m_LastSameSystemCount = sameSystem;
     }
     if (m_pEngine != nullptr)
-        m_pEngine->OnRemoteAppCountChange (count, sameSystem);
+        m_pEngine->OnRemoteAppCountChange(count, sameSystem);
 }
 
 } // namespace CNM

@@ -19,23 +19,23 @@ class RemoteAppCollection
 public:
     using AppPtr = ReferenceCountedObjectPointer<BaseRemoteApp>;
 
-    explicit RemoteAppCollection (Engine* engine);
+    explicit RemoteAppCollection(Engine* engine);
     ~RemoteAppCollection();
 
-    AppPtr FindDevice (const InstanceID& id) const;
-    AppPtr FindDeviceFromHostName (const String& hostName) const;
+    AppPtr FindDevice(const InstanceID& id) const;
+    AppPtr FindDeviceFromHostName(const String& hostName) const;
 
     /** Inserts at the sorted place unless the id is already there (checked under the lock);
         returns the application now in the collection for that id. */
-    AppPtr InsertSorted (BaseRemoteApp* app, bool& inserted);
-    bool Remove (BaseRemoteApp* app);
+    AppPtr InsertSorted(BaseRemoteApp* app, bool& inserted);
+    bool Remove(BaseRemoteApp* app);
 
-    void Engine_OnIncomingMessage (NetworkInterface* itf, UDPSession* session, BaseMsg* msg);
+    void Engine_OnIncomingMessage(NetworkInterface* itf, UDPSession* session, BaseMsg* msg);
     void _UpdateStats();
 
-    int GetCount() const                                 { return m_Apps.size(); }
-    AppPtr GetApp (int index) const                      { return m_Apps[index]; }
-    RemoteDeviceMessageQueue& GetQueue()                 { return *m_pQueue; }
+    int GetCount() const { return m_Apps.size(); }
+    AppPtr GetApp(int index) const { return m_Apps[index]; }
+    RemoteDeviceMessageQueue& GetQueue() { return *m_pQueue; }
 
     Engine* const m_pEngine;
     std::atomic<bool> m_FullObjects { false };

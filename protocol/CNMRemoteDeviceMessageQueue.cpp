@@ -11,21 +11,20 @@
 namespace CNM
 {
 
-RemoteDeviceMessageQueueItem::RemoteDeviceMessageQueueItem (BaseMsg* msg, RemoteApp* app)
-    : m_pMessage (msg), m_pApp (app)
+RemoteDeviceMessageQueueItem::RemoteDeviceMessageQueueItem(BaseMsg* msg, RemoteApp* app) : m_pMessage(msg), m_pApp(app)
 {
 }
 
 RemoteDeviceMessageQueueItem::~RemoteDeviceMessageQueueItem()
 {
     // Unlink iteratively so a long chain cannot exhaust the stack.
-    auto next = std::move (m_pNext);
+    auto next = std::move(m_pNext);
     while (next != nullptr && next->getReferenceCount() == 1)
-        next = std::move (next->m_pNext);
+        next = std::move(next->m_pNext);
 }
 
-RemoteDeviceMessageQueue::RemoteDeviceMessageQueue (Engine* engine)
-    : WorkingThread ("RemoteDeviceMessageQueue"), m_pEngine (engine)
+RemoteDeviceMessageQueue::RemoteDeviceMessageQueue(Engine* engine)
+    : WorkingThread("RemoteDeviceMessageQueue"), m_pEngine(engine)
 {
 }
 
@@ -34,29 +33,29 @@ RemoteDeviceMessageQueue::~RemoteDeviceMessageQueue()
     Clear();
 }
 
-void RemoteDeviceMessageQueue::SetDebugListener (RemoteDeviceMessageQueueDebugListener* listener)
+void RemoteDeviceMessageQueue::SetDebugListener(RemoteDeviceMessageQueueDebugListener* listener)
 {
-    ScopedLock l (m_ListLock);
+    ScopedLock l(m_ListLock);
     m_pDebugListener = listener;
 }
 
 QueueItemPtr RemoteDeviceMessageQueue::GetHead() const
 {
-    ScopedLock l (m_ListLock);
+    ScopedLock l(m_ListLock);
     return m_pHead;
 }
 
 int RemoteDeviceMessageQueue::GetCount() const
 {
-    ScopedLock l (m_ListLock);
+    ScopedLock l(m_ListLock);
     return m_Count;
 }
 
-void RemoteDeviceMessageQueue::Push (BaseMsg* msg, RemoteApp* app)
+void RemoteDeviceMessageQueue::Push(BaseMsg* msg, RemoteApp* app)
 {
-    QueueItemPtr item (new RemoteDeviceMessageQueueItem (msg, app));
+    QueueItemPtr item(new RemoteDeviceMessageQueueItem(msg, app));
     {
-        ScopedLock l (m_ListLock);
+        ScopedLock l(m_ListLock);
         if (m_pTail != nullptr)
             m_pTail->m_pNext = item;
         else
@@ -65,14 +64,14 @@ void RemoteDeviceMessageQueue::Push (BaseMsg* msg, RemoteApp* app)
         ++m_Count;
         if (m_pDebugListener != nullptr)
         {
-            m_pDebugListener->OnRemoteDeviceMessageQueue_Push (item, m_Count);
-            m_pDebugListener->OnRemoteDeviceMessageQueue_Change (m_pHead);
+            m_pDebugListener->OnRemoteDeviceMessageQueue_Push(item, m_Count);
+            m_pDebugListener->OnRemoteDeviceMessageQueue_Change(m_pHead);
         }
     }
     notify();
 }
 
-void RemoteDeviceMessageQueue::_PopLocked (bool failed)
+void RemoteDeviceMessageQueue::_PopLocked(bool failed)
 {
     QueueItemPtr removed = m_pHead;
     if (removed != nullptr)
@@ -85,43 +84,43 @@ void RemoteDeviceMessageQueue::_PopLocked (bool failed)
     if (m_pDebugListener != nullptr)
     {
         if (removed != nullptr)
-            m_pDebugListener->OnRemoteDeviceMessageQueue_Pop (removed, m_Count, failed);
-        m_pDebugListener->OnRemoteDeviceMessageQueue_Change (m_pHead);
+            m_pDebugListener->OnRemoteDeviceMessageQueue_Pop(removed, m_Count, failed);
+        m_pDebugListener->OnRemoteDeviceMessageQueue_Change(m_pHead);
     }
 }
 
-void RemoteDeviceMessageQueue::Pop (bool failed)
+void RemoteDeviceMessageQueue::Pop(bool failed)
 {
     {
-        ScopedLock l (m_ListLock);
-        _PopLocked (failed);
+        ScopedLock l(m_ListLock);
+        _PopLocked(failed);
     }
     notify();
 }
 
-bool RemoteDeviceMessageQueue::PopIfHead (const RemoteDeviceMessageQueueItem* item, bool failed)
+bool RemoteDeviceMessageQueue::PopIfHead(const RemoteDeviceMessageQueueItem* item, bool failed)
 {
     {
-        ScopedLock l (m_ListLock);
+        ScopedLock l(m_ListLock);
         if (item == nullptr || m_pHead.get() != item)
             return false;
-        _PopLocked (failed);
+        _PopLocked(failed);
     }
     notify();
     return true;
 }
 
-void RemoteDeviceMessageQueue::Cancel (RemoteApp* app)
+void RemoteDeviceMessageQueue::Cancel(RemoteApp* app)
 {
     {
-        ScopedLock l (m_ListLock);
+        ScopedLock l(m_ListLock);
         for (auto* item = m_pHead.get(); item != nullptr; item = item->m_pNext.get())
             if (item->m_pApp.get() == app)
                 item->m_Cancelled = true;
         if (m_pDebugListener != nullptr)
         {
-            m_pDebugListener->OnRemoteDeviceMessageQueue_Cleanup (app);
-            m_pDebugListener->OnRemoteDeviceMessageQueue_Change (m_pHead);
+            m_pDebugListener->OnRemoteDeviceMessageQueue_Cleanup(app);
+            m_pDebugListener->OnRemoteDeviceMessageQueue_Change(m_pHead);
         }
     }
     notify();
@@ -129,17 +128,17 @@ void RemoteDeviceMessageQueue::Cancel (RemoteApp* app)
 
 void RemoteDeviceMessageQueue::Clear()
 {
-    stopThread (4000);
+    stopThread(4000);
     QueueItemPtr head;
     {
-        ScopedLock l (m_ListLock);
-        head = std::move (m_pHead);
+        ScopedLock l(m_ListLock);
+        head = std::move(m_pHead);
         m_pTail = nullptr;
         m_Count = 0;
         if (m_pDebugListener != nullptr)
         {
             m_pDebugListener->OnRemoteDeviceMessageQueue_Clear();
-            m_pDebugListener->OnRemoteDeviceMessageQueue_Change (nullptr);
+            m_pDebugListener->OnRemoteDeviceMessageQueue_Change(nullptr);
         }
     }
 }
@@ -153,11 +152,11 @@ void RemoteDeviceMessageQueue::run()
     while (! threadShouldExit())
     {
         if (wait)
-            getWakeEvent().wait (100);
+            getWakeEvent().wait(100);
         if (threadShouldExit())
             break;
         setHeartbeatNow();
-        setStateCode (1);
+        setStateCode(1);
 
         QueueItemPtr head = GetHead();
         if (head == nullptr)
@@ -168,12 +167,12 @@ void RemoteDeviceMessageQueue::run()
 
         bool cancelled;
         {
-            ScopedLock l (m_ListLock);
+            ScopedLock l(m_ListLock);
             cancelled = head->m_Cancelled;
         }
         if (cancelled)
         {
-            PopIfHead (head.get(), true);
+            PopIfHead(head.get(), true);
             wait = false;
             continue;
         }
@@ -186,14 +185,14 @@ void RemoteDeviceMessageQueue::run()
                 continue;
             }
             {
-                ScopedLock l (m_ListLock);
+                ScopedLock l(m_ListLock);
                 if (m_pDebugListener != nullptr)
-                    m_pDebugListener->OnRemoteDeviceMessageQueue_Retry (head, retriesLeft);
+                    m_pDebugListener->OnRemoteDeviceMessageQueue_Retry(head, retriesLeft);
             }
             if (retriesLeft == 0)
             {
                 // Only the request that timed out goes, never one a reply already replaced.
-                PopIfHead (head.get(), true);
+                PopIfHead(head.get(), true);
                 wait = false;
                 continue;
             }
@@ -214,28 +213,28 @@ void RemoteDeviceMessageQueue::run()
         }
         else
         {
-            PopIfHead (head.get(), false);
+            PopIfHead(head.get(), false);
         }
 
-        const auto* stringQuery = dynamic_cast<const MsgQueryGeneralPurposeString*> (msg);
+        const auto* stringQuery = dynamic_cast<const MsgQueryGeneralPurposeString*>(msg);
         bool ok;
         if (stringQuery != nullptr && stringQuery->m_StringID == kTCPStringID)
         {
-            setStateCode (2);
-            ok = _SendTCP (*head);
-            ScopedLock l (m_ListLock);
+            setStateCode(2);
+            ok = _SendTCP(*head);
+            ScopedLock l(m_ListLock);
             if (m_pDebugListener != nullptr)
-                m_pDebugListener->OnRemoteDeviceMessageQueue_TCPSent (head, ok);
+                m_pDebugListener->OnRemoteDeviceMessageQueue_TCPSent(head, ok);
             wait = false;
         }
         else
         {
-            setStateCode (3);
-            ok = _SendUDP (*head);
+            setStateCode(3);
+            ok = _SendUDP(*head);
             {
-                ScopedLock l (m_ListLock);
+                ScopedLock l(m_ListLock);
                 if (m_pDebugListener != nullptr)
-                    m_pDebugListener->OnRemoteDeviceMessageQueue_UDPSent (head, ok);
+                    m_pDebugListener->OnRemoteDeviceMessageQueue_UDPSent(head, ok);
             }
             if (ok)
                 wait = isQuery;
@@ -243,29 +242,29 @@ void RemoteDeviceMessageQueue::run()
 
         if (! ok)
         {
-            setStateCode (4);
+            setStateCode(4);
             if (isQuery)
             {
-                PopIfHead (head.get(), true);
+                PopIfHead(head.get(), true);
                 wait = false;
             }
             app->m_AsyncSendOK = false;
         }
-        setStateCode (5);
+        setStateCode(5);
     }
 }
 
-bool RemoteDeviceMessageQueue::_SendUDP (RemoteDeviceMessageQueueItem& item)
+bool RemoteDeviceMessageQueue::_SendUDP(RemoteDeviceMessageQueueItem& item)
 {
     RemoteApp* app = item.m_pApp.get();
     const IPAddress destination = app->GetFirstAccessAddress();
     const int port = app->GetVersion() < 3 ? m_pEngine->GetDiscoveryPort() : app->GetFirstAccessPort() + 1;
     NetworkInterface* direct = app->GetDirectInterface();
     const IPAddress local = direct != nullptr ? direct->m_Address : IPAddress();
-    return m_pEngine->GetPorts().SendUDP (destination, port, local, *item.m_pMessage, false);
+    return m_pEngine->GetPorts().SendUDP(destination, port, local, *item.m_pMessage, false);
 }
 
-bool RemoteDeviceMessageQueue::_SendTCP (RemoteDeviceMessageQueueItem& item)
+bool RemoteDeviceMessageQueue::_SendTCP(RemoteDeviceMessageQueueItem& item)
 {
     RemoteApp* app = item.m_pApp.get();
     BaseMsg* msg = item.m_pMessage.get();
@@ -278,41 +277,42 @@ bool RemoteDeviceMessageQueue::_SendTCP (RemoteDeviceMessageQueueItem& item)
 
     // A kept connection that the device closed meanwhile (or that holds stray bytes) is
     // replaced before the request goes out, so the request is not lost on it.
-    if (app->m_pDeviceConnection != nullptr && app->m_pDeviceConnection->waitUntilReady (true, 0) != 0)
+    if (app->m_pDeviceConnection != nullptr && app->m_pDeviceConnection->waitUntilReady(true, 0) != 0)
         app->m_pDeviceConnection.reset();
 
     if (app->m_pDeviceConnection == nullptr)
     {
         auto connection = std::make_unique<StreamingSocket>();
-        if (! connection->connect (app->GetFirstAccessAddress(), app->GetFirstAccessPort(), 2000))
+        if (! connection->connect(app->GetFirstAccessAddress(), app->GetFirstAccessPort(), 2000))
             return fail();
-        app->m_pDeviceConnection = std::move (connection);
+        app->m_pDeviceConnection = std::move(connection);
     }
 
     // The queued message already holds its whole frame.
-    if (! Framing::CodeFrame (*msg))
+    if (! Framing::CodeFrame(*msg))
         return fail();
     const int size = msg->GetCodedSize();
-    if (app->m_pDeviceConnection->write (msg->GetCodedBlock().getData(), size, (int) kReplyTimeoutMs) != size)
+    if (app->m_pDeviceConnection->write(msg->GetCodedBlock().getData(), size, (int) kReplyTimeoutMs) != size)
         return fail();
     if (direct != nullptr)
-        direct->Monitor_TCPSend (app, msg);
+        direct->Monitor_TCPSend(app, msg);
 
     // The queue serves every device: a reply that stalls halfway is given up within the same
     // time-out as one that never comes, and the next request goes out.
-    if (app->m_pDeviceConnection->waitUntilReady (true, 400) != 1)
+    if (app->m_pDeviceConnection->waitUntilReady(true, 400) != 1)
         return fail();
-    MemoryBlock buffer (64);
+    MemoryBlock buffer(64);
     std::unique_ptr<BaseMsg> reply;
-    if (Framing::ReadFrame (*app->m_pDeviceConnection, buffer, [this] { return threadShouldExit(); }, reply, kReplyTimeoutMs)
+    if (Framing::ReadFrame(
+            *app->m_pDeviceConnection, buffer, [this] { return threadShouldExit(); }, reply, kReplyTimeoutMs)
         != Framing::kFrameOK)
         return fail();
 
-    const bool handled = app->OnIncomingMessage (reply.get());
+    const bool handled = app->OnIncomingMessage(reply.get());
     if (direct != nullptr)
-        direct->Monitor_TCPReceived (app, reply.get());
+        direct->Monitor_TCPReceived(app, reply.get());
     if (reply->IsReply() && handled)
-        PopIfHead (&item, false);
+        PopIfHead(&item, false);
     return true;
 }
 

@@ -5,48 +5,48 @@
 namespace CNM
 {
 
-bool Serializer::AppendU8 (uint8_t v)
+bool Serializer::AppendU8(uint8_t v)
 {
-    return m_Block.append (&v, 1);
+    return m_Block.append(&v, 1);
 }
 
-bool Serializer::AppendU16 (uint16_t v)
+bool Serializer::AppendU16(uint16_t v)
 {
     const uint8_t b[2] = { (uint8_t) v, (uint8_t) (v >> 8) };
-    return m_Block.append (b, 2);
+    return m_Block.append(b, 2);
 }
 
-bool Serializer::AppendU32 (uint32_t v)
+bool Serializer::AppendU32(uint32_t v)
 {
     const uint8_t b[4] = { (uint8_t) v, (uint8_t) (v >> 8), (uint8_t) (v >> 16), (uint8_t) (v >> 24) };
-    return m_Block.append (b, 4);
+    return m_Block.append(b, 4);
 }
 
-bool Serializer::AppendInstanceID (const InstanceID& id)
+bool Serializer::AppendInstanceID(const InstanceID& id)
 {
-    return m_Block.append (id.m_Bytes, 16);
+    return m_Block.append(id.m_Bytes, 16);
 }
 
-bool Serializer::AppendString (const String& text)
+bool Serializer::AppendString(const String& text)
 {
-    const auto length = (uint32_t) std::strlen (text.c_str());
+    const auto length = (uint32_t) std::strlen(text.c_str());
     const uint8_t zero = 0;
-    return AppendU32 (length + 1) && m_Block.append (text.c_str(), (int32_t) length) && m_Block.append (&zero, 1);
+    return AppendU32(length + 1) && m_Block.append(text.c_str(), (int32_t) length) && m_Block.append(&zero, 1);
 }
 
-bool Serializer::AppendBlock (const void* data, int32_t length)
+bool Serializer::AppendBlock(const void* data, int32_t length)
 {
     if (length < 0)
         return false;
-    return AppendU32 ((uint32_t) length) && m_Block.append (data, length);
+    return AppendU32((uint32_t) length) && m_Block.append(data, length);
 }
 
-void Deserializer::SetView (const uint8_t* data, int32_t size, int32_t position)
+void Deserializer::SetView(const uint8_t* data, int32_t size, int32_t position)
 {
     m_pData = data;
     m_Size = (data != nullptr && size > 0) ? size : 0;
     m_Position = 0;
-    SetPosition (position);
+    SetPosition(position);
 }
 
 uint8_t Deserializer::PopU8()
@@ -78,21 +78,21 @@ InstanceID Deserializer::PopInstanceID()
 {
     if (GetRemaining() < 16)
         return {};
-    InstanceID id (m_pData + m_Position);
+    InstanceID id(m_pData + m_Position);
     m_Position += 16;
     return id;
 }
 
-bool Deserializer::PopRaw16 (uint8_t* out)
+bool Deserializer::PopRaw16(uint8_t* out)
 {
     if (GetRemaining() < 16)
         return false;
-    std::memcpy (out, m_pData + m_Position, 16);
+    std::memcpy(out, m_pData + m_Position, 16);
     m_Position += 16;
     return true;
 }
 
-bool Deserializer::PopString (String& target)
+bool Deserializer::PopString(String& target)
 {
     target.clear();
     if (GetRemaining() < 4)
@@ -104,13 +104,13 @@ bool Deserializer::PopString (String& target)
     if (count > 0)
     {
         // The last byte is the terminator and is dropped whatever its value.
-        target = String ((const char*) m_pData + m_Position, (size_t) (count - 1));
+        target = String((const char*) m_pData + m_Position, (size_t) (count - 1));
     }
     m_Position += count;
     return true;
 }
 
-bool Deserializer::PopBlock (MemoryBlock& target)
+bool Deserializer::PopBlock(MemoryBlock& target)
 {
     const auto length = (int32_t) PopU32();
     // A length that reads negative is a block that cannot fit, not an empty one.
@@ -118,10 +118,10 @@ bool Deserializer::PopBlock (MemoryBlock& target)
         return false;
     if (length == 0)
     {
-        target.reset (0);
+        target.reset(0);
         return true;
     }
-    if (! target.reset (length) || ! target.append (m_pData + m_Position, length))
+    if (! target.reset(length) || ! target.append(m_pData + m_Position, length))
         return false;
     m_Position += length;
     return true;

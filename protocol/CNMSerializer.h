@@ -12,21 +12,21 @@ namespace CNM
 class Serializer
 {
 public:
-    Serializer() : m_Block (64) {}
+    Serializer() : m_Block(64) {}
 
-    bool AppendU8 (uint8_t v);
-    bool AppendU16 (uint16_t v);
-    bool AppendU32 (uint32_t v);
-    bool AppendInstanceID (const InstanceID& id);
+    bool AppendU8(uint8_t v);
+    bool AppendU16(uint16_t v);
+    bool AppendU32(uint32_t v);
+    bool AppendInstanceID(const InstanceID& id);
     /** u32 count (length + 1), the bytes up to the first 0, then a 0 byte. */
-    bool AppendString (const String& text);
+    bool AppendString(const String& text);
     /** u32 length, then the bytes. */
-    bool AppendBlock (const void* data, int32_t length);
-    bool AppendBlock (const MemoryBlock& block)   { return AppendBlock (block.getData(), block.getSize()); }
-    bool AppendRaw (const void* data, int32_t length) { return m_Block.append (data, length); }
+    bool AppendBlock(const void* data, int32_t length);
+    bool AppendBlock(const MemoryBlock& block) { return AppendBlock(block.getData(), block.getSize()); }
+    bool AppendRaw(const void* data, int32_t length) { return m_Block.append(data, length); }
 
-    MemoryBlock& GetBlock() noexcept              { return m_Block; }
-    const MemoryBlock& GetBlock() const noexcept  { return m_Block; }
+    MemoryBlock& GetBlock() noexcept { return m_Block; }
+    const MemoryBlock& GetBlock() const noexcept { return m_Block; }
 
 private:
     MemoryBlock m_Block;
@@ -38,26 +38,26 @@ class Deserializer
 {
 public:
     Deserializer() = default;
-    Deserializer (const uint8_t* data, int32_t size, int32_t position = 0) { SetView (data, size, position); }
+    Deserializer(const uint8_t* data, int32_t size, int32_t position = 0) { SetView(data, size, position); }
 
-    void SetView (const uint8_t* data, int32_t size, int32_t position);
+    void SetView(const uint8_t* data, int32_t size, int32_t position);
 
     uint8_t PopU8();
     uint16_t PopU16();
     uint32_t PopU32();
     InstanceID PopInstanceID();
-    bool PopString (String& target);
-    bool PopBlock (MemoryBlock& target);
+    bool PopString(String& target);
+    bool PopBlock(MemoryBlock& target);
     /** Fills out[16] and returns true only when all 16 bytes are present. */
-    bool PopRaw16 (uint8_t* out);
+    bool PopRaw16(uint8_t* out);
 
-    int32_t GetRemaining() const noexcept         { return m_Size - m_Position; }
-    int32_t GetPosition() const noexcept          { return m_Position; }
-    void SetPosition (int32_t p) noexcept         { m_Position = p < 0 ? 0 : (p > m_Size ? m_Size : p); }
-    void Skip (int32_t n) noexcept                { SetPosition (m_Position + n); }
-    const uint8_t* GetData() const noexcept       { return m_pData; }
-    const uint8_t* GetCurrent() const noexcept    { return m_pData != nullptr ? m_pData + m_Position : nullptr; }
-    int32_t GetSize() const noexcept              { return m_Size; }
+    int32_t GetRemaining() const noexcept { return m_Size - m_Position; }
+    int32_t GetPosition() const noexcept { return m_Position; }
+    void SetPosition(int32_t p) noexcept { m_Position = p < 0 ? 0 : (p > m_Size ? m_Size : p); }
+    void Skip(int32_t n) noexcept { SetPosition(m_Position + n); }
+    const uint8_t* GetData() const noexcept { return m_pData; }
+    const uint8_t* GetCurrent() const noexcept { return m_pData != nullptr ? m_pData + m_Position : nullptr; }
+    int32_t GetSize() const noexcept { return m_Size; }
 
 private:
     const uint8_t* m_pData = nullptr;

@@ -8,16 +8,17 @@ namespace CNM
 
 ApplicationExtension_Descriptor SystemControllerElectionExtension::GetDiscoveryDescriptor()
 {
-    ScopedLock l (m_Lock);
+    ScopedLock l(m_Lock);
     ApplicationExtension_Descriptor d;
     d.name = GetApplicationType();
-    d.data.AppendRaw (m_Descriptor.GetBlock().getData(), m_Descriptor.GetBlock().getSize());
+    d.data.AppendRaw(m_Descriptor.GetBlock().getData(), m_Descriptor.GetBlock().getSize());
     return d;
 }
 
-void SystemControllerElectionExtension::SetControl (const String& controlName, const String& computerName, const String& userName, bool active)
+void SystemControllerElectionExtension::SetControl(const String& controlName, const String& computerName,
+                                                   const String& userName, bool active)
 {
-    ScopedLock l (m_Lock);
+    ScopedLock l(m_Lock);
     m_ControlName = controlName;
     m_ComputerName = computerName;
     m_UserName = userName;
@@ -26,25 +27,25 @@ void SystemControllerElectionExtension::SetControl (const String& controlName, c
 
 int32_t SystemControllerElectionExtension::GetHoldOff() const
 {
-    ScopedLock l (m_Lock);
+    ScopedLock l(m_Lock);
     return m_HoldOff;
 }
 
 void SystemControllerElectionExtension::_RebuildDescriptor()
 {
     {
-        ScopedLock l (m_Lock);
-        m_Descriptor.GetBlock().reset (64);
-        m_Descriptor.AppendString (m_ControlName);
-        m_Descriptor.AppendU8 (m_Active);
+        ScopedLock l(m_Lock);
+        m_Descriptor.GetBlock().reset(64);
+        m_Descriptor.AppendString(m_ControlName);
+        m_Descriptor.AppendU8(m_Active);
     }
     if (m_pEngine != nullptr)
         m_pEngine->SetDiscoveryUpdateFlag();
 }
 
-void SystemControllerElectionExtension::OnTimer (uint32_t nowMs)
+void SystemControllerElectionExtension::OnTimer(uint32_t nowMs)
 {
-    ScopedLock l (m_Lock);
+    ScopedLock l(m_Lock);
     if (m_Ticked && nowMs - m_LastTickMs < 1000)
         return;
     if (m_HoldOff > 0)
@@ -53,25 +54,26 @@ void SystemControllerElectionExtension::OnTimer (uint32_t nowMs)
     m_LastTickMs = nowMs;
 }
 
-void SystemControllerElectionExtension::OnDiscoveryMsg (MsgDiscovery* msg)
+void SystemControllerElectionExtension::OnDiscoveryMsg(MsgDiscovery* msg)
 {
     const Identity own = m_pEngine != nullptr ? m_pEngine->GetIdentity() : Identity();
     if (msg->m_Identity.SystemID != own.SystemID || msg->m_Identity.SystemSubID != own.SystemSubID)
         return;
 
-    ScopedLock l (m_Lock);
-    const auto* d = msg->GetApplicationExtensionDescriptorForReceiving (GetApplicationType());
+    ScopedLock l(m_Lock);
+    const auto* d = msg->GetApplicationExtensionDescriptorForReceiving(GetApplicationType());
     if (d == nullptr)
         return;
-    Deserializer reader (d->GetBytes(), d->GetLength());
+    Deserializer reader(d->GetBytes(), d->GetLength());
     String name;
-    if (! reader.PopString (name))
+    if (! reader.PopString(name))
         return;
-    if (name.compareIgnoreCase (m_ControlName) == 0 && reader.GetRemaining() >= 1 && reader.PopU8() != 0)
+    if (name.compareIgnoreCase(m_ControlName) == 0 && reader.GetRemaining() >= 1 && reader.PopU8() != 0)
         m_HoldOff = 2;
 }
 
-bool SystemControllerElectionExtension::OnApplicationExtensionMsg (BaseSession* session, BaseApplicationExtensionMsg* msg)
+bool SystemControllerElectionExtension::OnApplicationExtensionMsg(BaseSession* session,
+                                                                  BaseApplicationExtensionMsg* msg)
 {
     if (msg == nullptr || msg->m_Tag != GetApplicationType())
         return false;
@@ -82,14 +84,14 @@ bool SystemControllerElectionExtension::OnApplicationExtensionMsg (BaseSession* 
     // an instance this engine discovered.
     auto& reader = msg->GetPayloadReader();
     String controlName, computerName, userName;
-    if (! reader.PopString (controlName) || ! reader.PopString (computerName) || ! reader.PopString (userName))
+    if (! reader.PopString(controlName) || ! reader.PopString(computerName) || ! reader.PopString(userName))
         return true;
-    if (controlName.isEmpty() || m_pEngine == nullptr || ! m_pEngine->IsKnownSession (session))
+    if (controlName.isEmpty() || m_pEngine == nullptr || ! m_pEngine->IsKnownSession(session))
         return true;
 
-    ScopedLock l (m_Lock);
-    if (m_ControlName.compareIgnoreCase (controlName) == 0 && m_pListener != nullptr)
-        m_pListener->SystemControllerElectionExtension_OnTakeControl (computerName, userName);
+    ScopedLock l(m_Lock);
+    if (m_ControlName.compareIgnoreCase(controlName) == 0 && m_pListener != nullptr)
+        m_pListener->SystemControllerElectionExtension_OnTakeControl(computerName, userName);
     return true;
 }
 

@@ -26,17 +26,17 @@ class TCPServer;
 class TCPServerSession : public BaseSession, public WorkingThread
 {
 public:
-    explicit TCPServerSession (TCPServer* server);
+    explicit TCPServerSession(TCPServer* server);
     ~TCPServerSession() override;
 
     void Stop() override;
     String GetDescription() override;
     String GetHostName() override;
-    bool Send (BaseMsg* msg) override;
+    bool Send(BaseMsg* msg) override;
 
-    bool IsStopped() const noexcept      { return m_Stopped.load(); }
+    bool IsStopped() const noexcept { return m_Stopped.load(); }
     /** True once the reader loop has ended; the thread may still be on its way out. */
-    bool HasEnded() const noexcept       { return m_Ended.load(); }
+    bool HasEnded() const noexcept { return m_Ended.load(); }
 
     /** Replies waiting for the peer to read are kept up to this many bytes (one reply of any
         size is always taken); beyond it the session ends. */
@@ -49,7 +49,7 @@ protected:
 
 private:
     friend class TCPServer;
-    bool _FlushPendingOutput (int waitMs);
+    bool _FlushPendingOutput(int waitMs);
     bool _HasPendingOutput() const;
     void _EndConnection();
 
@@ -59,11 +59,11 @@ private:
     std::atomic<bool> m_Stopped { false };
     std::atomic<bool> m_Ended { false };
     std::atomic<bool> m_Evicted { false };
-    std::atomic<uint32_t> m_LastFrameMs { 0 };     // accept time until the first frame
+    std::atomic<uint32_t> m_LastFrameMs { 0 }; // accept time until the first frame
     mutable CriticalSection m_SendLock;
-    std::vector<uint8_t> m_PendingOutput;           // guarded by m_SendLock
-    size_t m_PendingOffset = 0;                     // guarded by m_SendLock
-    uint32_t m_LastSendProgressMs = 0;              // guarded by m_SendLock
+    std::vector<uint8_t> m_PendingOutput; // guarded by m_SendLock
+    size_t m_PendingOffset = 0;           // guarded by m_SendLock
+    uint32_t m_LastSendProgressMs = 0;    // guarded by m_SendLock
 };
 
 /** The TCP server of one interface: the listening socket and its accept thread
@@ -80,27 +80,28 @@ public:
         virtual ~Listener() = default;
         virtual void OnTCPServerStarted() = 0;
         virtual void OnTCPServerConnectionChange() = 0;
-        virtual void OnTCPServerMessage_NetworkThread (NetworkInterface* itf, TCPServerSession* session, BaseMsg* msg) = 0;
+        virtual void OnTCPServerMessage_NetworkThread(NetworkInterface* itf, TCPServerSession* session,
+                                                      BaseMsg* msg) = 0;
     };
 
-    explicit TCPServer (NetworkInterface* itf);
+    explicit TCPServer(NetworkInterface* itf);
     ~TCPServer() override;
 
     /** Stops what ran before and listens on the interface address and port. */
-    bool Open (int port);
+    bool Open(int port);
     void StopAsync();
     bool FinishStop();
 
     /** Reports start and connection changes to the listener and removes ended sessions. */
-    void Housekeeping (uint32_t nowMs);
+    void Housekeeping(uint32_t nowMs);
 
-    void SetListener (Listener* listener);
-    int GetPort() const noexcept              { return m_Port; }
+    void SetListener(Listener* listener);
+    int GetPort() const noexcept { return m_Port; }
     int GetSessionCount() const;
     NetworkInterface* GetInterface() const noexcept { return m_pInterface; }
     const CriticalSection& GetListenerLock() const noexcept { return m_ListenerLock; }
     /** The bytes the sessions hold for incoming frames right now. */
-    int64_t GetFrameBytesHeld() const noexcept      { return m_FrameBudget.GetInUse(); }
+    int64_t GetFrameBytesHeld() const noexcept { return m_FrameBudget.GetInUse(); }
 
     /** Connections beyond this many live sessions are refused, unless a session has sent
         nothing for kEvictableAfterMs: the one silent longest then makes room. */
@@ -116,20 +117,20 @@ protected:
 
 private:
     friend class TCPServerSession;
-    void _Log (const String& text) const;
-    void _DeliverMessage (TCPServerSession* session, BaseMsg* msg);
+    void _Log(const String& text) const;
+    void _DeliverMessage(TCPServerSession* session, BaseMsg* msg);
     void _SessionEnded();
     /** With m_SessionsLock held: whether a session may be added, making room when it can. */
-    bool _MakeRoomLocked (int& live);
+    bool _MakeRoomLocked(int& live);
 
     NetworkInterface* m_pInterface;
-    CriticalSection m_DeliveryLock;                             // held while the listener handles a message
+    CriticalSection m_DeliveryLock; // held while the listener handles a message
     CriticalSection m_ListenerLock;
-    Listener* m_pListener = nullptr;                            // guarded by m_ListenerLock; changed under both locks
+    Listener* m_pListener = nullptr; // guarded by m_ListenerLock; changed under both locks
     int m_Port = 0;
     std::unique_ptr<StreamingSocket> m_pListeningSocket;
     mutable CriticalSection m_SessionsLock;
-    std::vector<std::unique_ptr<TCPServerSession>> m_Sessions;  // guarded by m_SessionsLock
+    std::vector<std::unique_ptr<TCPServerSession>> m_Sessions; // guarded by m_SessionsLock
     std::atomic<int32_t> m_SessionEndMarker { -1 };
     std::atomic<bool> m_LoopEnded { false };
     std::atomic<uint32_t> m_StopTimeMs { 0 };

@@ -14,6 +14,6 @@ extern uint64_t hiResCounterDenominator;
 uint32_t GetMillisecondCounter() noexcept;
 
 /** Sleeps the calling thread; a cancellation point. */
-void SleepMs (uint32_t ms);
+void SleepMs(uint32_t ms);
 
 } // namespace CNM

@@ -19,21 +19,25 @@ class NetworkInterface;
 class UDPSender : public ReferenceCountedObject
 {
 public:
-    UDPSender (const InstanceID& own, NetworkInterface* itf);
+    UDPSender(const InstanceID& own, NetworkInterface* itf);
     ~UDPSender() override;
 
     /** Binds to the interface address (any port) and joins the group there. */
-    bool Open (const IPAddress& group, int groupPort);
+    bool Open(const IPAddress& group, int groupPort);
 
     /** Sends msg as one record to the group; true when bytes went out. */
-    bool SendMulticast (BaseMsg* msg, uint32_t sequence);
+    bool SendMulticast(BaseMsg* msg, uint32_t sequence);
 
     /** Sends an already coded record to one address; the bytes sent or -1. */
-    int SendCodedTo (const IPAddress& destination, int port, const uint8_t* data, int size);
+    int SendCodedTo(const IPAddress& destination, int port, const uint8_t* data, int size);
 
-    NetworkInterface* GetInterface() const noexcept    { return m_pInterface; }
-    IPAddress GetLocalAddress() const                  { ScopedLock l (m_Lock); return m_LocalAddress; }
-    const InstanceID& GetOwnID() const noexcept        { return m_OwnID; }
+    NetworkInterface* GetInterface() const noexcept { return m_pInterface; }
+    IPAddress GetLocalAddress() const
+    {
+        ScopedLock l(m_Lock);
+        return m_LocalAddress;
+    }
+    const InstanceID& GetOwnID() const noexcept { return m_OwnID; }
     bool IsOpen() const;
 
 private:

@@ -6,9 +6,10 @@
 namespace CNM
 {
 
-UDPSession::UDPSession (const IPAddress& localAddress, IncomingMessageListener* engine, NetworkInterfaceCommunicationPort* port,
-                        const InstanceID& sender, uint32_t sequence)
-    : BaseSession (kUDP), m_LocalAddress (localAddress), m_pEngine (engine), m_pPort (port), m_Sender (sender), m_Sequence (sequence)
+UDPSession::UDPSession(const IPAddress& localAddress, IncomingMessageListener* engine,
+                       NetworkInterfaceCommunicationPort* port, const InstanceID& sender, uint32_t sequence)
+    : BaseSession(kUDP), m_LocalAddress(localAddress), m_pEngine(engine), m_pPort(port), m_Sender(sender),
+      m_Sequence(sequence)
 {
 }
 
@@ -22,10 +23,10 @@ String UDPSession::GetDescription()
     return "Session Src:" + m_Sender.ToString() + " Port:" + local.toString();
 }
 
-bool UDPSession::Send (BaseMsg* msg)
+bool UDPSession::Send(BaseMsg* msg)
 {
     if (m_pEngine != nullptr && msg != nullptr)
-        m_pEngine->SendToInstanceID (m_Sender, *msg, false, true);
+        m_pEngine->SendToInstanceID(m_Sender, *msg, false, true);
     return true;
 }
 

@@ -16,14 +16,14 @@ class NetworkInterfaceCommunicationPort;
 class UDPSession : public BaseSession
 {
 public:
-    UDPSession (const IPAddress& localAddress, IncomingMessageListener* engine, NetworkInterfaceCommunicationPort* port,
-                const InstanceID& sender, uint32_t sequence);
+    UDPSession(const IPAddress& localAddress, IncomingMessageListener* engine, NetworkInterfaceCommunicationPort* port,
+               const InstanceID& sender, uint32_t sequence);
     ~UDPSession() override;
 
     void Stop() override {}
     String GetDescription() override;
     String GetHostName() override { return {}; }
-    bool Send (BaseMsg* msg) override;
+    bool Send(BaseMsg* msg) override;
 
     IPAddress m_LocalAddress;
     IncomingMessageListener* m_pEngine;

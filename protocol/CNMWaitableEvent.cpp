@@ -3,16 +3,13 @@
 namespace CNM
 {
 
-WaitableEvent::WaitableEvent (bool manualReset)
-    : m_Event (manualReset)
-{
-}
+WaitableEvent::WaitableEvent(bool manualReset) : m_Event(manualReset) {}
 
 WaitableEvent::~WaitableEvent() = default;
 
-bool WaitableEvent::wait (uint32_t timeoutMs)
+bool WaitableEvent::wait(uint32_t timeoutMs)
 {
-    return m_Event.Wait (timeoutMs);
+    return m_Event.Wait(timeoutMs);
 }
 
 void WaitableEvent::signal()

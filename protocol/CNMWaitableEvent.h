@@ -12,16 +12,16 @@ namespace CNM
 class WaitableEvent
 {
 public:
-    explicit WaitableEvent (bool manualReset = false);
+    explicit WaitableEvent(bool manualReset = false);
     virtual ~WaitableEvent();
 
-    WaitableEvent (const WaitableEvent&) = delete;
-    WaitableEvent& operator= (const WaitableEvent&) = delete;
+    WaitableEvent(const WaitableEvent&) = delete;
+    WaitableEvent& operator=(const WaitableEvent&) = delete;
 
     /** True when signalled before timeoutMs passed; an auto-reset event consumes the signal. */
-    bool wait (uint32_t timeoutMs);
+    bool wait(uint32_t timeoutMs);
     void signal();
-    void reset()                            { m_Event.Reset(); }
+    void reset() { m_Event.Reset(); }
 
 private:
     platform::Event m_Event;

@@ -8,18 +8,17 @@
 namespace CNM
 {
 
-WorkingThread::WorkingThread (const String& name)
-    : m_Name (name)
+WorkingThread::WorkingThread(const String& name) : m_Name(name)
 {
-    WorkingThreadManager::getInstance()->_Register (this);
+    WorkingThreadManager::getInstance()->_Register(this);
 }
 
 WorkingThread::~WorkingThread()
 {
     // Subclasses stop their own thread with a real time-out first; this is the last resort.
     if (isThreadRunning())
-        stopThread (-1);
-    WorkingThreadManager::getInstance()->_Unregister (this);
+        stopThread(-1);
+    WorkingThreadManager::getInstance()->_Unregister(this);
 }
 
 void WorkingThread::setHeartbeatNow() noexcept
@@ -34,11 +33,11 @@ bool WorkingThread::startThread()
     m_StartEvent.reset();
     m_pState = std::make_shared<State>();
 
-    auto info = std::make_unique<StartInfo> (StartInfo { this, m_pState });
+    auto info = std::make_unique<StartInfo>(StartInfo { this, m_pState });
     platform::ThreadHandle handle;
-    if (! platform::StartDetachedThread (m_Name.c_str(), &WorkingThread::threadEntryProc, info.get(), handle))
+    if (! platform::StartDetachedThread(m_Name.c_str(), &WorkingThread::threadEntryProc, info.get(), handle))
         return false;
-    info.release();     // the thread owns it now
+    info.release(); // the thread owns it now
 
     m_Handle = handle;
     m_HasHandle = true;
@@ -47,31 +46,31 @@ bool WorkingThread::startThread()
     return true;
 }
 
-void WorkingThread::threadEntryProc (void* startInfo)
+void WorkingThread::threadEntryProc(void* startInfo)
 {
-    std::unique_ptr<StartInfo> info (static_cast<StartInfo*> (startInfo));
+    std::unique_ptr<StartInfo> info(static_cast<StartInfo*>(startInfo));
     WorkingThread* thread = info->thread;
     auto* manager = WorkingThreadManager::getInstance();
 
-    manager->NotifyThreadLoopEntry (thread);
-    if (thread->m_StartEvent.wait (1000))
+    manager->NotifyThreadLoopEntry(thread);
+    if (thread->m_StartEvent.wait(1000))
         thread->run();
 
     // Report the exit and clear running in one step under the manager's lock: once running is
     // false the owner may free the object, so nothing after this touches it. A thread that was
     // already reported killed does not touch it at all.
     {
-        ScopedLock l (manager->m_Lock);
+        ScopedLock l(manager->m_Lock);
         if (! info->state->killed)
         {
             if (manager->m_pListener != nullptr)
-                manager->m_pListener->WTM_OnThreadLoopExit (thread);
+                manager->m_pListener->WTM_OnThreadLoopExit(thread);
             info->state->running = false;
         }
     }
 }
 
-void WorkingThread::stopThread (int32_t timeoutMs)
+void WorkingThread::stopThread(int32_t timeoutMs)
 {
     if (! m_HasHandle && m_pState != nullptr)
         m_pState->running = false;
@@ -85,7 +84,7 @@ void WorkingThread::stopThread (int32_t timeoutMs)
         {
             const uint32_t start = GetMillisecondCounter();
             const uint32_t deadline = start + (uint32_t) timeoutMs;
-            SleepMs (10);
+            SleepMs(10);
             for (;;)
             {
                 if (! isThreadRunning())
@@ -93,25 +92,25 @@ void WorkingThread::stopThread (int32_t timeoutMs)
                 // Compared by difference as the clock wraps; -1 therefore gives one short pause.
                 if ((int32_t) (GetMillisecondCounter() - deadline) > 0)
                     break;
-                SleepMs (10);
+                SleepMs(10);
             }
         }
 
         auto* manager = WorkingThreadManager::getInstance();
-        ScopedLock l (manager->m_Lock);
+        ScopedLock l(manager->m_Lock);
         if (isThreadRunning())
         {
             m_pState->killed = true;
             if (manager->m_pListener != nullptr)
-                manager->m_pListener->WTM_OnThreadKilled (this);
+                manager->m_pListener->WTM_OnThreadKilled(this);
             // The thread cannot have left: it clears running only under this lock.
             if (m_HasHandle)
-                platform::CancelThread (m_Handle);
+                platform::CancelThread(m_Handle);
             m_pState->running = false;
         }
         else if (manager->m_pListener != nullptr)
         {
-            manager->m_pListener->WTM_OnThreadStopped (this);
+            manager->m_pListener->WTM_OnThreadStopped(this);
         }
     }
 
@@ -120,7 +119,7 @@ void WorkingThread::stopThread (int32_t timeoutMs)
 
 TimerThread::~TimerThread()
 {
-    stopThread (5000);
+    stopThread(5000);
 }
 
 void TimerThread::run()
@@ -128,12 +127,12 @@ void TimerThread::run()
     while (! threadShouldExit())
     {
         setHeartbeatNow();
-        setStateCode (1);
-        OnTimer (GetMillisecondCounter());
-        SleepMs ((uint32_t) std::max (0, getPeriod()));
+        setStateCode(1);
+        OnTimer(GetMillisecondCounter());
+        SleepMs((uint32_t) std::max(0, getPeriod()));
     }
     setHeartbeatNow();
-    setStateCode (2);
+    setStateCode(2);
 }
 
 } // namespace CNM

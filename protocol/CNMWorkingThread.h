@@ -18,38 +18,42 @@ namespace CNM
 class WorkingThread
 {
 public:
-    explicit WorkingThread (const String& name);
+    explicit WorkingThread(const String& name);
     virtual ~WorkingThread();
 
-    WorkingThread (const WorkingThread&) = delete;
-    WorkingThread& operator= (const WorkingThread&) = delete;
+    WorkingThread(const WorkingThread&) = delete;
+    WorkingThread& operator=(const WorkingThread&) = delete;
 
     /** Creates and detaches the native thread; false when it could not be created. */
     bool startThread();
 
     /** Requests a stop and polls for the end of the loop for up to timeoutMs; a thread still
         running then is reported killed and cancelled. 0 only requests and decides at once. */
-    void stopThread (int32_t timeoutMs);
+    void stopThread(int32_t timeoutMs);
 
-    bool isThreadRunning() const noexcept        { return m_pState != nullptr && m_pState->running.load(); }
-    bool threadShouldExit() const noexcept       { return m_StopRequested.load(); }
+    bool isThreadRunning() const noexcept { return m_pState != nullptr && m_pState->running.load(); }
+    bool threadShouldExit() const noexcept { return m_StopRequested.load(); }
     const String& getThreadName() const noexcept { return m_Name; }
-    int64_t getHeartbeat() const noexcept        { return m_Heartbeat.load(); }
-    int32_t getStateCode() const noexcept        { return (int32_t) m_StateCode.load(); }
+    int64_t getHeartbeat() const noexcept { return m_Heartbeat.load(); }
+    int32_t getStateCode() const noexcept { return (int32_t) m_StateCode.load(); }
 
     /** Wakes a run() that waits on the wake event. */
-    void notify()                                { m_WakeEvent.signal(); }
+    void notify() { m_WakeEvent.signal(); }
 
     /** The first half of a two-phase stop: asks run() to return, without waiting. */
-    void signalThreadShouldExit()                { m_StopRequested = true; m_WakeEvent.signal(); }
+    void signalThreadShouldExit()
+    {
+        m_StopRequested = true;
+        m_WakeEvent.signal();
+    }
 
 protected:
     virtual void run() = 0;
 
     void setHeartbeatNow() noexcept;
-    void setStateCode (int64_t code) noexcept    { m_StateCode = code; }
-    WaitableEvent& getWakeEvent() noexcept       { return m_WakeEvent; }
-    void setStopRequested() noexcept             { m_StopRequested = true; }
+    void setStateCode(int64_t code) noexcept { m_StateCode = code; }
+    WaitableEvent& getWakeEvent() noexcept { return m_WakeEvent; }
+    void setStopRequested() noexcept { m_StopRequested = true; }
 
 private:
     /** Shared between the object and its native thread, so that the thread's last steps never
@@ -57,7 +61,7 @@ private:
     struct State
     {
         std::atomic<bool> running { false };
-        bool killed = false;            // guarded by the manager's lock
+        bool killed = false; // guarded by the manager's lock
     };
     struct StartInfo
     {
@@ -65,7 +69,7 @@ private:
         std::shared_ptr<State> state;
     };
     friend class WorkingThreadManager;
-    static void threadEntryProc (void* startInfo);
+    static void threadEntryProc(void* startInfo);
 
     String m_Name;
     platform::ThreadHandle m_Handle;
@@ -82,15 +86,15 @@ private:
 class TimerThread : public WorkingThread
 {
 public:
-    explicit TimerThread (const String& name) : WorkingThread (name) {}
+    explicit TimerThread(const String& name) : WorkingThread(name) {}
     ~TimerThread() override;
 
-    void setPeriod (int32_t ms) noexcept         { m_PeriodMs = ms; }
-    int32_t getPeriod() const noexcept           { return m_PeriodMs; }
+    void setPeriod(int32_t ms) noexcept { m_PeriodMs = ms; }
+    int32_t getPeriod() const noexcept { return m_PeriodMs; }
 
 protected:
     void run() override;
-    virtual void OnTimer (uint32_t nowMs) = 0;
+    virtual void OnTimer(uint32_t nowMs) = 0;
 
 private:
     std::atomic<int32_t> m_PeriodMs { 100 };

@@ -41,10 +41,18 @@ struct Services
         // Every asset list at its limit, and several items of every per-device kind.
         auto document = documenttest::MakeLargeDocument(32);
         document->m_SystemName = "Full";
-        while (document->AddNewAsset(DT_Control).isNotEmpty()) {}
-        while (document->AddNewAsset(DT_WirelessUser).isNotEmpty()) {}
-        while (document->AddNewAsset(DT_ProgramInput).isNotEmpty()) {}
-        while (document->AddNewAsset(DT_PublicAddress).isNotEmpty()) {}
+        while (document->AddNewAsset(DT_Control).isNotEmpty())
+        {
+        }
+        while (document->AddNewAsset(DT_WirelessUser).isNotEmpty())
+        {
+        }
+        while (document->AddNewAsset(DT_ProgramInput).isNotEmpty())
+        {
+        }
+        while (document->AddNewAsset(DT_PublicAddress).isNotEmpty())
+        {
+        }
         for (int i = 0; i < 12; ++i)
             for (int type : { 77, 78, 80, 255 })
             {
@@ -148,8 +156,8 @@ BENCHMARK(BM_BuildNativeModel)->Unit(benchmark::kMillisecond);
 /** The file of a hostile document, written once per kind and size. */
 juce::File HostileFile(documenttest::Hostile kind, int count)
 {
-    const auto file = GetServices().folder.getChildFile("hostile-" + juce::String((int) kind) + "-"
-                                                        + juce::String(count) + ".rlns");
+    const auto file =
+        GetServices().folder.getChildFile("hostile-" + juce::String((int) kind) + "-" + juce::String(count) + ".rlns");
     if (! file.existsAsFile())
     {
         const auto text = documenttest::MakeHostileDocument(kind, count);

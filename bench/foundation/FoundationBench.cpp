@@ -28,7 +28,9 @@ constexpr int kBusId = 0x3001;
 
 struct BenchMessage : public MessageBaseClass
 {
-    BenchMessage(int sender, int value) : MessageBaseClass(3, kBusId, "BenchMessage"), m_Sender(sender), m_Value(value) {}
+    BenchMessage(int sender, int value) : MessageBaseClass(3, kBusId, "BenchMessage"), m_Sender(sender), m_Value(value)
+    {
+    }
     bool _ComparePayload(MessageBaseClass* other) override
     {
         auto* o = static_cast<BenchMessage*>(other);
@@ -83,7 +85,7 @@ double PlainQueueSecondsPerMessage()
     while (received < kThreads * kPerThread)
     {
         std::unique_lock<std::mutex> sl(lock);
-        ready.wait(sl, [&] { return !queue.empty(); });
+        ready.wait(sl, [&] { return ! queue.empty(); });
         auto message = std::move(queue.front());
         queue.pop_front();
         sl.unlock();
@@ -124,7 +126,8 @@ void BM_LogWrite(benchmark::State& state)
 
         start = std::chrono::steady_clock::now();
         for (int i = 0; i < kLines; ++i)
-            benchmark::DoNotOptimize(NSLogger::FormatLine(KTime::WallClockMs(), NSLogger::LevelInfo, "Bench", "line", juce::String(i)));
+            benchmark::DoNotOptimize(
+                NSLogger::FormatLine(KTime::WallClockMs(), NSLogger::LevelInfo, "Bench", "line", juce::String(i)));
         format += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         logger.Flush(10000);
     }

@@ -2,7 +2,6 @@
 
 #include <juce_events/juce_events.h>
 
-
 #include "widgets/graphs/GraphDataSet.h"
 
 // A graph redraws the last 90 s of a long recording once per timer tick: finding the window's start by binary

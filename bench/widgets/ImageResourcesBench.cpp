@@ -50,7 +50,7 @@ void BM_RecolourSvgCopy(benchmark::State& state)
     for (auto _ : state)
     {
         drawable->replaceColour(flip ? juce::Colour(0xFFBFD941) : juce::Colour(0xFF48B3B3));
-        flip = !flip;
+        flip = ! flip;
     }
 }
 BENCHMARK(BM_RecolourSvgCopy);

@@ -10,13 +10,13 @@
 class DataListHandle
 {
 public:
-    explicit DataListHandle (KConfigDocument* owner) noexcept : m_pOwner (owner) {}
+    explicit DataListHandle(KConfigDocument* owner) noexcept : m_pOwner(owner) {}
     virtual ~DataListHandle() = default;
 
     virtual int GetCount() const = 0;
 
     /** The item at the index without taking a reference, or null when the index is out of range. */
-    virtual DataListBaseItem* GetPointer (int index) const = 0;
+    virtual DataListBaseItem* GetPointer(int index) const = 0;
 
     KConfigDocument* GetOwner() const noexcept { return m_pOwner; }
 
@@ -24,5 +24,5 @@ protected:
     KConfigDocument* const m_pOwner;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (DataListHandle)
+    JUCE_DECLARE_NON_COPYABLE(DataListHandle)
 };

@@ -8,10 +8,10 @@ class KAnalogInput : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<KAnalogInput>;
 
-    KAnalogInput (KConfigDocument* document, int index) noexcept : m_pDocument (document), m_Index (index) {}
+    KAnalogInput(KConfigDocument* document, int index) noexcept : m_pDocument(document), m_Index(index) {}
 
     KConfigDocument* m_pDocument;
-    int m_Index;                  ///< position in its setting, from 0
+    int m_Index; ///< position in its setting, from 0
     bool m_BandpassFilter = false;
     int m_Gain = 0;
     int m_VOXReleaseTime = 500;

@@ -6,7 +6,7 @@ std::unique_ptr<DM_DeviceDefault> KBeltpackDefault::Create_DM_DeviceDefault() co
 {
     auto record = std::make_unique<DM_DeviceDefault_BP>();
     record->masterOutput = m_MasterOutputVolume;
-    std::copy (m_PartylineFaders.begin(), m_PartylineFaders.end(), record->partylineFaders.begin());
+    std::copy(m_PartylineFaders.begin(), m_PartylineFaders.end(), record->partylineFaders.begin());
     record->sidetoneFader = m_SidetoneFader;
     record->programFader = m_ProgramFader;
     record->buzzerFader = m_BuzzerFader;

@@ -6,7 +6,7 @@
 class KBeltpackDefault : public KDeviceDefaults
 {
 public:
-    explicit KBeltpackDefault (KConfigDocument* document) noexcept : KDeviceDefaults (document, DeviceType_Beltpack) {}
+    explicit KBeltpackDefault(KConfigDocument* document) noexcept : KDeviceDefaults(document, DeviceType_Beltpack) {}
 
     std::unique_ptr<DM_DeviceDefault> Create_DM_DeviceDefault() const override;
 

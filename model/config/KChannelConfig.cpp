@@ -6,11 +6,11 @@
 namespace
 {
 /** The talk mode of a control-output key follows the button type of its control output. */
-bool ControlOutputTalkMode (KConfigDocument* document, const juce::String& name, int& talkMode)
+bool ControlOutputTalkMode(KConfigDocument* document, const juce::String& name, int& talkMode)
 {
     if (document == nullptr)
         return false;
-    auto output = document->FindControlOutput (name);
+    auto output = document->FindControlOutput(name);
     if (output == nullptr)
         return false;
     if (output->m_ControlOutputType == KControlOutput::PushButton)
@@ -20,13 +20,13 @@ bool ControlOutputTalkMode (KConfigDocument* document, const juce::String& name,
     return true;
 }
 
-DM_Channel* FindChannel (KConfigDocument* document, DM_ChannelType type, const juce::String& name)
+DM_Channel* FindChannel(KConfigDocument* document, DM_ChannelType type, const juce::String& name)
 {
-    return document != nullptr ? document->Find_DM_Channel (type, name) : nullptr;
+    return document != nullptr ? document->Find_DM_Channel(type, name) : nullptr;
 }
 } // namespace
 
-void KChannelConfig::To_DM_KeySetConfig (DM_KeySetConfig& key)
+void KChannelConfig::To_DM_KeySetConfig(DM_KeySetConfig& key)
 {
     key.talkMode = (uint32_t) m_TalkMode;
     key.channelConfig.reset();
@@ -35,60 +35,66 @@ void KChannelConfig::To_DM_KeySetConfig (DM_KeySetConfig& key)
     {
         case DT_Channel:
         {
-            auto config = std::make_unique<DM_PartylineConfig> (FindChannel (m_pDocument, DM_CT_Partyline, m_DestinationName));
+            auto config =
+                std::make_unique<DM_PartylineConfig>(FindChannel(m_pDocument, DM_CT_Partyline, m_DestinationName));
             config->talkEnabled = m_TalkEnabled;
             config->callEnabled = m_CallButton;
             config->isolate = m_TalkEnabled && m_Isolate;
             config->IFBEnabled = m_TalkEnabled && m_IFB;
             config->quietEnabled = m_QuietMode;
             config->rolePriority = (uint32_t) m_RolePriority;
-            key.channelConfig = std::move (config);
+            key.channelConfig = std::move(config);
             break;
         }
         case DT_PublicAddress:
         {
-            auto config = std::make_unique<DM_PublicAddressConfig> (FindChannel (m_pDocument, DM_CT_PublicAddress, m_DestinationName));
+            auto config = std::make_unique<DM_PublicAddressConfig>(
+                FindChannel(m_pDocument, DM_CT_PublicAddress, m_DestinationName));
             config->isolate = m_Isolate;
-            key.channelConfig = std::move (config);
+            key.channelConfig = std::move(config);
             break;
         }
         case DT_TTMGroup:
         {
-            auto config = std::make_unique<DM_TalkToMultiplePartylinesConfig> (FindChannel (m_pDocument, DM_CT_TalkToMultiple, m_DestinationName));
+            auto config = std::make_unique<DM_TalkToMultiplePartylinesConfig>(
+                FindChannel(m_pDocument, DM_CT_TalkToMultiple, m_DestinationName));
             config->isolate = m_Isolate;
-            key.channelConfig = std::move (config);
+            key.channelConfig = std::move(config);
             break;
         }
         case DT_Control:
         {
             int talkMode = m_TalkMode;
-            if (ControlOutputTalkMode (m_pDocument, m_DestinationName, talkMode))
+            if (ControlOutputTalkMode(m_pDocument, m_DestinationName, talkMode))
             {
-                key.channelConfig = std::make_unique<DM_ControlOutputConfig> (FindChannel (m_pDocument, DM_CT_ControlOutput, m_DestinationName));
+                key.channelConfig = std::make_unique<DM_ControlOutputConfig>(
+                    FindChannel(m_pDocument, DM_CT_ControlOutput, m_DestinationName));
                 // Only the key follows its control output; the native key keeps the mode it took above.
                 m_TalkMode = talkMode;
             }
             break;
         }
         case DT_MicKill:
-            key.channelConfig = std::make_unique<DM_ControlOutputConfig> (FindChannel (m_pDocument, DM_CT_MicKill, m_DestinationName));
+            key.channelConfig =
+                std::make_unique<DM_ControlOutputConfig>(FindChannel(m_pDocument, DM_CT_MicKill, m_DestinationName));
             break;
         case DT_SystemSilent:
-            key.channelConfig = std::make_unique<DM_ControlOutputConfig> (FindChannel (m_pDocument, DM_CT_SystemSilent, m_DestinationName));
+            key.channelConfig = std::make_unique<DM_ControlOutputConfig>(
+                FindChannel(m_pDocument, DM_CT_SystemSilent, m_DestinationName));
             break;
         case DT_SystemMute:
-            key.channelConfig = std::make_unique<DM_ControlOutputConfig> (FindChannel (m_pDocument, DM_CT_SystemMute, m_DestinationName));
+            key.channelConfig =
+                std::make_unique<DM_ControlOutputConfig>(FindChannel(m_pDocument, DM_CT_SystemMute, m_DestinationName));
             break;
         case DT_FastRoleSwitch:
-            key.channelConfig = std::make_unique<DM_FastRoleSwitchConfig> (
-                std::make_unique<DM_FastRoleSwitch> (m_DestinationName.toStdString()), m_AltText.toStdString());
+            key.channelConfig = std::make_unique<DM_FastRoleSwitchConfig>(
+                std::make_unique<DM_FastRoleSwitch>(m_DestinationName.toStdString()), m_AltText.toStdString());
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
-void KChannelConfig::From_DM_KeySetConfig (const DM_KeySetConfig& key)
+void KChannelConfig::From_DM_KeySetConfig(const DM_KeySetConfig& key)
 {
     m_TalkMode = (int) key.talkMode;
     m_IFB = false;
@@ -98,15 +104,15 @@ void KChannelConfig::From_DM_KeySetConfig (const DM_KeySetConfig& key)
 
     const auto* config = key.channelConfig.get();
     const auto* channel = config->channel;
-    const auto name = juce::String::fromUTF8 (channel->name.c_str());
-    const auto* talkConfig = dynamic_cast<const DM_TalkChannelConfig*> (config);
+    const auto name = juce::String::fromUTF8(channel->name.c_str());
+    const auto* talkConfig = dynamic_cast<const DM_TalkChannelConfig*>(config);
 
     switch (channel->type)
     {
         case DM_CT_Partyline:
             m_DestinationType = DT_Channel;
             m_DestinationName = name;
-            if (auto* partyline = dynamic_cast<const DM_PartylineConfig*> (config))
+            if (auto* partyline = dynamic_cast<const DM_PartylineConfig*>(config))
             {
                 m_TalkEnabled = partyline->talkEnabled;
                 m_CallButton = partyline->callEnabled;
@@ -127,22 +133,33 @@ void KChannelConfig::From_DM_KeySetConfig (const DM_KeySetConfig& key)
             if (talkConfig != nullptr)
                 m_Isolate = talkConfig->isolate;
             break;
-        case DM_CT_ControlOutput:  m_DestinationType = DT_Control;      m_DestinationName = name; break;
-        case DM_CT_MicKill:        m_DestinationType = DT_MicKill;      m_DestinationName = name; break;
-        case DM_CT_SystemSilent:   m_DestinationType = DT_SystemSilent; m_DestinationName = name; break;
-        case DM_CT_SystemMute:     m_DestinationType = DT_SystemMute;   m_DestinationName = name; break;
+        case DM_CT_ControlOutput:
+            m_DestinationType = DT_Control;
+            m_DestinationName = name;
+            break;
+        case DM_CT_MicKill:
+            m_DestinationType = DT_MicKill;
+            m_DestinationName = name;
+            break;
+        case DM_CT_SystemSilent:
+            m_DestinationType = DT_SystemSilent;
+            m_DestinationName = name;
+            break;
+        case DM_CT_SystemMute:
+            m_DestinationType = DT_SystemMute;
+            m_DestinationName = name;
+            break;
         case DM_CT_FastRoleSwitch:
             m_DestinationType = DT_FastRoleSwitch;
             m_DestinationName = name;
-            if (auto* roleSwitch = dynamic_cast<const DM_FastRoleSwitchConfig*> (config))
-                m_AltText = juce::String::fromUTF8 (roleSwitch->alttext.c_str());
+            if (auto* roleSwitch = dynamic_cast<const DM_FastRoleSwitchConfig*>(config))
+                m_AltText = juce::String::fromUTF8(roleSwitch->alttext.c_str());
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
-void KChannelConfig::SetChannelIdentity (int destinationType, const juce::String& destinationName)
+void KChannelConfig::SetChannelIdentity(int destinationType, const juce::String& destinationName)
 {
     if (destinationType == m_DestinationType && destinationName == m_DestinationName)
         return;
@@ -154,15 +171,15 @@ void KChannelConfig::SetChannelIdentity (int destinationType, const juce::String
 
     switch (destinationType)
     {
-        case DT_Channel:        m_TalkMode = TalkAuto; break;
+        case DT_Channel: m_TalkMode = TalkAuto; break;
         case DT_PublicAddress:
         case DT_Control:
         case DT_TTMGroup:
         case DT_MicKill:
-        case DT_SystemMute:     m_TalkMode = TalkPush; break;
-        case DT_SystemSilent:   m_TalkMode = TalkToggle; break;
+        case DT_SystemMute: m_TalkMode = TalkPush; break;
+        case DT_SystemSilent: m_TalkMode = TalkToggle; break;
         case DT_FastRoleSwitch: m_TalkMode = TalkRoleChange; break;
-        default:                break;
+        default: break;
     }
     _MarkModified();
 }
@@ -175,23 +192,18 @@ void KChannelConfig::_CheckTalkModeValue()
     switch (m_DestinationType)
     {
         case DT_Control:
-            ControlOutputTalkMode (m_pDocument, m_DestinationName, m_TalkMode);
+            ControlOutputTalkMode(m_pDocument, m_DestinationName, m_TalkMode);
             if (m_TalkMode != TalkPush && m_TalkMode != TalkToggle)
                 m_TalkMode = TalkPush;
             break;
         case DT_MicKill:
-        case DT_SystemMute:
-            m_TalkMode = TalkPush;
-            break;
-        case DT_SystemSilent:
-            m_TalkMode = TalkToggle;
-            break;
-        default:
-            break;
+        case DT_SystemMute: m_TalkMode = TalkPush; break;
+        case DT_SystemSilent: m_TalkMode = TalkToggle; break;
+        default: break;
     }
 }
 
-void KChannelConfig::SetAltText (const juce::String& text)
+void KChannelConfig::SetAltText(const juce::String& text)
 {
     if (text == m_AltText)
         return;
@@ -202,5 +214,5 @@ void KChannelConfig::SetAltText (const juce::String& text)
 void KChannelConfig::_MarkModified()
 {
     if (m_pDocument != nullptr)
-        m_pDocument->SetModifiedFlag (true);
+        m_pDocument->SetModifiedFlag(true);
 }

@@ -4,7 +4,8 @@
 
 #include "foundation/BaseSystem.h"
 
-template <class T> class DataList;
+template <class T>
+class DataList;
 class KControlOutput;
 class KIOSettingsBack;
 class DM_Channel;
@@ -24,20 +25,21 @@ public:
     // Services for the items.
 
     /** Speaker-station option i (0 "Use Interface 1" ... 8). */
-    virtual bool GetSpeakerStationOption (int option) const = 0;
+    virtual bool GetSpeakerStationOption(int option) const = 0;
 
     /** Every back I/O settings list of the document, each once, in the document's order. */
     virtual juce::Array<DataList<KIOSettingsBack>*> GetIOSettingsBackLists() const = 0;
 
     /** The document's control output of exactly that internal name, or null. */
-    virtual juce::ReferenceCountedObjectPtr<KControlOutput> FindControlOutput (const juce::String& internalName) const = 0;
+    virtual juce::ReferenceCountedObjectPtr<KControlOutput>
+    FindControlOutput(const juce::String& internalName) const = 0;
 
     /** The first channel of that native channel type and name in the native model being built, or null. */
-    virtual DM_Channel* Find_DM_Channel (int channelType, const juce::String& internalName) = 0;
+    virtual DM_Channel* Find_DM_Channel(int channelType, const juce::String& internalName) = 0;
 
     /** The first program source of that name in the native model being built, or null. */
-    virtual DM_ProgramSource* Find_DM_ProgramSource (const juce::String& internalName) = 0;
+    virtual DM_ProgramSource* Find_DM_ProgramSource(const juce::String& internalName) = 0;
 
     /** Adds an asset of that data type with a free name; the name, or empty when nothing was added. */
-    virtual juce::String AddNewAsset (int dataType) = 0;
+    virtual juce::String AddNewAsset(int dataType) = 0;
 };

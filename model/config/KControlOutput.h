@@ -11,19 +11,19 @@ public:
 
     enum ControlOutputType
     {
-        PushButton   = 1,
+        PushButton = 1,
         ToggleButton = 2
     };
 
-    KControlOutput (KConfigDocument* document, const juce::String& internalName)
-        : KDataListBaseItem (document, DT_Control, internalName)
+    KControlOutput(KConfigDocument* document, const juce::String& internalName)
+        : KDataListBaseItem(document, DT_Control, internalName)
     {
     }
 
-    void FindUsage (int, const juce::String&, juce::StringArray&) override {}
-    void AssetDeleted (int, const juce::String&) override {}
+    void FindUsage(int, const juce::String&, juce::StringArray&) override {}
+    void AssetDeleted(int, const juce::String&) override {}
     juce::uint32 GetHash() override;
-    bool CompareDLBICustomContent (KDataListBaseItem* other) override;
+    bool CompareDLBICustomContent(KDataListBaseItem* other) override;
 
     int m_ControlOutputType = PushButton;
 };

@@ -1,16 +1,16 @@
 #include "model/config/KDataListBaseItem.h"
 
-bool KDataListBaseItem::Compare (DataListBaseItem* other)
+bool KDataListBaseItem::Compare(DataListBaseItem* other)
 {
-    if (! DataListBaseItem::Compare (other))
+    if (! DataListBaseItem::Compare(other))
         return false;
 
-    if (auto* item = dynamic_cast<KDataListBaseItem*> (other))
-        return CompareDLBICustomContent (item);
+    if (auto* item = dynamic_cast<KDataListBaseItem*>(other))
+        return CompareDLBICustomContent(item);
     return true;
 }
 
-void KDataListBaseItem::OnValueCollectionModified (KV_Base*)
+void KDataListBaseItem::OnValueCollectionModified(KV_Base*)
 {
     _MarkModified();
 }
@@ -18,5 +18,5 @@ void KDataListBaseItem::OnValueCollectionModified (KV_Base*)
 void KDataListBaseItem::_MarkModified()
 {
     if (auto* document = GetDocument())
-        document->SetModifiedFlag (true);
+        document->SetModifiedFlag(true);
 }

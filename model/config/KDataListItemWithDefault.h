@@ -14,7 +14,7 @@ public:
     bool IsDefault() const noexcept { return m_IsDefault; }
 
     /** Sets the flag directly: the document's default rule signals no modification of its own. */
-    void SetDefault (bool isDefault) noexcept { m_IsDefault = isDefault; }
+    void SetDefault(bool isDefault) noexcept { m_IsDefault = isDefault; }
 
 protected:
     using KDataListBaseItem::KDataListBaseItem;

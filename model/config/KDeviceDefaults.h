@@ -31,8 +31,10 @@ public:
     KConfigDocument* m_pDocument;
 
 protected:
-    KDeviceDefaults (KConfigDocument* document, int deviceType) noexcept
-        : m_pDocument (document), m_DeviceType (deviceType) {}
+    KDeviceDefaults(KConfigDocument* document, int deviceType) noexcept
+        : m_pDocument(document), m_DeviceType(deviceType)
+    {
+    }
 
     const int m_DeviceType;
 };

@@ -12,18 +12,18 @@ class KDeviceInstance : public KDataListBaseItem
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<KDeviceInstance>;
 
-    KDeviceInstance (KConfigDocument* document, const juce::String& internalName)
-        : KDataListBaseItem (document, DT_DeviceInstance, internalName)
+    KDeviceInstance(KConfigDocument* document, const juce::String& internalName)
+        : KDataListBaseItem(document, DT_DeviceInstance, internalName)
     {
-        m_Address.SetFromIP32 (0);
+        m_Address.SetFromIP32(0);
     }
 
-    void FindUsage (int, const juce::String&, juce::StringArray&) override {}
-    void AssetDeleted (int, const juce::String&) override {}
+    void FindUsage(int, const juce::String&, juce::StringArray&) override {}
+    void AssetDeleted(int, const juce::String&) override {}
     juce::uint32 GetHash() override;
 
     /** Equal field texts; the address kind does not count. */
-    bool CompareDLBICustomContent (KDataListBaseItem* other) override;
+    bool CompareDLBICustomContent(KDataListBaseItem* other) override;
 
     KIP m_Address { KIP::Kind_Plain };
 };

@@ -2,7 +2,7 @@
 
 #include "model/config/KHash.h"
 
-void KFastRoleSwitch::ChangeInternalName (int dataType, const juce::String& oldName, const juce::String& newName)
+void KFastRoleSwitch::ChangeInternalName(int dataType, const juce::String& oldName, const juce::String& newName)
 {
     if (m_InternalName != oldName)
         return;
@@ -12,10 +12,10 @@ void KFastRoleSwitch::ChangeInternalName (int dataType, const juce::String& oldN
 
 juce::uint32 KFastRoleSwitch::GetHash()
 {
-    return KHash().AddText (m_InternalName).Get();
+    return KHash().AddText(m_InternalName).Get();
 }
 
-bool KFastRoleSwitch::CompareDLBICustomContent (KDataListBaseItem* other)
+bool KFastRoleSwitch::CompareDLBICustomContent(KDataListBaseItem* other)
 {
-    return dynamic_cast<KFastRoleSwitch*> (other) != nullptr;
+    return dynamic_cast<KFastRoleSwitch*>(other) != nullptr;
 }

@@ -12,17 +12,17 @@ class KFastRoleSwitch : public KDataListBaseItem
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<KFastRoleSwitch>;
 
-    KFastRoleSwitch (KConfigDocument* document, const juce::String& roleName)
-        : KDataListBaseItem (document, DT_FastRoleSwitch, roleName)
+    KFastRoleSwitch(KConfigDocument* document, const juce::String& roleName)
+        : KDataListBaseItem(document, DT_FastRoleSwitch, roleName)
     {
     }
 
-    void FindUsage (int, const juce::String&, juce::StringArray&) override {}
-    void AssetDeleted (int, const juce::String&) override {}
+    void FindUsage(int, const juce::String&, juce::StringArray&) override {}
+    void AssetDeleted(int, const juce::String&) override {}
 
     /** Follows any item whose old name is this entry's name, taking over that item's data type. */
-    void ChangeInternalName (int dataType, const juce::String& oldName, const juce::String& newName) override;
+    void ChangeInternalName(int dataType, const juce::String& oldName, const juce::String& newName) override;
 
     juce::uint32 GetHash() override;
-    bool CompareDLBICustomContent (KDataListBaseItem* other) override;
+    bool CompareDLBICustomContent(KDataListBaseItem* other) override;
 };

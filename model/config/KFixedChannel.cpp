@@ -4,5 +4,5 @@
 
 juce::uint32 KFixedChannel::GetHash()
 {
-    return KHash().AddText (m_InternalName).Get();
+    return KHash().AddText(m_InternalName).Get();
 }

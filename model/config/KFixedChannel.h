@@ -10,10 +10,10 @@
 class KFixedChannel : public KDataListBaseItem
 {
 public:
-    void FindUsage (int, const juce::String&, juce::StringArray&) override {}
-    void AssetDeleted (int, const juce::String&) override {}
+    void FindUsage(int, const juce::String&, juce::StringArray&) override {}
+    void AssetDeleted(int, const juce::String&) override {}
     juce::uint32 GetHash() override;
-    bool CompareDLBICustomContent (KDataListBaseItem*) override { return true; }
+    bool CompareDLBICustomContent(KDataListBaseItem*) override { return true; }
 
 protected:
     using KDataListBaseItem::KDataListBaseItem;
@@ -23,8 +23,8 @@ protected:
 class KMicKill : public KFixedChannel
 {
 public:
-    KMicKill (KConfigDocument* document, const juce::String& internalName)
-        : KFixedChannel (document, DT_MicKill, internalName)
+    KMicKill(KConfigDocument* document, const juce::String& internalName)
+        : KFixedChannel(document, DT_MicKill, internalName)
     {
     }
 };
@@ -33,8 +33,8 @@ public:
 class KSystemSilent : public KFixedChannel
 {
 public:
-    KSystemSilent (KConfigDocument* document, const juce::String& internalName)
-        : KFixedChannel (document, DT_SystemSilent, internalName)
+    KSystemSilent(KConfigDocument* document, const juce::String& internalName)
+        : KFixedChannel(document, DT_SystemSilent, internalName)
     {
     }
 };
@@ -43,8 +43,8 @@ public:
 class KSystemMute : public KFixedChannel
 {
 public:
-    KSystemMute (KConfigDocument* document, const juce::String& internalName)
-        : KFixedChannel (document, DT_SystemMute, internalName)
+    KSystemMute(KConfigDocument* document, const juce::String& internalName)
+        : KFixedChannel(document, DT_SystemMute, internalName)
     {
     }
 };

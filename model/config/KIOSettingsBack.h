@@ -23,24 +23,24 @@ class KIOSettingsBack : public KDataListItemWithDefault
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<KIOSettingsBack>;
 
-    KIOSettingsBack (KConfigDocument* document, int deviceType, const juce::String& internalName);
+    KIOSettingsBack(KConfigDocument* document, int deviceType, const juce::String& internalName);
 
     /** Back I/O data type of a device type: speaker station 14, desktop / wall-mount 13, else 24. */
-    static int GetDataTypeForDeviceType (int deviceType) noexcept;
+    static int GetDataTypeForDeviceType(int deviceType) noexcept;
 
     /** Replaces every part by a fresh one of the device type's set. */
-    void _PrepareData (KConfigDocument* document);
+    void _PrepareData(KConfigDocument* document);
 
-    void FindUsage (int dataType, const juce::String& internalName, juce::StringArray& usages) override;
-    void AssetDeleted (int dataType, const juce::String& internalName) override;
-    void ChangeInternalName (int dataType, const juce::String& oldName, const juce::String& newName) override;
+    void FindUsage(int dataType, const juce::String& internalName, juce::StringArray& usages) override;
+    void AssetDeleted(int dataType, const juce::String& internalName) override;
+    void ChangeInternalName(int dataType, const juce::String& oldName, const juce::String& newName) override;
     juce::uint32 GetHash() override;
-    bool CompareDLBICustomContent (KDataListBaseItem* other) override;
+    bool CompareDLBICustomContent(KDataListBaseItem* other) override;
 
     /** In a GPI's target list, disables what a GPI of this setting with that function already uses.
         Entry is the drop-down entry class (fields id, configItem, enabled, children). */
     template <class Entry>
-    void DisableItemsUsedForFunction_GPI (int function, const juce::ReferenceCountedArray<Entry>* items) const
+    void DisableItemsUsedForFunction_GPI(int function, const juce::ReferenceCountedArray<Entry>* items) const
     {
         if (items == nullptr)
             return;
@@ -49,14 +49,14 @@ public:
             if (entry == nullptr)
                 continue;
             if (const auto* item = entry->configItem.get())
-                entry->enabled = ! _IsUsedByGPI (function, item->GetItemType(), item->GetInternalName(), entry->id);
-            DisableItemsUsedForFunction_GPI (function, &entry->children);
+                entry->enabled = ! _IsUsedByGPI(function, item->GetItemType(), item->GetInternalName(), entry->id);
+            DisableItemsUsedForFunction_GPI(function, &entry->children);
         }
     }
 
     /** In a GPO's control-output list, disables the control outputs that a GPO already drives from. */
     template <class Entry>
-    void DisableControlsUsedFor_GPO (const juce::ReferenceCountedArray<Entry>* items) const
+    void DisableControlsUsedFor_GPO(const juce::ReferenceCountedArray<Entry>* items) const
     {
         if (items == nullptr)
             return;
@@ -65,17 +65,17 @@ public:
             if (entry == nullptr)
                 continue;
             if (const auto* item = entry->configItem.get())
-                entry->enabled = ! _IsControlUsedByGPO (item->GetItemType(), item->GetInternalName());
-            DisableControlsUsedFor_GPO (&entry->children);
+                entry->enabled = ! _IsControlUsedByGPO(item->GetItemType(), item->GetInternalName());
+            DisableControlsUsedFor_GPO(&entry->children);
         }
     }
 
     /** The native back I/O record, or null for a device type without one. The functions are enabled by
         the document's speaker-station options. Assets the native model lacks are reported or dropped. */
-    std::unique_ptr<DM_IOSetting> Create_DM_IOSetting (KConfigDocument* document);
+    std::unique_ptr<DM_IOSetting> Create_DM_IOSetting(KConfigDocument* document);
 
     /** The whole setting as XML, for duplicating it. */
-    std::unique_ptr<juce::XmlElement> SaveToXml (const juce::String& tagName) const;
+    std::unique_ptr<juce::XmlElement> SaveToXml(const juce::String& tagName) const;
 
     int GetDeviceType() const noexcept { return m_DeviceType; }
 
@@ -90,6 +90,6 @@ public:
     juce::ReferenceCountedArray<KInterface> m_Interfaces;
 
 private:
-    bool _IsUsedByGPI (int function, int itemType, const juce::String& itemName, int entryId) const;
-    bool _IsControlUsedByGPO (int itemType, const juce::String& itemName) const;
+    bool _IsUsedByGPI(int function, int itemType, const juce::String& itemName, int entryId) const;
+    bool _IsControlUsedByGPO(int itemType, const juce::String& itemName) const;
 };

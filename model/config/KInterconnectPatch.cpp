@@ -6,41 +6,42 @@
 
 namespace
 {
-juce::String NameOf (const DM_Channel* channel)
+juce::String NameOf(const DM_Channel* channel)
 {
-    return channel != nullptr ? juce::String::fromUTF8 (channel->name.c_str()) : juce::String();
+    return channel != nullptr ? juce::String::fromUTF8(channel->name.c_str()) : juce::String();
 }
 
-int DataTypeForInterconnectType (int interconnectType) noexcept
+int DataTypeForInterconnectType(int interconnectType) noexcept
 {
     switch (interconnectType)
     {
         case KInterconnectPatch::TypeVantor: return DT_VantorInterconnectPatch;
         case KInterconnectPatch::TypeOltrix: return DT_OltrixInterconnectPatch;
-        default:                             return DT_None;
+        default: return DT_None;
     }
 }
 
 /** A reference names the asset only when the entry has a target at all. */
-bool Names (int targetType, const juce::String& targetName, int dataType, const juce::String& name) noexcept
+bool Names(int targetType, const juce::String& targetName, int dataType, const juce::String& name) noexcept
 {
     return targetType != DT_None && targetType == dataType && targetName == name;
 }
 } // namespace
 
 //==============================================================================
-KInterconnectPatch_ExtToKChannel::Ptr KInterconnectPatch_ExtToKChannel::From_DM_Interconnect_InChannel (
-    KConfigDocument* document, int index, const DM_Interconnect_InChannel& line)
+KInterconnectPatch_ExtToKChannel::Ptr
+KInterconnectPatch_ExtToKChannel::From_DM_Interconnect_InChannel(KConfigDocument* document, int index,
+                                                                 const DM_Interconnect_InChannel& line)
 {
-    Ptr result = new KInterconnectPatch_ExtToKChannel (document, index);
+    Ptr result = new KInterconnectPatch_ExtToKChannel(document, index);
     result->m_ChannelType = (int) line.type;
     if (line.type == DM_ICT_Program)
-        result->m_ChannelName = line.programSource != nullptr ? juce::String::fromUTF8 (line.programSource->name.c_str())
-                                                              : juce::String();
+        result->m_ChannelName =
+            line.programSource != nullptr ? juce::String::fromUTF8(line.programSource->name.c_str()) : juce::String();
     else if (line.type == DM_ICT_Analog)
         result->m_AnalogInputId = line.id;
     else if (line.type == DM_ICT_Partyline)
-        result->m_ChannelName = NameOf (line.channel);
+        result->m_ChannelName = NameOf(line.channel);
 
     result->m_QuietMode = line.quiet;
     result->m_BandpassFilter = line.bandpassFilter;
@@ -55,19 +56,20 @@ int KInterconnectPatch_ExtToKChannel::GetTargetDataType() const noexcept
     switch (m_ChannelType)
     {
         case DM_ICT_Partyline: return DT_Channel;
-        case DM_ICT_Program:   return DT_ProgramInput;
-        default:               return DT_None;
+        case DM_ICT_Program: return DT_ProgramInput;
+        default: return DT_None;
     }
 }
 
 //==============================================================================
-KInterconnectPatch_KToExtChannel::Ptr KInterconnectPatch_KToExtChannel::From_DM_Interconnect_OutChannel (
-    KConfigDocument* document, int index, const DM_Interconnect_OutChannel& line)
+KInterconnectPatch_KToExtChannel::Ptr
+KInterconnectPatch_KToExtChannel::From_DM_Interconnect_OutChannel(KConfigDocument* document, int index,
+                                                                  const DM_Interconnect_OutChannel& line)
 {
-    Ptr result = new KInterconnectPatch_KToExtChannel (document, index);
+    Ptr result = new KInterconnectPatch_KToExtChannel(document, index);
     result->m_ChannelType = (int) line.type;
     if (line.type == DM_ICT_PublicAddress)
-        result->m_PublicAddressName = NameOf (line.channel);
+        result->m_PublicAddressName = NameOf(line.channel);
     else if (line.type == DM_ICT_Analog)
         result->m_AnalogInputId = line.id;
     result->m_BuzzerFader = line.buzzerFader;
@@ -80,74 +82,73 @@ int KInterconnectPatch_KToExtChannel::GetTargetDataType() const noexcept
     return m_ChannelType == DM_ICT_PublicAddress ? DT_PublicAddress : DT_None;
 }
 
-void KInterconnectPatch_KToExtChannel::SetPublicAddress (const juce::String& internalName)
+void KInterconnectPatch_KToExtChannel::SetPublicAddress(const juce::String& internalName)
 {
     if (internalName == m_PublicAddressName)
         return;
     m_PublicAddressName = internalName;
     if (m_pDocument != nullptr)
-        m_pDocument->SetModifiedFlag (true);
+        m_pDocument->SetModifiedFlag(true);
 }
 
 //==============================================================================
-KInterconnectPatch_GPIn::Ptr KInterconnectPatch_GPIn::From_DM_Interconnect_GPIn (KConfigDocument* document, int index,
-                                                                                 const DM_Interconnect_GPIn& entry)
+KInterconnectPatch_GPIn::Ptr KInterconnectPatch_GPIn::From_DM_Interconnect_GPIn(KConfigDocument* document, int index,
+                                                                                const DM_Interconnect_GPIn& entry)
 {
-    Ptr result = new KInterconnectPatch_GPIn (document, index);
+    Ptr result = new KInterconnectPatch_GPIn(document, index);
     result->m_Function = (int) entry.function;
     if (entry.channel != nullptr)
-        result->m_Target = NameOf (entry.channel);
+        result->m_Target = NameOf(entry.channel);
     result->m_ActiveState = entry.activeState;
     return result;
 }
 
-int KInterconnectPatch_GPIn::GetTargetDataTypeForFunction (int function) noexcept
+int KInterconnectPatch_GPIn::GetTargetDataTypeForFunction(int function) noexcept
 {
     switch (function)
     {
-        case 1:  return DT_Control;
+        case 1: return DT_Control;
         case 4:
-        case 5:  return DT_Channel;
-        case 6:  return DT_PublicAddress;
-        case 7:  return DT_TTMGroup;
+        case 5: return DT_Channel;
+        case 6: return DT_PublicAddress;
+        case 7: return DT_TTMGroup;
         default: return DT_None;
     }
 }
 
 //==============================================================================
-KInterconnectPatch_GPOut::Ptr KInterconnectPatch_GPOut::From_DM_Interconnect_GPOut (KConfigDocument* document, int index,
-                                                                                    const DM_Interconnect_GPOut& entry)
+KInterconnectPatch_GPOut::Ptr KInterconnectPatch_GPOut::From_DM_Interconnect_GPOut(KConfigDocument* document, int index,
+                                                                                   const DM_Interconnect_GPOut& entry)
 {
-    Ptr result = new KInterconnectPatch_GPOut (document, index);
+    Ptr result = new KInterconnectPatch_GPOut(document, index);
     result->m_Function = (int) entry.function;
     if (entry.channel != nullptr)
-        result->m_Target = NameOf (entry.channel);
+        result->m_Target = NameOf(entry.channel);
     result->m_ActiveState = entry.activeState;
     return result;
 }
 
-int KInterconnectPatch_GPOut::GetTargetDataTypeForFunction (int function) noexcept
+int KInterconnectPatch_GPOut::GetTargetDataTypeForFunction(int function) noexcept
 {
     switch (function)
     {
-        case 1:  return DT_Control;
-        case 5:  return DT_Channel;
+        case 1: return DT_Control;
+        case 5: return DT_Channel;
         default: return DT_None;
     }
 }
 
 //==============================================================================
-KInterconnectPatch::KInterconnectPatch (int index, KConfigDocument* document, int interconnectType,
-                                        const juce::String& internalName)
-    : KDataListBaseItem (document, DataTypeForInterconnectType (interconnectType), internalName),
-      m_Index (index),
-      m_InterconnectType (interconnectType),
-      m_DeviceType ((interconnectType == TypeVantor || interconnectType == TypeOltrix) ? DeviceType_SpeakerStation : 0)
+KInterconnectPatch::KInterconnectPatch(int index, KConfigDocument* document, int interconnectType,
+                                       const juce::String& internalName)
+    : KDataListBaseItem(document, DataTypeForInterconnectType(interconnectType), internalName), m_Index(index),
+      m_InterconnectType(interconnectType),
+      m_DeviceType((interconnectType == TypeVantor || interconnectType == TypeOltrix) ? DeviceType_SpeakerStation : 0)
 {
-    _SetupArraysFromInterconnectType (document);
+    _SetupArraysFromInterconnectType(document);
 }
 
-void KInterconnectPatch::_SetupArraysFromInterconnectType (KConfigDocument* document)
+void KInterconnectPatch::_SetupArraysFromInterconnectType(KConfigDocument* document)
 {
     m_InChannels.clear();
     m_OutChannels.clear();
@@ -159,59 +160,59 @@ void KInterconnectPatch::_SetupArraysFromInterconnectType (KConfigDocument* docu
 
     for (int n = 0; n < numEntries; ++n)
     {
-        m_InChannels.add (new KInterconnectPatch_ExtToKChannel (document, n));
-        m_OutChannels.add (new KInterconnectPatch_KToExtChannel (document, n));
-        m_GPIns.add (new KInterconnectPatch_GPIn (document, n));
-        m_GPOuts.add (new KInterconnectPatch_GPOut (document, n));
+        m_InChannels.add(new KInterconnectPatch_ExtToKChannel(document, n));
+        m_OutChannels.add(new KInterconnectPatch_KToExtChannel(document, n));
+        m_GPIns.add(new KInterconnectPatch_GPIn(document, n));
+        m_GPOuts.add(new KInterconnectPatch_GPOut(document, n));
     }
 }
 
-void KInterconnectPatch::FindUsage (int dataType, const juce::String& internalName, juce::StringArray& usages)
+void KInterconnectPatch::FindUsage(int dataType, const juce::String& internalName, juce::StringArray& usages)
 {
     juce::StringArray found;
     for (auto* line : m_InChannels)
-        if (Names (line->GetTargetDataType(), line->m_ChannelName, dataType, internalName))
-            found.add ("Vantor To Korvane #" + juce::String (line->m_Index + 1));
+        if (Names(line->GetTargetDataType(), line->m_ChannelName, dataType, internalName))
+            found.add("Vantor To Korvane #" + juce::String(line->m_Index + 1));
     for (auto* line : m_OutChannels)
-        if (Names (line->GetTargetDataType(), line->m_PublicAddressName, dataType, internalName))
-            found.add ("Korvane to Vantor #" + juce::String (line->m_Index + 1));
+        if (Names(line->GetTargetDataType(), line->m_PublicAddressName, dataType, internalName))
+            found.add("Korvane to Vantor #" + juce::String(line->m_Index + 1));
     for (auto* entry : m_GPIns)
-        if (Names (entry->GetTargetDataType(), entry->m_Target, dataType, internalName))
-            found.add ("To GPIn #" + juce::String (entry->m_Index + 1));
+        if (Names(entry->GetTargetDataType(), entry->m_Target, dataType, internalName))
+            found.add("To GPIn #" + juce::String(entry->m_Index + 1));
     for (auto* entry : m_GPOuts)
-        if (Names (entry->GetTargetDataType(), entry->m_Target, dataType, internalName))
-            found.add ("From GPOut #" + juce::String (entry->m_Index + 1));
+        if (Names(entry->GetTargetDataType(), entry->m_Target, dataType, internalName))
+            found.add("From GPOut #" + juce::String(entry->m_Index + 1));
 
-    const auto prefix = "Morvek Connect Patch '" + ItemIdentity::GetDisplayName (m_InternalName) + "', ";
+    const auto prefix = "Morvek Connect Patch '" + ItemIdentity::GetDisplayName(m_InternalName) + "', ";
     for (auto& line : found)
-        usages.add (prefix + line);
+        usages.add(prefix + line);
 }
 
-void KInterconnectPatch::AssetDeleted (int dataType, const juce::String& internalName)
+void KInterconnectPatch::AssetDeleted(int dataType, const juce::String& internalName)
 {
     for (auto* line : m_InChannels)
-        if (Names (line->GetTargetDataType(), line->m_ChannelName, dataType, internalName))
+        if (Names(line->GetTargetDataType(), line->m_ChannelName, dataType, internalName))
         {
             line->m_ChannelType = DM_ICT_None;
             line->m_ChannelName.clear();
             _MarkModified();
         }
     for (auto* line : m_OutChannels)
-        if (Names (line->GetTargetDataType(), line->m_PublicAddressName, dataType, internalName))
+        if (Names(line->GetTargetDataType(), line->m_PublicAddressName, dataType, internalName))
         {
             line->m_ChannelType = DM_ICT_None;
             line->m_PublicAddressName.clear();
             _MarkModified();
         }
     for (auto* entry : m_GPIns)
-        if (Names (entry->GetTargetDataType(), entry->m_Target, dataType, internalName))
+        if (Names(entry->GetTargetDataType(), entry->m_Target, dataType, internalName))
         {
             entry->m_Function = 0;
             entry->m_Target.clear();
             _MarkModified();
         }
     for (auto* entry : m_GPOuts)
-        if (Names (entry->GetTargetDataType(), entry->m_Target, dataType, internalName))
+        if (Names(entry->GetTargetDataType(), entry->m_Target, dataType, internalName))
         {
             entry->m_Function = 0;
             entry->m_Target.clear();
@@ -219,13 +220,13 @@ void KInterconnectPatch::AssetDeleted (int dataType, const juce::String& interna
         }
 }
 
-void KInterconnectPatch::ChangeInternalName (int dataType, const juce::String& oldName, const juce::String& newName)
+void KInterconnectPatch::ChangeInternalName(int dataType, const juce::String& oldName, const juce::String& newName)
 {
     if (oldName == newName)
         return;
 
-    const auto follow = [&] (int targetType, juce::String& target) {
-        if (Names (targetType, target, dataType, oldName))
+    const auto follow = [&](int targetType, juce::String& target) {
+        if (Names(targetType, target, dataType, oldName))
         {
             target = newName;
             _MarkModified();
@@ -233,70 +234,80 @@ void KInterconnectPatch::ChangeInternalName (int dataType, const juce::String& o
     };
 
     for (auto* line : m_InChannels)
-        follow (line->GetTargetDataType(), line->m_ChannelName);
+        follow(line->GetTargetDataType(), line->m_ChannelName);
     for (auto* line : m_OutChannels)
-        follow (line->GetTargetDataType(), line->m_PublicAddressName);
+        follow(line->GetTargetDataType(), line->m_PublicAddressName);
     for (auto* entry : m_GPIns)
-        follow (entry->GetTargetDataType(), entry->m_Target);
+        follow(entry->GetTargetDataType(), entry->m_Target);
     for (auto* entry : m_GPOuts)
-        follow (entry->GetTargetDataType(), entry->m_Target);
+        follow(entry->GetTargetDataType(), entry->m_Target);
 }
 
 juce::uint32 KInterconnectPatch::GetHash()
 {
     KHash hash;
-    hash.AddText (m_InternalName).AddInt (m_InterconnectType);
+    hash.AddText(m_InternalName).AddInt(m_InterconnectType);
 
     for (int n = 0; n < m_InChannels.size(); ++n)
     {
-        const auto* line = m_InChannels.getObjectPointerUnchecked (n);
-        hash.AddElement (n, KHash().AddInt (line->m_ChannelType).AddText (line->m_ChannelName)
-                                .AddInt (line->m_AnalogInputId).AddFlag (line->m_QuietMode)
-                                .AddFlag (line->m_BandpassFilter).AddInt (line->m_VOXThreshold)
-                                .AddInt (line->m_VOXReleaseTime).AddInt (line->m_Volume).Get());
+        const auto* line = m_InChannels.getObjectPointerUnchecked(n);
+        hash.AddElement(n, KHash()
+                               .AddInt(line->m_ChannelType)
+                               .AddText(line->m_ChannelName)
+                               .AddInt(line->m_AnalogInputId)
+                               .AddFlag(line->m_QuietMode)
+                               .AddFlag(line->m_BandpassFilter)
+                               .AddInt(line->m_VOXThreshold)
+                               .AddInt(line->m_VOXReleaseTime)
+                               .AddInt(line->m_Volume)
+                               .Get());
     }
     for (int n = 0; n < m_OutChannels.size(); ++n)
     {
-        const auto* line = m_OutChannels.getObjectPointerUnchecked (n);
-        hash.AddElement (n, KHash().AddInt (line->m_ChannelType).AddText (line->m_PublicAddressName)
-                                .AddInt (line->m_AnalogInputId).AddInt (line->m_BuzzerFader)
-                                .AddInt (line->m_Volume).Get());
+        const auto* line = m_OutChannels.getObjectPointerUnchecked(n);
+        hash.AddElement(n, KHash()
+                               .AddInt(line->m_ChannelType)
+                               .AddText(line->m_PublicAddressName)
+                               .AddInt(line->m_AnalogInputId)
+                               .AddInt(line->m_BuzzerFader)
+                               .AddInt(line->m_Volume)
+                               .Get());
     }
 
     if (m_InterconnectType == TypeVantor || m_InterconnectType == TypeOltrix)
     {
         for (int n = 0; n < m_GPIns.size(); ++n)
         {
-            const auto* entry = m_GPIns.getObjectPointerUnchecked (n);
-            hash.AddElement (n, KHash().AddText (entry->m_Target).AddInt (entry->m_Function)
-                                    .AddFlag (entry->m_ActiveState).Get());
+            const auto* entry = m_GPIns.getObjectPointerUnchecked(n);
+            hash.AddElement(
+                n, KHash().AddText(entry->m_Target).AddInt(entry->m_Function).AddFlag(entry->m_ActiveState).Get());
         }
         for (int n = 0; n < m_GPOuts.size(); ++n)
         {
-            const auto* entry = m_GPOuts.getObjectPointerUnchecked (n);
-            hash.AddElement (n, KHash().AddText (entry->m_Target).AddInt (entry->m_Function)
-                                    .AddFlag (entry->m_ActiveState).Get());
+            const auto* entry = m_GPOuts.getObjectPointerUnchecked(n);
+            hash.AddElement(
+                n, KHash().AddText(entry->m_Target).AddInt(entry->m_Function).AddFlag(entry->m_ActiveState).Get());
         }
     }
 
     if (m_InterconnectType == TypeOltrix)
-        hash.AddInt (m_PatchId);
+        hash.AddInt(m_PatchId);
     return hash.Get();
 }
 
-bool KInterconnectPatch::CompareDLBICustomContent (KDataListBaseItem* other)
+bool KInterconnectPatch::CompareDLBICustomContent(KDataListBaseItem* other)
 {
-    auto* patch = dynamic_cast<KInterconnectPatch*> (other);
+    auto* patch = dynamic_cast<KInterconnectPatch*>(other);
     return patch != nullptr && patch->m_InterconnectType == m_InterconnectType;
 }
 
-int KInterconnectPatch::_ExpectedInboundAudioDataType (int channelType) noexcept
+int KInterconnectPatch::_ExpectedInboundAudioDataType(int channelType) noexcept
 {
     switch (channelType)
     {
         case DM_ICT_Partyline: return DT_Channel;
-        case DM_ICT_Analog:    return DT_AnalogOutput;
-        case DM_ICT_Program:   return DT_ProgramInput;
-        default:               return DT_None;
+        case DM_ICT_Analog: return DT_AnalogOutput;
+        case DM_ICT_Program: return DT_ProgramInput;
+        default: return DT_None;
     }
 }

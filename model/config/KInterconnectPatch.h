@@ -14,20 +14,23 @@ class KInterconnectPatch_ExtToKChannel : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<KInterconnectPatch_ExtToKChannel>;
 
-    KInterconnectPatch_ExtToKChannel (KConfigDocument* document, int index) noexcept
-        : m_pDocument (document), m_Index (index) {}
+    KInterconnectPatch_ExtToKChannel(KConfigDocument* document, int index) noexcept
+        : m_pDocument(document), m_Index(index)
+    {
+    }
 
     /** A new line at its initial values, then the native line's values. */
-    static Ptr From_DM_Interconnect_InChannel (KConfigDocument* document, int index, const DM_Interconnect_InChannel& line);
+    static Ptr From_DM_Interconnect_InChannel(KConfigDocument* document, int index,
+                                              const DM_Interconnect_InChannel& line);
 
     /** The data type of the item the line names: partyline for "PL", program source for "PGM", else none. */
     int GetTargetDataType() const noexcept;
 
     KConfigDocument* m_pDocument;
     int m_Index;
-    int m_ChannelType = 0;          ///< 0 none, 1 "PL", 2 "AN", 3 "PA", 4 "PGM"
-    juce::String m_ChannelName;     ///< partyline (1) or program source (4)
-    int m_AnalogInputId = 0;        ///< for "AN"
+    int m_ChannelType = 0;      ///< 0 none, 1 "PL", 2 "AN", 3 "PA", 4 "PGM"
+    juce::String m_ChannelName; ///< partyline (1) or program source (4)
+    int m_AnalogInputId = 0;    ///< for "AN"
     bool m_QuietMode = false;
     bool m_BandpassFilter = false;
     int m_VOXReleaseTime = 500;
@@ -41,21 +44,24 @@ class KInterconnectPatch_KToExtChannel : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<KInterconnectPatch_KToExtChannel>;
 
-    KInterconnectPatch_KToExtChannel (KConfigDocument* document, int index) noexcept
-        : m_pDocument (document), m_Index (index) {}
+    KInterconnectPatch_KToExtChannel(KConfigDocument* document, int index) noexcept
+        : m_pDocument(document), m_Index(index)
+    {
+    }
 
-    static Ptr From_DM_Interconnect_OutChannel (KConfigDocument* document, int index, const DM_Interconnect_OutChannel& line);
+    static Ptr From_DM_Interconnect_OutChannel(KConfigDocument* document, int index,
+                                               const DM_Interconnect_OutChannel& line);
 
     /** Public address for "PA", else none. */
     int GetTargetDataType() const noexcept;
 
-    void SetPublicAddress (const juce::String& internalName);
+    void SetPublicAddress(const juce::String& internalName);
 
     KConfigDocument* m_pDocument;
     int m_Index;
     int m_ChannelType = 0;
-    juce::String m_PublicAddressName;  ///< for "PA"
-    int m_AnalogInputId = 0;           ///< for "AN"
+    juce::String m_PublicAddressName; ///< for "PA"
+    int m_AnalogInputId = 0;          ///< for "AN"
     int m_BuzzerFader = -63;
     int m_Volume = 0;
 };
@@ -66,19 +72,18 @@ class KInterconnectPatch_GPIn : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<KInterconnectPatch_GPIn>;
 
-    KInterconnectPatch_GPIn (KConfigDocument* document, int index) noexcept
-        : m_pDocument (document), m_Index (index) {}
+    KInterconnectPatch_GPIn(KConfigDocument* document, int index) noexcept : m_pDocument(document), m_Index(index) {}
 
-    static Ptr From_DM_Interconnect_GPIn (KConfigDocument* document, int index, const DM_Interconnect_GPIn& entry);
+    static Ptr From_DM_Interconnect_GPIn(KConfigDocument* document, int index, const DM_Interconnect_GPIn& entry);
 
     /** The data type a function's target has: 1 "ctrl" a control output, 4 "cal" and 5 "tlk" a partyline,
         6 "pa" a public address, 7 "ttm" a talk-to-many group; every other function none. */
-    static int GetTargetDataTypeForFunction (int function) noexcept;
-    int GetTargetDataType() const noexcept { return GetTargetDataTypeForFunction (m_Function); }
+    static int GetTargetDataTypeForFunction(int function) noexcept;
+    int GetTargetDataType() const noexcept { return GetTargetDataTypeForFunction(m_Function); }
 
     KConfigDocument* m_pDocument;
     int m_Index;
-    int m_Function = 0;   ///< 0 none, 1 "ctrl", 2 "ss", 3 "sm", 4 "cal", 5 "tlk", 6 "pa", 7 "ttm"
+    int m_Function = 0; ///< 0 none, 1 "ctrl", 2 "ss", 3 "sm", 4 "cal", 5 "tlk", 6 "pa", 7 "ttm"
     juce::String m_Target;
     bool m_ActiveState = true;
 };
@@ -89,18 +94,17 @@ class KInterconnectPatch_GPOut : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<KInterconnectPatch_GPOut>;
 
-    KInterconnectPatch_GPOut (KConfigDocument* document, int index) noexcept
-        : m_pDocument (document), m_Index (index) {}
+    KInterconnectPatch_GPOut(KConfigDocument* document, int index) noexcept : m_pDocument(document), m_Index(index) {}
 
-    static Ptr From_DM_Interconnect_GPOut (KConfigDocument* document, int index, const DM_Interconnect_GPOut& entry);
+    static Ptr From_DM_Interconnect_GPOut(KConfigDocument* document, int index, const DM_Interconnect_GPOut& entry);
 
     /** 1 "ctrl" a control output, 5 "c1pl" a partyline; every other function none. */
-    static int GetTargetDataTypeForFunction (int function) noexcept;
-    int GetTargetDataType() const noexcept { return GetTargetDataTypeForFunction (m_Function); }
+    static int GetTargetDataTypeForFunction(int function) noexcept;
+    int GetTargetDataType() const noexcept { return GetTargetDataTypeForFunction(m_Function); }
 
     KConfigDocument* m_pDocument;
     int m_Index;
-    int m_Function = 0;   ///< 0 none, 1 "ctrl", 2 "micKill", 3 "ss", 4 "sm", 5 "c1pl"
+    int m_Function = 0; ///< 0 none, 1 "ctrl", 2 "micKill", 3 "ss", 4 "sm", 5 "c1pl"
     juce::String m_Target;
     bool m_ActiveState = true;
 };
@@ -117,25 +121,25 @@ public:
 
     enum InterconnectType
     {
-        TypeVantor = 1,   ///< "spst:vantor"
-        TypeOltrix = 2    ///< "spst:oltrix"
+        TypeVantor = 1, ///< "spst:vantor"
+        TypeOltrix = 2  ///< "spst:oltrix"
     };
 
     static constexpr int numEntries = 6;
 
-    KInterconnectPatch (int index, KConfigDocument* document, int interconnectType, const juce::String& internalName);
+    KInterconnectPatch(int index, KConfigDocument* document, int interconnectType, const juce::String& internalName);
 
     /** Empties the four arrays and, for a patch of a known type with a document, makes six fresh
         entries in each. Also used by the editor when the patch's type changes. */
-    void _SetupArraysFromInterconnectType (KConfigDocument* document);
+    void _SetupArraysFromInterconnectType(KConfigDocument* document);
 
-    void FindUsage (int dataType, const juce::String& internalName, juce::StringArray& usages) override;
-    void AssetDeleted (int dataType, const juce::String& internalName) override;
-    void ChangeInternalName (int dataType, const juce::String& oldName, const juce::String& newName) override;
+    void FindUsage(int dataType, const juce::String& internalName, juce::StringArray& usages) override;
+    void AssetDeleted(int dataType, const juce::String& internalName) override;
+    void ChangeInternalName(int dataType, const juce::String& oldName, const juce::String& newName) override;
     juce::uint32 GetHash() override;
 
     /** Same interconnect type; the lines and entries are not compared. */
-    bool CompareDLBICustomContent (KDataListBaseItem* other) override;
+    bool CompareDLBICustomContent(KDataListBaseItem* other) override;
 
     //==============================================================================
     // Drop-down enablement for the connect-patch editors. Entry is the drop-down entry class
@@ -143,7 +147,7 @@ public:
 
     /** True when an inbound (or, failing that, an outbound) line uses the entry's item or analog id. */
     template <class Entry>
-    bool IsUsingDLAudioItem (const Entry* entry, bool inbound, bool outbound) const
+    bool IsUsingDLAudioItem(const Entry* entry, bool inbound, bool outbound) const
     {
         if (entry == nullptr)
             return false;
@@ -169,25 +173,26 @@ public:
 
     /** Offers only what no inbound line uses yet (nothing happens for a position without a line). */
     template <class Entry>
-    void DisableUsedDLAudioFromExt (int linePosition, const juce::ReferenceCountedArray<Entry>* entries) const
+    void DisableUsedDLAudioFromExt(int linePosition, const juce::ReferenceCountedArray<Entry>* entries) const
     {
         if (linePosition < m_InChannels.size())
-            _DisableUsedAudio (entries, true, false);
+            _DisableUsedAudio(entries, true, false);
     }
 
     /** Offers only what no outbound line uses yet. */
     template <class Entry>
-    void DisableUsedDLAudioToExt (int /*linePosition*/, const juce::ReferenceCountedArray<Entry>* entries) const
+    void DisableUsedDLAudioToExt(int /*linePosition*/, const juce::ReferenceCountedArray<Entry>* entries) const
     {
-        _DisableUsedAudio (entries, false, true);
+        _DisableUsedAudio(entries, false, true);
     }
 
     /** Disables the items that an inbound line of that channel type already feeds. */
     template <class Entry>
-    void UpdateItemsEnablementForFunction_VantorToKorvane_Audio (int channelType, const juce::ReferenceCountedArray<Entry>* entries) const
+    void UpdateItemsEnablementForFunction_VantorToKorvane_Audio(int channelType,
+                                                                const juce::ReferenceCountedArray<Entry>* entries) const
     {
-        const int expected = _ExpectedInboundAudioDataType (channelType);
-        _UpdateEnablement (entries, [this, channelType, expected] (int itemType, const juce::String& name) {
+        const int expected = _ExpectedInboundAudioDataType(channelType);
+        _UpdateEnablement(entries, [this, channelType, expected](int itemType, const juce::String& name) {
             for (auto* line : m_InChannels)
                 if (line->m_ChannelType == channelType && expected == itemType && line->m_ChannelName == name)
                     return true;
@@ -197,10 +202,11 @@ public:
 
     /** Disables the targets that a general-purpose output with that function already names. */
     template <class Entry>
-    void UpdateItemsEnablementForFunction_ExtToK_GPO (int function, const juce::ReferenceCountedArray<Entry>* entries) const
+    void UpdateItemsEnablementForFunction_ExtToK_GPO(int function,
+                                                     const juce::ReferenceCountedArray<Entry>* entries) const
     {
-        const int expected = KInterconnectPatch_GPOut::GetTargetDataTypeForFunction (function);
-        _UpdateEnablement (entries, [this, function, expected] (int itemType, const juce::String& name) {
+        const int expected = KInterconnectPatch_GPOut::GetTargetDataTypeForFunction(function);
+        _UpdateEnablement(entries, [this, function, expected](int itemType, const juce::String& name) {
             for (auto* entry : m_GPOuts)
                 if (entry->m_Function == function && expected == itemType && entry->m_Target == name)
                     return true;
@@ -210,10 +216,11 @@ public:
 
     /** Disables the targets that a general-purpose input with that function already names. */
     template <class Entry>
-    void UpdateItemsEnablementForFunction_KToExt_GPI (int function, const juce::ReferenceCountedArray<Entry>* entries) const
+    void UpdateItemsEnablementForFunction_KToExt_GPI(int function,
+                                                     const juce::ReferenceCountedArray<Entry>* entries) const
     {
-        const int expected = KInterconnectPatch_GPIn::GetTargetDataTypeForFunction (function);
-        _UpdateEnablement (entries, [this, function, expected] (int itemType, const juce::String& name) {
+        const int expected = KInterconnectPatch_GPIn::GetTargetDataTypeForFunction(function);
+        _UpdateEnablement(entries, [this, function, expected](int itemType, const juce::String& name) {
             for (auto* entry : m_GPIns)
                 if (entry->m_Function == function && expected == itemType && entry->m_Target == name)
                     return true;
@@ -231,13 +238,13 @@ public:
     juce::ReferenceCountedArray<KInterconnectPatch_KToExtChannel> m_OutChannels;
     juce::ReferenceCountedArray<KInterconnectPatch_GPIn> m_GPIns;
     juce::ReferenceCountedArray<KInterconnectPatch_GPOut> m_GPOuts;
-    int m_PatchId = 0;   ///< Oltrix patches only
+    int m_PatchId = 0; ///< Oltrix patches only
 
 private:
-    static int _ExpectedInboundAudioDataType (int channelType) noexcept;
+    static int _ExpectedInboundAudioDataType(int channelType) noexcept;
 
     template <class Entry>
-    void _DisableUsedAudio (const juce::ReferenceCountedArray<Entry>* entries, bool inbound, bool outbound) const
+    void _DisableUsedAudio(const juce::ReferenceCountedArray<Entry>* entries, bool inbound, bool outbound) const
     {
         if (entries == nullptr)
             return;
@@ -246,14 +253,14 @@ private:
             if (entry == nullptr)
                 continue;
             if (entry->configItem == nullptr && entry->children.size() > 0)
-                _DisableUsedAudio (&entry->children, inbound, outbound);
+                _DisableUsedAudio(&entry->children, inbound, outbound);
             else
-                entry->enabled = ! IsUsingDLAudioItem (entry, inbound, outbound);
+                entry->enabled = ! IsUsingDLAudioItem(entry, inbound, outbound);
         }
     }
 
     template <class Entry, class UsedTest>
-    static void _UpdateEnablement (const juce::ReferenceCountedArray<Entry>* entries, const UsedTest& isUsed)
+    static void _UpdateEnablement(const juce::ReferenceCountedArray<Entry>* entries, const UsedTest& isUsed)
     {
         if (entries == nullptr)
             return;
@@ -262,8 +269,8 @@ private:
             if (entry == nullptr)
                 continue;
             if (const auto* item = entry->configItem.get())
-                entry->enabled = ! isUsed (item->GetItemType(), item->GetInternalName());
-            _UpdateEnablement (&entry->children, isUsed);
+                entry->enabled = ! isUsed(item->GetItemType(), item->GetInternalName());
+            _UpdateEnablement(&entry->children, isUsed);
         }
     }
 };

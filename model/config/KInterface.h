@@ -11,19 +11,19 @@ class KInterface : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<KInterface>;
 
-    KInterface (KConfigDocument* document, int index) noexcept : m_pDocument (document), m_Index (index) {}
+    KInterface(KConfigDocument* document, int index) noexcept : m_pDocument(document), m_Index(index) {}
 
-    void SetProgramSource (const juce::String& internalName);
-    void SetPartylines (const juce::StringArray& names);
+    void SetProgramSource(const juce::String& internalName);
+    void SetPartylines(const juce::StringArray& names);
 
     /** Fills a native interface; a program input the native model lacks is reported in an error box,
         partylines it lacks are dropped. */
-    void To_DM_Interface (DM_Interface& record, bool functionalityEnabled);
+    void To_DM_Interface(DM_Interface& record, bool functionalityEnabled);
 
     /** Reads the values back ("itfFctEn" is not read). */
-    void From_DM_Interface (const DM_Interface& record);
+    void From_DM_Interface(const DM_Interface& record);
 
-    bool Compare (const KInterface* other) const;
+    bool Compare(const KInterface* other) const;
 
     /** Sidetone levels of the native record: split mode on gives 0, off -63; read back, -62 and above is on. */
     static constexpr int splitModeLevel = 0;
@@ -31,9 +31,9 @@ public:
 
     KConfigDocument* m_pDocument;
     int m_Index;
-    int m_GPIFunction = 0;         ///< 0 none, 1 "callIn", 2 "micKill", 3 "tlkIn"
+    int m_GPIFunction = 0; ///< 0 none, 1 "callIn", 2 "micKill", 3 "tlkIn"
     bool m_GPIActiveLow = false;
-    int m_GPOFunction = 0;         ///< 0 none, 1 "callOut", 2 "tlkOut"
+    int m_GPOFunction = 0; ///< 0 none, 1 "callOut", 2 "tlkOut"
     bool m_GPOActiveLow = false;
     juce::String m_ProgramSource;
     juce::StringArray m_Partylines;

@@ -1,6 +1,6 @@
 #include "model/config/KKWLANConfig.h"
 
-void KKWLANConfig::SetUserManagementType (int userManagementType)
+void KKWLANConfig::SetUserManagementType(int userManagementType)
 {
     if (userManagementType == m_UserManagementType)
         return;
@@ -10,7 +10,7 @@ void KKWLANConfig::SetUserManagementType (int userManagementType)
     if (userManagementType == UserManagementStrict)
     {
         if (m_Users.GetCount() == 0 && m_pDocument != nullptr)
-            m_pDocument->AddNewAsset (DT_WirelessUser);
+            m_pDocument->AddNewAsset(DT_WirelessUser);
     }
     else if (m_Users.GetOwner() != nullptr)
     {
@@ -18,7 +18,7 @@ void KKWLANConfig::SetUserManagementType (int userManagementType)
         while (m_Users.GetCount() > 0)
         {
             const int before = m_Users.GetCount();
-            m_Users.Delete (m_Users.GetItem (0)->GetInternalName(), true);
+            m_Users.Delete(m_Users.GetItem(0)->GetInternalName(), true);
             if (m_Users.GetCount() >= before)
                 break;
         }
@@ -29,5 +29,5 @@ void KKWLANConfig::SetUserManagementType (int userManagementType)
     }
 
     if (m_pDocument != nullptr)
-        m_pDocument->SetModifiedFlag (true);
+        m_pDocument->SetModifiedFlag(true);
 }

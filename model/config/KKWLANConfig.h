@@ -13,15 +13,15 @@ class KKWLANConfig
 public:
     enum UserManagementType
     {
-        UserManagementNone   = 0,
+        UserManagementNone = 0,
         UserManagementStrict = 1
     };
 
-    explicit KKWLANConfig (KConfigDocument* document) : m_pDocument (document), m_Users (document) {}
+    explicit KKWLANConfig(KConfigDocument* document) : m_pDocument(document), m_Users(document) {}
 
     /** Switching to strict management makes a first user when there is none; any other type removes
         every user, each reported as deleted. Nothing happens when the type does not change. */
-    void SetUserManagementType (int userManagementType);
+    void SetUserManagementType(int userManagementType);
 
     KConfigDocument* m_pDocument;
     bool m_UsingKWLAN = false;
@@ -29,5 +29,5 @@ public:
     DataList<KKWLANUser> m_Users;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE (KKWLANConfig)
+    JUCE_DECLARE_NON_COPYABLE(KKWLANConfig)
 };

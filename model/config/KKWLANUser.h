@@ -11,17 +11,17 @@ public:
 
     enum ValueId
     {
-        ValuePasswordHash = 0   ///< KV_String, hexadecimal text as the user editor stores it
+        ValuePasswordHash = 0 ///< KV_String, hexadecimal text as the user editor stores it
     };
 
-    KKWLANUser (KConfigDocument* document, const juce::String& internalName);
+    KKWLANUser(KConfigDocument* document, const juce::String& internalName);
 
-    void FindUsage (int, const juce::String&, juce::StringArray&) override {}
-    void AssetDeleted (int, const juce::String&) override {}
+    void FindUsage(int, const juce::String&, juce::StringArray&) override {}
+    void AssetDeleted(int, const juce::String&) override {}
     juce::uint32 GetHash() override;
 
     /** Every value equal to the other's value of the same id. */
-    bool CompareDLBICustomContent (KDataListBaseItem* other) override;
+    bool CompareDLBICustomContent(KDataListBaseItem* other) override;
 
     juce::String GetPasswordHash() const;
 };

@@ -15,29 +15,29 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<KKeySet>;
 
     /** Makes the kind's keys, each with no destination. */
-    KKeySet (KConfigDocument* document, int kind);
+    KKeySet(KConfigDocument* document, int kind);
 
     /** The number of keys of a key-set kind; 0 for a value that is no key-set kind. */
-    static int GetKeyCountForKind (int kind) noexcept;
+    static int GetKeyCountForKind(int kind) noexcept;
 
     int GetKind() const noexcept { return m_Kind; }
     int GetCount() const noexcept { return m_Keys.size(); }
-    KChannelConfig* GetKey (int index) const noexcept { return m_Keys[index].get(); }
+    KChannelConfig* GetKey(int index) const noexcept { return m_Keys[index].get(); }
     const juce::ReferenceCountedArray<KChannelConfig>& GetKeys() const noexcept { return m_Keys; }
 
     /** Beltpack main keys: key 0 is "left", key 1 "right". */
-    void To_DM_KeySet_BP (DM_KeySet_BP& keySet);
-    void From_DM_KeySet_BP (const DM_KeySet_BP& keySet);
+    void To_DM_KeySet_BP(DM_KeySet_BP& keySet);
+    void From_DM_KeySet_BP(const DM_KeySet_BP& keySet);
 
     /** Beltpack alternate keys: keys 0 and 1 into the first record, keys 2 and 3 into the second. */
-    void To_DM_BeltpackAltKeySet (DM_KeySet_BP& first, DM_KeySet_BP& second);
-    void From_DM_BeltpackAltKeySet (const DM_KeySet_BP& first, const DM_KeySet_BP& second);
+    void To_DM_BeltpackAltKeySet(DM_KeySet_BP& first, DM_KeySet_BP& second);
+    void From_DM_BeltpackAltKeySet(const DM_KeySet_BP& first, const DM_KeySet_BP& second);
 
     /** Clears the destination of every key that names the deleted asset. */
-    void AssetDeleted (int dataType, const juce::String& internalName);
+    void AssetDeleted(int dataType, const juce::String& internalName);
 
     /** Same kind and keys with equal destination and options (alternate texts are not compared). */
-    bool Compare (const KKeySet* other) const;
+    bool Compare(const KKeySet* other) const;
 
     /** From the kind, each key as list element n of its key hash. */
     juce::uint32 GetHash() const;
@@ -48,5 +48,5 @@ private:
     const int m_Kind;
     juce::ReferenceCountedArray<KChannelConfig> m_Keys;
 
-    JUCE_DECLARE_NON_COPYABLE (KKeySet)
+    JUCE_DECLARE_NON_COPYABLE(KKeySet)
 };

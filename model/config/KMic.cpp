@@ -13,13 +13,13 @@ struct InitialValues
 };
 
 const InitialValues initialValues[] = {
-    { DT_HeadsetMic,   false, true, true,  46 },
-    { DT_GooseneckMic, true,  true, true,  40 },
-    { DT_KWLANMic,     false, true, false, 42 },
+    { DT_HeadsetMic, false, true, true, 46 },
+    { DT_GooseneckMic, true, true, true, 40 },
+    { DT_KWLANMic, false, true, false, 42 },
 };
 } // namespace
 
-KMic::KMic (KConfigDocument* document, int micKind) : m_pDocument (document), m_MicKind (micKind)
+KMic::KMic(KConfigDocument* document, int micKind) : m_pDocument(document), m_MicKind(micKind)
 {
     for (const auto& values : initialValues)
     {
@@ -32,7 +32,7 @@ KMic::KMic (KConfigDocument* document, int micKind) : m_pDocument (document), m_
     }
 }
 
-void KMic::To_DM_MicrophoneInput (DM_MicrophoneInput& block) const
+void KMic::To_DM_MicrophoneInput(DM_MicrophoneInput& block) const
 {
     block.bandpassFilter = m_BandpassFilter;
     block.inputLimiter = m_InputLimiter;
@@ -43,10 +43,10 @@ void KMic::To_DM_MicrophoneInput (DM_MicrophoneInput& block) const
     block.electret = m_Electret;
 }
 
-bool KMic::Compare (const KMic* other) const
+bool KMic::Compare(const KMic* other) const
 {
     return other != nullptr && other->m_MicKind == m_MicKind && other->m_Electret == m_Electret
-        && other->m_BandpassFilter == m_BandpassFilter && other->m_InputLimiter == m_InputLimiter
-        && other->m_Gain == m_Gain && other->m_VOXReleaseTime == m_VOXReleaseTime
-        && other->m_VOXThreshold == m_VOXThreshold && other->m_OutputLimit == m_OutputLimit;
+           && other->m_BandpassFilter == m_BandpassFilter && other->m_InputLimiter == m_InputLimiter
+           && other->m_Gain == m_Gain && other->m_VOXReleaseTime == m_VOXReleaseTime
+           && other->m_VOXThreshold == m_VOXThreshold && other->m_OutputLimit == m_OutputLimit;
 }

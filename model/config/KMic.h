@@ -11,12 +11,12 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<KMic>;
 
     /** A microphone of that kind (a DataTypes value 25, 26 or 27) with the kind's initial values. */
-    KMic (KConfigDocument* document, int micKind);
+    KMic(KConfigDocument* document, int micKind);
 
     /** Writes the microphone into a native microphone block. */
-    void To_DM_MicrophoneInput (DM_MicrophoneInput& block) const;
+    void To_DM_MicrophoneInput(DM_MicrophoneInput& block) const;
 
-    bool Compare (const KMic* other) const;
+    bool Compare(const KMic* other) const;
 
     KConfigDocument* m_pDocument;
     int m_MicKind;

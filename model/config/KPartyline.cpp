@@ -4,11 +4,11 @@
 
 juce::uint32 KPartyline::GetHash()
 {
-    return KHash().AddText (m_InternalName).AddText (m_MulticastAddress).Get();
+    return KHash().AddText(m_InternalName).AddText(m_MulticastAddress).Get();
 }
 
-bool KPartyline::CompareDLBICustomContent (KDataListBaseItem* other)
+bool KPartyline::CompareDLBICustomContent(KDataListBaseItem* other)
 {
-    auto* partyline = dynamic_cast<KPartyline*> (other);
+    auto* partyline = dynamic_cast<KPartyline*>(other);
     return partyline != nullptr && partyline->m_MulticastAddress == m_MulticastAddress;
 }

@@ -9,17 +9,17 @@ class KPublicAddress : public KDataListBaseItem
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<KPublicAddress>;
 
-    KPublicAddress (KConfigDocument* document, const juce::String& internalName)
-        : KDataListBaseItem (document, DT_PublicAddress, internalName)
+    KPublicAddress(KConfigDocument* document, const juce::String& internalName)
+        : KDataListBaseItem(document, DT_PublicAddress, internalName)
     {
     }
 
-    void FindUsage (int, const juce::String&, juce::StringArray&) override {}
-    void AssetDeleted (int, const juce::String&) override {}
+    void FindUsage(int, const juce::String&, juce::StringArray&) override {}
+    void AssetDeleted(int, const juce::String&) override {}
     juce::uint32 GetHash() override;
-    bool CompareDLBICustomContent (KDataListBaseItem* other) override;
+    bool CompareDLBICustomContent(KDataListBaseItem* other) override;
 
-    juce::String m_MulticastAddress;  ///< dotted IPv4 text
-    juce::String m_SDP;               ///< the stream's complete SDP text
+    juce::String m_MulticastAddress; ///< dotted IPv4 text
+    juce::String m_SDP;              ///< the stream's complete SDP text
     juce::String m_StreamName;
 };

@@ -9,9 +9,9 @@
 namespace
 {
 /** The key-set kinds of a device type, in the order a role holds them. */
-juce::Array<int> KeySetKindsForDeviceType (int deviceType)
+juce::Array<int> KeySetKindsForDeviceType(int deviceType)
 {
-    if (IsSpeakerStationDeviceType (deviceType))
+    if (IsSpeakerStationDeviceType(deviceType))
         return { DT_SpeakerStationMain2WaysKeySet, DT_SpeakerStationMain1WayKeySet, DT_SpeakerStationAltKeySet };
     if (deviceType == DeviceType_Beltpack || deviceType == DeviceType_Wallmount)
         return { DT_BeltpackMainKeySet, DT_BeltpackAltKeySet };
@@ -20,71 +20,70 @@ juce::Array<int> KeySetKindsForDeviceType (int deviceType)
     return {};
 }
 
-void KeysToNative (KKeySet* keySet, DM_BaseChannelsKeySet& native)
+void KeysToNative(KKeySet* keySet, DM_BaseChannelsKeySet& native)
 {
     if (keySet == nullptr)
         return;
     for (int n = 0; n < keySet->GetCount() && n < (int) native.keys.size(); ++n)
-        keySet->GetKey (n)->To_DM_KeySetConfig (native.keys[(size_t) n]);
+        keySet->GetKey(n)->To_DM_KeySetConfig(native.keys[(size_t) n]);
 }
 } // namespace
 
-KRole::KRole (KConfigDocument* document, int deviceType, const juce::String& internalName)
-    : KDataListItemWithDefault (document, GetDataTypeForDeviceType (deviceType), internalName),
-      m_DeviceType (deviceType)
+KRole::KRole(KConfigDocument* document, int deviceType, const juce::String& internalName)
+    : KDataListItemWithDefault(document, GetDataTypeForDeviceType(deviceType), internalName), m_DeviceType(deviceType)
 {
-    _PrepareData (document);
+    _PrepareData(document);
 }
 
-int KRole::GetDataTypeForDeviceType (int deviceType) noexcept
+int KRole::GetDataTypeForDeviceType(int deviceType) noexcept
 {
-    if (IsSpeakerStationDeviceType (deviceType))
+    if (IsSpeakerStationDeviceType(deviceType))
         return DT_SpeakerStationRole;
     switch (deviceType)
     {
-        case DeviceType_Beltpack:  return DT_BeltpackRole;
+        case DeviceType_Beltpack: return DT_BeltpackRole;
         case DeviceType_Wallmount: return DT_WallmountRole;
-        case DeviceType_KWLAN:     return DT_KWLANRole;
-        default:                   return DT_None;
+        case DeviceType_KWLAN: return DT_KWLANRole;
+        default: return DT_None;
     }
 }
 
-void KRole::_PrepareData (KConfigDocument* document)
+void KRole::_PrepareData(KConfigDocument* document)
 {
     m_KeySets.clear();
     m_KWLANUsers.clear();
-    for (int kind : KeySetKindsForDeviceType (m_DeviceType))
-        m_KeySets.add (new KKeySet (document, kind));
+    for (int kind : KeySetKindsForDeviceType(m_DeviceType))
+        m_KeySets.add(new KKeySet(document, kind));
 }
 
-void KRole::FindUsage (int dataType, const juce::String& internalName, juce::StringArray& usages)
+void KRole::FindUsage(int dataType, const juce::String& internalName, juce::StringArray& usages)
 {
     juce::StringArray found;
     for (auto* keySet : m_KeySets)
         for (int n = 0; n < keySet->GetCount(); ++n)
         {
-            const auto* key = keySet->GetKey (n);
+            const auto* key = keySet->GetKey(n);
             if (key->m_DestinationType == dataType && key->m_DestinationName == internalName)
-                found.add ("KetSet #" + juce::String (n + 1));
+                found.add("KetSet #" + juce::String(n + 1));
         }
 
     if (dataType == DT_ProgramInput && m_ProgramSource == internalName)
-        found.add ("Program Source");
-    else if (dataType == DT_WirelessUser && m_KWLANUsers.contains (internalName))
-        found.add ("Wireless User");
+        found.add("Program Source");
+    else if (dataType == DT_WirelessUser && m_KWLANUsers.contains(internalName))
+        found.add("Wireless User");
 
-    const auto prefix = "Role '" + ItemIdentity::GetDisplayName (m_InternalName) + "', ";
+    const auto prefix = "Role '" + ItemIdentity::GetDisplayName(m_InternalName) + "', ";
     for (auto& line : found)
-        usages.add (prefix + line);
+        usages.add(prefix + line);
 }
 
-void KRole::AssetDeleted (int dataType, const juce::String& internalName)
+void KRole::AssetDeleted(int dataType, const juce::String& internalName)
 {
     if (dataType == DT_WirelessUser)
     {
         for (int i = m_KWLANUsers.size(); --i >= 0;)
             if (m_KWLANUsers[i] == internalName)
-                m_KWLANUsers.remove (i);
+                m_KWLANUsers.remove(i);
     }
     else if (dataType == DT_ProgramInput && m_ProgramSource == internalName)
     {
@@ -92,10 +91,10 @@ void KRole::AssetDeleted (int dataType, const juce::String& internalName)
     }
 
     for (auto* keySet : m_KeySets)
-        keySet->AssetDeleted (dataType, internalName);
+        keySet->AssetDeleted(dataType, internalName);
 }
 
-void KRole::ChangeInternalName (int dataType, const juce::String& oldName, const juce::String& newName)
+void KRole::ChangeInternalName(int dataType, const juce::String& oldName, const juce::String& newName)
 {
     if (dataType == DT_ProgramInput)
     {
@@ -117,10 +116,10 @@ void KRole::ChangeInternalName (int dataType, const juce::String& oldName, const
     for (auto* keySet : m_KeySets)
         for (auto* key : keySet->GetKeys())
             if (key->m_DestinationName == oldName && (isRole || key->m_DestinationType == dataType))
-                key->SetChannelIdentity (key->m_DestinationType, newName);
+                key->SetChannelIdentity(key->m_DestinationType, newName);
 }
 
-void KRole::ChangeControlOutputType (const juce::String& controlOutputName)
+void KRole::ChangeControlOutputType(const juce::String& controlOutputName)
 {
     auto* document = GetDocument();
     if (document == nullptr)
@@ -131,7 +130,7 @@ void KRole::ChangeControlOutputType (const juce::String& controlOutputName)
         {
             if (key->m_DestinationName != controlOutputName)
                 continue;
-            if (auto output = document->FindControlOutput (controlOutputName))
+            if (auto output = document->FindControlOutput(controlOutputName))
             {
                 if (output->m_ControlOutputType == KControlOutput::PushButton)
                     key->m_TalkMode = KChannelConfig::TalkPush;
@@ -141,7 +140,7 @@ void KRole::ChangeControlOutputType (const juce::String& controlOutputName)
         }
 }
 
-void KRole::ToggleMenuAccess (int bits)
+void KRole::ToggleMenuAccess(int bits)
 {
     const int before = m_MenuAccess;
     if ((m_MenuAccess & bits) != 0)
@@ -152,7 +151,7 @@ void KRole::ToggleMenuAccess (int bits)
         _MarkModified();
 }
 
-void KRole::SetProgramSource (const juce::String& internalName)
+void KRole::SetProgramSource(const juce::String& internalName)
 {
     if (internalName == m_ProgramSource)
         return;
@@ -160,7 +159,7 @@ void KRole::SetProgramSource (const juce::String& internalName)
     _MarkModified();
 }
 
-void KRole::SetKWLANUsers (const juce::StringArray& users)
+void KRole::SetKWLANUsers(const juce::StringArray& users)
 {
     if (users == m_KWLANUsers)
         return;
@@ -168,15 +167,15 @@ void KRole::SetKWLANUsers (const juce::StringArray& users)
     _MarkModified();
 }
 
-void KRole::AddKWLANUser (const juce::String& userName)
+void KRole::AddKWLANUser(const juce::String& userName)
 {
-    if (m_KWLANUsers.contains (userName))
+    if (m_KWLANUsers.contains(userName))
         return;
-    m_KWLANUsers.add (userName);
+    m_KWLANUsers.add(userName);
     _MarkModified();
 }
 
-KKeySet::Ptr KRole::GetKeyset (int kind) const
+KKeySet::Ptr KRole::GetKeyset(int kind) const
 {
     for (auto* keySet : m_KeySets)
         if (keySet->GetKind() == kind)
@@ -184,7 +183,7 @@ KKeySet::Ptr KRole::GetKeyset (int kind) const
     return nullptr;
 }
 
-bool KRole::_IsDestinationUsed (int dataType, const juce::String& internalName) const
+bool KRole::_IsDestinationUsed(int dataType, const juce::String& internalName) const
 {
     for (auto* keySet : m_KeySets)
         for (auto* key : keySet->GetKeys())
@@ -196,20 +195,27 @@ bool KRole::_IsDestinationUsed (int dataType, const juce::String& internalName) 
 juce::uint32 KRole::GetHash()
 {
     KHash hash;
-    hash.AddText (m_InternalName).AddInt (m_LockFrontPanelMode).AddInt (m_LockFrontPanelPin).AddInt (m_MenuAccess)
-        .AddInt (m_DisplayBrightness).AddFlag (m_DarkScreenSaver).AddText (m_ProgramSource).AddInt (m_IFBDim)
-        .AddInt (m_RolePriority).AddFlag (m_DisableMicKill);
+    hash.AddText(m_InternalName)
+        .AddInt(m_LockFrontPanelMode)
+        .AddInt(m_LockFrontPanelPin)
+        .AddInt(m_MenuAccess)
+        .AddInt(m_DisplayBrightness)
+        .AddFlag(m_DarkScreenSaver)
+        .AddText(m_ProgramSource)
+        .AddInt(m_IFBDim)
+        .AddInt(m_RolePriority)
+        .AddFlag(m_DisableMicKill);
     for (int i = 0; i < m_KeySets.size(); ++i)
-        hash.AddElement (i, m_KeySets.getObjectPointerUnchecked (i)->GetHash());
+        hash.AddElement(i, m_KeySets.getObjectPointerUnchecked(i)->GetHash());
     if (m_IsDefault)
-        hash.AddText (m_InternalName);
-    hash.AddTextList (m_KWLANUsers);
+        hash.AddText(m_InternalName);
+    hash.AddTextList(m_KWLANUsers);
     return hash.Get();
 }
 
-bool KRole::CompareDLBICustomContent (KDataListBaseItem* other)
+bool KRole::CompareDLBICustomContent(KDataListBaseItem* other)
 {
-    auto* role = dynamic_cast<KRole*> (other);
+    auto* role = dynamic_cast<KRole*>(other);
     if (role == nullptr)
         return false;
 
@@ -222,13 +228,13 @@ bool KRole::CompareDLBICustomContent (KDataListBaseItem* other)
         return false;
 
     for (int i = 0; i < m_KeySets.size(); ++i)
-        if (! m_KeySets.getObjectPointerUnchecked (i)->Compare (role->m_KeySets.getObjectPointerUnchecked (i)))
+        if (! m_KeySets.getObjectPointerUnchecked(i)->Compare(role->m_KeySets.getObjectPointerUnchecked(i)))
             return false;
     return true;
 }
 
-std::unique_ptr<DM_Role> KRole::Create_DM_Role (KConfigDocument* document, const DM_KWLANUserList& users,
-                                                bool messageRecording)
+std::unique_ptr<DM_Role> KRole::Create_DM_Role(KConfigDocument* document, const DM_KWLANUserList& users,
+                                               bool messageRecording)
 {
     for (auto* keySet : m_KeySets)
         for (auto* key : keySet->GetKeys())
@@ -238,14 +244,14 @@ std::unique_ptr<DM_Role> KRole::Create_DM_Role (KConfigDocument* document, const
     const auto name = m_InternalName.toStdString();
     const bool isKWLAN = m_DeviceType == DeviceType_KWLAN;
 
-    if (IsSpeakerStationDeviceType (m_DeviceType))
-        role = std::make_unique<DM_Role_SPST> (name);
+    if (IsSpeakerStationDeviceType(m_DeviceType))
+        role = std::make_unique<DM_Role_SPST>(name);
     else if (m_DeviceType == DeviceType_Beltpack)
-        role = std::make_unique<DM_Role_BP> (name);
+        role = std::make_unique<DM_Role_BP>(name);
     else if (m_DeviceType == DeviceType_Wallmount)
-        role = std::make_unique<DM_Role_WMBP> (name);
+        role = std::make_unique<DM_Role_WMBP>(name);
     else if (isKWLAN)
-        role = std::make_unique<DM_Role_KWLAN> (name);
+        role = std::make_unique<DM_Role_KWLAN>(name);
     else
         return nullptr;
 
@@ -267,36 +273,36 @@ std::unique_ptr<DM_Role> KRole::Create_DM_Role (KConfigDocument* document, const
     role->IFBdim = m_IFBDim;
     role->rolePriority = (uint32_t) m_RolePriority;
 
-    role->programSource = document != nullptr ? document->Find_DM_ProgramSource (m_ProgramSource) : nullptr;
+    role->programSource = document != nullptr ? document->Find_DM_ProgramSource(m_ProgramSource) : nullptr;
     if (m_ProgramSource.isNotEmpty() && role->programSource == nullptr)
-        QuestionAsker::Message (QuestionAsker::IconError, "ERROR",
-                                "The Program Input '" + m_ProgramSource + "' referred from the Role '"
-                                    + ItemIdentity::GetDisplayName (m_InternalName)
-                                    + "' is not present in the native data model.");
+        QuestionAsker::Message(QuestionAsker::IconError, "ERROR",
+                               "The Program Input '" + m_ProgramSource + "' referred from the Role '"
+                                   + ItemIdentity::GetDisplayName(m_InternalName)
+                                   + "' is not present in the native data model.");
 
-    if (auto* spst = dynamic_cast<DM_Role_SPST*> (role.get()))
+    if (auto* spst = dynamic_cast<DM_Role_SPST*>(role.get()))
     {
         spst->dismickill = m_DisableMicKill;
-        KeysToNative (GetKeyset (DT_SpeakerStationMain2WaysKeySet).get(), spst->mainTwoWayKeySet);
-        KeysToNative (GetKeyset (DT_SpeakerStationMain1WayKeySet).get(), spst->mainOneWayKeySet);
-        KeysToNative (GetKeyset (DT_SpeakerStationAltKeySet).get(), spst->alternateOneWayKeySet);
+        KeysToNative(GetKeyset(DT_SpeakerStationMain2WaysKeySet).get(), spst->mainTwoWayKeySet);
+        KeysToNative(GetKeyset(DT_SpeakerStationMain1WayKeySet).get(), spst->mainOneWayKeySet);
+        KeysToNative(GetKeyset(DT_SpeakerStationAltKeySet).get(), spst->alternateOneWayKeySet);
     }
-    else if (auto* beltpackKeys = dynamic_cast<DM_BeltpackKeySets*> (role.get()))
+    else if (auto* beltpackKeys = dynamic_cast<DM_BeltpackKeySets*>(role.get()))
     {
-        if (auto main = GetKeyset (DT_BeltpackMainKeySet))
-            main->To_DM_KeySet_BP (beltpackKeys->mainKeySet);
-        if (auto alternate = GetKeyset (DT_BeltpackAltKeySet))
-            alternate->To_DM_BeltpackAltKeySet (beltpackKeys->alternateKeySet1, beltpackKeys->alternateKeySet2);
+        if (auto main = GetKeyset(DT_BeltpackMainKeySet))
+            main->To_DM_KeySet_BP(beltpackKeys->mainKeySet);
+        if (auto alternate = GetKeyset(DT_BeltpackAltKeySet))
+            alternate->To_DM_BeltpackAltKeySet(beltpackKeys->alternateKeySet1, beltpackKeys->alternateKeySet2);
     }
-    else if (auto* kwlan = dynamic_cast<DM_Role_KWLAN*> (role.get()))
+    else if (auto* kwlan = dynamic_cast<DM_Role_KWLAN*>(role.get()))
     {
-        KeysToNative (GetKeyset (DT_KWLANMainKeySet).get(), kwlan->mainKeySet);
-        KeysToNative (GetKeyset (DT_KWLANAltKeySet).get(), kwlan->alternateKeySet);
+        KeysToNative(GetKeyset(DT_KWLANMainKeySet).get(), kwlan->mainKeySet);
+        KeysToNative(GetKeyset(DT_KWLANAltKeySet).get(), kwlan->alternateKeySet);
 
         std::vector<std::string> names;
         for (auto& userName : m_KWLANUsers)
-            names.push_back (userName.toStdString());
-        _Append_DM_KWLANUsersNamed (kwlan->users, users, names);
+            names.push_back(userName.toStdString());
+        _Append_DM_KWLANUsersNamed(kwlan->users, users, names);
     }
 
     role->msgrec = messageRecording;

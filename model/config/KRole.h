@@ -19,36 +19,36 @@ class KRole : public KDataListItemWithDefault
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<KRole>;
 
-    KRole (KConfigDocument* document, int deviceType, const juce::String& internalName);
+    KRole(KConfigDocument* document, int deviceType, const juce::String& internalName);
 
     /** The role data type of a device type (24 for a device type without roles). */
-    static int GetDataTypeForDeviceType (int deviceType) noexcept;
+    static int GetDataTypeForDeviceType(int deviceType) noexcept;
 
     /** Replaces the key sets by fresh ones of the device type and forgets the wireless users. */
-    void _PrepareData (KConfigDocument* document);
+    void _PrepareData(KConfigDocument* document);
 
-    void FindUsage (int dataType, const juce::String& internalName, juce::StringArray& usages) override;
-    void AssetDeleted (int dataType, const juce::String& internalName) override;
-    void ChangeInternalName (int dataType, const juce::String& oldName, const juce::String& newName) override;
-    void ChangeControlOutputType (const juce::String& controlOutputName) override;
+    void FindUsage(int dataType, const juce::String& internalName, juce::StringArray& usages) override;
+    void AssetDeleted(int dataType, const juce::String& internalName) override;
+    void ChangeInternalName(int dataType, const juce::String& oldName, const juce::String& newName) override;
+    void ChangeControlOutputType(const juce::String& controlOutputName) override;
     juce::uint32 GetHash() override;
-    bool CompareDLBICustomContent (KDataListBaseItem* other) override;
+    bool CompareDLBICustomContent(KDataListBaseItem* other) override;
 
     /** Clears all the bits when any of them is set, else sets them all. */
-    void ToggleMenuAccess (int bits);
+    void ToggleMenuAccess(int bits);
 
-    void SetProgramSource (const juce::String& internalName);
-    void SetKWLANUsers (const juce::StringArray& users);
-    void AddKWLANUser (const juce::String& userName);
+    void SetProgramSource(const juce::String& internalName);
+    void SetKWLANUsers(const juce::StringArray& users);
+    void AddKWLANUser(const juce::String& userName);
 
     /** The first key set of that kind, or null. */
-    KKeySet::Ptr GetKeyset (int kind) const;
+    KKeySet::Ptr GetKeyset(int kind) const;
 
     /** Disables the destinations that a key of this role already uses; a fast role switch to the role
         itself is never offered, one to another role always is. Descends into the children.
         Entry is the drop-down entry class (fields configItem, enabled, children). */
     template <class Entry>
-    void DisableUsedDLDestinationChannels (const juce::ReferenceCountedArray<Entry>* items) const
+    void DisableUsedDLDestinationChannels(const juce::ReferenceCountedArray<Entry>* items) const
     {
         if (items == nullptr)
             return;
@@ -58,34 +58,34 @@ public:
                 continue;
             if (const auto* item = entry->configItem.get())
             {
-                entry->enabled = ! _IsDestinationUsed (item->GetItemType(), item->GetInternalName());
+                entry->enabled = ! _IsDestinationUsed(item->GetItemType(), item->GetInternalName());
                 if (item->GetItemType() == DT_FastRoleSwitch)
                     entry->enabled = item->GetInternalName() != m_InternalName;
             }
-            DisableUsedDLDestinationChannels (&entry->children);
+            DisableUsedDLDestinationChannels(&entry->children);
         }
     }
 
     /** The native role record, or null for a device type without one. Every key first takes the role's
         priority. A program source that the native model lacks is reported in an error box. */
-    std::unique_ptr<DM_Role> Create_DM_Role (KConfigDocument* document, const DM_KWLANUserList& users,
-                                             bool messageRecording);
+    std::unique_ptr<DM_Role> Create_DM_Role(KConfigDocument* document, const DM_KWLANUserList& users,
+                                            bool messageRecording);
 
     int GetDeviceType() const noexcept { return m_DeviceType; }
 
     int m_DeviceType;
-    int m_LockFrontPanelMode = 0;    ///< 0 none, 1 "dl", 2 "hft", 3 "ct"
+    int m_LockFrontPanelMode = 0; ///< 0 none, 1 "dl", 2 "hft", 3 "ct"
     int m_LockFrontPanelPin = -1;
-    int m_MenuAccess = 1933;         ///< DM_MenuAccessBits mask
-    int m_DisplayBrightness = 2;     ///< 0 dark, 1 medium, 2 bright
+    int m_MenuAccess = 1933;     ///< DM_MenuAccessBits mask
+    int m_DisplayBrightness = 2; ///< 0 dark, 1 medium, 2 bright
     bool m_DarkScreenSaver = false;
-    juce::String m_ProgramSource;    ///< internal name, empty for none
+    juce::String m_ProgramSource; ///< internal name, empty for none
     int m_IFBDim = -12;
-    int m_RolePriority = 1;          ///< 0 low, 1 normal, 2 high
-    bool m_DisableMicKill = false;   ///< speaker stations
-    juce::StringArray m_KWLANUsers;  ///< wireless users allowed to take the role
+    int m_RolePriority = 1;         ///< 0 low, 1 normal, 2 high
+    bool m_DisableMicKill = false;  ///< speaker stations
+    juce::StringArray m_KWLANUsers; ///< wireless users allowed to take the role
     juce::ReferenceCountedArray<KKeySet> m_KeySets;
 
 private:
-    bool _IsDestinationUsed (int dataType, const juce::String& internalName) const;
+    bool _IsDestinationUsed(int dataType, const juce::String& internalName) const;
 };

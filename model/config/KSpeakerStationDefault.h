@@ -6,8 +6,10 @@
 class KSpeakerStationDefault : public KDeviceDefaults
 {
 public:
-    explicit KSpeakerStationDefault (KConfigDocument* document) noexcept
-        : KDeviceDefaults (document, DeviceType_SpeakerStation) {}
+    explicit KSpeakerStationDefault(KConfigDocument* document) noexcept
+        : KDeviceDefaults(document, DeviceType_SpeakerStation)
+    {
+    }
 
     std::unique_ptr<DM_DeviceDefault> Create_DM_DeviceDefault() const override;
 

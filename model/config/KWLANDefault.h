@@ -6,7 +6,7 @@
 class KWLANDefault : public KDeviceDefaults
 {
 public:
-    explicit KWLANDefault (KConfigDocument* document) noexcept : KDeviceDefaults (document, DeviceType_KWLAN) {}
+    explicit KWLANDefault(KConfigDocument* document) noexcept : KDeviceDefaults(document, DeviceType_KWLAN) {}
 
     std::unique_ptr<DM_DeviceDefault> Create_DM_DeviceDefault() const override;
 

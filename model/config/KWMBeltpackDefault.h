@@ -6,7 +6,7 @@
 class KWMBeltpackDefault : public KDeviceDefaults
 {
 public:
-    explicit KWMBeltpackDefault (KConfigDocument* document) noexcept : KDeviceDefaults (document, DeviceType_Wallmount) {}
+    explicit KWMBeltpackDefault(KConfigDocument* document) noexcept : KDeviceDefaults(document, DeviceType_Wallmount) {}
 
     std::unique_ptr<DM_DeviceDefault> Create_DM_DeviceDefault() const override;
 

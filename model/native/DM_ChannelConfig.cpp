@@ -5,80 +5,80 @@
 
 using namespace DM_Write;
 
-bool DM_ChannelConfig::writeTo (Value& object, Allocator& allocator) const
+bool DM_ChannelConfig::writeTo(Value& object, Allocator& allocator) const
 {
     if (channel != nullptr)
     {
-        put (object, DMT_ch, channel->name, allocator);
-        putEnum (object, DMT_type, channel->type, DM_H::s_channelTypeStrings, allocator);
+        put(object, DMT_ch, channel->name, allocator);
+        putEnum(object, DMT_type, channel->type, DM_H::s_channelTypeStrings, allocator);
     }
     else
     {
-        put (object, DMT_type, "", allocator);
+        put(object, DMT_type, "", allocator);
     }
     return true;
 }
 
-DM_Channel* DM_ChannelConfig::getChannel (const Value& object, const DM_ChannelList& channels)
+DM_Channel* DM_ChannelConfig::getChannel(const Value& object, const DM_ChannelList& channels)
 {
     std::string name;
-    if (! DM_H::__jget (object, DMT_ch, name))
+    if (! DM_H::__jget(object, DMT_ch, name))
         return nullptr;
 
-    if (auto* index = DM_NameIndex::covering (channels))
-        return index->anyChannel (name);
+    if (auto* index = DM_NameIndex::covering(channels))
+        return index->anyChannel(name);
     for (const auto& candidate : channels)
         if (candidate != nullptr && candidate->name == name)
             return candidate.get();
     return nullptr;
 }
 
-bool DM_TalkChannelConfig::writeTo (Value& object, Allocator& allocator) const
+bool DM_TalkChannelConfig::writeTo(Value& object, Allocator& allocator) const
 {
-    DM_ChannelConfig::writeTo (object, allocator);
-    put (object, DMT_iso, isolate, allocator);
+    DM_ChannelConfig::writeTo(object, allocator);
+    put(object, DMT_iso, isolate, allocator);
     return true;
 }
 
-bool DM_TalkChannelConfig::readFrom (const Value& object)
+bool DM_TalkChannelConfig::readFrom(const Value& object)
 {
-    return DM_H::__jget (object, DMT_iso, isolate);
+    return DM_H::__jget(object, DMT_iso, isolate);
 }
 
-bool DM_PartylineConfig::writeTo (Value& object, Allocator& allocator) const
+bool DM_PartylineConfig::writeTo(Value& object, Allocator& allocator) const
 {
-    DM_TalkChannelConfig::writeTo (object, allocator);
-    put (object, DMT_tlkEn, talkEnabled, allocator);
-    put (object, DMT_callEn, callEnabled, allocator);
-    put (object, DMT_IFBEn, IFBEnabled, allocator);
-    put (object, DMT_quiet, quietEnabled, allocator);
-    putEnum (object, DMT_rolePrty, rolePriority, DM_H::s_rolePriorityStrings, allocator);
+    DM_TalkChannelConfig::writeTo(object, allocator);
+    put(object, DMT_tlkEn, talkEnabled, allocator);
+    put(object, DMT_callEn, callEnabled, allocator);
+    put(object, DMT_IFBEn, IFBEnabled, allocator);
+    put(object, DMT_quiet, quietEnabled, allocator);
+    putEnum(object, DMT_rolePrty, rolePriority, DM_H::s_rolePriorityStrings, allocator);
     return true;
 }
 
-bool DM_PartylineConfig::readFrom (const Value& object)
+bool DM_PartylineConfig::readFrom(const Value& object)
 {
-    DM_TalkChannelConfig::readFrom (object);
-    DM_H::__jget (object, DMT_tlkEn, talkEnabled);
-    DM_H::__jget (object, DMT_callEn, callEnabled);
-    DM_H::__jget (object, DMT_IFBEn, IFBEnabled);
-    DM_H::__jget (object, DMT_quiet, quietEnabled);
+    DM_TalkChannelConfig::readFrom(object);
+    DM_H::__jget(object, DMT_tlkEn, talkEnabled);
+    DM_H::__jget(object, DMT_callEn, callEnabled);
+    DM_H::__jget(object, DMT_IFBEn, IFBEnabled);
+    DM_H::__jget(object, DMT_quiet, quietEnabled);
 
     std::string priority;
-    if (DM_H::__jget (object, DMT_rolePrty, priority))
-        rolePriority = DM_H::enumFromText (priority, DM_H::s_rolePriorityStrings, true);
+    if (DM_H::__jget(object, DMT_rolePrty, priority))
+        rolePriority = DM_H::enumFromText(priority, DM_H::s_rolePriorityStrings, true);
     return true;
 }
 
-bool DM_FastRoleSwitchConfig::writeTo (Value& object, Allocator& allocator) const
+bool DM_FastRoleSwitchConfig::writeTo(Value& object, Allocator& allocator) const
 {
-    DM_ChannelConfig::writeTo (object, allocator);
-    put (object, DMT_alttext, alttext, allocator);
+    DM_ChannelConfig::writeTo(object, allocator);
+    put(object, DMT_alttext, alttext, allocator);
     return true;
 }
 
-bool DM_FastRoleSwitchConfig::readFrom (const Value& object)
+bool DM_FastRoleSwitchConfig::readFrom(const Value& object)
 {
-    DM_H::__jget (object, DMT_alttext, alttext);
+    DM_H::__jget(object, DMT_alttext, alttext);
     return true;
 }

@@ -17,31 +17,31 @@
 class DM_ChannelConfig
 {
 public:
-    explicit DM_ChannelConfig (DM_Channel* referencedChannel = nullptr) : channel (referencedChannel) {}
+    explicit DM_ChannelConfig(DM_Channel* referencedChannel = nullptr) : channel(referencedChannel) {}
     virtual ~DM_ChannelConfig() = default;
 
     /** Appends "ch" (only when a channel is referenced) and "type"; always true. */
-    virtual bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const;
+    virtual bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
 
     /** Reads the class's own options from a "chCfg" object. */
-    virtual bool readFrom (const DM_H::Value& object) { return true; }
+    virtual bool readFrom(const DM_H::Value& object) { return true; }
 
     /** The first channel of the list named by "ch" of the object, whatever its type. */
-    static DM_Channel* getChannel (const DM_H::Value& object, const DM_ChannelList& channels);
+    static DM_Channel* getChannel(const DM_H::Value& object, const DM_ChannelList& channels);
 
     DM_Channel* channel;
 
-    DM_ChannelConfig (const DM_ChannelConfig&) = delete;
-    DM_ChannelConfig& operator= (const DM_ChannelConfig&) = delete;
+    DM_ChannelConfig(const DM_ChannelConfig&) = delete;
+    DM_ChannelConfig& operator=(const DM_ChannelConfig&) = delete;
 };
 
 class DM_TalkChannelConfig : public DM_ChannelConfig
 {
 public:
-    bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
 
     /** Reads "iso"; false when it is missing or no boolean. */
-    bool readFrom (const DM_H::Value& object) override;
+    bool readFrom(const DM_H::Value& object) override;
 
     bool isolate = false;
 
@@ -54,14 +54,14 @@ class DM_PartylineConfig : public DM_TalkChannelConfig
 public:
     using DM_TalkChannelConfig::DM_TalkChannelConfig;
 
-    bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
-    bool readFrom (const DM_H::Value& object) override;
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    bool readFrom(const DM_H::Value& object) override;
 
     bool talkEnabled = true;
     bool callEnabled = true;
     bool IFBEnabled = true;
     bool quietEnabled = false;
-    uint32_t rolePriority = 1;  ///< row of DM_H::s_rolePriorityStrings: "normal"
+    uint32_t rolePriority = 1; ///< row of DM_H::s_rolePriorityStrings: "normal"
 };
 
 class DM_PublicAddressConfig : public DM_TalkChannelConfig
@@ -91,17 +91,21 @@ class DM_FastRoleSwitchConfig : public DM_ChannelConfig
 {
 public:
     /** Refers to a channel that someone else owns (or to none). */
-    explicit DM_FastRoleSwitchConfig (DM_Channel* borrowedChannel, std::string alternativeText = {})
-        : DM_ChannelConfig (borrowedChannel), alttext (std::move (alternativeText)) {}
+    explicit DM_FastRoleSwitchConfig(DM_Channel* borrowedChannel, std::string alternativeText = {})
+        : DM_ChannelConfig(borrowedChannel), alttext(std::move(alternativeText))
+    {
+    }
 
     /** Takes the channel over; it lives exactly as long as this configuration. */
-    explicit DM_FastRoleSwitchConfig (std::unique_ptr<DM_FastRoleSwitch> ownChannel, std::string alternativeText = {})
-        : DM_ChannelConfig (ownChannel.get()), alttext (std::move (alternativeText)), m_ownedChannel (std::move (ownChannel)) {}
+    explicit DM_FastRoleSwitchConfig(std::unique_ptr<DM_FastRoleSwitch> ownChannel, std::string alternativeText = {})
+        : DM_ChannelConfig(ownChannel.get()), alttext(std::move(alternativeText)), m_ownedChannel(std::move(ownChannel))
+    {
+    }
 
-    bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
 
     /** Reads "alttext"; always true. */
-    bool readFrom (const DM_H::Value& object) override;
+    bool readFrom(const DM_H::Value& object) override;
 
     /** True when this configuration deletes its channel. */
     bool ownsChannel() const noexcept { return m_ownedChannel != nullptr; }

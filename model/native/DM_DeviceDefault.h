@@ -18,33 +18,33 @@ public:
     virtual ~DM_DeviceDefault() = default;
 
     /** Appends "type" and then the kind's members; always true. */
-    virtual bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const;
+    virtual bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
 
     /** Reads the kind's members; missing or mistyped members keep their values. */
-    virtual void readFrom (const DM_H::Value& object) = 0;
+    virtual void readFrom(const DM_H::Value& object) = 0;
 
     /** The record of this device kind with its defaults, or nullptr for another value. */
-    static std::unique_ptr<DM_DeviceDefault> create (uint32_t deviceKind);
+    static std::unique_ptr<DM_DeviceDefault> create(uint32_t deviceKind);
 
-    uint32_t type;  ///< row of DM_H::s_deviceDefaultStrings
+    uint32_t type; ///< row of DM_H::s_deviceDefaultStrings
 
-    DM_DeviceDefault (const DM_DeviceDefault&) = delete;
-    DM_DeviceDefault& operator= (const DM_DeviceDefault&) = delete;
+    DM_DeviceDefault(const DM_DeviceDefault&) = delete;
+    DM_DeviceDefault& operator=(const DM_DeviceDefault&) = delete;
 
 protected:
-    explicit DM_DeviceDefault (uint32_t kind) : type (kind) {}
+    explicit DM_DeviceDefault(uint32_t kind) : type(kind) {}
 
-    static void writeFaders (const Faders& faders, DM_H::Value& object, DM_H::Allocator& allocator);
-    static void readFaders (Faders& faders, const DM_H::Value& object);
+    static void writeFaders(const Faders& faders, DM_H::Value& object, DM_H::Allocator& allocator);
+    static void readFaders(Faders& faders, const DM_H::Value& object);
 };
 
 class DM_DeviceDefault_SPST : public DM_DeviceDefault
 {
 public:
-    DM_DeviceDefault_SPST() : DM_DeviceDefault (DM_DK_SPST) {}
+    DM_DeviceDefault_SPST() : DM_DeviceDefault(DM_DK_SPST) {}
 
-    bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
-    void readFrom (const DM_H::Value& object) override;
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void readFrom(const DM_H::Value& object) override;
 
     int32_t masterOutputSpeaker = -12;
     int32_t masterOutputHeadset = -12;
@@ -59,10 +59,10 @@ public:
 class DM_DeviceDefault_BP : public DM_DeviceDefault
 {
 public:
-    DM_DeviceDefault_BP() : DM_DeviceDefault (DM_DK_BP) {}
+    DM_DeviceDefault_BP() : DM_DeviceDefault(DM_DK_BP) {}
 
-    bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
-    void readFrom (const DM_H::Value& object) override;
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void readFrom(const DM_H::Value& object) override;
 
     int32_t masterOutput = -12;
     Faders partylineFaders {};
@@ -75,10 +75,10 @@ public:
 class DM_DeviceDefault_KWLAN : public DM_DeviceDefault
 {
 public:
-    DM_DeviceDefault_KWLAN() : DM_DeviceDefault (DM_DK_KWLAN) {}
+    DM_DeviceDefault_KWLAN() : DM_DeviceDefault(DM_DK_KWLAN) {}
 
-    bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
-    void readFrom (const DM_H::Value& object) override;
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void readFrom(const DM_H::Value& object) override;
 
     Faders partylineFaders {};
     int32_t sidetoneFader = -63;
@@ -89,10 +89,10 @@ public:
 class DM_DeviceDefault_WMBP : public DM_DeviceDefault
 {
 public:
-    DM_DeviceDefault_WMBP() : DM_DeviceDefault (DM_DK_WMBP) {}
+    DM_DeviceDefault_WMBP() : DM_DeviceDefault(DM_DK_WMBP) {}
 
-    bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
-    void readFrom (const DM_H::Value& object) override;
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void readFrom(const DM_H::Value& object) override;
 
     int32_t masterOutputSpeaker = -12;
     int32_t masterOutputHeadset = -12;

@@ -24,13 +24,13 @@ class DM_FandorRLNSystem
 {
 public:
     /** Bits of the device-kind mask of readFrom: a record kind is read only when its bit is set. */
-    static constexpr uint32_t maskBeltpack       = 0x01;
-    static constexpr uint32_t maskWMBeltpack     = 0x02;
+    static constexpr uint32_t maskBeltpack = 0x01;
+    static constexpr uint32_t maskWMBeltpack = 0x02;
     static constexpr uint32_t maskSpeakerStation = 0x04;
-    static constexpr uint32_t maskKWLAN          = 0x08;
-    static constexpr uint32_t maskVantor         = 0x10;
-    static constexpr uint32_t maskOltrix         = 0x20;
-    static constexpr uint32_t maskAll            = 0xffff;
+    static constexpr uint32_t maskKWLAN = 0x08;
+    static constexpr uint32_t maskVantor = 0x10;
+    static constexpr uint32_t maskOltrix = 0x20;
+    static constexpr uint32_t maskAll = 0xffff;
 
     /** The version of the documents this model writes. */
     static constexpr uint32_t currentVersion = 0x02040000;
@@ -47,13 +47,13 @@ public:
     virtual void cleanup() { localCleanup(); }
 
     /** Appends the whole document to an empty object. */
-    virtual void writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const;
+    virtual void writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
 
     /** Replaces the whole content by what the object holds; never fails. */
-    virtual bool readFrom (uint32_t deviceKindMask, const DM_H::Value& object);
+    virtual bool readFrom(uint32_t deviceKindMask, const DM_H::Value& object);
 
     /** Fills the I/O-settings list from "IOSettings" or, with legacyLayout, "deviceConfigs". */
-    void createIOSettings (uint32_t deviceKindMask, const DM_H::Value& array, bool legacyLayout);
+    void createIOSettings(uint32_t deviceKindMask, const DM_H::Value& array, bool legacyLayout);
 
     uint32_t version = 0;
     uint32_t comparisonHash = 0;
@@ -62,11 +62,11 @@ public:
     bool externalPTPMaster = false;
     uint32_t PTPDomain = 0;
     bool DHCP = true;
-    KIP networkAddr = KIP::FromIP32 (0);
-    KIP networkMask = KIP::FromIP32 (0);
-    KIP gatewayAddr = KIP::FromIP32 (0);
-    KIP IPStart = KIP::FromIP32 (0);
-    KIP IPEnd = KIP::FromIP32 (0);
+    KIP networkAddr = KIP::FromIP32(0);
+    KIP networkMask = KIP::FromIP32(0);
+    KIP gatewayAddr = KIP::FromIP32(0);
+    KIP IPStart = KIP::FromIP32(0);
+    KIP IPEnd = KIP::FromIP32(0);
     bool networkAutoConfig = true;
     DM_ChannelList channels;
     DM_ProgramSourceList programSources;
@@ -76,12 +76,12 @@ public:
     std::vector<std::unique_ptr<DM_Interconnect>> interConnects;
     std::vector<std::unique_ptr<DM_DeviceDefault>> deviceDefaults;
 
-    DM_FandorRLNSystem (const DM_FandorRLNSystem&) = delete;
-    DM_FandorRLNSystem& operator= (const DM_FandorRLNSystem&) = delete;
+    DM_FandorRLNSystem(const DM_FandorRLNSystem&) = delete;
+    DM_FandorRLNSystem& operator=(const DM_FandorRLNSystem&) = delete;
 
 private:
     void _releaseRecords();
-    void _readRoles (uint32_t deviceKindMask, const DM_H::Value& array);
-    void _readInterconnects (uint32_t deviceKindMask, const DM_H::Value& array);
-    void _readDeviceDefaults (uint32_t deviceKindMask, const DM_H::Value& array);
+    void _readRoles(uint32_t deviceKindMask, const DM_H::Value& array);
+    void _readInterconnects(uint32_t deviceKindMask, const DM_H::Value& array);
+    void _readDeviceDefaults(uint32_t deviceKindMask, const DM_H::Value& array);
 };

@@ -4,191 +4,188 @@
 
 namespace
 {
-    const char* const endMarker   = "@#";
-    const char* const emptyMarker = "@-";
+const char* const endMarker = "@#";
+const char* const emptyMarker = "@-";
 
-    const DM_H::xrefitem fallbackRow { "?", "?", "?" };
+const DM_H::xrefitem fallbackRow { "?", "?", "?" };
 
-    bool isEndRow (const DM_H::xrefitem& row)
-    {
-        return std::strcmp (row.shortForm, endMarker) == 0;
-    }
-
-    DM_H::Value::ConstMemberIterator findMember (const DM_H::Value& object, const char* name)
-    {
-        const auto length = std::strlen (name);
-        for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
-            if (it->name.IsString()
-                && it->name.GetStringLength() == length
-                && std::memcmp (it->name.GetString(), name, length) == 0)
-                return it;
-        return object.MemberEnd();
-    }
-
-    // The member's value, or nullptr; never falls back to a later form once one is found.
-    const DM_H::Value* lookUp (const DM_H::Value& object, DM_Tag tag)
-    {
-        if (! object.IsObject())
-            return nullptr;
-
-        // Tags are row numbers of s_tags, so no walk over the table is needed.
-        if (tag >= DMT_End)
-            return nullptr;
-        const auto& row = DM_H::s_tags[tag];
-        for (const char* form : { row.shortForm, row.longForm, row.legacyForm })
-        {
-            // A form that does not exist must not match a member with an empty name.
-            if (*form == 0)
-                continue;
-            auto it = findMember (object, form);
-            if (it != object.MemberEnd())
-                return &it->value;
-        }
-        return nullptr;
-    }
+bool isEndRow(const DM_H::xrefitem& row)
+{
+    return std::strcmp(row.shortForm, endMarker) == 0;
 }
 
-const DM_H::xrefitem DM_H::s_tags[] =
+DM_H::Value::ConstMemberIterator findMember(const DM_H::Value& object, const char* name)
 {
-    { "", "", "" },   // 0
-    { "actLw", "activeLow", "" },   // 1
-    { "actSt", "activeState", "" },   // 2
-    { "altKS", "alternateKeySet", "" },   // 3
-    { "altKS1", "alternateKeySet1", "" },   // 4
-    { "altKS2", "alternateKeySet2", "" },   // 5
-    { "alt1WKS", "alternateOneWayKeySet", "" },   // 6
-    { "anInFctEn", "analogInputFunctionalityEnabled", "" },   // 7
-    { "anIns", "AnalogInputs", "" },   // 8
-    { "anOutFctEn", "analogOutputFunctionalityEnabled", "" },   // 9
-    { "anOuts", "AnalogOutputs", "" },   // 10
-    { "bpFlt", "bandpassFilter", "" },   // 11
-    { "btnIdx", "buttonIndex", "" },   // 12
-    { "bzFd", "buzzerFader", "" },   // 13
-    { "callEn", "callEnabled", "" },   // 14
-    { "callOutCh", "callOutputChannels", "" },   // 15
-    { "ch", "channel", "" },   // 16
-    { "chAL", "", "" },   // 17
-    { "chAR", "", "" },   // 18
-    { "chCfg", "channelConfig", "" },   // 19
-    { "chs", "channels", "" },   // 20
-    { "cmpH", "comparisonhash", "" },   // 21
-    { "cfgName", "configName", "" },   // 22
-    { "cnfH", "conformancehash", "" },   // 23
-    { "ctrlOut", "controlOutput", "manualGPO" },   // 24
-    { "ctrlOutTyp", "ctrlOutputType", "gpotype" },   // 25
-    { "deviceConfigs", "", "" },   // 26
-    { "devDefs", "deviceDefaults", "" },   // 27
-    { "DHCP", "", "" },   // 28
-    { "dismickill", "", "" },   // 29
-    { "dspBrn", "displayBrightness", "" },   // 30
-    { "dspScrFlp", "display_ScreenFlipped", "" },   // 31
-    { "el", "electret", "" },   // 32
-    { "en", "enabled", "" },   // 33
-    { "extPTPM", "externalPTPMaster", "" },   // 34
-    { "fxIP", "fixedMcIP", "" },   // 35
-    { "fct", "function", "" },   // 36
-    { "gain", "", "" },   // 37
-    { "gwIP", "gatewayAddr", "" },   // 38
-    { "IPStart", "", "" },   // 39
-    { "IPEnd", "", "" },   // 40
-    { "GPI", "", "" },   // 41
-    { "GPIFctEn", "GPIFunctionalityEnabled", "" },   // 42
-    { "GPO", "", "" },   // 43
-    { "GPOFctEn", "GPOFunctionalityEnabled", "" },   // 44
-    { "id", "", "" },   // 45
-    { "IFBdim", "", "" },   // 46
-    { "IFBEn", "IFBEnabled", "" },   // 47
-    { "inCh", "inChannels", "" },   // 48
-    { "inChUsd", "inChannelUsed", "" },   // 49
-    { "inLim", "inputLimiter", "" },   // 50
-    { "inSDP", "", "" },   // 51
-    { "interCons", "interConnects", "" },   // 52
-    { "itfFctEn", "interfaceFunctionalityEnabled", "" },   // 53
-    { "itfGPI", "interfaceGPI", "" },   // 54
-    { "itfGPIActLw", "interfaceGPIActiveLow", "" },   // 55
-    { "itfGPO", "interfaceGPO", "" },   // 56
-    { "itfGPOActLw", "interfaceGPOActiveLow", "" },   // 57
-    { "itfs", "Interfaces", "" },   // 58
-    { "IOSettings", "", "" },   // 59
-    { "iso", "isolate", "" },   // 60
-    { "left", "leftChannel", "" },   // 61
-    { "lckm", "", "" },   // 62
-    { "mainKS", "mainKeySet", "" },   // 63
-    { "ip4ast", "manualIPForAssets", "" },   // 64
-    { "ip4dev", "manualIPForDevices", "" },   // 65
-    { "mVol", "masterVolume", "" },   // 66
-    { "mcPort", "", "" },   // 67
-    { "main1WKS", "mainOneWayKeySet", "" },   // 68
-    { "main2WKS", "mainTwoWayKeySet", "" },   // 69
-    { "mic", "", "" },   // 70
-    { "mics", "", "" },   // 71
-    { "mnuAcs", "menuAccess", "" },   // 72
-    { "modTim", "modificationtime", "" },   // 73
-    { "msgrec", "", "" },   // 74
-    { "mcIP", "multicastAddress", "" },   // 75
-    { "name", "", "" },   // 76
-    { "nwIP", "networkAddr", "" },   // 77
-    { "nwAutoCfg", "networkAutoConfig", "" },   // 78
-    { "nwMsk", "networkMask", "" },   // 79
-    { "outCh", "outChannels", "" },   // 80
-    { "outChUsd", "outChannelUsed", "" },   // 81
-    { "outFd", "outputFader", "" },   // 82
-    { "outlim", "", "" },   // 83
-    { "PL", "", "" },   // 84
-    { "PLs", "partylines", "" },   // 85
-    { "pin", "", "" },   // 86
-    { "poDly", "playoutdelay", "" },   // 87
-    { "pgmFd", "programFader", "" },   // 88
-    { "pgmSrc", "programSource", "" },   // 89
-    { "pgmSrcs", "programSources", "" },   // 90
-    { "PTPDom", "PTPDomain", "" },   // 91
-    { "PA", "publicAddress", "" },   // 92
-    { "pwHsh", "", "" },   // 93
-    { "quiet", "quietEnabled", "" },   // 94
-    { "KWLANCfg", "KWLANConfig", "" },   // 95
-    { "right", "rightChannel", "" },   // 96
-    { "rolePrty", "rolePriority", "" },   // 97
-    { "roles", "", "" },   // 98
-    { "ScrSav", "screenSaver", "" },   // 99
-    { "SDP", "", "" },   // 100
-    { "spstOpts", "SpeakerStationOptions", "" },   // 101
-    { "stlevel", "", "" },   // 102
-    { "strmName", "streamName", "" },   // 103
-    { "syntzd", "syntonized", "" },   // 104
-    { "tlkEn", "talkEnabled", "" },   // 105
-    { "tlkMod", "talkMode", "" },   // 106
-    { "tlkOutChs", "talkOutputChannels", "" },   // 107
-    { "TTA", "talkToAll", "" },   // 108
-    { "ttl", "", "" },   // 109
-    { "type", "", "" },   // 110
-    { "users", "", "" },   // 111
-    { "usBP", "usingBeltpack", "" },   // 112
-    { "usKWLAN", "usingKWLAN", "" },   // 113
-    { "usSPST", "usingSpeakerStation", "" },   // 114
-    { "usWMBP", "usingWMBeltpack", "" },   // 115
-    { "usrMngt", "userManagement", "" },   // 116
-    { "version", "", "" },   // 117
-    { "volBzFd", "vol_BuzFdr", "volume_BuzzerFader" },   // 118
-    { "vol_in", "", "" },   // 119
-    { "volMstOut", "volume_MasterOutput", "" },   // 120
-    { "volMstOutExtSpk1", "volume_MasterOutputExtSpeaker1", "" },   // 121
-    { "volMstOutExtSpk2", "volume_MasterOutputExtSpeaker2", "" },   // 122
-    { "volMstOutHs", "volume_MasterOutputHeadset", "" },   // 123
-    { "volMstOutSpk", "volume_MasterOutputSpeaker", "" },   // 124
-    { "vol_out", "", "" },   // 125
-    { "volPLFds", "vol_PLFdrs", "volume_PartylineFaders" },   // 126
-    { "volPgmFd", "vol_PgmFdr", "volume_ProgramFader" },   // 127
-    { "volSTFd", "vol_STFdr", "volume_SidetoneFader" },   // 128
-    { "VOXRT", "VOXreleaseTime", "" },   // 129
-    { "VOXThd", "VOXthreshold", "" },   // 130
-    { "wmbpOpts", "", "" },   // 131
-    { "oltptchid", "", "" },   // 132
-    { "alttext", "", "" },   // 133
-    { "@#", "", "" },   // 134
+    const auto length = std::strlen(name);
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
+        if (it->name.IsString() && it->name.GetStringLength() == length
+            && std::memcmp(it->name.GetString(), name, length) == 0)
+            return it;
+    return object.MemberEnd();
+}
+
+// The member's value, or nullptr; never falls back to a later form once one is found.
+const DM_H::Value* lookUp(const DM_H::Value& object, DM_Tag tag)
+{
+    if (! object.IsObject())
+        return nullptr;
+
+    // Tags are row numbers of s_tags, so no walk over the table is needed.
+    if (tag >= DMT_End)
+        return nullptr;
+    const auto& row = DM_H::s_tags[tag];
+    for (const char* form : { row.shortForm, row.longForm, row.legacyForm })
+    {
+        // A form that does not exist must not match a member with an empty name.
+        if (*form == 0)
+            continue;
+        auto it = findMember(object, form);
+        if (it != object.MemberEnd())
+            return &it->value;
+    }
+    return nullptr;
+}
+} // namespace
+
+const DM_H::xrefitem DM_H::s_tags[] = {
+    { "", "", "" },                                               // 0
+    { "actLw", "activeLow", "" },                                 // 1
+    { "actSt", "activeState", "" },                               // 2
+    { "altKS", "alternateKeySet", "" },                           // 3
+    { "altKS1", "alternateKeySet1", "" },                         // 4
+    { "altKS2", "alternateKeySet2", "" },                         // 5
+    { "alt1WKS", "alternateOneWayKeySet", "" },                   // 6
+    { "anInFctEn", "analogInputFunctionalityEnabled", "" },       // 7
+    { "anIns", "AnalogInputs", "" },                              // 8
+    { "anOutFctEn", "analogOutputFunctionalityEnabled", "" },     // 9
+    { "anOuts", "AnalogOutputs", "" },                            // 10
+    { "bpFlt", "bandpassFilter", "" },                            // 11
+    { "btnIdx", "buttonIndex", "" },                              // 12
+    { "bzFd", "buzzerFader", "" },                                // 13
+    { "callEn", "callEnabled", "" },                              // 14
+    { "callOutCh", "callOutputChannels", "" },                    // 15
+    { "ch", "channel", "" },                                      // 16
+    { "chAL", "", "" },                                           // 17
+    { "chAR", "", "" },                                           // 18
+    { "chCfg", "channelConfig", "" },                             // 19
+    { "chs", "channels", "" },                                    // 20
+    { "cmpH", "comparisonhash", "" },                             // 21
+    { "cfgName", "configName", "" },                              // 22
+    { "cnfH", "conformancehash", "" },                            // 23
+    { "ctrlOut", "controlOutput", "manualGPO" },                  // 24
+    { "ctrlOutTyp", "ctrlOutputType", "gpotype" },                // 25
+    { "deviceConfigs", "", "" },                                  // 26
+    { "devDefs", "deviceDefaults", "" },                          // 27
+    { "DHCP", "", "" },                                           // 28
+    { "dismickill", "", "" },                                     // 29
+    { "dspBrn", "displayBrightness", "" },                        // 30
+    { "dspScrFlp", "display_ScreenFlipped", "" },                 // 31
+    { "el", "electret", "" },                                     // 32
+    { "en", "enabled", "" },                                      // 33
+    { "extPTPM", "externalPTPMaster", "" },                       // 34
+    { "fxIP", "fixedMcIP", "" },                                  // 35
+    { "fct", "function", "" },                                    // 36
+    { "gain", "", "" },                                           // 37
+    { "gwIP", "gatewayAddr", "" },                                // 38
+    { "IPStart", "", "" },                                        // 39
+    { "IPEnd", "", "" },                                          // 40
+    { "GPI", "", "" },                                            // 41
+    { "GPIFctEn", "GPIFunctionalityEnabled", "" },                // 42
+    { "GPO", "", "" },                                            // 43
+    { "GPOFctEn", "GPOFunctionalityEnabled", "" },                // 44
+    { "id", "", "" },                                             // 45
+    { "IFBdim", "", "" },                                         // 46
+    { "IFBEn", "IFBEnabled", "" },                                // 47
+    { "inCh", "inChannels", "" },                                 // 48
+    { "inChUsd", "inChannelUsed", "" },                           // 49
+    { "inLim", "inputLimiter", "" },                              // 50
+    { "inSDP", "", "" },                                          // 51
+    { "interCons", "interConnects", "" },                         // 52
+    { "itfFctEn", "interfaceFunctionalityEnabled", "" },          // 53
+    { "itfGPI", "interfaceGPI", "" },                             // 54
+    { "itfGPIActLw", "interfaceGPIActiveLow", "" },               // 55
+    { "itfGPO", "interfaceGPO", "" },                             // 56
+    { "itfGPOActLw", "interfaceGPOActiveLow", "" },               // 57
+    { "itfs", "Interfaces", "" },                                 // 58
+    { "IOSettings", "", "" },                                     // 59
+    { "iso", "isolate", "" },                                     // 60
+    { "left", "leftChannel", "" },                                // 61
+    { "lckm", "", "" },                                           // 62
+    { "mainKS", "mainKeySet", "" },                               // 63
+    { "ip4ast", "manualIPForAssets", "" },                        // 64
+    { "ip4dev", "manualIPForDevices", "" },                       // 65
+    { "mVol", "masterVolume", "" },                               // 66
+    { "mcPort", "", "" },                                         // 67
+    { "main1WKS", "mainOneWayKeySet", "" },                       // 68
+    { "main2WKS", "mainTwoWayKeySet", "" },                       // 69
+    { "mic", "", "" },                                            // 70
+    { "mics", "", "" },                                           // 71
+    { "mnuAcs", "menuAccess", "" },                               // 72
+    { "modTim", "modificationtime", "" },                         // 73
+    { "msgrec", "", "" },                                         // 74
+    { "mcIP", "multicastAddress", "" },                           // 75
+    { "name", "", "" },                                           // 76
+    { "nwIP", "networkAddr", "" },                                // 77
+    { "nwAutoCfg", "networkAutoConfig", "" },                     // 78
+    { "nwMsk", "networkMask", "" },                               // 79
+    { "outCh", "outChannels", "" },                               // 80
+    { "outChUsd", "outChannelUsed", "" },                         // 81
+    { "outFd", "outputFader", "" },                               // 82
+    { "outlim", "", "" },                                         // 83
+    { "PL", "", "" },                                             // 84
+    { "PLs", "partylines", "" },                                  // 85
+    { "pin", "", "" },                                            // 86
+    { "poDly", "playoutdelay", "" },                              // 87
+    { "pgmFd", "programFader", "" },                              // 88
+    { "pgmSrc", "programSource", "" },                            // 89
+    { "pgmSrcs", "programSources", "" },                          // 90
+    { "PTPDom", "PTPDomain", "" },                                // 91
+    { "PA", "publicAddress", "" },                                // 92
+    { "pwHsh", "", "" },                                          // 93
+    { "quiet", "quietEnabled", "" },                              // 94
+    { "KWLANCfg", "KWLANConfig", "" },                            // 95
+    { "right", "rightChannel", "" },                              // 96
+    { "rolePrty", "rolePriority", "" },                           // 97
+    { "roles", "", "" },                                          // 98
+    { "ScrSav", "screenSaver", "" },                              // 99
+    { "SDP", "", "" },                                            // 100
+    { "spstOpts", "SpeakerStationOptions", "" },                  // 101
+    { "stlevel", "", "" },                                        // 102
+    { "strmName", "streamName", "" },                             // 103
+    { "syntzd", "syntonized", "" },                               // 104
+    { "tlkEn", "talkEnabled", "" },                               // 105
+    { "tlkMod", "talkMode", "" },                                 // 106
+    { "tlkOutChs", "talkOutputChannels", "" },                    // 107
+    { "TTA", "talkToAll", "" },                                   // 108
+    { "ttl", "", "" },                                            // 109
+    { "type", "", "" },                                           // 110
+    { "users", "", "" },                                          // 111
+    { "usBP", "usingBeltpack", "" },                              // 112
+    { "usKWLAN", "usingKWLAN", "" },                              // 113
+    { "usSPST", "usingSpeakerStation", "" },                      // 114
+    { "usWMBP", "usingWMBeltpack", "" },                          // 115
+    { "usrMngt", "userManagement", "" },                          // 116
+    { "version", "", "" },                                        // 117
+    { "volBzFd", "vol_BuzFdr", "volume_BuzzerFader" },            // 118
+    { "vol_in", "", "" },                                         // 119
+    { "volMstOut", "volume_MasterOutput", "" },                   // 120
+    { "volMstOutExtSpk1", "volume_MasterOutputExtSpeaker1", "" }, // 121
+    { "volMstOutExtSpk2", "volume_MasterOutputExtSpeaker2", "" }, // 122
+    { "volMstOutHs", "volume_MasterOutputHeadset", "" },          // 123
+    { "volMstOutSpk", "volume_MasterOutputSpeaker", "" },         // 124
+    { "vol_out", "", "" },                                        // 125
+    { "volPLFds", "vol_PLFdrs", "volume_PartylineFaders" },       // 126
+    { "volPgmFd", "vol_PgmFdr", "volume_ProgramFader" },          // 127
+    { "volSTFd", "vol_STFdr", "volume_SidetoneFader" },           // 128
+    { "VOXRT", "VOXreleaseTime", "" },                            // 129
+    { "VOXThd", "VOXthreshold", "" },                             // 130
+    { "wmbpOpts", "", "" },                                       // 131
+    { "oltptchid", "", "" },                                      // 132
+    { "alttext", "", "" },                                        // 133
+    { "@#", "", "" },                                             // 134
 };
 
-const DM_H::xrefitem DM_H::s_channelTypeStrings[] =
-{
+const DM_H::xrefitem DM_H::s_channelTypeStrings[] = {
     { "@-", "", "" },
     { "PL", "partyline", "" },
     { "TTM", "talkToMultiple", "" },
@@ -201,49 +198,39 @@ const DM_H::xrefitem DM_H::s_channelTypeStrings[] =
     { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_controlOutputTypeStrings[] =
-{
+const DM_H::xrefitem DM_H::s_controlOutputTypeStrings[] = {
     { "@-", "", "" },
     { "pshBtn", "pushButton", "" },
     { "togBtn", "toggleButton", "" },
     { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_programSourceTypeStrings[] =
-{
-    { "@-", "", "" },
-    { "AES67", "", "" },
-    { "SAP", "", "" },
-    { "Ravenna", "", "" },
-    { "Korvane", "", "" },
-    { "@#", "", "" },
+const DM_H::xrefitem DM_H::s_programSourceTypeStrings[] = {
+    { "@-", "", "" },      { "AES67", "", "" },   { "SAP", "", "" },
+    { "Ravenna", "", "" }, { "Korvane", "", "" }, { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_KWLANUserManagementTypeStrings[] =
-{
+const DM_H::xrefitem DM_H::s_KWLANUserManagementTypeStrings[] = {
     { "none", "@-", "" },
     { "strict", "", "" },
     { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_rolePriorityStrings[] =
-{
+const DM_H::xrefitem DM_H::s_rolePriorityStrings[] = {
     { "low", "", "" },
     { "normal", "", "" },
     { "high", "@-", "" },
     { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_displayBrightnessStrings[] =
-{
+const DM_H::xrefitem DM_H::s_displayBrightnessStrings[] = {
     { "dark", "", "" },
     { "medium", "", "" },
     { "bright", "@-", "" },
     { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_gpiFunctionStrings[] =
-{
+const DM_H::xrefitem DM_H::s_gpiFunctionStrings[] = {
     { "@-", "", "" },
     { "sysMicKill", "Sys_MicKill", "" },
     { "sysSysMut", "Sys_SystemMute", "" },
@@ -259,8 +246,7 @@ const DM_H::xrefitem DM_H::s_gpiFunctionStrings[] =
     { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_gpoFunctionStrings[] =
-{
+const DM_H::xrefitem DM_H::s_gpoFunctionStrings[] = {
     { "@-", "", "" },
     { "MicKill", "", "" },
     { "sysMut", "SystemMute", "" },
@@ -274,49 +260,29 @@ const DM_H::xrefitem DM_H::s_gpoFunctionStrings[] =
     { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_itfGPIFunctionStrings[] =
-{
-    { "@-", "", "" },
-    { "callIn", "CallInput", "" },
-    { "micKill", "OwnMicKill", "" },
-    { "tlkIn", "TalkInput", "" },
+const DM_H::xrefitem DM_H::s_itfGPIFunctionStrings[] = {
+    { "@-", "", "" }, { "callIn", "CallInput", "" }, { "micKill", "OwnMicKill", "" }, { "tlkIn", "TalkInput", "" },
     { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_itfGPOFunctionStrings[] =
-{
+const DM_H::xrefitem DM_H::s_itfGPOFunctionStrings[] = {
     { "@-", "", "" },
     { "callOut", "CallOutput", "" },
     { "tlkOut", "TalkOutput", "" },
     { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_itfInterconnectGPIFunctionStrings[] =
-{
-    { "@-", "", "" },
-    { "ctrl", "Control", "" },
-    { "ss", "", "" },
-    { "sm", "", "" },
-    { "cal", "", "" },
-    { "tlk", "", "" },
-    { "pa", "", "" },
-    { "ttm", "", "" },
-    { "@#", "", "" },
+const DM_H::xrefitem DM_H::s_itfInterconnectGPIFunctionStrings[] = {
+    { "@-", "", "" },  { "ctrl", "Control", "" }, { "ss", "", "" },  { "sm", "", "" }, { "cal", "", "" },
+    { "tlk", "", "" }, { "pa", "", "" },          { "ttm", "", "" }, { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_itfInterconnectGPOFunctionStrings[] =
-{
-    { "@-", "", "" },
-    { "ctrl", "Control", "" },
-    { "micKill", "MicKill", "" },
-    { "ss", "", "" },
-    { "sm", "", "" },
-    { "c1pl", "", "" },
-    { "@#", "", "" },
+const DM_H::xrefitem DM_H::s_itfInterconnectGPOFunctionStrings[] = {
+    { "@-", "", "" },   { "ctrl", "Control", "" }, { "micKill", "MicKill", "" }, { "ss", "", "" }, { "sm", "", "" },
+    { "c1pl", "", "" }, { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_outputFunctionStrings[] =
-{
+const DM_H::xrefitem DM_H::s_outputFunctionStrings[] = {
     { "@-", "", "" },
     { "extSpk", "ExternalSpeaker", "" },
     { "hotMic", "", "" },
@@ -326,93 +292,68 @@ const DM_H::xrefitem DM_H::s_outputFunctionStrings[] =
     { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_iosettingsTypeStrings[] =
-{
-    { "@-", "", "" },
-    { "spstF", "speakerstation", "" },
-    { "spstB", "", "" },
-    { "bp", "beltpack", "" },
-    { "kwlan", "", "" },
-    { "wmbpF", "", "" },
-    { "wmbpB", "", "" },
-    { "@#", "", "" },
+const DM_H::xrefitem DM_H::s_iosettingsTypeStrings[] = {
+    { "@-", "", "" },    { "spstF", "speakerstation", "" },
+    { "spstB", "", "" }, { "bp", "beltpack", "" },
+    { "kwlan", "", "" }, { "wmbpF", "", "" },
+    { "wmbpB", "", "" }, { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_deviceDefaultStrings[] =
-{
-    { "@-", "", "" },
-    { "spst", "speakerstation", "" },
-    { "bp", "beltpack", "" },
-    { "kwlan", "", "" },
-    { "wmbp", "", "" },
-    { "@#", "", "" },
+const DM_H::xrefitem DM_H::s_deviceDefaultStrings[] = {
+    { "@-", "", "" },         { "spst", "speakerstation", "" },
+    { "bp", "beltpack", "" }, { "kwlan", "", "" },
+    { "wmbp", "", "" },       { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_interconnectChannelTypeStrings[] =
-{
-    { "none", "@-", "" },
-    { "PL", "partyline", "" },
-    { "AN", "analog", "" },
-    { "PA", "", "" },
-    { "PGM", "", "" },
-    { "@#", "", "" },
+const DM_H::xrefitem DM_H::s_interconnectChannelTypeStrings[] = {
+    { "none", "@-", "" }, { "PL", "partyline", "" }, { "AN", "analog", "" },
+    { "PA", "", "" },     { "PGM", "", "" },         { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_interconnectTypeStrings[] =
-{
+const DM_H::xrefitem DM_H::s_interconnectTypeStrings[] = {
     { "@-", "", "" },
     { "spst:vantor", "speakerstation:vantor", "" },
     { "spst:oltrix", "speakerstation:oltrix", "" },
     { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_keymodeStrings[] =
-{
-    { "push", "@-", "" },
-    { "latch", "", "" },
-    { "auto", "", "" },
-    { "toggle", "", "" },
-    { "roleChange", "", "" },
-    { "@#", "", "" },
+const DM_H::xrefitem DM_H::s_keymodeStrings[] = {
+    { "push", "@-", "" }, { "latch", "", "" },      { "auto", "", "" },
+    { "toggle", "", "" }, { "roleChange", "", "" }, { "@#", "", "" },
 };
 
-const DM_H::xrefitem DM_H::s_lockmodeStrings[] =
-{
-    { "none", "@-", "" },
-    { "dl", "", "" },
-    { "hft", "", "" },
-    { "ct", "", "" },
-    { "@#", "", "" },
+const DM_H::xrefitem DM_H::s_lockmodeStrings[] = {
+    { "none", "@-", "" }, { "dl", "", "" }, { "hft", "", "" }, { "ct", "", "" }, { "@#", "", "" },
 };
 
-const DM_H::xrefitem& DM_H::_getEnumLabels (uint32_t index, const xrefitem* table)
+const DM_H::xrefitem& DM_H::_getEnumLabels(uint32_t index, const xrefitem* table)
 {
     for (uint32_t i = 0;; ++i)
     {
-        if (isEndRow (table[i]))
+        if (isEndRow(table[i]))
             return fallbackRow;
         if (i == index)
             return table[i];
     }
 }
 
-const char* DM_H::key (DM_Tag tag)
+const char* DM_H::key(DM_Tag tag)
 {
     return tag < DMT_End ? s_tags[tag].shortForm : fallbackRow.shortForm;
 }
 
-const DM_H::Value& DM_H::jget (const Value& object, DM_Tag tag)
+const DM_H::Value& DM_H::jget(const Value& object, DM_Tag tag)
 {
     static const Value null;
-    if (auto* value = lookUp (object, tag))
+    if (auto* value = lookUp(object, tag))
         return *value;
     return null;
 }
 
 template <>
-bool DM_H::__jget<bool> (const Value& object, DM_Tag tag, bool& target)
+bool DM_H::__jget<bool>(const Value& object, DM_Tag tag, bool& target)
 {
-    auto* value = lookUp (object, tag);
+    auto* value = lookUp(object, tag);
     if (value == nullptr || ! value->IsBool())
         return false;
     target = value->GetBool();
@@ -420,19 +361,19 @@ bool DM_H::__jget<bool> (const Value& object, DM_Tag tag, bool& target)
 }
 
 template <>
-bool DM_H::__jget<std::string> (const Value& object, DM_Tag tag, std::string& target)
+bool DM_H::__jget<std::string>(const Value& object, DM_Tag tag, std::string& target)
 {
-    auto* value = lookUp (object, tag);
+    auto* value = lookUp(object, tag);
     if (value == nullptr || ! value->IsString())
         return false;
-    target = value->GetString();  // up to the first NUL, as the text was always taken
+    target = value->GetString(); // up to the first NUL, as the text was always taken
     return true;
 }
 
 template <>
-bool DM_H::__jget<uint32_t> (const Value& object, DM_Tag tag, uint32_t& target)
+bool DM_H::__jget<uint32_t>(const Value& object, DM_Tag tag, uint32_t& target)
 {
-    auto* value = lookUp (object, tag);
+    auto* value = lookUp(object, tag);
     if (value == nullptr || ! value->IsUint())
         return false;
     target = value->GetUint();
@@ -440,9 +381,9 @@ bool DM_H::__jget<uint32_t> (const Value& object, DM_Tag tag, uint32_t& target)
 }
 
 template <>
-bool DM_H::__jget<int32_t> (const Value& object, DM_Tag tag, int32_t& target)
+bool DM_H::__jget<int32_t>(const Value& object, DM_Tag tag, int32_t& target)
 {
-    auto* value = lookUp (object, tag);
+    auto* value = lookUp(object, tag);
     if (value == nullptr || ! value->IsInt())
         return false;
     target = value->GetInt();
@@ -450,19 +391,19 @@ bool DM_H::__jget<int32_t> (const Value& object, DM_Tag tag, int32_t& target)
 }
 
 template <>
-bool DM_H::__jget<KIP> (const Value& object, DM_Tag tag, KIP& target)
+bool DM_H::__jget<KIP>(const Value& object, DM_Tag tag, KIP& target)
 {
-    auto* value = lookUp (object, tag);
+    auto* value = lookUp(object, tag);
     if (value == nullptr || ! value->IsString())
         return false;
-    target = parseAddress (std::string (value->GetString(), value->GetStringLength()));
+    target = parseAddress(std::string(value->GetString(), value->GetStringLength()));
     return true;
 }
 
 template <>
-bool DM_H::__jget<std::vector<std::string>> (const Value& object, DM_Tag tag, std::vector<std::string>& target)
+bool DM_H::__jget<std::vector<std::string>>(const Value& object, DM_Tag tag, std::vector<std::string>& target)
 {
-    auto* value = lookUp (object, tag);
+    auto* value = lookUp(object, tag);
     if (value == nullptr || ! value->IsArray())
         return false;
 
@@ -474,15 +415,15 @@ bool DM_H::__jget<std::vector<std::string>> (const Value& object, DM_Tag tag, st
         if (i < target.size())
             target[i] = element.GetString();
         else
-            target.emplace_back (element.GetString());
+            target.emplace_back(element.GetString());
         ++i;
     }
     return true;
 }
 
-uint32_t DM_H::enumFromText (const std::string& text, const xrefitem* table, bool acceptLong)
+uint32_t DM_H::enumFromText(const std::string& text, const xrefitem* table, bool acceptLong)
 {
-    for (uint32_t i = 0; ! isEndRow (table[i]); ++i)
+    for (uint32_t i = 0; ! isEndRow(table[i]); ++i)
     {
         if (text == table[i].shortForm || (acceptLong && text == table[i].longForm))
             return i;
@@ -492,23 +433,23 @@ uint32_t DM_H::enumFromText (const std::string& text, const xrefitem* table, boo
     return 0;
 }
 
-const char* DM_H::enumToText (uint32_t value, const xrefitem* table)
+const char* DM_H::enumToText(uint32_t value, const xrefitem* table)
 {
-    const auto& row = _getEnumLabels (value, table);
-    if (std::strcmp (row.shortForm, emptyMarker) == 0)
+    const auto& row = _getEnumLabels(value, table);
+    if (std::strcmp(row.shortForm, emptyMarker) == 0)
         return "";
     return row.shortForm;
 }
 
-uint32_t DM_H::readEnum (const Value& object, DM_Tag tag, const xrefitem* table, bool acceptLong)
+uint32_t DM_H::readEnum(const Value& object, DM_Tag tag, const xrefitem* table, bool acceptLong)
 {
     std::string text;
-    if (! __jget (object, tag, text))
+    if (! __jget(object, tag, text))
         return 0;
-    return enumFromText (text, table, acceptLong);
+    return enumFromText(text, table, acceptLong);
 }
 
-KIP DM_H::parseAddress (const std::string& text)
+KIP DM_H::parseAddress(const std::string& text)
 {
     uint8_t bytes[4] {};
     size_t pos = 0;
@@ -517,7 +458,7 @@ KIP DM_H::parseAddress (const std::string& text)
         if (part > 0)
         {
             if (pos >= text.size() || text[pos] != '.')
-                return KIP::FromIP32 (0);
+                return KIP::FromIP32(0);
             ++pos;
         }
 
@@ -530,12 +471,12 @@ KIP DM_H::parseAddress (const std::string& text)
             ++digits;
         }
         if (digits == 0 || digits > 3 || number > 255)
-            return KIP::FromIP32 (0);
+            return KIP::FromIP32(0);
         bytes[part] = (uint8_t) number;
     }
 
     if (pos != text.size())
-        return KIP::FromIP32 (0);
-    return KIP::FromIP32 (((juce::uint32) bytes[0] << 24) | ((juce::uint32) bytes[1] << 16)
-                          | ((juce::uint32) bytes[2] << 8) | (juce::uint32) bytes[3]);
+        return KIP::FromIP32(0);
+    return KIP::FromIP32(((juce::uint32) bytes[0] << 24) | ((juce::uint32) bytes[1] << 16)
+                         | ((juce::uint32) bytes[2] << 8) | (juce::uint32) bytes[3]);
 }

@@ -146,28 +146,29 @@ enum DM_Tag : uint32_t
     DMT_wmbpOpts = 131,
     DMT_oltptchid = 132,
     DMT_alttext = 133,
-    DMT_End = 134,};
+    DMT_End = 134,
+};
 
 /** Channel types, rows of DM_H::s_channelTypeStrings. */
 enum DM_ChannelType : uint32_t
 {
-    DM_CT_None             = 0,
-    DM_CT_Partyline        = 1,
-    DM_CT_TalkToMultiple   = 2,
-    DM_CT_PublicAddress    = 3,
-    DM_CT_ControlOutput    = 4,
-    DM_CT_MicKill          = 5,
-    DM_CT_SystemSilent     = 6,
-    DM_CT_SystemMute       = 7,
-    DM_CT_FastRoleSwitch   = 8
+    DM_CT_None = 0,
+    DM_CT_Partyline = 1,
+    DM_CT_TalkToMultiple = 2,
+    DM_CT_PublicAddress = 3,
+    DM_CT_ControlOutput = 4,
+    DM_CT_MicKill = 5,
+    DM_CT_SystemSilent = 6,
+    DM_CT_SystemMute = 7,
+    DM_CT_FastRoleSwitch = 8
 };
 
 /** Program-source types, rows of DM_H::s_programSourceTypeStrings. */
 enum DM_ProgramSourceType : uint32_t
 {
-    DM_PST_None    = 0,
-    DM_PST_AES67   = 1,
-    DM_PST_SAP     = 2,
+    DM_PST_None = 0,
+    DM_PST_AES67 = 1,
+    DM_PST_SAP = 2,
     DM_PST_Ravenna = 3,
     DM_PST_Korvane = 4
 };
@@ -175,24 +176,24 @@ enum DM_ProgramSourceType : uint32_t
 /** Rows of DM_H::s_KWLANUserManagementTypeStrings. */
 enum DM_KWLANUserManagementType : uint32_t
 {
-    DM_KUM_None   = 0,
+    DM_KUM_None = 0,
     DM_KUM_Strict = 1
 };
 
 /** Rows of DM_H::s_interconnectChannelTypeStrings. */
 enum DM_InterconnectChannelType : uint32_t
 {
-    DM_ICT_None          = 0,
-    DM_ICT_Partyline     = 1,
-    DM_ICT_Analog        = 2,
+    DM_ICT_None = 0,
+    DM_ICT_Partyline = 1,
+    DM_ICT_Analog = 2,
     DM_ICT_PublicAddress = 3,
-    DM_ICT_Program       = 4
+    DM_ICT_Program = 4
 };
 
 /** Rows of DM_H::s_interconnectTypeStrings. */
 enum DM_InterconnectType : uint32_t
 {
-    DM_IT_None   = 0,
+    DM_IT_None = 0,
     DM_IT_Vantor = 1,
     DM_IT_Oltrix = 2
 };
@@ -200,23 +201,23 @@ enum DM_InterconnectType : uint32_t
 /** Rows of DM_H::s_deviceDefaultStrings: the device kinds of roles and device defaults. */
 enum DM_DeviceKind : uint32_t
 {
-    DM_DK_None  = 0,
-    DM_DK_SPST  = 1,
-    DM_DK_BP    = 2,
+    DM_DK_None = 0,
+    DM_DK_SPST = 1,
+    DM_DK_BP = 2,
     DM_DK_KWLAN = 3,
-    DM_DK_WMBP  = 4
+    DM_DK_WMBP = 4
 };
 
 /** Rows of DM_H::s_iosettingsTypeStrings. */
 enum DM_IOSettingType : uint32_t
 {
-    DM_IOT_None       = 0,
+    DM_IOT_None = 0,
     DM_IOT_SPST_Front = 1,
-    DM_IOT_SPST_Back  = 2,
-    DM_IOT_BP         = 3,
-    DM_IOT_KWLAN      = 4,
+    DM_IOT_SPST_Back = 2,
+    DM_IOT_BP = 3,
+    DM_IOT_KWLAN = 4,
     DM_IOT_WMBP_Front = 5,
-    DM_IOT_WMBP_Back  = 6
+    DM_IOT_WMBP_Back = 6
 };
 
 /**
@@ -230,7 +231,7 @@ enum DM_IOSettingType : uint32_t
 class DM_H
 {
 public:
-    using Value     = rapidjson::GenericValue<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>>;
+    using Value = rapidjson::GenericValue<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>>;
     using Allocator = rapidjson::MemoryPoolAllocator<>;
 
     /** One row: short (written) form, long form, legacy form; a missing form is "". */
@@ -264,42 +265,48 @@ public:
     static const xrefitem s_lockmodeStrings[];
 
     /** The row of this index, or the "?" row when the table ends before it. */
-    static const xrefitem& _getEnumLabels (uint32_t index, const xrefitem* table);
+    static const xrefitem& _getEnumLabels(uint32_t index, const xrefitem* table);
 
     /** The key a writer uses for a tag: its short form (a constant text). */
-    static const char* key (DM_Tag tag);
+    static const char* key(DM_Tag tag);
 
     /** The member under any form of the tag's key (short, then long, then legacy);
         a shared null value when there is none or the value is not an object. */
-    static const Value& jget (const Value& object, DM_Tag tag);
+    static const Value& jget(const Value& object, DM_Tag tag);
 
     /** Typed member readers, defined for bool, std::string, uint32_t, int32_t,
         KIP and std::vector<std::string>. They store into the target and
         return true only when the member exists with an acceptable value. */
     template <typename T>
-    static bool __jget (const Value& object, DM_Tag tag, T& target);
+    static bool __jget(const Value& object, DM_Tag tag, T& target);
 
     /** Text to row number; 0 for the empty text and for a text that matches no row.
         Long forms are compared only when acceptLong is set. */
-    static uint32_t enumFromText (const std::string& text, const xrefitem* table, bool acceptLong);
+    static uint32_t enumFromText(const std::string& text, const xrefitem* table, bool acceptLong);
 
     /** Row number to the text a writer stores: the short form, "" for "@-",
         "?" past the end of the table. Constant text. */
-    static const char* enumToText (uint32_t value, const xrefitem* table);
+    static const char* enumToText(uint32_t value, const xrefitem* table);
 
     /** Reads a member as text and converts it; 0 when the member is missing or no string. */
-    static uint32_t readEnum (const Value& object, DM_Tag tag, const xrefitem* table, bool acceptLong = true);
+    static uint32_t readEnum(const Value& object, DM_Tag tag, const xrefitem* table, bool acceptLong = true);
 
     /** The IPv4 address of a dotted-decimal text ("0.0.0.0" for any other text), in its canonical form: the
         decimal octets without leading zeros. This is where the model's addresses come from text. */
-    static KIP parseAddress (const std::string& text);
+    static KIP parseAddress(const std::string& text);
 
     DM_H() = delete;
 };
 
-template <> bool DM_H::__jget<bool> (const Value&, DM_Tag, bool&);
-template <> bool DM_H::__jget<std::string> (const Value&, DM_Tag, std::string&);
-template <> bool DM_H::__jget<uint32_t> (const Value&, DM_Tag, uint32_t&);
-template <> bool DM_H::__jget<int32_t> (const Value&, DM_Tag, int32_t&);
-template <> bool DM_H::__jget<KIP> (const Value&, DM_Tag, KIP&);
-template <> bool DM_H::__jget<std::vector<std::string>> (const Value&, DM_Tag, std::vector<std::string>&);
+template <>
+bool DM_H::__jget<bool>(const Value&, DM_Tag, bool&);
+template <>
+bool DM_H::__jget<std::string>(const Value&, DM_Tag, std::string&);
+template <>
+bool DM_H::__jget<uint32_t>(const Value&, DM_Tag, uint32_t&);
+template <>
+bool DM_H::__jget<int32_t>(const Value&, DM_Tag, int32_t&);
+template <>
+bool DM_H::__jget<KIP>(const Value&, DM_Tag, KIP&);
+template <>
+bool DM_H::__jget<std::vector<std::string>>(const Value&, DM_Tag, std::vector<std::string>&);

@@ -18,10 +18,10 @@ struct DM_AnalogInputAudioSettings
     int32_t outlim = 0;
 
     /** Appends its six members; the caller appends what follows them. */
-    void writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const;
+    void writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
 
     /** Reads its six members from any value; other kinds of value read nothing. */
-    void readFrom (const DM_H::Value& object);
+    void readFrom(const DM_H::Value& object);
 };
 
 /** A microphone input: the analog input settings and the electret flag. */
@@ -29,8 +29,8 @@ struct DM_MicrophoneInput : public DM_AnalogInputAudioSettings
 {
     bool electret = false;
 
-    void writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const;
-    void readFrom (const DM_H::Value& object);
+    void writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
+    void readFrom(const DM_H::Value& object);
 };
 
 /**
@@ -43,16 +43,16 @@ public:
     virtual ~DM_IOSetting() = default;
 
     /** Appends "type" and "name", then (in the kinds) their own members; always true. */
-    virtual bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const;
+    virtual bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
 
-    uint32_t type;  ///< row of DM_H::s_iosettingsTypeStrings
+    uint32_t type; ///< row of DM_H::s_iosettingsTypeStrings
     std::string name;
 
-    DM_IOSetting (const DM_IOSetting&) = delete;
-    DM_IOSetting& operator= (const DM_IOSetting&) = delete;
+    DM_IOSetting(const DM_IOSetting&) = delete;
+    DM_IOSetting& operator=(const DM_IOSetting&) = delete;
 
 protected:
-    DM_IOSetting (uint32_t settingType, std::string settingName) : type (settingType), name (std::move (settingName)) {}
+    DM_IOSetting(uint32_t settingType, std::string settingName) : type(settingType), name(std::move(settingName)) {}
 };
 
 /** The two microphone inputs of a speaker-station or wall-mount beltpack front. */
@@ -60,35 +60,39 @@ struct DM_FrontMicrophones
 {
     std::array<DM_MicrophoneInput, 2> microphones;
 
-    void writeMicrophones (DM_H::Value& object, DM_H::Allocator& allocator) const;
-    void readMicrophones (const DM_H::Value& object);
+    void writeMicrophones(DM_H::Value& object, DM_H::Allocator& allocator) const;
+    void readMicrophones(const DM_H::Value& object);
 };
 
 class DM_IOSetting_SPST_Front : public DM_IOSetting, public DM_FrontMicrophones
 {
 public:
-    explicit DM_IOSetting_SPST_Front (std::string settingName) : DM_IOSetting (DM_IOT_SPST_Front, std::move (settingName)) {}
+    explicit DM_IOSetting_SPST_Front(std::string settingName) : DM_IOSetting(DM_IOT_SPST_Front, std::move(settingName))
+    {
+    }
 
-    bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
-    void readFrom (const DM_H::Value& object) { readMicrophones (object); }
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void readFrom(const DM_H::Value& object) { readMicrophones(object); }
 };
 
 class DM_IOSetting_WMBP_Front : public DM_IOSetting, public DM_FrontMicrophones
 {
 public:
-    explicit DM_IOSetting_WMBP_Front (std::string settingName) : DM_IOSetting (DM_IOT_WMBP_Front, std::move (settingName)) {}
+    explicit DM_IOSetting_WMBP_Front(std::string settingName) : DM_IOSetting(DM_IOT_WMBP_Front, std::move(settingName))
+    {
+    }
 
-    bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
-    void readFrom (const DM_H::Value& object) { readMicrophones (object); }
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void readFrom(const DM_H::Value& object) { readMicrophones(object); }
 };
 
 class DM_IOSetting_BP : public DM_IOSetting
 {
 public:
-    explicit DM_IOSetting_BP (std::string settingName) : DM_IOSetting (DM_IOT_BP, std::move (settingName)) {}
+    explicit DM_IOSetting_BP(std::string settingName) : DM_IOSetting(DM_IOT_BP, std::move(settingName)) {}
 
-    bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
-    void readFrom (const DM_H::Value& object);
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void readFrom(const DM_H::Value& object);
 
     DM_MicrophoneInput microphone;
 };
@@ -96,11 +100,11 @@ public:
 class DM_IOSetting_KWLAN : public DM_IOSetting
 {
 public:
-    explicit DM_IOSetting_KWLAN (std::string settingName) : DM_IOSetting (DM_IOT_KWLAN, std::move (settingName)) {}
+    explicit DM_IOSetting_KWLAN(std::string settingName) : DM_IOSetting(DM_IOT_KWLAN, std::move(settingName)) {}
 
-    bool writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const override;
-    void readFrom (const DM_H::Value& object, const DM_KWLANUserList& systemUsers);
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void readFrom(const DM_H::Value& object, const DM_KWLANUserList& systemUsers);
 
     DM_MicrophoneInput microphone;
-    std::vector<const DM_KWLANUser*> users;  ///< not owned; users of the same root
+    std::vector<const DM_KWLANUser*> users; ///< not owned; users of the same root
 };

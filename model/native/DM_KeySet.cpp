@@ -12,126 +12,125 @@ void DM_KeySetConfig::reset()
     talkMode = 2;
 }
 
-void DM_KeySetConfig::writeTo (Value& object, Allocator& allocator) const
+void DM_KeySetConfig::writeTo(Value& object, Allocator& allocator) const
 {
     if (channelConfig != nullptr)
-        channelConfig->writeTo (putObject (object, DMT_chCfg, allocator), allocator);
-    putEnum (object, DMT_tlkMod, talkMode, DM_H::s_keymodeStrings, allocator);
+        channelConfig->writeTo(putObject(object, DMT_chCfg, allocator), allocator);
+    putEnum(object, DMT_tlkMod, talkMode, DM_H::s_keymodeStrings, allocator);
 }
 
 namespace
 {
-    /** The channel named by the configuration, when it has this type and class. */
-    template <typename ChannelClass>
-    ChannelClass* requiredChannel (const DM_H::Value& cfg, const DM_ChannelList& channels, DM_ChannelType type)
-    {
-        auto* channel = DM_ChannelConfig::getChannel (cfg, channels);
-        if (channel == nullptr || channel->type != type)
-            return nullptr;
-        return dynamic_cast<ChannelClass*> (channel);
-    }
-
-    /** Talk-to-multiple and public-address keys need an explicit "iso". */
-    template <typename Config, typename ChannelClass>
-    std::unique_ptr<DM_ChannelConfig> isolatingConfig (const DM_H::Value& cfg, const DM_ChannelList& channels, DM_ChannelType type)
-    {
-        auto* channel = requiredChannel<ChannelClass> (cfg, channels, type);
-        if (channel == nullptr)
-            return nullptr;
-        auto config = std::make_unique<Config> (channel);
-        if (! config->readFrom (cfg))
-            return nullptr;
-        return config;
-    }
-
-    std::unique_ptr<DM_ChannelConfig> makeConfig (const DM_H::Value& cfg, const DM_ChannelList& channels)
-    {
-        std::string typeText;
-        if (! DM_H::__jget (cfg, DMT_type, typeText))
-            return nullptr;
-
-        const auto type = (DM_ChannelType) DM_H::enumFromText (typeText, DM_H::s_channelTypeStrings, true);
-        switch (type)
-        {
-            case DM_CT_Partyline:
-            {
-                auto* channel = requiredChannel<DM_Partyline> (cfg, channels, type);
-                if (channel == nullptr)
-                    return nullptr;
-                auto config = std::make_unique<DM_PartylineConfig> (channel);
-                config->readFrom (cfg);
-                return config;
-            }
-            case DM_CT_TalkToMultiple:
-                return isolatingConfig<DM_TalkToMultiplePartylinesConfig, DM_TalkToMultiplePartylines> (cfg, channels, type);
-            case DM_CT_PublicAddress:
-                return isolatingConfig<DM_PublicAddressConfig, DM_PublicAddress> (cfg, channels, type);
-            case DM_CT_ControlOutput:
-            {
-                auto* channel = requiredChannel<DM_ControlOutput> (cfg, channels, type);
-                return channel != nullptr ? std::make_unique<DM_ControlOutputConfig> (channel) : nullptr;
-            }
-            case DM_CT_MicKill:
-            case DM_CT_SystemSilent:
-            case DM_CT_SystemMute:
-            {
-                // Any channel of that name will do, whatever its type.
-                auto* channel = DM_ChannelConfig::getChannel (cfg, channels);
-                return channel != nullptr ? std::make_unique<DM_ChannelConfig> (channel) : nullptr;
-            }
-            case DM_CT_FastRoleSwitch:
-            {
-                // Each fast-role-switch key has a channel of its own, outside the channel list.
-                std::string name;
-                DM_H::__jget (cfg, DMT_ch, name);
-                auto config = std::make_unique<DM_FastRoleSwitchConfig> (std::make_unique<DM_FastRoleSwitch> (name));
-                config->readFrom (cfg);
-                return config;
-            }
-            case DM_CT_None:
-            default:
-                return nullptr;
-        }
-    }
+/** The channel named by the configuration, when it has this type and class. */
+template <typename ChannelClass>
+ChannelClass* requiredChannel(const DM_H::Value& cfg, const DM_ChannelList& channels, DM_ChannelType type)
+{
+    auto* channel = DM_ChannelConfig::getChannel(cfg, channels);
+    if (channel == nullptr || channel->type != type)
+        return nullptr;
+    return dynamic_cast<ChannelClass*>(channel);
 }
 
-void DM_KeySetConfig::readFrom (const Value& object, const DM_ChannelList& channels)
+/** Talk-to-multiple and public-address keys need an explicit "iso". */
+template <typename Config, typename ChannelClass>
+std::unique_ptr<DM_ChannelConfig> isolatingConfig(const DM_H::Value& cfg, const DM_ChannelList& channels,
+                                                  DM_ChannelType type)
+{
+    auto* channel = requiredChannel<ChannelClass>(cfg, channels, type);
+    if (channel == nullptr)
+        return nullptr;
+    auto config = std::make_unique<Config>(channel);
+    if (! config->readFrom(cfg))
+        return nullptr;
+    return config;
+}
+
+std::unique_ptr<DM_ChannelConfig> makeConfig(const DM_H::Value& cfg, const DM_ChannelList& channels)
+{
+    std::string typeText;
+    if (! DM_H::__jget(cfg, DMT_type, typeText))
+        return nullptr;
+
+    const auto type = (DM_ChannelType) DM_H::enumFromText(typeText, DM_H::s_channelTypeStrings, true);
+    switch (type)
+    {
+        case DM_CT_Partyline:
+        {
+            auto* channel = requiredChannel<DM_Partyline>(cfg, channels, type);
+            if (channel == nullptr)
+                return nullptr;
+            auto config = std::make_unique<DM_PartylineConfig>(channel);
+            config->readFrom(cfg);
+            return config;
+        }
+        case DM_CT_TalkToMultiple:
+            return isolatingConfig<DM_TalkToMultiplePartylinesConfig, DM_TalkToMultiplePartylines>(cfg, channels, type);
+        case DM_CT_PublicAddress: return isolatingConfig<DM_PublicAddressConfig, DM_PublicAddress>(cfg, channels, type);
+        case DM_CT_ControlOutput:
+        {
+            auto* channel = requiredChannel<DM_ControlOutput>(cfg, channels, type);
+            return channel != nullptr ? std::make_unique<DM_ControlOutputConfig>(channel) : nullptr;
+        }
+        case DM_CT_MicKill:
+        case DM_CT_SystemSilent:
+        case DM_CT_SystemMute:
+        {
+            // Any channel of that name will do, whatever its type.
+            auto* channel = DM_ChannelConfig::getChannel(cfg, channels);
+            return channel != nullptr ? std::make_unique<DM_ChannelConfig>(channel) : nullptr;
+        }
+        case DM_CT_FastRoleSwitch:
+        {
+            // Each fast-role-switch key has a channel of its own, outside the channel list.
+            std::string name;
+            DM_H::__jget(cfg, DMT_ch, name);
+            auto config = std::make_unique<DM_FastRoleSwitchConfig>(std::make_unique<DM_FastRoleSwitch>(name));
+            config->readFrom(cfg);
+            return config;
+        }
+        case DM_CT_None:
+        default: return nullptr;
+    }
+}
+} // namespace
+
+void DM_KeySetConfig::readFrom(const Value& object, const DM_ChannelList& channels)
 {
     reset();
 
-    const auto& cfg = DM_H::jget (object, DMT_chCfg);
+    const auto& cfg = DM_H::jget(object, DMT_chCfg);
     if (cfg.IsObject())
-        channelConfig = makeConfig (cfg, channels);
+        channelConfig = makeConfig(cfg, channels);
 
     // A missing talk mode reads as "push", not as the "auto" of a new key.
-    talkMode = DM_H::readEnum (object, DMT_tlkMod, DM_H::s_keymodeStrings);
+    talkMode = DM_H::readEnum(object, DMT_tlkMod, DM_H::s_keymodeStrings);
 }
 
-void DM_BaseChannelsKeySet::writeTo (Value& array, Allocator& allocator) const
+void DM_BaseChannelsKeySet::writeTo(Value& array, Allocator& allocator) const
 {
     if (! array.IsArray())
         return;
     for (const auto& key : keys)
-        key.writeTo (pushObject (array, allocator), allocator);
+        key.writeTo(pushObject(array, allocator), allocator);
 }
 
-void DM_BaseChannelsKeySet::readFrom (const Value& array, const DM_ChannelList& channels)
+void DM_BaseChannelsKeySet::readFrom(const Value& array, const DM_ChannelList& channels)
 {
     if (! array.IsArray() || array.Empty())
         return;
 
-    const auto n = std::min ((size_t) array.Size(), keys.size());
+    const auto n = std::min((size_t) array.Size(), keys.size());
     for (size_t k = 0; k < n; ++k)
-        keys[k].readFrom (array[(rapidjson::SizeType) k], channels);
+        keys[k].readFrom(array[(rapidjson::SizeType) k], channels);
 }
 
-void DM_KeySet_BP::writeTo (Value& object, Allocator& allocator) const
+void DM_KeySet_BP::writeTo(Value& object, Allocator& allocator) const
 {
-    left.writeTo (putObject (object, DMT_left, allocator), allocator);
-    right.writeTo (putObject (object, DMT_right, allocator), allocator);
+    left.writeTo(putObject(object, DMT_left, allocator), allocator);
+    right.writeTo(putObject(object, DMT_right, allocator), allocator);
 }
 
-void DM_KeySet_BP::readFrom (const Value& object, const DM_ChannelList& channels)
+void DM_KeySet_BP::readFrom(const Value& object, const DM_ChannelList& channels)
 {
     if (! object.IsObject())
         return;
@@ -139,11 +138,11 @@ void DM_KeySet_BP::readFrom (const Value& object, const DM_ChannelList& channels
     left.reset();
     right.reset();
 
-    const auto& leftKey = DM_H::jget (object, DMT_left);
+    const auto& leftKey = DM_H::jget(object, DMT_left);
     if (leftKey.IsObject())
-        left.readFrom (leftKey, channels);
+        left.readFrom(leftKey, channels);
 
-    const auto& rightKey = DM_H::jget (object, DMT_right);
+    const auto& rightKey = DM_H::jget(object, DMT_right);
     if (rightKey.IsObject())
-        right.readFrom (rightKey, channels);
+        right.readFrom(rightKey, channels);
 }

@@ -13,20 +13,20 @@ class DM_KeySetConfig
 {
 public:
     DM_KeySetConfig() = default;
-    DM_KeySetConfig (DM_KeySetConfig&&) = default;
-    DM_KeySetConfig& operator= (DM_KeySetConfig&&) = default;
+    DM_KeySetConfig(DM_KeySetConfig&&) = default;
+    DM_KeySetConfig& operator=(DM_KeySetConfig&&) = default;
 
     /** No configuration, talk mode "auto". */
     void reset();
 
     /** Appends "chCfg" (only with a configuration) and "tlkMod". */
-    void writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const;
+    void writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
 
     /** Rebuilds the key from a key object, resolving its channel against the list. */
-    void readFrom (const DM_H::Value& object, const DM_ChannelList& channels);
+    void readFrom(const DM_H::Value& object, const DM_ChannelList& channels);
 
     std::unique_ptr<DM_ChannelConfig> channelConfig;
-    uint32_t talkMode = 2;  ///< row of DM_H::s_keymodeStrings: "auto"
+    uint32_t talkMode = 2; ///< row of DM_H::s_keymodeStrings: "auto"
 };
 
 /**
@@ -36,50 +36,50 @@ public:
 class DM_BaseChannelsKeySet
 {
 public:
-    explicit DM_BaseChannelsKeySet (uint32_t numKeys) : count (numKeys), keys ((size_t) numKeys) {}
+    explicit DM_BaseChannelsKeySet(uint32_t numKeys) : count(numKeys), keys((size_t) numKeys) {}
     virtual ~DM_BaseChannelsKeySet() = default;
 
     /** Appends one key object per key to an array; writes nothing into another kind of value. */
-    void writeTo (DM_H::Value& array, DM_H::Allocator& allocator) const;
+    void writeTo(DM_H::Value& array, DM_H::Allocator& allocator) const;
 
     /** Reads element k into key k up to the key count; a member that is not an array,
         or an empty one, leaves the keys as they are. */
-    void readFrom (const DM_H::Value& array, const DM_ChannelList& channels);
+    void readFrom(const DM_H::Value& array, const DM_ChannelList& channels);
 
     const uint32_t count;
     std::vector<DM_KeySetConfig> keys;
 
-    DM_BaseChannelsKeySet (const DM_BaseChannelsKeySet&) = delete;
-    DM_BaseChannelsKeySet& operator= (const DM_BaseChannelsKeySet&) = delete;
+    DM_BaseChannelsKeySet(const DM_BaseChannelsKeySet&) = delete;
+    DM_BaseChannelsKeySet& operator=(const DM_BaseChannelsKeySet&) = delete;
 };
 
 class DM_KeySet_SPST : public DM_BaseChannelsKeySet
 {
 public:
-    DM_KeySet_SPST() : DM_BaseChannelsKeySet (4) {}
+    DM_KeySet_SPST() : DM_BaseChannelsKeySet(4) {}
 };
 
 class DM_KeySet_2Ch : public DM_BaseChannelsKeySet
 {
 public:
-    DM_KeySet_2Ch() : DM_BaseChannelsKeySet (2) {}
+    DM_KeySet_2Ch() : DM_BaseChannelsKeySet(2) {}
 };
 
 class DM_KeySet_4Ch : public DM_BaseChannelsKeySet
 {
 public:
-    DM_KeySet_4Ch() : DM_BaseChannelsKeySet (4) {}
+    DM_KeySet_4Ch() : DM_BaseChannelsKeySet(4) {}
 };
 
 /** The left and right key of a beltpack, written as an object with "left" and "right". */
 class DM_KeySet_BP
 {
 public:
-    void writeTo (DM_H::Value& object, DM_H::Allocator& allocator) const;
+    void writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
 
     /** A member that is not an object leaves both keys as they are; otherwise both are
         reset and then read from "left" and "right" where those are objects. */
-    void readFrom (const DM_H::Value& object, const DM_ChannelList& channels);
+    void readFrom(const DM_H::Value& object, const DM_ChannelList& channels);
 
     DM_KeySetConfig left;
     DM_KeySetConfig right;

@@ -20,34 +20,34 @@
 class DM_NameIndex
 {
 public:
-    DM_NameIndex (const DM_ChannelList& channels, const DM_ProgramSourceList& sources, const DM_KWLANUserList& users);
+    DM_NameIndex(const DM_ChannelList& channels, const DM_ProgramSourceList& sources, const DM_KWLANUserList& users);
     ~DM_NameIndex();
 
     /** The index of this thread made from exactly this list, or nullptr. */
-    static const DM_NameIndex* covering (const DM_ChannelList& channels) noexcept;
-    static const DM_NameIndex* covering (const DM_ProgramSourceList& sources) noexcept;
-    static const DM_NameIndex* covering (const DM_KWLANUserList& users) noexcept;
+    static const DM_NameIndex* covering(const DM_ChannelList& channels) noexcept;
+    static const DM_NameIndex* covering(const DM_ProgramSourceList& sources) noexcept;
+    static const DM_NameIndex* covering(const DM_KWLANUserList& users) noexcept;
 
     /** The first channel of this type with this name, or nullptr. */
-    DM_Channel* channel (const std::string& name, DM_ChannelType type) const;
+    DM_Channel* channel(const std::string& name, DM_ChannelType type) const;
 
     /** The first channel of any type with this name, or nullptr. */
-    DM_Channel* anyChannel (const std::string& name) const;
+    DM_Channel* anyChannel(const std::string& name) const;
 
     /** The first program source of this type with this name, or nullptr. */
-    DM_ProgramSource* programSource (const std::string& name, DM_ProgramSourceType type) const;
+    DM_ProgramSource* programSource(const std::string& name, DM_ProgramSourceType type) const;
 
     /** The first program source of any type with this name, or nullptr. */
-    DM_ProgramSource* anyProgramSource (const std::string& name) const;
+    DM_ProgramSource* anyProgramSource(const std::string& name) const;
 
     /** The first user with this name, or nullptr. */
-    const DM_KWLANUser* user (const std::string& name) const;
+    const DM_KWLANUser* user(const std::string& name) const;
 
     /** Every user with this name, in list order (none: an empty list). */
-    const std::vector<const DM_KWLANUser*>& usersNamed (const std::string& name) const;
+    const std::vector<const DM_KWLANUser*>& usersNamed(const std::string& name) const;
 
-    DM_NameIndex (const DM_NameIndex&) = delete;
-    DM_NameIndex& operator= (const DM_NameIndex&) = delete;
+    DM_NameIndex(const DM_NameIndex&) = delete;
+    DM_NameIndex& operator=(const DM_NameIndex&) = delete;
 
 private:
     static constexpr int numChannelTypes = DM_CT_FastRoleSwitch + 1;

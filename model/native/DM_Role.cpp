@@ -4,156 +4,156 @@
 
 using namespace DM_Write;
 
-std::unique_ptr<DM_Role> DM_Role::create (uint32_t deviceKind, std::string roleName)
+std::unique_ptr<DM_Role> DM_Role::create(uint32_t deviceKind, std::string roleName)
 {
     switch (deviceKind)
     {
-        case DM_DK_SPST:  return std::make_unique<DM_Role_SPST> (std::move (roleName));
-        case DM_DK_BP:    return std::make_unique<DM_Role_BP> (std::move (roleName));
-        case DM_DK_KWLAN: return std::make_unique<DM_Role_KWLAN> (std::move (roleName));
-        case DM_DK_WMBP:  return std::make_unique<DM_Role_WMBP> (std::move (roleName));
-        default:          return nullptr;
+        case DM_DK_SPST: return std::make_unique<DM_Role_SPST>(std::move(roleName));
+        case DM_DK_BP: return std::make_unique<DM_Role_BP>(std::move(roleName));
+        case DM_DK_KWLAN: return std::make_unique<DM_Role_KWLAN>(std::move(roleName));
+        case DM_DK_WMBP: return std::make_unique<DM_Role_WMBP>(std::move(roleName));
+        default: return nullptr;
     }
 }
 
-bool DM_Role::writeTo (Value& object, Allocator& allocator) const
+bool DM_Role::writeTo(Value& object, Allocator& allocator) const
 {
-    put (object, DMT_name, name, allocator);
-    putEnum (object, DMT_type, type, DM_H::s_deviceDefaultStrings, allocator);
-    put (object, DMT_IFBdim, IFBdim, allocator);
-    putEnum (object, DMT_lckm, lockMode, DM_H::s_lockmodeStrings, allocator);
-    put (object, DMT_pin, pin, allocator);
-    put (object, DMT_pgmSrc, nameOf (programSource), allocator);
-    putEnum (object, DMT_dspBrn, displayBrightness, DM_H::s_displayBrightnessStrings, allocator);
-    put (object, DMT_ScrSav, screenSaver, allocator);
-    put (object, DMT_msgrec, msgrec, allocator);
-    put (object, DMT_mnuAcs, menuAccess, allocator);
-    putEnum (object, DMT_rolePrty, rolePriority, DM_H::s_rolePriorityStrings, allocator);
+    put(object, DMT_name, name, allocator);
+    putEnum(object, DMT_type, type, DM_H::s_deviceDefaultStrings, allocator);
+    put(object, DMT_IFBdim, IFBdim, allocator);
+    putEnum(object, DMT_lckm, lockMode, DM_H::s_lockmodeStrings, allocator);
+    put(object, DMT_pin, pin, allocator);
+    put(object, DMT_pgmSrc, nameOf(programSource), allocator);
+    putEnum(object, DMT_dspBrn, displayBrightness, DM_H::s_displayBrightnessStrings, allocator);
+    put(object, DMT_ScrSav, screenSaver, allocator);
+    put(object, DMT_msgrec, msgrec, allocator);
+    put(object, DMT_mnuAcs, menuAccess, allocator);
+    putEnum(object, DMT_rolePrty, rolePriority, DM_H::s_rolePriorityStrings, allocator);
     return true;
 }
 
-void DM_Role::baseReadFrom (const Value& object, const DM_ChannelList&, const DM_ProgramSourceList& sources)
+void DM_Role::baseReadFrom(const Value& object, const DM_ChannelList&, const DM_ProgramSourceList& sources)
 {
-    DM_H::__jget (object, DMT_IFBdim, IFBdim);
-    lockMode = DM_H::readEnum (object, DMT_lckm, DM_H::s_lockmodeStrings);
-    DM_H::__jget (object, DMT_pin, pin);
+    DM_H::__jget(object, DMT_IFBdim, IFBdim);
+    lockMode = DM_H::readEnum(object, DMT_lckm, DM_H::s_lockmodeStrings);
+    DM_H::__jget(object, DMT_pin, pin);
 
     // A document with a PIN but without a lock mode locks with the PIN.
     if (lockMode == 0 && pin >= 0)
         lockMode = 1;
 
-    DM_H::__jget (object, DMT_ScrSav, screenSaver);
-    DM_H::__jget (object, DMT_msgrec, msgrec);
-    DM_H::__jget (object, DMT_mnuAcs, menuAccess);
-    displayBrightness = DM_H::readEnum (object, DMT_dspBrn, DM_H::s_displayBrightnessStrings);
+    DM_H::__jget(object, DMT_ScrSav, screenSaver);
+    DM_H::__jget(object, DMT_msgrec, msgrec);
+    DM_H::__jget(object, DMT_mnuAcs, menuAccess);
+    displayBrightness = DM_H::readEnum(object, DMT_dspBrn, DM_H::s_displayBrightnessStrings);
 
     programSource = nullptr;
     std::string sourceName;
-    DM_H::__jget (object, DMT_pgmSrc, sourceName);
+    DM_H::__jget(object, DMT_pgmSrc, sourceName);
     if (! sourceName.empty())
-        programSource = DM_ProgramSource::find (sources, sourceName);
+        programSource = DM_ProgramSource::find(sources, sourceName);
 
-    rolePriority = DM_H::readEnum (object, DMT_rolePrty, DM_H::s_rolePriorityStrings);
+    rolePriority = DM_H::readEnum(object, DMT_rolePrty, DM_H::s_rolePriorityStrings);
 }
 
-void DM_Role::readFrom (const Value& object, const DM_ChannelList& channels,
-                        const DM_ProgramSourceList& sources, const DM_KWLANUserList&)
+void DM_Role::readFrom(const Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,
+                       const DM_KWLANUserList&)
 {
-    baseReadFrom (object, channels, sources);
+    baseReadFrom(object, channels, sources);
 }
 
 //==============================================================================
 namespace
 {
-    void writeKeyArray (const DM_BaseChannelsKeySet& keySet, DM_Tag tag, Value& object, Allocator& allocator)
-    {
-        keySet.writeTo (putArray (object, tag, allocator), allocator);
-    }
-}
-
-bool DM_Role_SPST::writeTo (Value& object, Allocator& allocator) const
+void writeKeyArray(const DM_BaseChannelsKeySet& keySet, DM_Tag tag, Value& object, Allocator& allocator)
 {
-    DM_Role::writeTo (object, allocator);
-    put (object, DMT_dismickill, dismickill, allocator);
-    writeKeyArray (mainTwoWayKeySet, DMT_main2WKS, object, allocator);
-    writeKeyArray (mainOneWayKeySet, DMT_main1WKS, object, allocator);
-    writeKeyArray (alternateOneWayKeySet, DMT_alt1WKS, object, allocator);
+    keySet.writeTo(putArray(object, tag, allocator), allocator);
+}
+} // namespace
+
+bool DM_Role_SPST::writeTo(Value& object, Allocator& allocator) const
+{
+    DM_Role::writeTo(object, allocator);
+    put(object, DMT_dismickill, dismickill, allocator);
+    writeKeyArray(mainTwoWayKeySet, DMT_main2WKS, object, allocator);
+    writeKeyArray(mainOneWayKeySet, DMT_main1WKS, object, allocator);
+    writeKeyArray(alternateOneWayKeySet, DMT_alt1WKS, object, allocator);
     return true;
 }
 
-void DM_Role_SPST::readFrom (const Value& object, const DM_ChannelList& channels,
-                             const DM_ProgramSourceList& sources, const DM_KWLANUserList& users)
+void DM_Role_SPST::readFrom(const Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,
+                            const DM_KWLANUserList& users)
 {
-    DM_Role::readFrom (object, channels, sources, users);
-    DM_H::__jget (object, DMT_dismickill, dismickill);
-    mainTwoWayKeySet.readFrom (DM_H::jget (object, DMT_main2WKS), channels);
-    mainOneWayKeySet.readFrom (DM_H::jget (object, DMT_main1WKS), channels);
-    alternateOneWayKeySet.readFrom (DM_H::jget (object, DMT_alt1WKS), channels);
+    DM_Role::readFrom(object, channels, sources, users);
+    DM_H::__jget(object, DMT_dismickill, dismickill);
+    mainTwoWayKeySet.readFrom(DM_H::jget(object, DMT_main2WKS), channels);
+    mainOneWayKeySet.readFrom(DM_H::jget(object, DMT_main1WKS), channels);
+    alternateOneWayKeySet.readFrom(DM_H::jget(object, DMT_alt1WKS), channels);
 }
 
-void DM_BeltpackKeySets::writeKeySets (Value& object, Allocator& allocator) const
+void DM_BeltpackKeySets::writeKeySets(Value& object, Allocator& allocator) const
 {
-    mainKeySet.writeTo (putObject (object, DMT_mainKS, allocator), allocator);
-    alternateKeySet1.writeTo (putObject (object, DMT_altKS1, allocator), allocator);
-    alternateKeySet2.writeTo (putObject (object, DMT_altKS2, allocator), allocator);
+    mainKeySet.writeTo(putObject(object, DMT_mainKS, allocator), allocator);
+    alternateKeySet1.writeTo(putObject(object, DMT_altKS1, allocator), allocator);
+    alternateKeySet2.writeTo(putObject(object, DMT_altKS2, allocator), allocator);
 }
 
-void DM_BeltpackKeySets::readKeySets (const Value& object, const DM_ChannelList& channels)
+void DM_BeltpackKeySets::readKeySets(const Value& object, const DM_ChannelList& channels)
 {
-    mainKeySet.readFrom (DM_H::jget (object, DMT_mainKS), channels);
-    alternateKeySet1.readFrom (DM_H::jget (object, DMT_altKS1), channels);
-    alternateKeySet2.readFrom (DM_H::jget (object, DMT_altKS2), channels);
+    mainKeySet.readFrom(DM_H::jget(object, DMT_mainKS), channels);
+    alternateKeySet1.readFrom(DM_H::jget(object, DMT_altKS1), channels);
+    alternateKeySet2.readFrom(DM_H::jget(object, DMT_altKS2), channels);
 }
 
-bool DM_Role_BP::writeTo (Value& object, Allocator& allocator) const
+bool DM_Role_BP::writeTo(Value& object, Allocator& allocator) const
 {
-    DM_Role::writeTo (object, allocator);
-    writeKeySets (object, allocator);
+    DM_Role::writeTo(object, allocator);
+    writeKeySets(object, allocator);
     return true;
 }
 
-void DM_Role_BP::readFrom (const Value& object, const DM_ChannelList& channels,
-                           const DM_ProgramSourceList& sources, const DM_KWLANUserList& users)
+void DM_Role_BP::readFrom(const Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,
+                          const DM_KWLANUserList& users)
 {
-    DM_Role::readFrom (object, channels, sources, users);
-    readKeySets (object, channels);
+    DM_Role::readFrom(object, channels, sources, users);
+    readKeySets(object, channels);
 }
 
-bool DM_Role_WMBP::writeTo (Value& object, Allocator& allocator) const
+bool DM_Role_WMBP::writeTo(Value& object, Allocator& allocator) const
 {
-    DM_Role::writeTo (object, allocator);
-    writeKeySets (object, allocator);
+    DM_Role::writeTo(object, allocator);
+    writeKeySets(object, allocator);
     return true;
 }
 
-void DM_Role_WMBP::readFrom (const Value& object, const DM_ChannelList& channels,
-                             const DM_ProgramSourceList& sources, const DM_KWLANUserList& users)
+void DM_Role_WMBP::readFrom(const Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,
+                            const DM_KWLANUserList& users)
 {
-    DM_Role::readFrom (object, channels, sources, users);
-    readKeySets (object, channels);
+    DM_Role::readFrom(object, channels, sources, users);
+    readKeySets(object, channels);
 }
 
-bool DM_Role_KWLAN::writeTo (Value& object, Allocator& allocator) const
+bool DM_Role_KWLAN::writeTo(Value& object, Allocator& allocator) const
 {
-    DM_Role::writeTo (object, allocator);
-    writeKeyArray (mainKeySet, DMT_mainKS, object, allocator);
-    writeKeyArray (alternateKeySet, DMT_altKS, object, allocator);
+    DM_Role::writeTo(object, allocator);
+    writeKeyArray(mainKeySet, DMT_mainKS, object, allocator);
+    writeKeyArray(alternateKeySet, DMT_altKS, object, allocator);
 
     std::vector<std::string> names;
     for (auto* user : users)
-        names.push_back (nameOf (user));
-    put (object, DMT_users, names, allocator);
+        names.push_back(nameOf(user));
+    put(object, DMT_users, names, allocator);
     return true;
 }
 
-void DM_Role_KWLAN::readFrom (const Value& object, const DM_ChannelList& channels,
-                              const DM_ProgramSourceList& sources, const DM_KWLANUserList& systemUsers)
+void DM_Role_KWLAN::readFrom(const Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,
+                             const DM_KWLANUserList& systemUsers)
 {
-    DM_Role::readFrom (object, channels, sources, systemUsers);
-    mainKeySet.readFrom (DM_H::jget (object, DMT_mainKS), channels);
-    alternateKeySet.readFrom (DM_H::jget (object, DMT_altKS), channels);
+    DM_Role::readFrom(object, channels, sources, systemUsers);
+    mainKeySet.readFrom(DM_H::jget(object, DMT_mainKS), channels);
+    alternateKeySet.readFrom(DM_H::jget(object, DMT_altKS), channels);
 
     std::vector<std::string> names;
-    DM_H::__jget (object, DMT_users, names);
-    _Fill_DM_KWLANUsers (users, systemUsers, names);
+    DM_H::__jget(object, DMT_users, names);
+    _Fill_DM_KWLANUsers(users, systemUsers, names);
 }

@@ -24,29 +24,29 @@ void EDM_ExtendedRLNSystem::cleanup()
     _resetOwnMembers();
 }
 
-void EDM_ExtendedRLNSystem::writeTo (Value& object, Allocator& allocator) const
+void EDM_ExtendedRLNSystem::writeTo(Value& object, Allocator& allocator) const
 {
-    DM_FandorRLNSystem::writeTo (object, allocator);
-    put (object, DMT_modTim, modificationTime, allocator);
-    put (object, DMT_ip4dev, manualIPForDevices, allocator);
-    put (object, DMT_ip4ast, manualIPForAssets, allocator);
-    put (object, DMT_usBP, usingBeltpack, allocator);
-    put (object, DMT_usWMBP, usingWMBeltpack, allocator);
-    put (object, DMT_usSPST, usingSpeakerStation, allocator);
-    put (object, DMT_spstOpts, speakerStationOptions, allocator);
-    put (object, DMT_wmbpOpts, wmbpOptions, allocator);
+    DM_FandorRLNSystem::writeTo(object, allocator);
+    put(object, DMT_modTim, modificationTime, allocator);
+    put(object, DMT_ip4dev, manualIPForDevices, allocator);
+    put(object, DMT_ip4ast, manualIPForAssets, allocator);
+    put(object, DMT_usBP, usingBeltpack, allocator);
+    put(object, DMT_usWMBP, usingWMBeltpack, allocator);
+    put(object, DMT_usSPST, usingSpeakerStation, allocator);
+    put(object, DMT_spstOpts, speakerStationOptions, allocator);
+    put(object, DMT_wmbpOpts, wmbpOptions, allocator);
 }
 
-bool EDM_ExtendedRLNSystem::readFrom (uint32_t deviceKindMask, const Value& object)
+bool EDM_ExtendedRLNSystem::readFrom(uint32_t deviceKindMask, const Value& object)
 {
-    DM_FandorRLNSystem::readFrom (deviceKindMask, object);
-    DM_H::__jget (object, DMT_modTim, modificationTime);
-    DM_H::__jget (object, DMT_ip4dev, manualIPForDevices);
-    DM_H::__jget (object, DMT_ip4ast, manualIPForAssets);
-    DM_H::__jget (object, DMT_usBP, usingBeltpack);
-    DM_H::__jget (object, DMT_usWMBP, usingWMBeltpack);
-    DM_H::__jget (object, DMT_usSPST, usingSpeakerStation);
-    DM_H::__jget (object, DMT_spstOpts, speakerStationOptions);
-    DM_H::__jget (object, DMT_wmbpOpts, wmbpOptions);
+    DM_FandorRLNSystem::readFrom(deviceKindMask, object);
+    DM_H::__jget(object, DMT_modTim, modificationTime);
+    DM_H::__jget(object, DMT_ip4dev, manualIPForDevices);
+    DM_H::__jget(object, DMT_ip4ast, manualIPForAssets);
+    DM_H::__jget(object, DMT_usBP, usingBeltpack);
+    DM_H::__jget(object, DMT_usWMBP, usingWMBeltpack);
+    DM_H::__jget(object, DMT_usSPST, usingSpeakerStation);
+    DM_H::__jget(object, DMT_spstOpts, speakerStationOptions);
+    DM_H::__jget(object, DMT_wmbpOpts, wmbpOptions);
     return true;
 }

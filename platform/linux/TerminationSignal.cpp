@@ -7,7 +7,7 @@ namespace platform
 {
 namespace
 {
-std::atomic<bool> s_TerminationRequested{false};
+std::atomic<bool> s_TerminationRequested { false };
 
 extern "C" void OnTerminationSignal(int)
 {

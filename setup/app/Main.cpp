@@ -15,8 +15,8 @@ public:
     void initialise(const juce::String&) override
     {
         platform::InstallTerminationSignalFlag();
-        m_pWindow = std::make_unique<juce::DocumentWindow>("Calvet", juce::Colours::black,
-                                                           juce::DocumentWindow::closeButton);
+        m_pWindow =
+            std::make_unique<juce::DocumentWindow>("Calvet", juce::Colours::black, juce::DocumentWindow::closeButton);
         m_pWindow->setUsingNativeTitleBar(true);
         m_pWindow->centreWithSize(640, 480);
         m_pWindow->setVisible(true);

@@ -121,7 +121,8 @@ TEST_F(BuildTest, FactoryDefaultInAnyLetterCase)
     EXPECT_EQ(m_Document->m_Partylines.GetItem(0)->m_MulticastAddress, "239.253.187.201");
     EXPECT_EQ(m_Document->GetNativeModel().comparisonHash, SystemFile::factoryDefaultHash);
     EXPECT_EQ(m_Document->GetNativeModel().conformanceHash, SystemFile::factoryDefaultHash);
-    EXPECT_TRUE(m_Document->m_PublicAddresses.GetItem(0)->m_SDP.contains("\r\ns=PA 1 (Factory Default Configuration)\r\n"));
+    EXPECT_TRUE(
+        m_Document->m_PublicAddresses.GetItem(0)->m_SDP.contains("\r\ns=PA 1 (Factory Default Configuration)\r\n"));
 }
 
 TEST_F(BuildTest, PublicAddressStreamNameAndSDP)
@@ -133,12 +134,13 @@ TEST_F(BuildTest, PublicAddressStreamNameAndSDP)
 
     auto address = m_Document->m_PublicAddresses.GetItem(0);
     EXPECT_EQ(address->m_StreamName, "PA 1 (Main)");
-    EXPECT_EQ(address->m_SDP, "v=0\r\no=- 5 0 IN IP4 0.0.0.0\r\ns=PA 1 (Main)\r\nt=0 0\r\na=clock-domain:PTPv2 0\r\n"
-                              "m=audio 5004 RTP/AVP 96\r\nc=IN IP4 "
-                                  + address->m_MulticastAddress
-                                  + "/1\r\na=rtpmap:96 L16/48000/1\r\na=recvonly\r\na=framecount:48\r\na=sync-time:0\r\n"
-                                    "a=ptime:1\r\na=ts-refclk:ptp=IEEE1588-2008:02-00-00-FF-FE-00-00-00:-3\r\n"
-                                    "a=mediaclk:direct=0");
+    EXPECT_EQ(address->m_SDP,
+              "v=0\r\no=- 5 0 IN IP4 0.0.0.0\r\ns=PA 1 (Main)\r\nt=0 0\r\na=clock-domain:PTPv2 0\r\n"
+              "m=audio 5004 RTP/AVP 96\r\nc=IN IP4 "
+                  + address->m_MulticastAddress
+                  + "/1\r\na=rtpmap:96 L16/48000/1\r\na=recvonly\r\na=framecount:48\r\na=sync-time:0\r\n"
+                    "a=ptime:1\r\na=ts-refclk:ptp=IEEE1588-2008:02-00-00-FF-FE-00-00-00:-3\r\n"
+                    "a=mediaclk:direct=0");
 }
 
 TEST_F(BuildTest, LineBreaksInNamesCannotAddSDPLines)

@@ -122,8 +122,8 @@ TEST_F(DeleteTest, DefaultPassesToTheNextOrThePreviousItem)
     struct Case
     {
         int count;
-        int deleted;     // the default one
-        int newDefault;  // its index after the deletion, -1 for none
+        int deleted;    // the default one
+        int newDefault; // its index after the deletion, -1 for none
     };
     for (const auto& c : { Case { 3, 0, 0 }, Case { 3, 2, 1 }, Case { 3, 1, 1 }, Case { 1, 0, -1 } })
     {
@@ -135,9 +135,9 @@ TEST_F(DeleteTest, DefaultPassesToTheNextOrThePreviousItem)
         for (auto* setting : *list)
             setting->SetDefault(false);
         list->GetItem(c.deleted)->SetDefault(true);
-        const auto heir = c.newDefault >= 0 && c.count > 1 ? list->GetItem(c.deleted + 1 < c.count ? c.deleted + 1
-                                                                                                      : c.deleted - 1)
-                                                           : nullptr;
+        const auto heir = c.newDefault >= 0 && c.count > 1
+                              ? list->GetItem(c.deleted + 1 < c.count ? c.deleted + 1 : c.deleted - 1)
+                              : nullptr;
 
         document->DeleteDataListItem(list->GetItem(c.deleted), true);
         ASSERT_EQ(list->GetCount(), c.count - 1);

@@ -33,7 +33,8 @@ public:
     ScriptedAsker() { QuestionAsker::SetInstance(this); }
     ~ScriptedAsker() override { QuestionAsker::SetInstance(nullptr); }
 
-    void ShowMessageBox(int icon, const juce::String& title, const juce::String& text, const juce::String& button) override
+    void ShowMessageBox(int icon, const juce::String& title, const juce::String& text,
+                        const juce::String& button) override
     {
         boxes.push_back({ icon, title, text, button, {} });
     }

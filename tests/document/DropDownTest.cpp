@@ -13,7 +13,8 @@ struct Expected
     int children;     // -1 for an item entry
 };
 
-void ExpectEntries(const juce::ReferenceCountedArray<KDropdownListItem>& entries, std::initializer_list<Expected> expected)
+void ExpectEntries(const juce::ReferenceCountedArray<KDropdownListItem>& entries,
+                   std::initializer_list<Expected> expected)
 {
     ASSERT_EQ(entries.size(), (int) expected.size());
     int i = 0;
@@ -72,9 +73,9 @@ TEST_F(DropDownTest, FlatListsAndTheirIdSchemes)
 
     for (int i = 0; i < 3; ++i)
         m_Document->AddNewAsset(DT_Control);
-    ExpectEntries(*m_Document->GetDLControlOutputs(), { { 10000, 0x1014, "Control|1", -1 },
-                                                          { 10001, 0x1014, "Control|2", -1 },
-                                                          { 10002, 0x1014, "Control|3", -1 } });
+    ExpectEntries(
+        *m_Document->GetDLControlOutputs(),
+        { { 10000, 0x1014, "Control|1", -1 }, { 10001, 0x1014, "Control|2", -1 }, { 10002, 0x1014, "Control|3", -1 } });
 
     // Own-device sources only, numbered over the entries added: types 4, 1, 4 give ids 5 and 6.
     for (int type : { KProgramSource::TypeKorvane, KProgramSource::TypeAES67, KProgramSource::TypeKorvane })
@@ -82,10 +83,10 @@ TEST_F(DropDownTest, FlatListsAndTheirIdSchemes)
         m_Document->AddNewAsset(DT_ProgramInput);
         m_Document->m_ProgramSources.GetItem(m_Document->m_ProgramSources.GetCount() - 1)->m_SourceType = type;
     }
-    ExpectEntries(*m_Document->GetDLKorvaneProgramSources(5), { { 5, 0x1010, "Program|1", -1 }, { 6, 0x1010, "Program|3", -1 } });
-    ExpectEntries(*m_Document->GetDLProgramSources(), { { 1, 0x1010, "Program|1", -1 },
-                                                        { 2, 0x1010, "Program|2", -1 },
-                                                        { 3, 0x1010, "Program|3", -1 } });
+    ExpectEntries(*m_Document->GetDLKorvaneProgramSources(5),
+                  { { 5, 0x1010, "Program|1", -1 }, { 6, 0x1010, "Program|3", -1 } });
+    ExpectEntries(*m_Document->GetDLProgramSources(),
+                  { { 1, 0x1010, "Program|1", -1 }, { 2, 0x1010, "Program|2", -1 }, { 3, 0x1010, "Program|3", -1 } });
 
     // Entries refer to the items themselves.
     EXPECT_EQ(m_Document->GetDLPartylines(1)->getUnchecked(0)->configItem.get(), m_Document->m_Partylines.GetItem(0));

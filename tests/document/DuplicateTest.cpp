@@ -14,8 +14,9 @@ KChannelConfig* Key(KRole& role, int keySetKind, int n)
 juce::String KeyState(const KChannelConfig& key)
 {
     return juce::String(key.m_DestinationType) + "|" + key.m_DestinationName + "|" + juce::String(key.m_TalkMode) + "|"
-         + juce::String((int) key.m_TalkEnabled) + juce::String((int) key.m_QuietMode) + juce::String((int) key.m_Isolate)
-         + juce::String((int) key.m_IFB) + juce::String((int) key.m_CallButton) + "|" + key.m_AltText;
+           + juce::String((int) key.m_TalkEnabled) + juce::String((int) key.m_QuietMode)
+           + juce::String((int) key.m_Isolate) + juce::String((int) key.m_IFB) + juce::String((int) key.m_CallButton)
+           + "|" + key.m_AltText;
 }
 
 juce::StringArray AllKeyStates(KRole& role)
@@ -129,9 +130,9 @@ TEST_F(DuplicateTest, KeyAdjustmentsOfTheCopy)
         bool copyTalkEnabled, copyIfb;
     };
     const Case cases[] = {
-        { DT_Channel, false, true, false, false },      // a partyline key keeps talk off; IFB goes with it
+        { DT_Channel, false, true, false, false },       // a partyline key keeps talk off; IFB goes with it
         { DT_PublicAddress, false, false, true, false }, // any other destination gets talk back
-        { -1, false, true, true, false },               // so does a key without destination
+        { -1, false, true, true, false },                // so does a key without destination
         { DT_Channel, true, true, true, true },
     };
     for (const auto& c : cases)

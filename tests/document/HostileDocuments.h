@@ -21,13 +21,13 @@ inline const char* HostileName(Hostile kind)
 {
     switch (kind)
     {
-        case Hostile::EqualDirtyNames:    return "equal dirty names";
+        case Hostile::EqualDirtyNames: return "equal dirty names";
         case Hostile::DistinctDirtyNames: return "distinct dirty names";
-        case Hostile::TakenNumbers:       return "numbers already taken";
-        case Hostile::DirtySources:       return "dirty program sources";
-        case Hostile::LongGroup:          return "long talk-to-many group";
-        case Hostile::KeyedRoles:         return "roles keyed to partylines";
-        case Hostile::ManyUsers:          return "many wireless users";
+        case Hostile::TakenNumbers: return "numbers already taken";
+        case Hostile::DirtySources: return "dirty program sources";
+        case Hostile::LongGroup: return "long talk-to-many group";
+        case Hostile::KeyedRoles: return "roles keyed to partylines";
+        case Hostile::ManyUsers: return "many wireless users";
     }
     return "";
 }
@@ -46,18 +46,12 @@ inline std::string MakeHostileDocument(Hostile kind, int count)
         }
         json += "]";
     };
-    const auto partyline = [&json](const std::string& name) {
-        json += R"({"name":")" + name + R"(","type":"PL"})";
-    };
+    const auto partyline = [&json](const std::string& name) { json += R"({"name":")" + name + R"(","type":"PL"})"; };
 
     switch (kind)
     {
-        case Hostile::EqualDirtyNames:
-            list("chs", [&](int) { partyline("P!"); });
-            break;
-        case Hostile::DistinctDirtyNames:
-            list("chs", [&](int i) { partyline("N!" + std::to_string(i)); });
-            break;
+        case Hostile::EqualDirtyNames: list("chs", [&](int) { partyline("P!"); }); break;
+        case Hostile::DistinctDirtyNames: list("chs", [&](int i) { partyline("N!" + std::to_string(i)); }); break;
         case Hostile::TakenNumbers:
             list("chs", [&](int i) { partyline(i < count / 2 ? "P" + std::to_string(i + 1) : std::string("P!")); });
             break;
@@ -80,7 +74,7 @@ inline std::string MakeHostileDocument(Hostile kind, int count)
             json += ',';
             list("roles", [&](int i) {
                 json += R"({"name":"R )" + std::to_string(i) + R"(","type":"bp","mainKS":{"left":{"chCfg":{"ch":"PL )"
-                      + std::to_string(i) + R"(","type":"PL"}},"right":{"chCfg":{"ch":"Gone","type":"PL"}}}})";
+                        + std::to_string(i) + R"(","type":"PL"}},"right":{"chCfg":{"ch":"Gone","type":"PL"}}}})";
             });
             break;
         case Hostile::ManyUsers:

@@ -114,7 +114,8 @@ TEST_F(HostileLoadTest, LoadsInTimeWithEveryNameRepairedAndEveryReferenceResolve
             case Hostile::LongGroup:
                 ASSERT_EQ(document->m_TTMGroups.GetCount(), 1);
                 EXPECT_EQ(document->m_TTMGroups.GetItem(0)->m_Partylines.size(), c.count);
-                EXPECT_EQ(document->m_TTMGroups.GetItem(0)->m_Partylines[c.count - 1], "PL " + juce::String(c.count - 1));
+                EXPECT_EQ(document->m_TTMGroups.GetItem(0)->m_Partylines[c.count - 1],
+                          "PL " + juce::String(c.count - 1));
                 break;
             case Hostile::KeyedRoles:
             {

@@ -222,7 +222,8 @@ TEST_F(FullDiskTest, ABackupTheDiskCannotHoldLeavesThePreviousOne)
     };
     // Room for the new document but not for the copy of the previous one; and room for nothing.
     const auto pages = (main.getSize() + 4095) / 4096 * 4096;
-    for (const auto& c : { Case { "document fits, backup does not", pages + pages - 4096 }, Case { "nothing fits", 0 } })
+    for (const auto& c :
+         { Case { "document fits, backup does not", pages + pages - 4096 }, Case { "nothing fits", 0 } })
     {
         SCOPED_TRACE(c.what);
         LeaveFree(c.free);

@@ -55,9 +55,10 @@ TEST_F(LifecycleTest, NewDocumentInventoryByWorkingMode)
         EXPECT_EQ(document->m_FixedChannels.GetItem(0)->GetInternalName(), "Mic Kill");
         EXPECT_EQ(document->m_FixedChannels.GetItem(1)->GetInternalName(), "System|Silent");
         EXPECT_EQ(document->m_FixedChannels.GetItem(2)->GetItemType(), DT_SystemMute);
-        for (auto* list : { (DataListHandle*) &document->m_Partylines, (DataListHandle*) &document->m_ProgramSources,
-                            (DataListHandle*) &document->m_PublicAddresses, (DataListHandle*) &document->m_ControlOutputs,
-                            (DataListHandle*) &document->m_TTMGroups, (DataListHandle*) &document->m_InterconnectPatches })
+        for (auto* list :
+             { (DataListHandle*) &document->m_Partylines, (DataListHandle*) &document->m_ProgramSources,
+               (DataListHandle*) &document->m_PublicAddresses, (DataListHandle*) &document->m_ControlOutputs,
+               (DataListHandle*) &document->m_TTMGroups, (DataListHandle*) &document->m_InterconnectPatches })
             EXPECT_EQ(list->GetCount(), 0);
 
         const int beltpackItems = c.usesBeltpacks ? 1 : 0;
@@ -67,7 +68,8 @@ TEST_F(LifecycleTest, NewDocumentInventoryByWorkingMode)
         {
             EXPECT_EQ(document->GetRoleList(DeviceType_Beltpack)->GetItem(0)->GetInternalName(), "BP Role");
             EXPECT_TRUE(document->GetRoleList(DeviceType_Beltpack)->GetItem(0)->IsDefault());
-            EXPECT_EQ(document->GetIOSettingsFrontList(DeviceType_Beltpack)->GetItem(0)->GetInternalName(), "BP IO Setting");
+            EXPECT_EQ(document->GetIOSettingsFrontList(DeviceType_Beltpack)->GetItem(0)->GetInternalName(),
+                      "BP IO Setting");
             EXPECT_TRUE(document->GetIOSettingsFrontList(DeviceType_Beltpack)->GetItem(0)->IsDefault());
         }
         for (int type : { 77, 80, 255 })

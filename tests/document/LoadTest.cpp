@@ -33,8 +33,8 @@ TEST_F(LoadTest, RefusedPathsLeaveANewEmptySystem)
 {
     Write("upper.RLNS", "{\"cfgName\":\"X\"}");
     Folder().getChildFile("folder.rlns").createDirectory();
-    const juce::File cases[] = { juce::File(), Folder().getChildFile("missing.rlns"), Folder().getChildFile("folder.rlns"),
-                                 Folder().getChildFile("upper.RLNS") };
+    const juce::File cases[] = { juce::File(), Folder().getChildFile("missing.rlns"),
+                                 Folder().getChildFile("folder.rlns"), Folder().getChildFile("upper.RLNS") };
     for (const auto& file : cases)
     {
         SCOPED_TRACE(file.getFullPathName());
@@ -99,7 +99,8 @@ TEST_F(LoadTest, FilesAboveTheSizeCapAreRefused)
         juce::FileOutputStream out(file);
         out << "{\"cfgName\":\"Huge\"}";
         const std::string blanks(1 << 20, ' ');
-        for (juce::int64 written = 0; written <= SystemFile::maxDocumentFileSize; written += (juce::int64) blanks.size())
+        for (juce::int64 written = 0; written <= SystemFile::maxDocumentFileSize;
+             written += (juce::int64) blanks.size())
             out.write(blanks.data(), blanks.size());
     }
     auto document = EditedDocument();
@@ -240,7 +241,8 @@ TEST_F(LoadTest, DecodeRules)
 
 TEST_F(LoadTest, BackSettingsTakeOnlyWhatTheOptionsEnable)
 {
-    const auto text = juce::String(R"({"version": 33816576, "spstOpts": OPTS, "pgmSrcs": [{"type": "Korvane", "name": "Own"}],
+    const auto text =
+        juce::String(R"({"version": 33816576, "spstOpts": OPTS, "pgmSrcs": [{"type": "Korvane", "name": "Own"}],
         "IOSettings": [{"type": "spstB", "name": "Back",
             "anIns": [{"anInFctEn": true, "en": true, "gain": 9, "pgmSrc": "Own"}, {}],
             "GPI": [{"GPIFctEn": true, "fct": "sysMicKill", "actLw": true}, {}, {}, {}]}]})");
@@ -277,7 +279,8 @@ TEST_F(LoadTest, NamesOutsideTheAllowedCharactersAreRepairedWithTheirReferences)
         juce::String json;
         json << "{\"chs\":[{\"name\":\"A<B\",\"type\":\"PL\"}" << c.others
              << ",{\"name\":\"Group\",\"type\":\"TTM\",\"PLs\":[\"A<B\"]}],"
-                "\"roles\":[{\"name\":\"R\",\"type\":\"bp\",\"mainKS\":{\"left\":{\"chCfg\":{\"ch\":\"A<B\",\"type\":\"PL\"}}}}]}";
+                "\"roles\":[{\"name\":\"R\",\"type\":\"bp\",\"mainKS\":{\"left\":{\"chCfg\":{\"ch\":\"A<B\",\"type\":"
+                "\"PL\"}}}}]}";
         const auto file = Write("names.rlns", json);
         SystemFile::Ptr document = new SystemFile();
         ASSERT_TRUE(document->LoadFromJSONFile(file, false));

@@ -21,12 +21,18 @@ TEST_F(NamingTest, FirstNamesLimitsAndLimitBoxesPerAssetKind)
         const char* text;
     };
     const Case cases[] = {
-        { DT_Channel, 32, "Channel|1", "Channel|2", "Asset limit reached", "The System is designed to support up to 32 Channels." },
-        { DT_ProgramInput, 4, "Program|1", "Program|2", "Asset limit reached", "The System is designed to support up to 4 Program Inputs." },
-        { DT_PublicAddress, 4, "PA 1", "PA 2", "Asset limit reached", "The System is designed to support up to 4 Public Addresses." },
-        { DT_Control, 32, "Control|1", "Control|2", "Asset limit reached", "The System is designed to support up to 32 Controls." },
-        { DT_TTMGroup, 2, "TTM 1", "TTM 2", "Asset limit reached", "The System is designed to support up to 2 Talk To Many." },
-        { DT_WirelessUser, 32, "User 1", "User 2", "KWLAN User limit reached", "The System is designed to support up to 32 Users." },
+        { DT_Channel, 32, "Channel|1", "Channel|2", "Asset limit reached",
+          "The System is designed to support up to 32 Channels." },
+        { DT_ProgramInput, 4, "Program|1", "Program|2", "Asset limit reached",
+          "The System is designed to support up to 4 Program Inputs." },
+        { DT_PublicAddress, 4, "PA 1", "PA 2", "Asset limit reached",
+          "The System is designed to support up to 4 Public Addresses." },
+        { DT_Control, 32, "Control|1", "Control|2", "Asset limit reached",
+          "The System is designed to support up to 32 Controls." },
+        { DT_TTMGroup, 2, "TTM 1", "TTM 2", "Asset limit reached",
+          "The System is designed to support up to 2 Talk To Many." },
+        { DT_WirelessUser, 32, "User 1", "User 2", "KWLAN User limit reached",
+          "The System is designed to support up to 32 Users." },
     };
 
     for (const auto& c : cases)
@@ -78,8 +84,8 @@ TEST_F(NamingTest, FreedNamesAreReusedAndNumberingSkipsTakenNames)
 
 TEST_F(NamingTest, NameTestComparesInternalAndDisplayNamesExactly)
 {
-    m_Document->AddNewAsset(DT_Channel);  // Channel|1
-    m_Document->AddNewRole(78);           // BP Role
+    m_Document->AddNewAsset(DT_Channel); // Channel|1
+    m_Document->AddNewRole(78);          // BP Role
     m_Document->AddNewInterconnectPatch(2);
 
     struct Case

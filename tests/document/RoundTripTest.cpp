@@ -21,8 +21,8 @@ Run RunConverter(const juce::StringArray& arguments, bool withErrors = true)
     juce::StringArray command { RLNSCONV_PATH };
     command.addArray(arguments);
     juce::ChildProcess process;
-    const int streams = withErrors ? juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr
-                                   : juce::ChildProcess::wantStdOut;
+    const int streams =
+        withErrors ? juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut;
     if (! process.start(command, streams))
         return { -1, "cannot start " + command[0] };
     const auto output = process.readAllProcessOutput();
@@ -152,8 +152,9 @@ TEST_F(RoundTripTest, FailuresGiveAMessageAndANonZeroStatus)
     EXPECT_TRUE(run.output.contains("not valid JSON")) << run.output;
     EXPECT_FALSE(Folder().getChildFile("out.rlns").exists());
 
-    run = RunConverter({ FixtureFolder().getChildFile("large.rlns").getFullPathName(),
-                         Folder().getChildFile("missing").getChildFile("x").getChildFile("out.rlns").getFullPathName() });
+    run =
+        RunConverter({ FixtureFolder().getChildFile("large.rlns").getFullPathName(),
+                       Folder().getChildFile("missing").getChildFile("x").getChildFile("out.rlns").getFullPathName() });
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.output.contains("cannot save")) << run.output;
 
@@ -163,7 +164,8 @@ TEST_F(RoundTripTest, FailuresGiveAMessageAndANonZeroStatus)
 
 TEST_F(RoundTripTest, EmbeddedFactoryDefault)
 {
-    const juce::String text(juce::CharPointer_UTF8(FactoryDefaultDocument::GetData()), FactoryDefaultDocument::GetSize());
+    const juce::String text(juce::CharPointer_UTF8(FactoryDefaultDocument::GetData()),
+                            FactoryDefaultDocument::GetSize());
     EXPECT_TRUE(text.startsWith("{\"version\":33816576,\"cmpH\":1486584904,\"cnfH\":1486584904,"
                                 "\"cfgName\":\"factory default configuration\""));
     EXPECT_EQ(text.indexOfAnyOf("\r\n"), -1);
@@ -175,7 +177,8 @@ TEST_F(RoundTripTest, EmbeddedFactoryDefault)
     EXPECT_TRUE(document->IsFactoryDefault());
     EXPECT_EQ(document->GetSanityCheckReport(), "");
     EXPECT_EQ(document->m_Partylines.GetItem(0)->m_MulticastAddress, "239.253.187.201");
-    EXPECT_TRUE(document->m_PublicAddresses.GetItem(0)->m_SDP.contains("\r\ns=PA 1 (factory default configuration)\r\n"));
+    EXPECT_TRUE(
+        document->m_PublicAddresses.GetItem(0)->m_SDP.contains("\r\ns=PA 1 (factory default configuration)\r\n"));
 
     // Building it again, also forced, keeps the fixed hash.
     document->BuildNativeDataModel(true);
@@ -191,7 +194,8 @@ TEST_F(RoundTripTest, TheGeneratorStillMakesTheEmbeddedFactoryDefault)
     juce::MemoryBlock block;
     made->SaveToJSONString(block, true);
     const auto text = juce::String::fromUTF8(static_cast<const char*>(block.getData()), (int) block.getSize() - 1);
-    const juce::String embedded(juce::CharPointer_UTF8(FactoryDefaultDocument::GetData()), FactoryDefaultDocument::GetSize());
+    const juce::String embedded(juce::CharPointer_UTF8(FactoryDefaultDocument::GetData()),
+                                FactoryDefaultDocument::GetSize());
     EXPECT_EQ(WithoutTimeStamp(text), WithoutTimeStamp(embedded));
 }
 
@@ -212,8 +216,10 @@ TEST_F(RoundTripTest, ProgramSourcesKeepTheirChannel)
         int type;
         int channel;
     };
-    const Case cases[] = { { KProgramSource::TypeAES67, 5 }, { KProgramSource::TypeSAP, 17 },
-                           { KProgramSource::TypeRavenna, 250 }, { KProgramSource::TypeKorvane, 9 } };
+    const Case cases[] = { { KProgramSource::TypeAES67, 5 },
+                           { KProgramSource::TypeSAP, 17 },
+                           { KProgramSource::TypeRavenna, 250 },
+                           { KProgramSource::TypeKorvane, 9 } };
 
     SystemFile::Ptr document = new SystemFile();
     document->m_SystemName = "Channels";

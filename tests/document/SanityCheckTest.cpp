@@ -17,7 +17,8 @@ KIP Address(const char* text)
 
 const char* const brokenFixtureReport =
     "Channel(PL low) DM_ChannelType_Partyline, wrong multicast address 239.153.255.255\n"
-    "Channel(Group) DM_ChannelType_TalkToMultiplePartylines, is not TTA and has no PL, wrong multicast address 239.30.0.1\n"
+    "Channel(Group) DM_ChannelType_TalkToMultiplePartylines, is not TTA and has no PL, wrong multicast address "
+    "239.30.0.1\n"
     "Channel(Speech) DM_ChannelType_PublicAddress, empty SDP\n"
     "Channel(Door) DM_ChannelType_ControlOutput, wrong type 0\n"
     "Channel(5) has wrong m_channelType 8\n"
@@ -31,7 +32,8 @@ const char* const brokenFixtureReport =
     "Interconnect(Link) DM_Interconnect_Vantor"
     "In Channel (1) DM_InterconnectChannelType_Partyline with no PL set -> converted to DM_InterconnectChannelType_None"
     "GPIn (2) DM_InterconnectGPIFunction_Talk with no Partyline set -> converted to DM_InterconnectGPIFunction_None"
-    "GPOut (1) DM_InterconnectGPOFunction_Call1PL with no Partyline set -> converted to DM_InterconnectGPOFunction_None";
+    "GPOut (1) DM_InterconnectGPOFunction_Call1PL with no Partyline set -> converted to "
+    "DM_InterconnectGPOFunction_None";
 } // namespace
 
 class SanityCheckTest : public DocumentTest
@@ -63,11 +65,11 @@ TEST_F(SanityCheckTest, AddressBlocksPerKind)
         bool passes;
     };
     const Case cases[] = {
-        { DM_CT_Partyline, "239.154.0.0", true },        { DM_CT_Partyline, "239.255.255.255", true },
-        { DM_CT_Partyline, "239.153.255.255", false },   { DM_CT_Partyline, "238.200.0.1", false },
-        { DM_CT_TalkToMultiple, "239.20.1.1", true },    { DM_CT_TalkToMultiple, "239.29.1.1", true },
-        { DM_CT_TalkToMultiple, "239.30.1.1", false },   { DM_CT_PublicAddress, "239.30.0.0", true },
-        { DM_CT_PublicAddress, "239.61.9.9", true },     { DM_CT_PublicAddress, "239.62.0.0", false },
+        { DM_CT_Partyline, "239.154.0.0", true },      { DM_CT_Partyline, "239.255.255.255", true },
+        { DM_CT_Partyline, "239.153.255.255", false }, { DM_CT_Partyline, "238.200.0.1", false },
+        { DM_CT_TalkToMultiple, "239.20.1.1", true },  { DM_CT_TalkToMultiple, "239.29.1.1", true },
+        { DM_CT_TalkToMultiple, "239.30.1.1", false }, { DM_CT_PublicAddress, "239.30.0.0", true },
+        { DM_CT_PublicAddress, "239.61.9.9", true },   { DM_CT_PublicAddress, "239.62.0.0", false },
         { DM_CT_PublicAddress, "0.0.0.0", false },
     };
     for (const auto& c : cases)
@@ -75,7 +77,9 @@ TEST_F(SanityCheckTest, AddressBlocksPerKind)
         EDM_ExtendedRLNSystem model;
         switch (c.type)
         {
-            case DM_CT_Partyline: model.channels.push_back(std::make_unique<DM_Partyline>("X", Address(c.address))); break;
+            case DM_CT_Partyline:
+                model.channels.push_back(std::make_unique<DM_Partyline>("X", Address(c.address)));
+                break;
             case DM_CT_TalkToMultiple:
             {
                 auto group = std::make_unique<DM_TalkToMultiplePartylines>("X", Address(c.address));
@@ -114,9 +118,10 @@ TEST_F(SanityCheckTest, NullReferencesThatNoFileCanHold)
     auto output = std::make_unique<DM_ControlOutput>("Lamp", 2);
     model.channels.push_back(std::move(output));
 
-    EXPECT_EQ(SystemFileSanityCheck::verify(model),
-              "Channel(Group) DM_ChannelType_TalkToMultiplePartylines, null Partyline reference, null Partyline reference\n"
-              "Role(App) DM_Role_KWLAN, null KWLAN User reference");
+    EXPECT_EQ(
+        SystemFileSanityCheck::verify(model),
+        "Channel(Group) DM_ChannelType_TalkToMultiplePartylines, null Partyline reference, null Partyline reference\n"
+        "Role(App) DM_Role_KWLAN, null KWLAN User reference");
 }
 
 TEST_F(SanityCheckTest, WirelessUsersOnlyWithStrictManagementAndRepairsOnlyOnce)
@@ -128,9 +133,10 @@ TEST_F(SanityCheckTest, WirelessUsersOnlyWithStrictManagementAndRepairsOnlyOnce)
     back->gpo.function = 7;
     model.IOSettings.push_back(std::move(back));
 
-    const auto wallLine = juce::String("IOSetting(Wall) DM_IOSetting_WMBP_Back")
-                        + "GPIn (2) DM_GPIFunction_Sys_Call1PL with no partyline set -> converted to DM_GPIFunction_None"
-                        + "GPOut (1) DM_GPOFunction_ControlOutput with no control set -> converted to DM_GPOFunction_None";
+    const auto wallLine =
+        juce::String("IOSetting(Wall) DM_IOSetting_WMBP_Back")
+        + "GPIn (2) DM_GPIFunction_Sys_Call1PL with no partyline set -> converted to DM_GPIFunction_None"
+        + "GPOut (1) DM_GPOFunction_ControlOutput with no control set -> converted to DM_GPOFunction_None";
     EXPECT_EQ(SystemFileSanityCheck::verify(model), wallLine);
     EXPECT_EQ(SystemFileSanityCheck::verify(model), "");
 

@@ -45,7 +45,8 @@ TEST_F(SaveTest, CompactUTF8WithoutBOMOrLineBreaks)
     EXPECT_NE((juce::uint8) written[0], 0xEF);
     EXPECT_EQ(written[0], '{');
     EXPECT_EQ(written[written.getSize() - 1], '}');
-    EXPECT_EQ(juce::String::fromUTF8((const char*) written.getData(), (int) written.getSize()).indexOfAnyOf("\r\n"), -1);
+    EXPECT_EQ(juce::String::fromUTF8((const char*) written.getData(), (int) written.getSize()).indexOfAnyOf("\r\n"),
+              -1);
     // Members in the native model's order, starting with the version.
     EXPECT_TRUE(FileText(file).startsWith("{\"version\":33816576,\"cmpH\":"));
 }
@@ -79,7 +80,8 @@ TEST_F(SaveTest, SaveWhenNeededKeepsTheBackup)
     EXPECT_EQ(FileText(main), saved);
 
     // No temporary files are left behind.
-    EXPECT_EQ(Library().getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 2);
+    EXPECT_EQ(Library().getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+              2);
     EXPECT_EQ(Library().getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 2);
 }
 

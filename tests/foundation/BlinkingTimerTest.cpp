@@ -41,10 +41,9 @@ TEST_F(BlinkingTimerTest, TheStateAtAGivenTime)
         bool on;
     };
     const Case cases[] = {
-        { 1700000000500, 0, false }, { 1700000000501, 0, true }, { 1700000000999, 0, true },
-        { 1700000001000, 0, false }, { 1700000000000, 0, false },
-        { 10700, 10000, true },      { 10300, 10000, false },
-        { 9900, 10000, false }, // an origin in the future: negative phase, off
+        { 1700000000500, 0, false }, { 1700000000501, 0, true },  { 1700000000999, 0, true },
+        { 1700000001000, 0, false }, { 1700000000000, 0, false }, { 10700, 10000, true },
+        { 10300, 10000, false },     { 9900, 10000, false }, // an origin in the future: negative phase, off
         { 9400, 10000, false },
     };
     for (const auto& c : cases)

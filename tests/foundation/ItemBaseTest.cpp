@@ -62,10 +62,13 @@ TEST(ItemIdentityTest, DisplayNames)
         const char* shown;
     };
     const Case cases[] = {
-        { "Front | Left", "Front Left" }, { "  Alone  ", "Alone" }, { "", "" },
-        { "|Rest", "Rest" },              // an empty first part adds no space
-        { "A||B", "A  B" },               // an empty part between bars counts
-        { "A | B | C", "A B C" },         { "A|", "A " },
+        { "Front | Left", "Front Left" },
+        { "  Alone  ", "Alone" },
+        { "", "" },
+        { "|Rest", "Rest" }, // an empty first part adds no space
+        { "A||B", "A  B" },  // an empty part between bars counts
+        { "A | B | C", "A B C" },
+        { "A|", "A " },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ItemIdentity::GetDisplayName(c.internalName), juce::String(c.shown)) << c.internalName;

@@ -38,7 +38,9 @@ protected:
 
     juce::File DataFolder() const
     {
-        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile("Korvane").getChildFile("Tarvik");
+        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+            .getChildFile("Korvane")
+            .getChildFile("Tarvik");
     }
 
     testsupport::TempFolder m_Home { "kcommon" };

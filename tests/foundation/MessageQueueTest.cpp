@@ -24,7 +24,10 @@ struct PlainMessage : public MessageBaseClass
 /** A message with a payload: equal only when the payloads are equal. */
 struct PayloadMessage : public MessageBaseClass
 {
-    PayloadMessage(int sender, int value) : MessageBaseClass(3, kPayloadId, "PayloadMessage"), m_Sender(sender), m_Value(value) {}
+    PayloadMessage(int sender, int value)
+        : MessageBaseClass(3, kPayloadId, "PayloadMessage"), m_Sender(sender), m_Value(value)
+    {
+    }
     ~PayloadMessage() override { ++g_Deleted; }
     bool _ComparePayload(MessageBaseClass* other) override
     {
@@ -110,12 +113,12 @@ TEST_F(MessageQueueTest, EqualPendingMessagesMergeAndConsumeNoSequenceNumber)
 {
     RecordingHandler handler(m_Log, 1, { kPlainId, kPayloadId });
 
-    MessageQueue::QueueMessage(new PlainMessage());     // 1
-    MessageQueue::QueueMessage(new PlainMessage());     // merged into the pending one
+    MessageQueue::QueueMessage(new PlainMessage());       // 1
+    MessageQueue::QueueMessage(new PlainMessage());       // merged into the pending one
     MessageQueue::QueueMessage(new PayloadMessage(0, 7)); // 2
     MessageQueue::QueueMessage(new PayloadMessage(0, 8)); // 3: another payload
     MessageQueue::QueueMessage(new PayloadMessage(0, 7)); // merged
-    EXPECT_EQ(g_Deleted.load(), 2); // the merged ones went at once
+    EXPECT_EQ(g_Deleted.load(), 2);                       // the merged ones went at once
     Drain();
 
     ASSERT_EQ(m_Log.size(), 3u);
@@ -181,8 +184,8 @@ TEST_F(MessageQueueTest, EachUpdateDispatchesOneMessageSoTheLoopRunsBetweenMessa
     for (int i = 0; i < 3; ++i)
         MessageQueue::QueueMessage(new PayloadMessage(0, i));
     ASSERT_TRUE(m_Loop.RunUntil([&] { return order.size() == 6; }));
-    const std::vector<juce::String> expected { "message 0", "loop after 0", "message 1",
-                                               "loop after 1", "message 2", "loop after 2" };
+    const std::vector<juce::String> expected { "message 0",    "loop after 0", "message 1",
+                                               "loop after 1", "message 2",    "loop after 2" };
     EXPECT_EQ(order, expected);
 }
 
@@ -212,7 +215,10 @@ TEST_F(MessageQueueTest, AHandlerDestroyedDuringADispatchIsNotCalledAfterwards)
     // A handler that deletes itself.
     m_Log.clear();
     killer.m_Action = nullptr;
-    victim->m_Action = [&](MessageBaseClass*) { delete victim; victim = nullptr; };
+    victim->m_Action = [&](MessageBaseClass*) {
+        delete victim;
+        victim = nullptr;
+    };
     MessageQueue::QueueMessage(new PlainMessage());
     Drain();
     ASSERT_EQ(m_Log.size(), 4u);

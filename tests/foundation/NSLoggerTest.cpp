@@ -24,7 +24,7 @@ protected:
     static bool PollUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
     {
         const auto deadline = KTime::MonotonicMs() + timeoutMs;
-        while (!condition())
+        while (! condition())
         {
             if (KTime::MonotonicMs() > deadline)
                 return condition();
@@ -53,10 +53,11 @@ TEST_F(NSLoggerTest, DayFileNameAndStartBanner)
     EXPECT_EQ(NSLogger::m_pThis, nullptr);
 
     const auto text = DayFile().loadFileAsString().toStdString();
-    const std::regex banner("\r\n\\*{58}\r\n"
-                            "====================\r\nTarvik V2\\.05\\.0030\r\nNEW SESSION : [12]?[0-9]:[0-5][0-9]:[0-5][0-9]\r\n"
-                            "====================\r\n\r\n"
-                            "Log started: [1-3]?[0-9] [A-Z][a-z]{2} [0-9]{4} 1?[0-9]:[0-5][0-9]:[0-5][0-9][ap]m\r\n\r\n");
+    const std::regex banner(
+        "\r\n\\*{58}\r\n"
+        "====================\r\nTarvik V2\\.05\\.0030\r\nNEW SESSION : [12]?[0-9]:[0-5][0-9]:[0-5][0-9]\r\n"
+        "====================\r\n\r\n"
+        "Log started: [1-3]?[0-9] [A-Z][a-z]{2} [0-9]{4} 1?[0-9]:[0-5][0-9]:[0-5][0-9][ap]m\r\n\r\n");
     EXPECT_TRUE(std::regex_match(text, banner)) << text;
 
     // A second start on the same day appends its banner.
@@ -183,16 +184,19 @@ TEST_F(NSLoggerTest, CleanUpDeletesDayFilesOlderThan28Days)
         bool kept;
     };
     const Case cases[] = {
-        { dayName(29), false }, { dayName(400), false }, { dayName(28), true }, { dayName(1), true },
-        { "notes.txt", true },                                                // begins with a letter
-        { dayName(60).replace(".txt", ".log"), true },                        // not a ".txt" file
+        { dayName(29), false },
+        { dayName(400), false },
+        { dayName(28), true },
+        { dayName(1), true },
+        { "notes.txt", true },                         // begins with a letter
+        { dayName(60).replace(".txt", ".log"), true }, // not a ".txt" file
     };
     for (const auto& c : cases)
         ASSERT_TRUE(LogFolder().getChildFile(c.name).replaceWithText("x"));
 
     auto logger = Open();
-    ASSERT_TRUE(PollUntil([&] { return !LogFolder().getChildFile(dayName(29)).exists(); }));
-    ASSERT_TRUE(PollUntil([&] { return !LogFolder().getChildFile(dayName(400)).exists(); }));
+    ASSERT_TRUE(PollUntil([&] { return ! LogFolder().getChildFile(dayName(29)).exists(); }));
+    ASSERT_TRUE(PollUntil([&] { return ! LogFolder().getChildFile(dayName(400)).exists(); }));
     for (const auto& c : cases)
         EXPECT_EQ(LogFolder().getChildFile(c.name).exists(), c.kept) << c.name;
 }

@@ -155,7 +155,7 @@ TEST_F(SharedTimerTest, ASlowPassIsLoggedWithEveryTimerItCalled)
 
     // Armed one after the other, the two can (rarely) fall due in different passes; try again then.
     bool samePass = false;
-    for (int attempt = 0; attempt < 5 && !samePass; ++attempt)
+    for (int attempt = 0; attempt < 5 && ! samePass; ++attempt)
     {
         const int calls = first.calls;
         first.startSingleShot(20);

@@ -50,7 +50,17 @@ const int kBadCode[] = { 8, 1 };
 class TestMachine : public StateMachine
 {
 public:
-    enum Scenarios { S_Three, S_Retrying, S_Failing, S_Takeover, S_Replacement, S_Slow, S_Missing, S_BadCode };
+    enum Scenarios
+    {
+        S_Three,
+        S_Retrying,
+        S_Failing,
+        S_Takeover,
+        S_Replacement,
+        S_Slow,
+        S_Missing,
+        S_BadCode
+    };
 
     explicit TestMachine(std::vector<juce::String>& journal) : m_Journal(journal)
     {
@@ -114,7 +124,7 @@ TEST_F(StateMachineTest, TasksFollowEachOther100MsApart)
     EXPECT_TRUE(machine.IsBusy());
     ASSERT_TRUE(RunUntilEnded(machine));
 
-    const std::vector<juce::String> expected { "start Three", "run 1 first", "progress Three", "run 2 first",
+    const std::vector<juce::String> expected { "start Three",    "run 1 first", "progress Three", "run 2 first",
                                                "progress Three", "run 3 first", "progress Three", "end Three ok" };
     EXPECT_EQ(m_Journal, expected);
     EXPECT_GE(machine.tasks[2]->runs[0].at - machine.tasks[1]->runs[0].at, 95);
@@ -160,7 +170,7 @@ TEST_F(StateMachineTest, APendingScenarioTakesOverAtOnce)
     machine.StartScenario(TestMachine::S_Takeover);
 
     // The replacement started, and its first task ran, inside the same call.
-    const std::vector<juce::String> atOnce { "start Takeover", "run 6 first", "progress Takeover",
+    const std::vector<juce::String> atOnce { "start Takeover",    "run 6 first", "progress Takeover",
                                              "start Replacement", "run 2 first", "progress Replacement" };
     EXPECT_EQ(m_Journal, atOnce);
     ASSERT_TRUE(RunUntilEnded(machine));

@@ -55,9 +55,9 @@ TEST_F(TarvikSettingsTest, TheFileLivesInTheMakersFolderOfTheConfigurationFolder
 
 TEST_F(TarvikSettingsTest, EveryKeyReadsItsDefaultWhenMissing)
 {
-    for (const char* key : { "lastfile", "recentfiles", "helpdatafile", "networkinterfaces", "mainwinpos",
-                             "diagwinpos", "diaggridsettings", "diaghiddenmessages", "diaghiddendevices",
-                             "prevAppVersion", "supportfile", "customfirmwarefile" })
+    for (const char* key : { "lastfile", "recentfiles", "helpdatafile", "networkinterfaces", "mainwinpos", "diagwinpos",
+                             "diaggridsettings", "diaghiddenmessages", "diaghiddendevices", "prevAppVersion",
+                             "supportfile", "customfirmwarefile" })
         EXPECT_EQ(User().getValue(key), juce::String()) << key;
     for (const char* key : { "advancedmode", "autoload", "showhelpoverlayatstartup" })
         EXPECT_FALSE(User().getBoolValue(key)) << key;
@@ -145,8 +145,9 @@ TEST_F(TarvikSettingsTest, StoredTextsAreReadByTheirRules)
         int column;
         bool descending;
     };
-    const SortCase sorts[] = { { "1|0", 1, false }, { "1|1", 1, true }, { "1", 1, true }, { "-1|0", -1, false },
-                               { "2|x", 2, true } };
+    const SortCase sorts[] = {
+        { "1|0", 1, false }, { "1|1", 1, true }, { "1", 1, true }, { "-1|0", -1, false }, { "2|x", 2, true }
+    };
     for (auto& c : sorts)
     {
         User().setValue("filedialogsort", c.stored);
@@ -187,8 +188,8 @@ TEST_F(TarvikSettingsTest, ADamagedFileReadsAsDefaults)
 {
     m_Store.reset();
     SettingsFile().getParentDirectory().createDirectory();
-    for (const char* damaged : { "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"lastfile\" val=", "\x01\x02garbage",
-                                 "" })
+    for (const char* damaged :
+         { "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"lastfile\" val=", "\x01\x02garbage", "" })
     {
         SettingsFile().replaceWithText(damaged);
         Open();

@@ -41,7 +41,7 @@ TEST_F(ThrottleTest, TenTriggersGiveOneCallAfterTheSpan)
     }
     EXPECT_TRUE(caller.IsPending());
     EXPECT_TRUE(m_Throttles->IsLoopRunning());
-    ASSERT_TRUE(m_Loop.RunUntil([&] { return !calls.empty(); }));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return ! calls.empty(); }));
     m_Loop.RunFor(300);
 
     ASSERT_EQ(calls.size(), 1u);
@@ -61,7 +61,8 @@ TEST_F(ThrottleTest, EachSpanIsWaitedFor)
         ThrottleTimeSpan span;
         int ms;
     };
-    for (const auto& c : { Case { TTS_20ms, 20 }, Case { TTS_100ms, 100 }, Case { TTS_500ms, 500 }, Case { TTS_1000ms, 1000 } })
+    for (const auto& c :
+         { Case { TTS_20ms, 20 }, Case { TTS_100ms, 100 }, Case { TTS_500ms, 500 }, Case { TTS_1000ms, 1000 } })
     {
         EXPECT_EQ(TTNIGetMilliseconds(c.span), c.ms);
         juce::int64 calledAt = 0;

@@ -25,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     juce::String message = "unset";
 
     WebService service;
-    const bool ok = service.ReadReply(body, 200, headers, pairs, cookie, (data[0] & 4) != 0 ? &list : nullptr,
-                                      code, message);
+    const bool ok =
+        service.ReadReply(body, 200, headers, pairs, cookie, (data[0] & 4) != 0 ? &list : nullptr, code, message);
 
     if (ok && (code != 0 || message.isNotEmpty() || (pairs.size() > 0 && pairs["code"] != "0")))
         abort();
-    if (!ok && pairs.size() > 0)
+    if (! ok && pairs.size() > 0)
         abort();
-    if ((data[0] & 4) == 0 && !list.isEmpty())
+    if ((data[0] & 4) == 0 && ! list.isEmpty())
         abort();
     if (cookie != "old" && cookie != "sid=fuzz")
         abort();

@@ -45,7 +45,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
-        if (::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_Listener, 8) != 0)
+        if (::bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+            || ::listen(m_Listener, 8) != 0)
             throw std::runtime_error("cannot listen on 127.0.0.1");
         socklen_t length = sizeof(address);
         ::getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length);
@@ -80,7 +81,7 @@ public:
 private:
     void _Serve()
     {
-        while (!m_Stop)
+        while (! m_Stop)
         {
             pollfd p { m_Listener, POLLIN, 0 };
             if (::poll(&p, 1, 50) <= 0)
@@ -111,7 +112,7 @@ private:
         std::string data;
         size_t headerEnd;
         while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos)
-            if (!_ReadMore(connection, data))
+            if (! _ReadMore(connection, data))
                 return;
 
         Request request;
@@ -122,7 +123,7 @@ private:
         requestLine >> request.method >> request.path;
         while (std::getline(head, line))
         {
-            if (!line.empty() && line.back() == '\r')
+            if (! line.empty() && line.back() == '\r')
                 line.pop_back();
             const auto colon = line.find(':');
             if (colon == std::string::npos)
@@ -138,7 +139,7 @@ private:
         const size_t length = static_cast<size_t>(std::atoll(request.headers["content-length"].c_str()));
         request.body = data.substr(headerEnd + 4);
         while (request.body.size() < length)
-            if (!_ReadMore(connection, request.body))
+            if (! _ReadMore(connection, request.body))
                 break;
 
         Response response;
@@ -149,12 +150,14 @@ private:
         }
         // Like real servers, a Date header comes first: JUCE 7's curl back end drops the first header line
         // of a reply (it takes it for the status line), so nothing the client reads may stand there.
-        std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " Status\r\nDate: Thu, 01 Jan 2026 00:00:00 GMT\r\n";
-        if (!response.contentType.empty())
+        std::string reply =
+            "HTTP/1.1 " + std::to_string(response.status) + " Status\r\nDate: Thu, 01 Jan 2026 00:00:00 GMT\r\n";
+        if (! response.contentType.empty())
             reply += "Content-Type: " + response.contentType + "\r\n";
-        if (!response.setCookie.empty())
+        if (! response.setCookie.empty())
             reply += "Set-Cookie: " + response.setCookie + "\r\n";
-        reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n" + response.body;
+        reply +=
+            "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n" + response.body;
         _Send(connection, reply);
     }
 
@@ -250,27 +253,75 @@ TEST_F(WebServiceTest, RepliesAreReadByContentTypeAndStatus)
         juce::String cookie;
     };
     const Case cases[] = {
-        { "json success", { 200, "application/json; charset=utf-8", R"({"code":"0","message":"ignored","id":42,"name":"unit 7"})", "sid=new" },
-          true, 0, "", success, "sid=new" },
-        { "json success without cookie", { 200, "application/json", R"({"code":0,"id":"42","name":"unit 7"})", "" },
-          true, 0, "", success, "" },
-        { "json error", { 200, "application/json", R"({"code":17,"message":"bad"})", "sid=err" }, false, 17, "bad", {}, "sid=err" },
+        { "json success",
+          { 200, "application/json; charset=utf-8", R"({"code":"0","message":"ignored","id":42,"name":"unit 7"})",
+            "sid=new" },
+          true,
+          0,
+          "",
+          success,
+          "sid=new" },
+        { "json success without cookie",
+          { 200, "application/json", R"({"code":0,"id":"42","name":"unit 7"})", "" },
+          true,
+          0,
+          "",
+          success,
+          "" },
+        { "json error",
+          { 200, "application/json", R"({"code":17,"message":"bad"})", "sid=err" },
+          false,
+          17,
+          "bad",
+          {},
+          "sid=err" },
         { "json error text code", { 200, "application/json", R"({"code":" -3 oops"})", "" }, false, -3, "", {}, "" },
         { "json array", { 200, "application/json", R"([{"code":"0"}])", "sid=arr" }, true, 0, "", stale, "sid=arr" },
         { "html page", { 200, "text/html", "<html><body>hello</body></html>", "sid=html" }, true, 0, "", stale, "old" },
         { "html error page", { 500, "text/html", "<html><body>oops</body></html>", "" }, false, 0, "", stale, "old" },
-        { "json with an error status", { 503, "application/json", R"({"code":"0"})", "sid=503" }, false, 0, "", stale, "old" },
+        { "json with an error status",
+          { 503, "application/json", R"({"code":"0"})", "sid=503" },
+          false,
+          0,
+          "",
+          stale,
+          "old" },
         { "not found", { 404, "application/xml", "<error/>", "" }, false, 0, "", stale, "old" },
-        { "json nested far too deeply", { 200, "application/json", std::string(40000, '['), "sid=deep" },
-          false, 0, "", stale, "sid=deep" },
-        { "json nested one level too deeply", { 200, "application/json", R"({"code":"0","deep":)" + deep(WebService::s_MaxJsonDepth) + "}", "" },
-          false, 0, "", stale, "" },
-        { "json nested to the limit", { 200, "application/json", R"({"code":"0","deep":)" + deep(WebService::s_MaxJsonDepth - 1) + "}", "" },
-          true, 0, "", atTheLimit, "" },
-        { "a reply as long as allowed", { 200, "text/html", std::string(WebService::s_MaxReplyBytes, 'x'), "" },
-          true, 0, "", stale, "old" },
-        { "a reply longer than allowed", { 200, "application/xml", std::string(WebService::s_MaxReplyBytes + 1, 'x'), "" },
-          false, 0, "", stale, "old" },
+        { "json nested far too deeply",
+          { 200, "application/json", std::string(40000, '['), "sid=deep" },
+          false,
+          0,
+          "",
+          stale,
+          "sid=deep" },
+        { "json nested one level too deeply",
+          { 200, "application/json", R"({"code":"0","deep":)" + deep(WebService::s_MaxJsonDepth) + "}", "" },
+          false,
+          0,
+          "",
+          stale,
+          "" },
+        { "json nested to the limit",
+          { 200, "application/json", R"({"code":"0","deep":)" + deep(WebService::s_MaxJsonDepth - 1) + "}", "" },
+          true,
+          0,
+          "",
+          atTheLimit,
+          "" },
+        { "a reply as long as allowed",
+          { 200, "text/html", std::string(WebService::s_MaxReplyBytes, 'x'), "" },
+          true,
+          0,
+          "",
+          stale,
+          "old" },
+        { "a reply longer than allowed",
+          { 200, "application/xml", std::string(WebService::s_MaxReplyBytes + 1, 'x'), "" },
+          false,
+          0,
+          "",
+          stale,
+          "old" },
     };
     for (const auto& c : cases)
     {
@@ -301,7 +352,8 @@ TEST_F(WebServiceTest, TheRequestIsAFormPostWithTheCookie)
     EXPECT_NE(request.headers.at("content-type").find("application/x-www-form-urlencoded"), std::string::npos);
     const auto body = juce::String(request.body);
     EXPECT_TRUE(body.startsWith("c=crashreport&txt=")) << body;
-    EXPECT_EQ(juce::URL::removeEscapeChars(body.fromFirstOccurrenceOf("txt=", false, false).replace("+", " ")), "line one & two");
+    EXPECT_EQ(juce::URL::removeEscapeChars(body.fromFirstOccurrenceOf("txt=", false, false).replace("+", " ")),
+              "line one & two");
 
     // No cookie: no cookie header.
     Post(m_Server.Url());
@@ -391,11 +443,18 @@ TEST(WebServiceReplies, JsonValuesReachTheCallerAsText)
     };
     const Case cases[] = {
         { "numbers", R"({"code":0,"i":7,"neg":-7,"min":-2147483648,"big":12345678901234,"real":2.5,"exp":1e3})",
-          Pairs({ { "code", "0" }, { "i", "7" }, { "neg", "-7" }, { "min", "-2147483648" }, { "big", "12345678901234" },
-                  { "real", "2.5" }, { "exp", "1000.0" } }), "" },
+          Pairs({ { "code", "0" },
+                  { "i", "7" },
+                  { "neg", "-7" },
+                  { "min", "-2147483648" },
+                  { "big", "12345678901234" },
+                  { "real", "2.5" },
+                  { "exp", "1000.0" } }),
+          "" },
         { "literals", R"({"code":"0","t":true,"f":false,"n":null})",
           Pairs({ { "code", "0" }, { "t", "1" }, { "f", "0" }, { "n", "" } }), "" },
-        { "escapes", R"({"code":"0","s":"a\"b\\c\u00e9\n\/"})", Pairs({ { "code", "0" }, { "s", "a\"b\\c\xc3\xa9\n/" } }), "" },
+        { "escapes", R"({"code":"0","s":"a\"b\\c\u00e9\n\/"})",
+          Pairs({ { "code", "0" }, { "s", "a\"b\\c\xc3\xa9\n/" } }), "" },
         { "arrays and objects go to the list, their own arrays and objects as JSON text",
           R"({"code":"0","arr":[1,"x"],"obj":{"k":null,"n":[1,{"a":2.5}]}})", Pairs({ { "code", "0" } }),
           R"( / k = , n = [1, {"a": 2.5}], )" },

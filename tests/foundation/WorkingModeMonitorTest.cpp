@@ -38,8 +38,8 @@ TEST_F(WorkingModeMonitorTest, TheMarkerFileGivesTheMode)
     };
     const Case cases[] = {
         { nullptr, WM_HardProduction, 0, "Hard Production" },
-        { "", WM_Production, 3, "Production" },          // not three characters
-        { "07", WM_Production, 3, "Production" },        // what a mode-0 write leaves
+        { "", WM_Production, 3, "Production" },   // not three characters
+        { "07", WM_Production, 3, "Production" }, // what a mode-0 write leaves
         { "0721", WM_Production, 3, "Production" },
         { "070", WM_Production, 7, "Production" },
         { "071", WM_Test, 7, "Test" },
@@ -47,12 +47,14 @@ TEST_F(WorkingModeMonitorTest, TheMarkerFileGivesTheMode)
         { "074", WM_AppCoding, 7, "App coding" },
         { "0f4", WM_AppCoding, 15, "App coding" },
         { "011", WM_Test, 1, "Test" },
-        { "012", WM_Production, 1, "Production" },       // Development is not permitted
+        { "012", WM_Production, 1, "Production" }, // Development is not permitted
         { "034", WM_Production, 3, "Production" },
-        { " 72", WM_Production, 0, "Production" },       // first character below "0"
-        { "07 ", WM_Production, 0, "Production" },       // third character below "0"
-        { "0x2", WM_Production, 0, "Production" },       // "x" is skipped: mask 0
-        { "\xc3\xa9" "72", WM_Development, 7, "Development" }, // three characters in four bytes
+        { " 72", WM_Production, 0, "Production" }, // first character below "0"
+        { "07 ", WM_Production, 0, "Production" }, // third character below "0"
+        { "0x2", WM_Production, 0, "Production" }, // "x" is skipped: mask 0
+        { "\xc3\xa9"
+          "72",
+          WM_Development, 7, "Development" }, // three characters in four bytes
     };
     for (const auto& c : cases)
     {
@@ -134,7 +136,7 @@ TEST_F(WorkingModeMonitorTest, SetWorkingModeWritesTheMaskAndTheModeCode)
         { "074", WM_Production, "070", WM_Production },
         { "0f1", WM_AppCoding, "0f4", WM_AppCoding },
         { "071", WM_HardProduction, "07", WM_Production }, // only removing the file gives mode 0
-        { nullptr, WM_Test, "001", WM_Production },         // mask 0 permits no test mode
+        { nullptr, WM_Test, "001", WM_Production },        // mask 0 permits no test mode
     };
     for (const auto& c : cases)
     {
@@ -157,7 +159,7 @@ TEST_F(WorkingModeMonitorTest, AReaderNeverSeesAPartlyWrittenMarker)
     std::atomic<bool> done { false };
     std::atomic<int> reads { 0 }, bad { 0 };
     std::thread reader([&] {
-        while (!done)
+        while (! done)
         {
             const auto text = testsupport::TempFolder::ReadFile(Marker().getFullPathName().toStdString());
             if (text != "072" && text != "074")

@@ -29,12 +29,8 @@ TEST_F(CNMWrapperTest, OnlyTheMakersDevicesAreForwarded)
         bool admitted;
     };
     const Case cases[] = {
-        { "beltpack", 2, 78, true },
-        { "wireless client", 2, 255, true },
-        { "unlisted type", 2, 82, true },
-        { "another tool", 2, 8, false },
-        { "another brand", 3, 78, false },
-        { "no brand", 0, 0, false },
+        { "beltpack", 2, 78, true },     { "wireless client", 2, 255, true }, { "unlisted type", 2, 82, true },
+        { "another tool", 2, 8, false }, { "another brand", 3, 78, false },   { "no brand", 0, 0, false },
     };
     uint8_t idByte = 1;
     for (auto& c : cases)
@@ -110,12 +106,9 @@ TEST_F(CNMWrapperTest, EngineCallbacksPostTheirMessagesWithTheirNames)
         const char* name;
     };
     const Expected expected[] = {
-        { 0x3000, 3, "CNMTestMessage" },
-        { 0x3007, 5, "CNMRLNUsedPartylineChange" },
-        { 0x3008, 5, "CNMRLNCallStatusChange" },
-        { 0x3009, 5, "CNMRLNAlarmStatusChange" },
-        { 0x300a, 5, "CNMRLNFlagsStatusChange " },
-        { 0x300b, 5, "CNMRLNSystemGPOStatesChange" },
+        { 0x3000, 3, "CNMTestMessage" },           { 0x3007, 5, "CNMRLNUsedPartylineChange" },
+        { 0x3008, 5, "CNMRLNCallStatusChange" },   { 0x3009, 5, "CNMRLNAlarmStatusChange" },
+        { 0x300a, 5, "CNMRLNFlagsStatusChange " }, { 0x300b, 5, "CNMRLNSystemGPOStatesChange" },
         { 0x300c, 5, "CNMRLNKillPartyline " },
     };
     ASSERT_EQ(m_Recorder->received.size(), std::size(expected));

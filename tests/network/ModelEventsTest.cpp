@@ -14,8 +14,8 @@ protected:
     NetworkModelDevice::Ptr MakeDevice(const char* name, uint8_t idByte)
     {
         auto app = networktest::MakeRemoteApp(networktest::MakeIdentity(name, 2, 78, idByte));
-        return new NetworkModelDevice(CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(
-            dynamic_cast<CNM::RemoteApp*>(app.get())));
+        return new NetworkModelDevice(
+            CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(dynamic_cast<CNM::RemoteApp*>(app.get())));
     }
 };
 
@@ -40,17 +40,18 @@ TEST_F(ModelEventsTest, IdsCategoriesNamesAndDescriptions)
           "NetworkModelMessages_OnNewDeviceType 0x4e" },
         { new NetworkModelMessages_OnDeviceTypeLost(0), 0x4005, 9, "NetworkModelMessages_OnDeviceTypeLost",
           "NetworkModelMessages_OnDeviceTypeLost 0x0" },
-        { new NetworkModelMessages_OnNetworkTopologyChange(), 0x4006, 10, "NetworkModelMessages_OnNetworkTopologyChange",
-          "NetworkModelMessages_OnNetworkTopologyChange" },
+        { new NetworkModelMessages_OnNetworkTopologyChange(), 0x4006, 10,
+          "NetworkModelMessages_OnNetworkTopologyChange", "NetworkModelMessages_OnNetworkTopologyChange" },
         { new NetworkModelMessages_OnRemoteAppPresenceStatusChange(beltpack), 0x4008, 10,
           "NetworkModelMessages_OnRemoteAppPresenceStatusChange",
           "NetworkModelMessages_OnRemoteAppPresenceStatusChange Dev 0x"
-              + juce::String::toHexString(static_cast<juce::int64>(reinterpret_cast<juce::pointer_sized_uint>(beltpack.get()))) },
+              + juce::String::toHexString(
+                  static_cast<juce::int64>(reinterpret_cast<juce::pointer_sized_uint>(beltpack.get()))) },
         { new NetworkModelMessages_OnDeviceStatusChange(beltpack, 0, 0x1c), 0x4009, 11,
           "NetworkModelMessages_OnDeviceStatusChange",
           "NetworkModelMessages_OnDeviceStatusChange Beltpack 1, CNM Status Chg CNM::RF_*:0x1c" },
-        { new NetworkModelMessages_OnRemoteTakeOver("DESK-7", "anna"), 0x4011, 0, "NetworkModelMessages_OnRemoteTakeOver",
-          "NetworkModelMessages_OnRemoteTakeOver DESK-7 anna" },
+        { new NetworkModelMessages_OnRemoteTakeOver("DESK-7", "anna"), 0x4011, 0,
+          "NetworkModelMessages_OnRemoteTakeOver", "NetworkModelMessages_OnRemoteTakeOver DESK-7 anna" },
         { new NetworkModelMessages_OnFileDownloaded("/cache/a.rlns", false), 0x4012, 0,
           "NetworkModelMessages_OnFileDownloaded", "NetworkModelMessages_OnFileDownloaded /cache/a.rlns failed" },
     };
@@ -105,7 +106,8 @@ TEST_F(ModelEventsTest, AnEqualMessageIsDroppedWhileTheFirstIsPending)
           [&] { return new NetworkModelMessages_OnDeviceStatusChange(first, 1, 0); }, 1 },
         { "status change, other device", [&] { return new NetworkModelMessages_OnDeviceStatusChange(first, 0, 4); },
           [&] { return new NetworkModelMessages_OnDeviceStatusChange(second, 0, 4); }, 2 },
-        { "download, same path, other outcome", [] { return new NetworkModelMessages_OnFileDownloaded("/a.rlns", true); },
+        { "download, same path, other outcome",
+          [] { return new NetworkModelMessages_OnFileDownloaded("/a.rlns", true); },
           [] { return new NetworkModelMessages_OnFileDownloaded("/a.rlns", false); }, 2 },
         { "download, path in other case", [] { return new NetworkModelMessages_OnFileDownloaded("/a.rlns", true); },
           [] { return new NetworkModelMessages_OnFileDownloaded("/A.RLNS", true); }, 1 },

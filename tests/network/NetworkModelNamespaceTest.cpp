@@ -44,8 +44,8 @@ protected:
 
 TEST_F(NetworkModelNamespaceTest, ConnectsMeetsTheDeviceAndIsUpAndRunningOncePerConnection)
 {
-    nettest::DevSimProcess device(*m_Net, 1, { "--name", "Beltpack 7", "--model", "78", "--system", "Show",
-                                               "--log-messages", "1" });
+    nettest::DevSimProcess device(
+        *m_Net, 1, { "--name", "Beltpack 7", "--model", "78", "--system", "Show", "--log-messages", "1" });
     ASSERT_TRUE(device.WaitForLine("READY"));
 
     m_Model = std::make_unique<NetworkModel>(&m_Handler);
@@ -113,7 +113,8 @@ TEST_F(NetworkModelNamespaceTest, ASelectionThatNoLongerExistsFallsBackToAllInte
     CNM::NetworkInterfaceList all;
     all.Reset();
     EXPECT_EQ(m_Model->GetEngine().GetInterfaces().ToString().std(), all.ToString().std());
-    EXPECT_TRUE(LogLines("Connect succeeded").contains("Engine;Connect succeeded;" + juce::String(all.ToString().c_str())));
+    EXPECT_TRUE(
+        LogLines("Connect succeeded").contains("Engine;Connect succeeded;" + juce::String(all.ToString().c_str())));
 
     // A selection naming the interface as it is keeps it and is not cleared.
     m_Handler.selected = { HostInterface() };
@@ -141,10 +142,12 @@ TEST_F(NetworkModelNamespaceTest, WithoutAnyInterfaceTheConnectFailsAfterItsAtte
 
     // The interface is back: a connect that may keep the connection finds the engine down and connects.
     ASSERT_TRUE(m_Net->SetLinkUp(0, 0, true));
-    ASSERT_TRUE(m_Loop.RunUntil([&] {
-        m_Model->_Connect(true);
-        return m_Model->GetEngine().IsConnected();
-    }, 15000));
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            m_Model->_Connect(true);
+            return m_Model->GetEngine().IsConnected();
+        },
+        15000));
     EXPECT_EQ(LogLines("Connect succeeded").size(), 1);
 }
 TEST_F(NetworkModelNamespaceTest, OnlyTheMakersDevicesReachTheModel)
@@ -158,8 +161,9 @@ TEST_F(NetworkModelNamespaceTest, OnlyTheMakersDevicesReachTheModel)
     const Case cases[] = {
         { "a device of another brand", { "--model", "78", "--brand", "3" }, false },
         { "another tool", { "--model", "8", "--subcode", "1" }, false },
-        { "a station with its system ids", { "--model", "79", "--system-id", "7", "--config-hash", "0x1a2b3c4d",
-                                              "--version", "0x02050012" }, true },
+        { "a station with its system ids",
+          { "--model", "79", "--system-id", "7", "--config-hash", "0x1a2b3c4d", "--version", "0x02050012" },
+          true },
     };
     m_Model = std::make_unique<NetworkModel>(&m_Handler);
     m_Model->_Connect(false);
@@ -182,8 +186,9 @@ TEST_F(NetworkModelNamespaceTest, OnlyTheMakersDevicesReachTheModel)
         CNM::InstanceID instance;
         for (size_t i = 0; i < 16; ++i)
             instance.m_Bytes[i] = static_cast<uint8_t>(std::stoul(id.substr(2 * i, 2), nullptr, 16));
-        EXPECT_TRUE(m_Loop.RunUntil([&] { return m_Model->GetEngine().GetRemoteApps().FindDevice(instance) != nullptr; },
-                                    10000)) << c.what;
+        EXPECT_TRUE(m_Loop.RunUntil(
+            [&] { return m_Model->GetEngine().GetRemoteApps().FindDevice(instance) != nullptr; }, 10000))
+            << c.what;
         m_Loop.RunFor(1500);
         EXPECT_EQ(m_Recorder->Count(0x3001), c.admitted ? 1 : 0) << c.what;
         EXPECT_EQ(m_Recorder->Count(0x3005) > 0, c.admitted) << c.what;

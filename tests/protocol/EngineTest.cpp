@@ -15,32 +15,41 @@ namespace
 class QueueWatcher : public RemoteDeviceMessageQueueDebugListener
 {
 public:
-    struct Event { std::string what; int value; uint32_t atMs; };
+    struct Event
+    {
+        std::string what;
+        int value;
+        uint32_t atMs;
+    };
 
     void OnRemoteDeviceMessageQueue_Clear() override {}
-    void OnRemoteDeviceMessageQueue_Cleanup (ReferenceCountedObjectPointer<RemoteApp>) override { Add ("cleanup", 0); }
-    void OnRemoteDeviceMessageQueue_Push (QueueItemPtr, int count) override                   { Add ("push", count); }
-    void OnRemoteDeviceMessageQueue_Pop (QueueItemPtr, int, bool failed) override             { Add ("pop", failed ? 1 : 0); }
-    void OnRemoteDeviceMessageQueue_Retry (QueueItemPtr, int retriesLeft) override            { Add ("retry", retriesLeft); }
-    void OnRemoteDeviceMessageQueue_UDPSent (QueueItemPtr, bool ok) override                  { Add ("udp", ok ? 1 : 0); }
-    void OnRemoteDeviceMessageQueue_TCPSent (QueueItemPtr, bool ok) override                  { Add ("tcp", ok ? 1 : 0); }
-    void OnRemoteDeviceMessageQueue_Change (QueueItemPtr) override {}
+    void OnRemoteDeviceMessageQueue_Cleanup(ReferenceCountedObjectPointer<RemoteApp>) override { Add("cleanup", 0); }
+    void OnRemoteDeviceMessageQueue_Push(QueueItemPtr, int count) override { Add("push", count); }
+    void OnRemoteDeviceMessageQueue_Pop(QueueItemPtr, int, bool failed) override { Add("pop", failed ? 1 : 0); }
+    void OnRemoteDeviceMessageQueue_Retry(QueueItemPtr, int retriesLeft) override { Add("retry", retriesLeft); }
+    void OnRemoteDeviceMessageQueue_UDPSent(QueueItemPtr, bool ok) override { Add("udp", ok ? 1 : 0); }
+    void OnRemoteDeviceMessageQueue_TCPSent(QueueItemPtr, bool ok) override { Add("tcp", ok ? 1 : 0); }
+    void OnRemoteDeviceMessageQueue_Change(QueueItemPtr) override {}
 
-    std::vector<Event> Events()                  { std::lock_guard<std::mutex> l (m); return events; }
-    std::vector<Event> Of (const std::string& what)
+    std::vector<Event> Events()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return events;
+    }
+    std::vector<Event> Of(const std::string& what)
     {
         std::vector<Event> out;
         for (auto& e : Events())
             if (e.what == what)
-                out.push_back (e);
+                out.push_back(e);
         return out;
     }
 
 private:
-    void Add (const char* what, int value)
+    void Add(const char* what, int value)
     {
-        std::lock_guard<std::mutex> l (m);
-        events.push_back ({ what, value, GetMillisecondCounter() });
+        std::lock_guard<std::mutex> l(m);
+        events.push_back({ what, value, GetMillisecondCounter() });
     }
     std::mutex m;
     std::vector<Event> events;
@@ -50,17 +59,22 @@ private:
 class StringListener : public RemoteAppListener
 {
 public:
-    void RemoteApp_OnGeneralPurposeStringReply (RemoteApp*, MsgGeneralPurposeStringReply* reply) override
+    void RemoteApp_OnGeneralPurposeStringReply(RemoteApp*, MsgGeneralPurposeStringReply* reply) override
     {
-        std::lock_guard<std::mutex> l (m);
-        texts.push_back (reply->m_Text.std());
+        std::lock_guard<std::mutex> l(m);
+        texts.push_back(reply->m_Text.std());
     }
-    std::vector<std::string> Texts()             { std::lock_guard<std::mutex> l (m); return texts; }
+    std::vector<std::string> Texts()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return texts;
+    }
+
 private:
     std::mutex m;
     std::vector<std::string> texts;
 };
-}
+} // namespace
 
 class EngineBasics : public ::testing::Test
 {
@@ -68,19 +82,19 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_NAMESPACES();
-        net = std::make_unique<TestNetwork> (2);
-        ASSERT_TRUE (net->IsReady()) << net->GetError();
+        net = std::make_unique<TestNetwork>(2);
+        ASSERT_TRUE(net->IsReady()) << net->GetError();
     }
 
     /** An engine on host 0 that knows a scripted peer on host 1. */
-    RemoteApp* EngineKnowingPeer (EngineHost& a, ScriptedPeer& peer)
+    RemoteApp* EngineKnowingPeer(EngineHost& a, ScriptedPeer& peer)
     {
-        if (! a.Start (*net, 0, "Controller"))
+        if (! a.Start(*net, 0, "Controller"))
             return nullptr;
-        if (! PollUntil ([&] { return a.engine->Knows (peer.GetID()); }))
+        if (! PollUntil([&] { return a.engine->Knows(peer.GetID()); }))
             return nullptr;
-        a.engine->GetRemoteApps().GetQueue().SetDebugListener (&watcher);
-        return a.engine->App (peer.GetID());
+        a.engine->GetRemoteApps().GetQueue().SetDebugListener(&watcher);
+        return a.engine->App(peer.GetID());
     }
 
     // Outlive the engines of a test body, which report to them until they are destroyed.
@@ -89,289 +103,289 @@ protected:
     std::unique_ptr<TestNetwork> net;
 };
 
-TEST_F (EngineBasics, ConnectOpensPortsPerInterfaceAndSkipsLoopback)
+TEST_F(EngineBasics, ConnectOpensPortsPerInterfaceAndSkipsLoopback)
 {
     EngineHost a, b;
-    ASSERT_TRUE (a.Start (*net, 0, "Controller"));
-    EXPECT_EQ (a.engine->connects.load(), 1);
-    auto port = a.engine->GetPorts().GetPort (0);
-    ASSERT_NE (port, nullptr);
-    EXPECT_EQ (port->GetTCPPort(), 10210);
-    EXPECT_EQ (port->GetUnicastPort(), 10211);
-    EXPECT_EQ (a.engine->GetPorts().GetPortCount(), 1);
+    ASSERT_TRUE(a.Start(*net, 0, "Controller"));
+    EXPECT_EQ(a.engine->connects.load(), 1);
+    auto port = a.engine->GetPorts().GetPort(0);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->GetTCPPort(), 10210);
+    EXPECT_EQ(port->GetUnicastPort(), 10211);
+    EXPECT_EQ(a.engine->GetPorts().GetPortCount(), 1);
 
     // A second engine on the same interface moves on to the next pair.
-    ASSERT_TRUE (b.Start (*net, 0, "Second"));
-    EXPECT_EQ (b.engine->GetPorts().GetPort (0)->GetTCPPort(), 10212);
-    EXPECT_EQ (b.engine->GetPorts().GetPort (0)->GetUnicastPort(), 10213);
+    ASSERT_TRUE(b.Start(*net, 0, "Second"));
+    EXPECT_EQ(b.engine->GetPorts().GetPort(0)->GetTCPPort(), 10212);
+    EXPECT_EQ(b.engine->GetPorts().GetPort(0)->GetUnicastPort(), 10213);
 
     // A connected engine refuses a second Connect; Disconnect releases every port.
-    EXPECT_FALSE (a.engine->Connect());
+    EXPECT_FALSE(a.engine->Connect());
     a.engine->Disconnect();
-    EXPECT_EQ (a.engine->disconnects.load(), 1);
-    EXPECT_EQ (a.engine->GetPorts().GetPortCount(), 0);
-    EXPECT_FALSE (a.engine->IsConnected());
+    EXPECT_EQ(a.engine->disconnects.load(), 1);
+    EXPECT_EQ(a.engine->GetPorts().GetPortCount(), 0);
+    EXPECT_FALSE(a.engine->IsConnected());
 }
 
-TEST_F (EngineBasics, OnlyLoopbackConnectsNothingButTheTimerRuns)
+TEST_F(EngineBasics, OnlyLoopbackConnectsNothingButTheTimerRuns)
 {
-    TestNetwork::ScopedEnter enter (*net, 0);
+    TestNetwork::ScopedEnter enter(*net, 0);
     NetworkInterfaceList list;
     NetworkInterface loopback;
     loopback.m_Name = "lo Loopback";
-    loopback.m_Address = IPAddress (127, 0, 0, 1);
-    loopback.m_Mask = IPAddress (255, 0, 0, 0);
-    loopback.m_Network = IPAddress (127, 0, 0, 0);
-    list.Add (loopback);
+    loopback.m_Address = IPAddress(127, 0, 0, 1);
+    loopback.m_Mask = IPAddress(255, 0, 0, 0);
+    loopback.m_Network = IPAddress(127, 0, 0, 0);
+    list.Add(loopback);
 
-    TestEngine engine ("Controller");
-    engine.SetDiscoveryAddress (&list, IPAddress ("239.255.255.250"), 10201);
-    EXPECT_FALSE (engine.Connect());
-    EXPECT_EQ (engine.connects.load(), 0);
-    EXPECT_EQ (engine.GetPorts().GetPortCount(), 0);
-    EXPECT_TRUE (PollUntil ([&] { return engine.ticks.load() > 2; }));
+    TestEngine engine("Controller");
+    engine.SetDiscoveryAddress(&list, IPAddress("239.255.255.250"), 10201);
+    EXPECT_FALSE(engine.Connect());
+    EXPECT_EQ(engine.connects.load(), 0);
+    EXPECT_EQ(engine.GetPorts().GetPortCount(), 0);
+    EXPECT_TRUE(PollUntil([&] { return engine.ticks.load() > 2; }));
 
     // Without an interface list, a group or an identity nothing happens.
-    TestEngine unconfigured ("X");
-    EXPECT_FALSE (unconfigured.Connect());
+    TestEngine unconfigured("X");
+    EXPECT_FALSE(unconfigured.Connect());
 }
 
-TEST_F (EngineBasics, SendingToKnownAndUnknownInstances)
+TEST_F(EngineBasics, SendingToKnownAndUnknownInstances)
 {
     EngineHost a, b;
-    ASSERT_TRUE (a.Start (*net, 0, "Controller"));
-    ASSERT_TRUE (b.Start (*net, 1, "Other"));
+    ASSERT_TRUE(a.Start(*net, 0, "Controller"));
+    ASSERT_TRUE(b.Start(*net, 1, "Other"));
     const InstanceID bID = b.engine->GetIdentity().InstanceID;
-    ASSERT_TRUE (PollUntil ([&] { return a.engine->Knows (bID); }));
+    ASSERT_TRUE(PollUntil([&] { return a.engine->Knows(bID); }));
 
     MsgTest unicast;
     unicast.m_First = 21;
-    EXPECT_TRUE (a.engine->SendToInstanceID (bID, unicast, false, true));
-    ASSERT_TRUE (PollUntil ([&] { return b.engine->GotTest (21); }));
+    EXPECT_TRUE(a.engine->SendToInstanceID(bID, unicast, false, true));
+    ASSERT_TRUE(PollUntil([&] { return b.engine->GotTest(21); }));
     auto sent = a.monitor.Sent();
-    EXPECT_EQ (sent.back(), net->GetAddress (1));
+    EXPECT_EQ(sent.back(), net->GetAddress(1));
 
     MsgTest forced;
     forced.m_First = 22;
-    EXPECT_TRUE (a.engine->SendToInstanceID (bID, forced, true, true));
-    ASSERT_TRUE (PollUntil ([&] { return b.engine->GotTest (22); }));
-    EXPECT_EQ (a.monitor.Sent().back(), "multicast");
+    EXPECT_TRUE(a.engine->SendToInstanceID(bID, forced, true, true));
+    ASSERT_TRUE(PollUntil([&] { return b.engine->GotTest(22); }));
+    EXPECT_EQ(a.monitor.Sent().back(), "multicast");
 
     const auto before = a.monitor.Sent().size();
     MsgTest nowhere;
-    EXPECT_FALSE (a.engine->SendToInstanceID (InstanceID::CreateRandom(), nowhere, true, true));
-    EXPECT_FALSE (a.engine->SendToInstanceID (InstanceID::CreateRandom(), nowhere, false, true));
-    EXPECT_EQ (a.monitor.Sent().size(), before);
+    EXPECT_FALSE(a.engine->SendToInstanceID(InstanceID::CreateRandom(), nowhere, true, true));
+    EXPECT_FALSE(a.engine->SendToInstanceID(InstanceID::CreateRandom(), nowhere, false, true));
+    EXPECT_EQ(a.monitor.Sent().size(), before);
 }
 
-TEST_F (EngineBasics, QueuedQueryToASilentPeerIsSentTwiceThenGivenUp)
+TEST_F(EngineBasics, QueuedQueryToASilentPeerIsSentTwiceThenGivenUp)
 {
-    ScriptedPeer peer (*net, 1, "Silent");
+    ScriptedPeer peer(*net, 1, "Silent");
     EngineHost a;
-    RemoteApp* app = EngineKnowingPeer (a, peer);
-    ASSERT_NE (app, nullptr);
+    RemoteApp* app = EngineKnowingPeer(a, peer);
+    ASSERT_NE(app, nullptr);
 
-    const uint32_t request = app->QueryGeneralPurposeString_Async (0x8000001);
-    EXPECT_EQ (request, 2u);
-    ASSERT_TRUE (PollUntil ([&] { return ! watcher.Of ("pop").empty(); }, 5000));
+    const uint32_t request = app->QueryGeneralPurposeString_Async(0x8000001);
+    EXPECT_EQ(request, 2u);
+    ASSERT_TRUE(PollUntil([&] { return ! watcher.Of("pop").empty(); }, 5000));
 
-    const auto sends = watcher.Of ("udp");
-    ASSERT_EQ (sends.size(), 2u);
-    const auto retries = watcher.Of ("retry");
-    ASSERT_EQ (retries.size(), 2u);
-    EXPECT_EQ (retries[0].value, 1);
-    EXPECT_EQ (retries[1].value, 0);
-    const auto pops = watcher.Of ("pop");
-    ASSERT_EQ (pops.size(), 1u);
-    EXPECT_EQ (pops[0].value, 1);
+    const auto sends = watcher.Of("udp");
+    ASSERT_EQ(sends.size(), 2u);
+    const auto retries = watcher.Of("retry");
+    ASSERT_EQ(retries.size(), 2u);
+    EXPECT_EQ(retries[0].value, 1);
+    EXPECT_EQ(retries[1].value, 0);
+    const auto pops = watcher.Of("pop");
+    ASSERT_EQ(pops.size(), 1u);
+    EXPECT_EQ(pops[0].value, 1);
 
     const uint32_t resendAfter = sends[1].atMs - sends[0].atMs;
     const uint32_t givenUpAfter = pops[0].atMs - sends[1].atMs;
-    EXPECT_GE (resendAfter, 500u);
-    EXPECT_LT (resendAfter, 1500u);      // 500–600 ms on an idle machine; slack for a loaded one
-    EXPECT_GE (givenUpAfter, 500u);
-    EXPECT_LT (givenUpAfter, 1500u);
-    EXPECT_TRUE (PollUntil ([&] { return peer.RequestsSeen() == 2; }));
+    EXPECT_GE(resendAfter, 500u);
+    EXPECT_LT(resendAfter, 1500u); // 500–600 ms on an idle machine; slack for a loaded one
+    EXPECT_GE(givenUpAfter, 500u);
+    EXPECT_LT(givenUpAfter, 1500u);
+    EXPECT_TRUE(PollUntil([&] { return peer.RequestsSeen() == 2; }));
 }
 
-TEST_F (EngineBasics, OnlyTheMatchingReplyRemovesTheHead)
+TEST_F(EngineBasics, OnlyTheMatchingReplyRemovesTheHead)
 {
-    ScriptedPeer peer (*net, 1, "Wrong");
+    ScriptedPeer peer(*net, 1, "Wrong");
     EngineHost a;
-    RemoteApp* app = EngineKnowingPeer (a, peer);
-    ASSERT_NE (app, nullptr);
-    app->AddListener (&strings);
+    RemoteApp* app = EngineKnowingPeer(a, peer);
+    ASSERT_NE(app, nullptr);
+    app->AddListener(&strings);
 
     // A reply with another request number is dropped and the query runs into its time-outs.
     std::atomic<int> offset { 1 };
-    peer.SetScript ([&] (BaseMsg& request) {
+    peer.SetScript([&](BaseMsg& request) {
         std::vector<std::unique_ptr<BaseMsg>> out;
-        if (auto* q = dynamic_cast<MsgQueryGeneralPurposeString*> (&request))
+        if (auto* q = dynamic_cast<MsgQueryGeneralPurposeString*>(&request))
         {
             auto reply = std::make_unique<MsgGeneralPurposeStringReply>();
             reply->m_RequestNumber = q->m_RequestNumber + (uint32_t) offset.load();
             reply->m_StringID = q->m_StringID;
             reply->m_Text = "name";
-            out.push_back (std::move (reply));
+            out.push_back(std::move(reply));
         }
         return out;
     });
-    app->QueryGeneralPurposeString_Async (0x8000001);
-    ASSERT_TRUE (PollUntil ([&] { return ! watcher.Of ("pop").empty(); }, 5000));
-    EXPECT_EQ (watcher.Of ("pop")[0].value, 1);
-    EXPECT_EQ (watcher.Of ("udp").size(), 2u);
-    EXPECT_TRUE (strings.Texts().empty());
+    app->QueryGeneralPurposeString_Async(0x8000001);
+    ASSERT_TRUE(PollUntil([&] { return ! watcher.Of("pop").empty(); }, 5000));
+    EXPECT_EQ(watcher.Of("pop")[0].value, 1);
+    EXPECT_EQ(watcher.Of("udp").size(), 2u);
+    EXPECT_TRUE(strings.Texts().empty());
 
     // The right number answers it at once.
     offset = 0;
-    app->QueryGeneralPurposeString_Async (0x8000001);
-    ASSERT_TRUE (PollUntil ([&] { return watcher.Of ("pop").size() == 2; }, 5000));
-    EXPECT_EQ (watcher.Of ("pop")[1].value, 0);
-    EXPECT_EQ (watcher.Of ("udp").size(), 3u);
-    ASSERT_EQ (strings.Texts().size(), 1u);
-    EXPECT_EQ (strings.Texts()[0], "name");
-    app->RemoveListener (&strings);
+    app->QueryGeneralPurposeString_Async(0x8000001);
+    ASSERT_TRUE(PollUntil([&] { return watcher.Of("pop").size() == 2; }, 5000));
+    EXPECT_EQ(watcher.Of("pop")[1].value, 0);
+    EXPECT_EQ(watcher.Of("udp").size(), 3u);
+    ASSERT_EQ(strings.Texts().size(), 1u);
+    EXPECT_EQ(strings.Texts()[0], "name");
+    app->RemoveListener(&strings);
 }
 
-TEST_F (EngineBasics, AReplyFromAnotherApplicationDoesNotAnswerTheHead)
+TEST_F(EngineBasics, AReplyFromAnotherApplicationDoesNotAnswerTheHead)
 {
-    ScriptedPeer silent (*net, 1, "Silent");
-    ScriptedPeer chatty (*net, 1, "Chatty", 10220);
+    ScriptedPeer silent(*net, 1, "Silent");
+    ScriptedPeer chatty(*net, 1, "Chatty", 10220);
     EngineHost a;
-    RemoteApp* app = EngineKnowingPeer (a, silent);
-    ASSERT_NE (app, nullptr);
-    ASSERT_TRUE (PollUntil ([&] { return a.engine->Knows (chatty.GetID()); }));
+    RemoteApp* app = EngineKnowingPeer(a, silent);
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(PollUntil([&] { return a.engine->Knows(chatty.GetID()); }));
 
-    const uint32_t request = app->QueryGeneralPurposeString_Async (0x8000001);
-    ASSERT_TRUE (PollUntil ([&] { return watcher.Of ("udp").size() == 1; }));
+    const uint32_t request = app->QueryGeneralPurposeString_Async(0x8000001);
+    ASSERT_TRUE(PollUntil([&] { return watcher.Of("udp").size() == 1; }));
     MsgGeneralPurposeStringReply stray;
     stray.m_RequestNumber = request;
     stray.m_StringID = 0x8000001;
-    chatty.SendTo (IPAddress (net->GetAddress (0).c_str()), 10211, stray);
+    chatty.SendTo(IPAddress(net->GetAddress(0).c_str()), 10211, stray);
 
-    ASSERT_TRUE (PollUntil ([&] { return ! watcher.Of ("pop").empty(); }, 5000));
-    EXPECT_EQ (watcher.Of ("pop")[0].value, 1);        // given up, not answered
-    EXPECT_EQ (watcher.Of ("udp").size(), 2u);
+    ASSERT_TRUE(PollUntil([&] { return ! watcher.Of("pop").empty(); }, 5000));
+    EXPECT_EQ(watcher.Of("pop")[0].value, 1); // given up, not answered
+    EXPECT_EQ(watcher.Of("udp").size(), 2u);
 }
 
-TEST_F (EngineBasics, CleanupCancelsTheHeadWithoutWaiting)
+TEST_F(EngineBasics, CleanupCancelsTheHeadWithoutWaiting)
 {
-    ScriptedPeer peer (*net, 1, "Silent");
+    ScriptedPeer peer(*net, 1, "Silent");
     EngineHost a;
-    RemoteApp* app = EngineKnowingPeer (a, peer);
-    ASSERT_NE (app, nullptr);
+    RemoteApp* app = EngineKnowingPeer(a, peer);
+    ASSERT_NE(app, nullptr);
 
-    app->QueryGeneralPurposeString_Async (0x8000001);
-    ASSERT_TRUE (PollUntil ([&] { return watcher.Of ("udp").size() == 1; }));
+    app->QueryGeneralPurposeString_Async(0x8000001);
+    ASSERT_TRUE(PollUntil([&] { return watcher.Of("udp").size() == 1; }));
     app->CleanupPendingMessages();
-    ASSERT_TRUE (PollUntil ([&] { return ! watcher.Of ("pop").empty(); }));
-    EXPECT_EQ (watcher.Of ("pop")[0].value, 1);
+    ASSERT_TRUE(PollUntil([&] { return ! watcher.Of("pop").empty(); }));
+    EXPECT_EQ(watcher.Of("pop")[0].value, 1);
     // Removed at the next pass, before its deadline could bring a retry.
-    EXPECT_TRUE (watcher.Of ("retry").empty());
-    EXPECT_EQ (watcher.Of ("udp").size(), 1u);
+    EXPECT_TRUE(watcher.Of("retry").empty());
+    EXPECT_EQ(watcher.Of("udp").size(), 1u);
 }
 
-TEST_F (EngineBasics, ShellQueryGoesOverTCP)
+TEST_F(EngineBasics, ShellQueryGoesOverTCP)
 {
-    ScriptedPeer peer (*net, 1, "Shell");
+    ScriptedPeer peer(*net, 1, "Shell");
     EngineHost a;
-    RemoteApp* app = EngineKnowingPeer (a, peer);
-    ASSERT_NE (app, nullptr);
-    app->AddListener (&strings);
+    RemoteApp* app = EngineKnowingPeer(a, peer);
+    ASSERT_NE(app, nullptr);
+    app->AddListener(&strings);
 
     // Nobody listens on the peer's TCP port yet: the exchange fails at once.
-    app->QueryGeneralPurposeString_Async (RemoteDeviceMessageQueue::kTCPStringID);
-    ASSERT_TRUE (PollUntil ([&] { return ! watcher.Of ("pop").empty(); }));
-    EXPECT_EQ (watcher.Of ("tcp").at (0).value, 0);
-    EXPECT_EQ (watcher.Of ("pop")[0].value, 1);
-    EXPECT_FALSE (app->m_AsyncSendOK.load());
+    app->QueryGeneralPurposeString_Async(RemoteDeviceMessageQueue::kTCPStringID);
+    ASSERT_TRUE(PollUntil([&] { return ! watcher.Of("pop").empty(); }));
+    EXPECT_EQ(watcher.Of("tcp").at(0).value, 0);
+    EXPECT_EQ(watcher.Of("pop")[0].value, 1);
+    EXPECT_FALSE(app->m_AsyncSendOK.load());
 
     // Now a listener answers one frame.
     std::unique_ptr<StreamingSocket> listener;
     {
-        TestNetwork::ScopedEnter enter (*net, 1);
+        TestNetwork::ScopedEnter enter(*net, 1);
         listener = std::make_unique<StreamingSocket>();
-        ASSERT_TRUE (listener->createListener (IPAddress (net->GetAddress (1).c_str()), 10210));
+        ASSERT_TRUE(listener->createListener(IPAddress(net->GetAddress(1).c_str()), 10210));
     }
-    std::thread server ([&] {
+    std::thread server([&] {
         IPAddress peerAddress;
-        const int handle = listener->acceptConnection (5000, peerAddress);
+        const int handle = listener->acceptConnection(5000, peerAddress);
         if (handle < 0)
             return;
-        StreamingSocket connection (peerAddress, 10210, handle);
+        StreamingSocket connection(peerAddress, 10210, handle);
         MemoryBlock buffer;
         std::unique_ptr<BaseMsg> query;
-        if (Framing::ReadFrame (connection, buffer, {}, query) != Framing::kFrameOK)
+        if (Framing::ReadFrame(connection, buffer, {}, query) != Framing::kFrameOK)
             return;
         MsgGeneralPurposeStringReply reply;
         reply.m_RequestNumber = query->m_RequestNumber;
         reply.m_StringID = RemoteDeviceMessageQueue::kTCPStringID;
         reply.m_Text = "shell output";
-        Framing::CodeFrame (reply);
-        connection.write (reply.GetCodedBlock().getData(), reply.GetCodedSize());
-        SleepMs (300);
+        Framing::CodeFrame(reply);
+        connection.write(reply.GetCodedBlock().getData(), reply.GetCodedSize());
+        SleepMs(300);
     });
-    app->QueryGeneralPurposeString_Async (RemoteDeviceMessageQueue::kTCPStringID);
-    ASSERT_TRUE (PollUntil ([&] { return watcher.Of ("pop").size() == 2; }));
+    app->QueryGeneralPurposeString_Async(RemoteDeviceMessageQueue::kTCPStringID);
+    ASSERT_TRUE(PollUntil([&] { return watcher.Of("pop").size() == 2; }));
     server.join();
-    EXPECT_EQ (watcher.Of ("tcp").at (1).value, 1);
-    EXPECT_EQ (watcher.Of ("pop")[1].value, 0);
-    ASSERT_EQ (strings.Texts().size(), 1u);
-    EXPECT_EQ (strings.Texts()[0], "shell output");
-    app->RemoveListener (&strings);
+    EXPECT_EQ(watcher.Of("tcp").at(1).value, 1);
+    EXPECT_EQ(watcher.Of("pop")[1].value, 0);
+    ASSERT_EQ(strings.Texts().size(), 1u);
+    EXPECT_EQ(strings.Texts()[0], "shell output");
+    app->RemoveListener(&strings);
 }
 
-TEST_F (EngineBasics, ANoticeLeavesTheQueueBeforeItIsSentAndTheNextFollows)
+TEST_F(EngineBasics, ANoticeLeavesTheQueueBeforeItIsSentAndTheNextFollows)
 {
-    ScriptedPeer peer (*net, 1, "Listener");
+    ScriptedPeer peer(*net, 1, "Listener");
     EngineHost a;
-    RemoteApp* app = EngineKnowingPeer (a, peer);
-    ASSERT_NE (app, nullptr);
+    RemoteApp* app = EngineKnowingPeer(a, peer);
+    ASSERT_NE(app, nullptr);
 
-    EXPECT_EQ (app->_QueueMessage (new MsgGeneralPurposeString (0x8000001, "New name")), 0u);   // a notice has no number
-    app->QueryGeneralPurposeString_Async (0x8000001);
-    ASSERT_TRUE (PollUntil ([&] { return watcher.Of ("udp").size() == 2; }));
+    EXPECT_EQ(app->_QueueMessage(new MsgGeneralPurposeString(0x8000001, "New name")), 0u); // a notice has no number
+    app->QueryGeneralPurposeString_Async(0x8000001);
+    ASSERT_TRUE(PollUntil([&] { return watcher.Of("udp").size() == 2; }));
     std::vector<std::string> order;
     for (auto& e : watcher.Events())
         if (e.what == "pop" || e.what == "udp")
-            order.push_back (e.what + std::to_string (e.value));
-    ASSERT_GE (order.size(), 3u);
-    EXPECT_EQ (order[0], "pop0");       // removed as not a query, before its send
-    EXPECT_EQ (order[1], "udp1");
-    EXPECT_EQ (order[2], "udp1");       // the query went out without waiting for a reply to the notice
-    EXPECT_TRUE (PollUntil ([&] { return peer.RequestsSeen() >= 2; }));
+            order.push_back(e.what + std::to_string(e.value));
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], "pop0"); // removed as not a query, before its send
+    EXPECT_EQ(order[1], "udp1");
+    EXPECT_EQ(order[2], "udp1"); // the query went out without waiting for a reply to the notice
+    EXPECT_TRUE(PollUntil([&] { return peer.RequestsSeen() >= 2; }));
 }
 
-TEST (EngineAccess, ControlIsGrantedOnlyToKnownApplications)
+TEST(EngineAccess, ControlIsGrantedOnlyToKnownApplications)
 {
     SKIP_WITHOUT_NAMESPACES();
-    TestNetwork net (3);
-    ASSERT_TRUE (net.IsReady()) << net.GetError();
-    ScriptedPeer peer (net, 1, "Known");
+    TestNetwork net(3);
+    ASSERT_TRUE(net.IsReady()) << net.GetError();
+    ScriptedPeer peer(net, 1, "Known");
     EngineHost tool;
-    ASSERT_TRUE (tool.Start (net, 0, "Controller"));
-    ASSERT_TRUE (PollUntil ([&] { return tool.engine->Knows (peer.GetID()); }));
+    ASSERT_TRUE(tool.Start(net, 0, "Controller"));
+    ASSERT_TRUE(PollUntil([&] { return tool.engine->Knows(peer.GetID()); }));
 
-    auto ask = [&] (int host) {
-        TestNetwork::ScopedEnter enter (net, host);
+    auto ask = [&](int host) {
+        TestNetwork::ScopedEnter enter(net, host);
         StreamingSocket client;
-        if (! client.connect (IPAddress (net.GetAddress (0).c_str()), 10210, 2000))
+        if (! client.connect(IPAddress(net.GetAddress(0).c_str()), 10210, 2000))
             return -1;
         MsgQueryControlAccess query;
         query.m_RequestNumber = 31;
-        Framing::CodeFrame (query);
-        client.write (query.GetCodedBlock().getData(), query.GetCodedSize());
-        if (client.waitUntilReady (true, 5000) != 1)
+        Framing::CodeFrame(query);
+        client.write(query.GetCodedBlock().getData(), query.GetCodedSize());
+        if (client.waitUntilReady(true, 5000) != 1)
             return -2;
         MemoryBlock buffer;
         std::unique_ptr<BaseMsg> reply;
-        if (Framing::ReadFrame (client, buffer, {}, reply) != Framing::kFrameOK)
+        if (Framing::ReadFrame(client, buffer, {}, reply) != Framing::kFrameOK)
             return -3;
-        auto* access = dynamic_cast<MsgControlAccessReply*> (reply.get());
+        auto* access = dynamic_cast<MsgControlAccessReply*>(reply.get());
         if (access == nullptr || access->m_RequestNumber != 31)
             return -4;
         return access->m_Granted ? 1 : 0;
     };
-    EXPECT_EQ (ask (1), 1);     // from the address of a discovered application
-    EXPECT_EQ (ask (2), 0);     // from an address nobody announced
+    EXPECT_EQ(ask(1), 1); // from the address of a discovered application
+    EXPECT_EQ(ask(2), 0); // from an address nobody announced
 }

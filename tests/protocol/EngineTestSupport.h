@@ -15,7 +15,7 @@ namespace nettest
 class TestEngine : public CNM::Engine
 {
 public:
-    explicit TestEngine (const char* name, uint32_t systemID = 0)
+    explicit TestEngine(const char* name, uint32_t systemID = 0)
     {
         CNM::Identity id;
         id.ApplicationKind = 3;
@@ -27,71 +27,77 @@ public:
         id.ModelCode = 8;
         id.ModelSubCode = 1;
         id.SystemID = systemID;
-        SetIdentity (id);
+        SetIdentity(id);
         GetRemoteApps().m_FullObjects = true;
     }
     ~TestEngine() override { Shutdown(); }
 
-    void OnConnect() override                { ++connects; }
-    void OnDisconnect() override             { ++disconnects; }
-    void OnTimer (uint32_t) override         { ++ticks; }
+    void OnConnect() override { ++connects; }
+    void OnDisconnect() override { ++disconnects; }
+    void OnTimer(uint32_t) override { ++ticks; }
     void OnInstanceNameConflictSolved() override { ++conflicts; }
-    void OnNewRemoteApp (CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp>) override { ++newApps; }
-    void OnRemoteAppLost (CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp> app) override
+    void OnNewRemoteApp(CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp>) override { ++newApps; }
+    void OnRemoteAppLost(CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp> app) override
     {
-        std::lock_guard<std::mutex> l (m_Lock);
-        lost.push_back (app->GetInstanceID());
+        std::lock_guard<std::mutex> l(m_Lock);
+        lost.push_back(app->GetInstanceID());
     }
-    bool OnRemoteAppPresenceStatus (CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp> app, CNM::RemoteAppPresenceStatus status) override
+    bool OnRemoteAppPresenceStatus(CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp> app,
+                                   CNM::RemoteAppPresenceStatus status) override
     {
-        std::lock_guard<std::mutex> l (m_Lock);
-        statusChanges.push_back ({ app->GetInstanceID(), status, CNM::GetMillisecondCounter() });
+        std::lock_guard<std::mutex> l(m_Lock);
+        statusChanges.push_back({ app->GetInstanceID(), status, CNM::GetMillisecondCounter() });
         return true;
     }
-    void OnTestMessage (const CNM::InstanceID& source, CNM::MsgTest* msg) override
+    void OnTestMessage(const CNM::InstanceID& source, CNM::MsgTest* msg) override
     {
-        std::lock_guard<std::mutex> l (m_Lock);
-        tests.push_back ({ source, msg->m_First });
+        std::lock_guard<std::mutex> l(m_Lock);
+        tests.push_back({ source, msg->m_First });
     }
-    void OnQueryGeneralPurposeString (uint32_t id, CNM::String& text) override
+    void OnQueryGeneralPurposeString(uint32_t id, CNM::String& text) override
     {
-        std::lock_guard<std::mutex> l (m_Lock);
-        auto found = strings.find (id);
+        std::lock_guard<std::mutex> l(m_Lock);
+        auto found = strings.find(id);
         if (found != strings.end())
             text = found->second;
     }
 
-    bool Knows (const CNM::InstanceID& id)   { return GetRemoteApps().FindDevice (id) != nullptr; }
-    CNM::RemoteApp* App (const CNM::InstanceID& id)
+    bool Knows(const CNM::InstanceID& id) { return GetRemoteApps().FindDevice(id) != nullptr; }
+    CNM::RemoteApp* App(const CNM::InstanceID& id)
     {
-        return dynamic_cast<CNM::RemoteApp*> (GetRemoteApps().FindDevice (id).get());
+        return dynamic_cast<CNM::RemoteApp*>(GetRemoteApps().FindDevice(id).get());
     }
-    int TestCount (uint32_t first)
+    int TestCount(uint32_t first)
     {
-        std::lock_guard<std::mutex> l (m_Lock);
+        std::lock_guard<std::mutex> l(m_Lock);
         int n = 0;
         for (auto& t : tests)
             n += t.second == first ? 1 : 0;
         return n;
     }
-    bool GotTest (uint32_t first)
+    bool GotTest(uint32_t first)
     {
-        std::lock_guard<std::mutex> l (m_Lock);
+        std::lock_guard<std::mutex> l(m_Lock);
         for (auto& t : tests)
             if (t.second == first)
                 return true;
         return false;
     }
 
-    struct StatusChange { CNM::InstanceID id; CNM::RemoteAppPresenceStatus status; uint32_t atMs; };
+    struct StatusChange
+    {
+        CNM::InstanceID id;
+        CNM::RemoteAppPresenceStatus status;
+        uint32_t atMs;
+    };
     std::vector<StatusChange> StatusChanges()
     {
-        std::lock_guard<std::mutex> l (m_Lock);
+        std::lock_guard<std::mutex> l(m_Lock);
         return statusChanges;
     }
-    bool WasLost (const CNM::InstanceID& id)
+    bool WasLost(const CNM::InstanceID& id)
     {
-        std::lock_guard<std::mutex> l (m_Lock);
+        std::lock_guard<std::mutex> l(m_Lock);
         for (auto& x : lost)
             if (x == id)
                 return true;
@@ -99,7 +105,7 @@ public:
     }
 
     std::atomic<int> connects { 0 }, disconnects { 0 }, ticks { 0 }, conflicts { 0 }, newApps { 0 };
-    std::map<uint32_t, CNM::String> strings;     // set before connecting
+    std::map<uint32_t, CNM::String> strings; // set before connecting
 
 private:
     std::mutex m_Lock;
@@ -115,23 +121,24 @@ struct EngineHost
     RecordingMonitor monitor;
     std::unique_ptr<TestEngine> engine;
 
-    bool Start (const testsupport::TestNetwork& net, int host, const char* name, uint32_t systemID = 0, bool connect = true)
+    bool Start(const testsupport::TestNetwork& net, int host, const char* name, uint32_t systemID = 0,
+               bool connect = true)
     {
-        testsupport::TestNetwork::ScopedEnter enter (net, host);
+        testsupport::TestNetwork::ScopedEnter enter(net, host);
         if (! enter.IsOK())
             return false;
-        ListInterfacesWhenUp (list);
+        ListInterfacesWhenUp(list);
         if (list.GetInterfaceCount() > 0)
-            list.GetInterface (0)->SetMonitor (&monitor);
-        engine = std::make_unique<TestEngine> (name, systemID);
-        engine->SetDiscoveryAddress (&list, CNM::IPAddress ("239.255.255.250"), 10201);
+            list.GetInterface(0)->SetMonitor(&monitor);
+        engine = std::make_unique<TestEngine>(name, systemID);
+        engine->SetDiscoveryAddress(&list, CNM::IPAddress("239.255.255.250"), 10201);
         return ! connect || engine->Connect();
     }
     ~EngineHost()
     {
         engine.reset();
         for (int i = 0; i < list.GetInterfaceCount(); ++i)
-            list.GetInterface (i)->SetMonitor (nullptr);
+            list.GetInterface(i)->SetMonitor(nullptr);
     }
 };
 

@@ -35,7 +35,7 @@ public:
         Identity id;
         id.InstanceName = "Controller";
         id.InstanceID.m_Bytes[0] = 0xEE;
-        SetIdentity (id);
+        SetIdentity(id);
         GetRemoteApps().m_FullObjects = true;
         // Nothing is queued here; the queue's thread would only add noise to every run.
         GetRemoteApps().GetQueue().Clear();
@@ -50,9 +50,9 @@ public:
 class Counter : public RLNExtension::Listener, public SystemControllerElectionExtension::Listener
 {
 public:
-    void OnRLNUsedPartylineChange (uint32_t, uint32_t) override                          { ++events; }
-    void OnRLNKillPartyline (uint32_t) override                                          { ++events; }
-    void SystemControllerElectionExtension_OnTakeControl (const String& a, const String& b) override
+    void OnRLNUsedPartylineChange(uint32_t, uint32_t) override { ++events; }
+    void OnRLNKillPartyline(uint32_t) override { ++events; }
+    void SystemControllerElectionExtension_OnTakeControl(const String& a, const String& b) override
     {
         events += a.length() + b.length();
     }
@@ -63,10 +63,14 @@ public:
 class RawExtensionMsg : public BaseApplicationExtensionMsg
 {
 public:
-    RawExtensionMsg (const String& tag, uint32_t kind, const uint8_t* bytes, int32_t length)
-        : BaseApplicationExtensionMsg (tag, kind), m_Bytes (bytes), m_Length (length) {}
+    RawExtensionMsg(const String& tag, uint32_t kind, const uint8_t* bytes, int32_t length)
+        : BaseApplicationExtensionMsg(tag, kind), m_Bytes(bytes), m_Length(length)
+    {
+    }
+
 protected:
-    bool SerializePayload (Serializer& writer) override    { return writer.AppendRaw (m_Bytes, m_Length); }
+    bool SerializePayload(Serializer& writer) override { return writer.AppendRaw(m_Bytes, m_Length); }
+
 private:
     const uint8_t* m_Bytes;
     int32_t m_Length;
@@ -76,18 +80,18 @@ struct Input
 {
     const uint8_t* data;
     size_t size, at = 0;
-    bool Done() const                 { return at >= size; }
-    uint8_t Byte()                    { return at < size ? data[at++] : 0; }
-    const uint8_t* Take (size_t n, size_t& got)
+    bool Done() const { return at >= size; }
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    const uint8_t* Take(size_t n, size_t& got)
     {
-        got = std::min (n, size - std::min (at, size));
-        const uint8_t* p = data + std::min (at, size);
+        got = std::min(n, size - std::min(at, size));
+        const uint8_t* p = data + std::min(at, size);
         at += got;
         return p;
     }
 };
 
-InstanceID Sender (uint8_t selector)
+InstanceID Sender(uint8_t selector)
 {
     InstanceID id;
     id.m_Bytes[0] = (uint8_t) (1 + selector % 4);
@@ -98,29 +102,30 @@ InstanceID Sender (uint8_t selector)
 const char* const kNames[] = { "RLNEXT", "SCEEXT", "MONEXT", "OTHER" };
 
 /** Codes the message behind a record header and decodes it again, as a receiver would. */
-std::unique_ptr<BaseMsg> Received (BaseMsg& msg)
+std::unique_ptr<BaseMsg> Received(BaseMsg& msg)
 {
-    if (! msg.Serialize (7))
+    if (! msg.Serialize(7))
         return nullptr;
     int32_t position = 28;
-    return std::unique_ptr<BaseMsg> (MessageFactory::Deserialize (msg.GetCodedBlock(), position, msg.GetCodedSize() - 28));
+    return std::unique_ptr<BaseMsg>(
+        MessageFactory::Deserialize(msg.GetCodedBlock(), position, msg.GetCodedSize() - 28));
 }
-}
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 16384)
         return 0;
     static NetworkInterface itf = [] {
         NetworkInterface i;
-        i.m_Address = IPAddress (10, 0, 0, 1);
-        i.m_Mask = IPAddress (255, 255, 255, 0);
-        i.m_Network = IPAddress (10, 0, 0, 0);
+        i.m_Address = IPAddress(10, 0, 0, 1);
+        i.m_Mask = IPAddress(255, 255, 255, 0);
+        i.m_Network = IPAddress(10, 0, 0, 0);
         return i;
     }();
     static QuietEngine engine;
-    static uint32_t sequence = 1;       // never repeats, so no record counts as a repeat
-    engine.SetIdentity (engine.ownIdentity);
+    static uint32_t sequence = 1; // never repeats, so no record counts as a repeat
+    engine.SetIdentity(engine.ownIdentity);
 
     Counter counter;
     RLNExtension rln;
@@ -135,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     rln.m_pListener = &counter;
     rln.m_AcceptSystemText = "Studio";
     scee.m_pListener = &counter;
-    scee.SetControl ("Studio", "Desk", "User", true);
+    scee.SetControl("Studio", "Desk", "User", true);
 
     Input in { data, size };
     uint32_t now = GetMillisecondCounter();
@@ -147,12 +152,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             {
                 MsgDiscovery record;
                 const uint8_t sender = in.Byte(), system = in.Byte();
-                record.m_Identity.InstanceID = Sender (sender);
+                record.m_Identity.InstanceID = Sender(sender);
                 record.m_Identity.InstanceName = "Peer";
                 record.m_Identity.SystemID = (system & 1) ? 7 : 0;
                 record.m_Identity.SystemSubID = (system & 2) ? 5 : 0;
                 record.m_Identity.SystemName = (system & 4) ? "Studio" : "";
-                record.m_Address = IPAddress (10, 0, 0, (uint8_t) (2 + sender % 4));
+                record.m_Address = IPAddress(10, 0, 0, (uint8_t) (2 + sender % 4));
                 record.m_TcpPort = 10210;
                 Array<ApplicationExtension_Descriptor> descriptors;
                 const int count = in.Byte() % 4;
@@ -161,45 +166,46 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                     ApplicationExtension_Descriptor d;
                     d.name = kNames[in.Byte() % 4];
                     size_t got = 0;
-                    const uint8_t* bytes = in.Take (in.Byte(), got);
-                    d.data.AppendRaw (bytes, (int32_t) got);
-                    descriptors.add (d);
+                    const uint8_t* bytes = in.Take(in.Byte(), got);
+                    d.data.AppendRaw(bytes, (int32_t) got);
+                    descriptors.add(d);
                 }
                 record.m_pSendDescriptors = &descriptors;
-                auto received = Received (record);
-                auto* r = dynamic_cast<MsgDiscovery*> (received.get());
+                auto received = Received(record);
+                auto* r = dynamic_cast<MsgDiscovery*>(received.get());
                 if (r == nullptr)
                     break;
                 for (auto& d : r->m_ReceivedDescriptors)
                 {
                     MonitoringExtension::Values values;
-                    MonitoringExtension::ParseDescriptor (d.name, d.GetBytes(), d.GetLength(), values);
+                    MonitoringExtension::ParseDescriptor(d.name, d.GetBytes(), d.GetLength(), values);
                     if (values.groupCount < 0 || values.groupCount > 3)
                         abort();
                 }
                 for (auto* e : extensions)
-                    e->OnDiscoveryMsg (r);
+                    e->OnDiscoveryMsg(r);
                 // The engine learns the sender, so its claims come from a known application.
-                UDPSession session (itf.m_Address, &engine, nullptr, Sender (sender), sequence++);
-                engine.OnIncomingMessage (&itf, &session, r);
+                UDPSession session(itf.m_Address, &engine, nullptr, Sender(sender), sequence++);
+                engine.OnIncomingMessage(&itf, &session, r);
                 break;
             }
             case 1:
             {
                 const uint8_t sender = in.Byte(), tag = in.Byte(), kind = in.Byte();
                 size_t got = 0;
-                const uint8_t* bytes = in.Take (in.Byte(), got);
-                RawExtensionMsg msg (kNames[tag % 4], kind % 4 == 0 ? kind : SCEE_MsgTakeControl::kKind, bytes, (int32_t) got);
-                auto received = Received (msg);
-                auto* m = dynamic_cast<BaseApplicationExtensionMsg*> (received.get());
+                const uint8_t* bytes = in.Take(in.Byte(), got);
+                RawExtensionMsg msg(kNames[tag % 4], kind % 4 == 0 ? kind : SCEE_MsgTakeControl::kKind, bytes,
+                                    (int32_t) got);
+                auto received = Received(msg);
+                auto* m = dynamic_cast<BaseApplicationExtensionMsg*>(received.get());
                 if (m == nullptr)
                     break;
-                UDPSession session (itf.m_Address, &engine, nullptr, Sender (sender), sequence++);
+                UDPSession session(itf.m_Address, &engine, nullptr, Sender(sender), sequence++);
                 const int32_t payloadStart = m->GetPayloadReader().GetPosition();
                 for (auto* e : extensions)
                 {
-                    m->GetPayloadReader().SetPosition (payloadStart);
-                    if (e->OnApplicationExtensionMsg (&session, m))
+                    m->GetPayloadReader().SetPosition(payloadStart);
+                    if (e->OnApplicationExtensionMsg(&session, m))
                         break;
                 }
                 break;
@@ -207,17 +213,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             case 2:
                 now += 20u * in.Byte();
                 for (auto* e : extensions)
-                    e->OnTimer (now);
+                    e->OnTimer(now);
                 break;
             default:
-                if (auto app = engine.GetRemoteApps().FindDevice (Sender (in.Byte())); app != nullptr)
+                if (auto app = engine.GetRemoteApps().FindDevice(Sender(in.Byte())); app != nullptr)
                     for (auto* e : extensions)
-                        e->OnRemoteAppLost (app);
+                        e->OnRemoteAppLost(app);
                 break;
         }
     }
 
     while (engine.GetRemoteApps().GetCount() > 0)
-        engine.GetRemoteApps().Remove (engine.GetRemoteApps().GetApp (0).get());
+        engine.GetRemoteApps().Remove(engine.GetRemoteApps().GetApp(0).get());
     return 0;
 }

@@ -17,7 +17,7 @@ struct Vector
 {
     std::string name;
     std::function<std::unique_ptr<CNM::BaseMsg>()> build;
-    std::string bytes;     // testhex notation
+    std::string bytes; // testhex notation
 };
 
 const std::vector<Vector>& AllVectors();

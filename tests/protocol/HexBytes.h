@@ -10,7 +10,7 @@
 namespace testhex
 {
 
-inline std::vector<uint8_t> Bytes (const std::string& spec)
+inline std::vector<uint8_t> Bytes(const std::string& spec)
 {
     std::vector<uint8_t> out;
     size_t i = 0;
@@ -23,21 +23,21 @@ inline std::vector<uint8_t> Bytes (const std::string& spec)
         }
         else if (c == '\'')
         {
-            const size_t end = spec.find ('\'', i + 1);
+            const size_t end = spec.find('\'', i + 1);
             for (size_t k = i + 1; k < end; ++k)
-                out.push_back ((uint8_t) spec[k]);
+                out.push_back((uint8_t) spec[k]);
             i = end + 1;
         }
         else
         {
-            out.push_back ((uint8_t) std::stoul (spec.substr (i, 2), nullptr, 16));
+            out.push_back((uint8_t) std::stoul(spec.substr(i, 2), nullptr, 16));
             i += 2;
         }
     }
     return out;
 }
 
-inline std::string Hex (const uint8_t* data, size_t size)
+inline std::string Hex(const uint8_t* data, size_t size)
 {
     static const char* digits = "0123456789abcdef";
     std::string s;
@@ -51,6 +51,9 @@ inline std::string Hex (const uint8_t* data, size_t size)
     return s;
 }
 
-inline std::string Hex (const std::vector<uint8_t>& v)   { return Hex (v.data(), v.size()); }
+inline std::string Hex(const std::vector<uint8_t>& v)
+{
+    return Hex(v.data(), v.size());
+}
 
 } // namespace testhex

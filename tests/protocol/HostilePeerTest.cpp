@@ -25,14 +25,14 @@ namespace
 class DiscoveryWatch
 {
 public:
-    DiscoveryWatch (const TestNetwork& net, int host, std::string name) : m_Name (std::move (name))
+    DiscoveryWatch(const TestNetwork& net, int host, std::string name) : m_Name(std::move(name))
     {
-        TestNetwork::ScopedEnter enter (net, host);
-        const IPAddress address (net.GetAddress (host).c_str());
-        m_Socket = std::make_unique<DatagramSocket> (false);
-        m_Socket->bindToPort (10201);
-        m_Socket->joinMulticast (IPAddress ("239.255.255.250"), address);
-        m_Thread = std::thread ([this] { _Run(); });
+        TestNetwork::ScopedEnter enter(net, host);
+        const IPAddress address(net.GetAddress(host).c_str());
+        m_Socket = std::make_unique<DatagramSocket>(false);
+        m_Socket->bindToPort(10201);
+        m_Socket->joinMulticast(IPAddress("239.255.255.250"), address);
+        m_Thread = std::thread([this] { _Run(); });
     }
 
     ~DiscoveryWatch()
@@ -43,21 +43,21 @@ public:
 
     std::vector<uint32_t> Times()
     {
-        std::lock_guard<std::mutex> l (m_Lock);
+        std::lock_guard<std::mutex> l(m_Lock);
         return m_Times;
     }
 
     /** The longest silence between records heard from `from` on, up to now. */
-    uint32_t LongestGapSince (uint32_t from)
+    uint32_t LongestGapSince(uint32_t from)
     {
         uint32_t last = from, longest = 0;
         for (uint32_t t : Times())
             if ((int32_t) (t - from) >= 0)
             {
-                longest = std::max (longest, t - last);
+                longest = std::max(longest, t - last);
                 last = t;
             }
-        return std::max (longest, GetMillisecondCounter() - last);
+        return std::max(longest, GetMillisecondCounter() - last);
     }
 
 private:
@@ -66,22 +66,23 @@ private:
         MemoryBlock buffer;
         while (! m_Stop)
         {
-            if (m_Socket->waitUntilReady (true, 50) != 1)
+            if (m_Socket->waitUntilReady(true, 50) != 1)
                 continue;
-            buffer.reset (Framing::kMaxDatagram);
+            buffer.reset(Framing::kMaxDatagram);
             IPAddress from;
             int port = 0;
-            const int n = m_Socket->read (buffer.getData(), Framing::kMaxDatagram, from, port);
+            const int n = m_Socket->read(buffer.getData(), Framing::kMaxDatagram, from, port);
             if (n <= 0)
                 continue;
-            buffer.setSize (n);
-            Framing::SplitDatagram (buffer, InstanceID(), nullptr, [] (const char*) {},
-                [this] (BaseMsg* msg, const InstanceID&, uint32_t) {
-                    auto* record = dynamic_cast<MsgDiscovery*> (msg);
+            buffer.setSize(n);
+            Framing::SplitDatagram(
+                buffer, InstanceID(), nullptr, [](const char*) {},
+                [this](BaseMsg* msg, const InstanceID&, uint32_t) {
+                    auto* record = dynamic_cast<MsgDiscovery*>(msg);
                     if (record != nullptr && record->m_Identity.InstanceName == m_Name.c_str())
                     {
-                        std::lock_guard<std::mutex> l (m_Lock);
-                        m_Times.push_back (GetMillisecondCounter());
+                        std::lock_guard<std::mutex> l(m_Lock);
+                        m_Times.push_back(GetMillisecondCounter());
                     }
                 });
         }
@@ -95,37 +96,38 @@ private:
     std::thread m_Thread;
 };
 
-std::vector<uint8_t> Frame (BaseMsg& msg)
+std::vector<uint8_t> Frame(BaseMsg& msg)
 {
-    EXPECT_TRUE (Framing::CodeFrame (msg));
+    EXPECT_TRUE(Framing::CodeFrame(msg));
     const auto& b = msg.GetCodedBlock();
-    return std::vector<uint8_t> (b.getData(), b.getData() + b.getSize());
+    return std::vector<uint8_t>(b.getData(), b.getData() + b.getSize());
 }
 
 /** A TCP connection opened from inside a test host. */
-std::unique_ptr<StreamingSocket> ConnectFrom (const TestNetwork& net, int host, int toHost, int port = 10210)
+std::unique_ptr<StreamingSocket> ConnectFrom(const TestNetwork& net, int host, int toHost, int port = 10210)
 {
-    TestNetwork::ScopedEnter enter (net, host);
+    TestNetwork::ScopedEnter enter(net, host);
     auto socket = std::make_unique<StreamingSocket>();
-    if (! socket->connect (IPAddress (net.GetAddress (toHost).c_str()), port, 2000))
+    if (! socket->connect(IPAddress(net.GetAddress(toHost).c_str()), port, 2000))
         return nullptr;
     return socket;
 }
 
 /** Asks for the version over a new connection; true when the answer came. */
-bool VersionAnswered (const TestNetwork& net, int host, int toHost)
+bool VersionAnswered(const TestNetwork& net, int host, int toHost)
 {
-    auto client = ConnectFrom (net, host, toHost);
+    auto client = ConnectFrom(net, host, toHost);
     if (client == nullptr)
         return false;
-    MsgQueryVersionInfo query (77);
-    const auto frame = Frame (query);
-    if (client->write (frame.data(), (int) frame.size()) != (int) frame.size() || client->waitUntilReady (true, 3000) != 1)
+    MsgQueryVersionInfo query(77);
+    const auto frame = Frame(query);
+    if (client->write(frame.data(), (int) frame.size()) != (int) frame.size()
+        || client->waitUntilReady(true, 3000) != 1)
         return false;
     MemoryBlock buffer;
     std::unique_ptr<BaseMsg> reply;
-    return Framing::ReadFrame (*client, buffer, {}, reply) == Framing::kFrameOK && reply->GetType() == 22
-        && reply->m_RequestNumber == 77;
+    return Framing::ReadFrame(*client, buffer, {}, reply) == Framing::kFrameOK && reply->GetType() == 22
+           && reply->m_RequestNumber == 77;
 }
 
 /** Records the outcome of the queue's TCP exchanges and which pops were failures. */
@@ -133,18 +135,26 @@ class QueueOutcomes : public RemoteDeviceMessageQueueDebugListener
 {
 public:
     void OnRemoteDeviceMessageQueue_Clear() override {}
-    void OnRemoteDeviceMessageQueue_Cleanup (ReferenceCountedObjectPointer<RemoteApp>) override {}
-    void OnRemoteDeviceMessageQueue_Push (QueueItemPtr, int) override {}
-    void OnRemoteDeviceMessageQueue_Pop (QueueItemPtr, int, bool failed) override  { Add (failed ? "pop failed" : "pop"); }
-    void OnRemoteDeviceMessageQueue_Retry (QueueItemPtr, int) override {}
-    void OnRemoteDeviceMessageQueue_UDPSent (QueueItemPtr, bool ok) override       { Add (ok ? "udp" : "udp failed"); }
-    void OnRemoteDeviceMessageQueue_TCPSent (QueueItemPtr, bool ok) override       { Add (ok ? "tcp" : "tcp failed"); }
-    void OnRemoteDeviceMessageQueue_Change (QueueItemPtr) override {}
+    void OnRemoteDeviceMessageQueue_Cleanup(ReferenceCountedObjectPointer<RemoteApp>) override {}
+    void OnRemoteDeviceMessageQueue_Push(QueueItemPtr, int) override {}
+    void OnRemoteDeviceMessageQueue_Pop(QueueItemPtr, int, bool failed) override { Add(failed ? "pop failed" : "pop"); }
+    void OnRemoteDeviceMessageQueue_Retry(QueueItemPtr, int) override {}
+    void OnRemoteDeviceMessageQueue_UDPSent(QueueItemPtr, bool ok) override { Add(ok ? "udp" : "udp failed"); }
+    void OnRemoteDeviceMessageQueue_TCPSent(QueueItemPtr, bool ok) override { Add(ok ? "tcp" : "tcp failed"); }
+    void OnRemoteDeviceMessageQueue_Change(QueueItemPtr) override {}
 
-    std::vector<std::string> Get()       { std::lock_guard<std::mutex> l (m); return events; }
+    std::vector<std::string> Get()
+    {
+        std::lock_guard<std::mutex> l(m);
+        return events;
+    }
 
 private:
-    void Add (const char* what)          { std::lock_guard<std::mutex> l (m); events.push_back (what); }
+    void Add(const char* what)
+    {
+        std::lock_guard<std::mutex> l(m);
+        events.push_back(what);
+    }
     std::mutex m;
     std::vector<std::string> events;
 };
@@ -153,15 +163,15 @@ private:
 int64_t ResidentBytes()
 {
     long pages = 0, resident = 0;
-    if (FILE* f = std::fopen ("/proc/self/statm", "r"))
+    if (FILE* f = std::fopen("/proc/self/statm", "r"))
     {
-        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
             resident = 0;
-        std::fclose (f);
+        std::fclose(f);
     }
-    return (int64_t) resident * sysconf (_SC_PAGESIZE);
+    return (int64_t) resident * sysconf(_SC_PAGESIZE);
 }
-}
+} // namespace
 
 class HostilePeers : public ::testing::Test
 {
@@ -169,79 +179,79 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_NAMESPACES();
-        net = std::make_unique<TestNetwork> (2);
-        ASSERT_TRUE (net->IsReady()) << net->GetError();
+        net = std::make_unique<TestNetwork>(2);
+        ASSERT_TRUE(net->IsReady()) << net->GetError();
     }
     // Outlives the engines of a test body, which report to it until they are destroyed.
     QueueOutcomes outcomes;
     std::unique_ptr<TestNetwork> net;
 };
 
-TEST_F (HostilePeers, AClientThatNeverReadsItsRepliesDoesNotSilenceDiscovery)
+TEST_F(HostilePeers, AClientThatNeverReadsItsRepliesDoesNotSilenceDiscovery)
 {
-    DevSimProcess device (*net, 1, { "--name", "Desk", "--model", "0x21", "--system", "S" });
-    ASSERT_TRUE (device.WaitForLine ("READY"));
-    DiscoveryWatch watch (*net, 0, "Desk");
-    ASSERT_TRUE (PollUntil ([&] { return watch.Times().size() >= 2; }));
+    DevSimProcess device(*net, 1, { "--name", "Desk", "--model", "0x21", "--system", "S" });
+    ASSERT_TRUE(device.WaitForLine("READY"));
+    DiscoveryWatch watch(*net, 0, "Desk");
+    ASSERT_TRUE(PollUntil([&] { return watch.Times().size() >= 2; }));
 
     // Thousands of pipelined version queries in one go, over and over, never reading a reply.
     std::vector<uint8_t> batch;
     for (uint32_t i = 1; i <= 4096; ++i)
     {
-        MsgQueryVersionInfo query (i);
-        const auto frame = Frame (query);
-        batch.insert (batch.end(), frame.begin(), frame.end());
+        MsgQueryVersionInfo query(i);
+        const auto frame = Frame(query);
+        batch.insert(batch.end(), frame.begin(), frame.end());
     }
     const uint32_t attackStart = GetMillisecondCounter();
     int sessionsEnded = 0;
     while (GetMillisecondCounter() - attackStart < 10000)
     {
-        auto client = ConnectFrom (*net, 0, 1);
-        ASSERT_NE (client, nullptr);
+        auto client = ConnectFrom(*net, 0, 1);
+        ASSERT_NE(client, nullptr);
         const uint32_t opened = GetMillisecondCounter();
         size_t offset = 0;
         bool ended = false;
         // A generous bound: the server ends a session whose replies make no progress.
         while (! ended && GetMillisecondCounter() - opened < 20000)
         {
-            const int n = client->trySend (batch.data() + offset, (int) (batch.size() - offset));
+            const int n = client->trySend(batch.data() + offset, (int) (batch.size() - offset));
             if (n < 0)
                 ended = true;
             else if (n == 0)
-                SleepMs (5);
-            offset = (offset + (size_t) std::max (n, 0)) % batch.size();
+                SleepMs(5);
+            offset = (offset + (size_t) std::max(n, 0)) % batch.size();
         }
-        ASSERT_TRUE (ended) << "the server kept a session whose peer never reads";
+        ASSERT_TRUE(ended) << "the server kept a session whose peer never reads";
         ++sessionsEnded;
     }
-    EXPECT_GE (sessionsEnded, 1);
+    EXPECT_GE(sessionsEnded, 1);
 
     // Discovery kept its one-second cadence throughout (the bound only catches a stall).
-    EXPECT_LT (watch.LongestGapSince (attackStart), 4000u);
-    EXPECT_TRUE (VersionAnswered (*net, 0, 1));
+    EXPECT_LT(watch.LongestGapSince(attackStart), 4000u);
+    EXPECT_TRUE(VersionAnswered(*net, 0, 1));
 }
 
-TEST_F (HostilePeers, FortyPeersHoldingHeaderBytesDoNotLockOutANewClient)
+TEST_F(HostilePeers, FortyPeersHoldingHeaderBytesDoNotLockOutANewClient)
 {
-    DevSimProcess device (*net, 1, { "--name", "Desk", "--model", "0x21", "--system", "S" });
-    ASSERT_TRUE (device.WaitForLine ("READY"));
-    DiscoveryWatch watch (*net, 0, "Desk");
-    ASSERT_TRUE (PollUntil ([&] { return watch.Times().size() >= 1; }));
+    DevSimProcess device(*net, 1, { "--name", "Desk", "--model", "0x21", "--system", "S" });
+    ASSERT_TRUE(device.WaitForLine("READY"));
+    DiscoveryWatch watch(*net, 0, "Desk");
+    ASSERT_TRUE(PollUntil([&] { return watch.Times().size() >= 1; }));
 
     const uint8_t sevenBytes[] = { 0xD2, 0xC2, 0xB2, 0xA2, 0x10, 0x00, 0x00 };
     std::vector<std::unique_ptr<StreamingSocket>> holders;
     for (int i = 0; i < 40; ++i)
     {
-        auto c = ConnectFrom (*net, 0, 1);
-        ASSERT_NE (c, nullptr);
-        ASSERT_EQ (c->write (sevenBytes, (int) sizeof (sevenBytes)), (int) sizeof (sevenBytes));
-        holders.push_back (std::move (c));
+        auto c = ConnectFrom(*net, 0, 1);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->write(sevenBytes, (int) sizeof(sevenBytes)), (int) sizeof(sevenBytes));
+        holders.push_back(std::move(c));
     }
     const uint32_t start = GetMillisecondCounter();
 
     // A new client is served while the forty still hold their connections open.
-    EXPECT_TRUE (PollUntil ([&] { return VersionAnswered (*net, 0, 1); }, 30000));
-    EXPECT_LT (watch.LongestGapSince (start), 4000u);
+    EXPECT_TRUE(PollUntil([&] { return VersionAnswered(*net, 0, 1); }, 30000));
+    EXPECT_LT(watch.LongestGapSince(start), 4000u);
 
     // Unfinished frames end their sessions (refused ones were closed at once): each holder
     // finds its connection over, by the end of the stream or a reset.
@@ -249,30 +259,36 @@ TEST_F (HostilePeers, FortyPeersHoldingHeaderBytesDoNotLockOutANewClient)
     for (auto& h : holders)
     {
         uint8_t b;
-        closed += h->waitUntilReady (true, 10000) != 0 && h->read (&b, 1, false, 1000) <= 0 ? 1 : 0;
+        closed += h->waitUntilReady(true, 10000) != 0 && h->read(&b, 1, false, 1000) <= 0 ? 1 : 0;
     }
-    EXPECT_EQ (closed, 40);
+    EXPECT_EQ(closed, 40);
 }
 
-TEST_F (HostilePeers, SessionsHoldBoundedMemoryWhateverTheFramesClaim)
+TEST_F(HostilePeers, SessionsHoldBoundedMemoryWhateverTheFramesClaim)
 {
     EngineHost tool;
-    ASSERT_TRUE (tool.Start (*net, 1, "Controller"));
-    auto port = tool.engine->GetPorts().GetPort (0);
-    ASSERT_NE (port, nullptr);
+    ASSERT_TRUE(tool.Start(*net, 1, "Controller"));
+    auto port = tool.engine->GetPorts().GetPort(0);
+    ASSERT_NE(port, nullptr);
     TCPServer* server = port->m_pServer.get();
 
     // Thirty peers each send most of the largest frame and then wait.
     const uint32_t length = Framing::kMaxTCPPayload;
-    std::vector<uint8_t> frame { 0xD2, 0xC2, 0xB2, 0xA2, (uint8_t) length, (uint8_t) (length >> 8), (uint8_t) (length >> 16), 0 };
-    frame.resize (8 + (size_t) length * 7 / 8, 0x5A);
-    struct Peer { std::unique_ptr<StreamingSocket> socket; size_t sent = 0; };
+    std::vector<uint8_t> frame {
+        0xD2, 0xC2, 0xB2, 0xA2, (uint8_t) length, (uint8_t) (length >> 8), (uint8_t) (length >> 16), 0
+    };
+    frame.resize(8 + (size_t) length * 7 / 8, 0x5A);
+    struct Peer
+    {
+        std::unique_ptr<StreamingSocket> socket;
+        size_t sent = 0;
+    };
     std::vector<Peer> peers;
     for (int i = 0; i < 30; ++i)
     {
-        auto c = ConnectFrom (*net, 0, 1);
-        ASSERT_NE (c, nullptr);
-        peers.push_back ({ std::move (c), 0 });
+        auto c = ConnectFrom(*net, 0, 1);
+        ASSERT_NE(c, nullptr);
+        peers.push_back({ std::move(c), 0 });
     }
     const int64_t before = ResidentBytes();
     int64_t peak = before, heldPeak = 0;
@@ -283,78 +299,79 @@ TEST_F (HostilePeers, SessionsHoldBoundedMemoryWhateverTheFramesClaim)
         for (auto& p : peers)
             if (p.sent < frame.size())
             {
-                const int n = p.socket->trySend (frame.data() + p.sent, (int) std::min<size_t> (frame.size() - p.sent, 256 * 1024));
+                const int n =
+                    p.socket->trySend(frame.data() + p.sent, (int) std::min<size_t>(frame.size() - p.sent, 256 * 1024));
                 if (n > 0)
                 {
                     p.sent += (size_t) n;
                     progress = true;
                 }
             }
-        peak = std::max (peak, ResidentBytes());
-        heldPeak = std::max (heldPeak, server->GetFrameBytesHeld());
+        peak = std::max(peak, ResidentBytes());
+        heldPeak = std::max(heldPeak, server->GetFrameBytesHeld());
         if (! progress)
-            SleepMs (20);
+            SleepMs(20);
     }
-    EXPECT_LE (heldPeak, TCPServer::kFrameBudgetBytes);
+    EXPECT_LE(heldPeak, TCPServer::kFrameBudgetBytes);
     // All thirty would be over 100 MB; two frames' worth plus slack is what may be held.
-    EXPECT_LT (peak - before, (int64_t) 48 * 1024 * 1024);
+    EXPECT_LT(peak - before, (int64_t) 48 * 1024 * 1024);
 
     // Once they give up, nothing stays reserved and a new client is served.
     peers.clear();
-    EXPECT_TRUE (PollUntil ([&] { return server->GetFrameBytesHeld() == 0; }, 20000));
-    EXPECT_TRUE (VersionAnswered (*net, 0, 1));
+    EXPECT_TRUE(PollUntil([&] { return server->GetFrameBytesHeld() == 0; }, 20000));
+    EXPECT_TRUE(VersionAnswered(*net, 0, 1));
 }
 
-TEST_F (HostilePeers, AReplyThatStopsHalfwayDoesNotHoldTheRequestQueue)
+TEST_F(HostilePeers, AReplyThatStopsHalfwayDoesNotHoldTheRequestQueue)
 {
-    ScriptedPeer peer (*net, 1, "Half");
+    ScriptedPeer peer(*net, 1, "Half");
     EngineHost tool;
-    ASSERT_TRUE (tool.Start (*net, 0, "Controller"));
-    ASSERT_TRUE (PollUntil ([&] { return tool.engine->Knows (peer.GetID()); }));
-    RemoteApp* app = tool.engine->App (peer.GetID());
-    ASSERT_NE (app, nullptr);
-    tool.engine->GetRemoteApps().GetQueue().SetDebugListener (&outcomes);
+    ASSERT_TRUE(tool.Start(*net, 0, "Controller"));
+    ASSERT_TRUE(PollUntil([&] { return tool.engine->Knows(peer.GetID()); }));
+    RemoteApp* app = tool.engine->App(peer.GetID());
+    ASSERT_NE(app, nullptr);
+    tool.engine->GetRemoteApps().GetQueue().SetDebugListener(&outcomes);
 
     // The device accepts, reads the query, sends five bytes of a frame header and stalls.
     std::unique_ptr<StreamingSocket> listener;
     {
-        TestNetwork::ScopedEnter enter (*net, 1);
+        TestNetwork::ScopedEnter enter(*net, 1);
         listener = std::make_unique<StreamingSocket>();
-        ASSERT_TRUE (listener->createListener (IPAddress (net->GetAddress (1).c_str()), 10210));
+        ASSERT_TRUE(listener->createListener(IPAddress(net->GetAddress(1).c_str()), 10210));
     }
     std::atomic<bool> release { false };
-    std::thread device ([&] {
+    std::thread device([&] {
         IPAddress from;
-        const int handle = listener->acceptConnection (10000, from);
+        const int handle = listener->acceptConnection(10000, from);
         if (handle < 0)
             return;
-        StreamingSocket connection (from, 10210, handle);
+        StreamingSocket connection(from, 10210, handle);
         MemoryBlock buffer;
         std::unique_ptr<BaseMsg> query;
-        if (Framing::ReadFrame (connection, buffer, {}, query) != Framing::kFrameOK)
+        if (Framing::ReadFrame(connection, buffer, {}, query) != Framing::kFrameOK)
             return;
         const uint8_t fiveBytes[] = { 0xD2, 0xC2, 0xB2, 0xA2, 0x40 };
-        connection.write (fiveBytes, 5);
+        connection.write(fiveBytes, 5);
         while (! release)
-            SleepMs (10);
+            SleepMs(10);
     });
 
     const int udpBefore = peer.RequestsSeen();
-    EXPECT_NE (app->QueryGeneralPurposeString_Async (RemoteDeviceMessageQueue::kTCPStringID), 0u);
-    EXPECT_NE (app->QueryGeneralPurposeString_Async (0x8000001), 0u);
+    EXPECT_NE(app->QueryGeneralPurposeString_Async(RemoteDeviceMessageQueue::kTCPStringID), 0u);
+    EXPECT_NE(app->QueryGeneralPurposeString_Async(0x8000001), 0u);
     const uint32_t queued = GetMillisecondCounter();
 
     // The next request goes out once the stalled reply is given up (the bound catches a hang).
-    const bool nextSent = PollUntil ([&] { return peer.RequestsSeen() > udpBefore; }, 5000);
+    const bool nextSent = PollUntil([&] { return peer.RequestsSeen() > udpBefore; }, 5000);
     const uint32_t took = GetMillisecondCounter() - queued;
     release = true;
     device.join();
-    EXPECT_TRUE (nextSent);
-    EXPECT_LT (took, 5000u);
+    EXPECT_TRUE(nextSent);
+    EXPECT_LT(took, 5000u);
     const auto events = outcomes.Get();
-    ASSERT_GE (events.size(), 3u);
-    EXPECT_EQ (events[0], "tcp failed");
-    EXPECT_EQ (events[1], "pop failed");
-    EXPECT_EQ (events[2], "udp");
-    tool.engine->GetRemoteApps().GetQueue().SetDebugListener (nullptr);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], "tcp failed");
+    EXPECT_EQ(events[1], "pop failed");
+    EXPECT_EQ(events[2], "udp");
+    tool.engine->GetRemoteApps().GetQueue().SetDebugListener(nullptr);
 }

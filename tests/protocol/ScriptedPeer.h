@@ -23,10 +23,11 @@ namespace nettest
 class ScriptedPeer
 {
 public:
-    using Script = std::function<std::vector<std::unique_ptr<CNM::BaseMsg>> (CNM::BaseMsg& request)>;
+    using Script = std::function<std::vector<std::unique_ptr<CNM::BaseMsg>>(CNM::BaseMsg& request)>;
 
-    ScriptedPeer (const testsupport::TestNetwork& net, int host, const char* name, uint16_t tcpPort = 10210, bool announce = true)
-        : m_Address (net.GetAddress (host).c_str()), m_TcpPort (tcpPort)
+    ScriptedPeer(const testsupport::TestNetwork& net, int host, const char* name, uint16_t tcpPort = 10210,
+                 bool announce = true)
+        : m_Address(net.GetAddress(host).c_str()), m_TcpPort(tcpPort)
     {
         m_Announcing = announce;
         m_Identity.InstanceID = CNM::InstanceID::CreateRandom();
@@ -36,13 +37,13 @@ public:
         m_Identity.ManufacturerName = "Korvane";
         m_Identity.ModelName = "Scripted";
 
-        testsupport::TestNetwork::ScopedEnter enter (net, host);
-        m_Multicast = std::make_unique<CNM::DatagramSocket> (false);
-        m_Multicast->bindToPort (0, m_Address);
-        m_Multicast->setMulticastInterface (m_Address);
-        m_Unicast = std::make_unique<CNM::DatagramSocket> (false);
-        m_Unicast->bindToPort (tcpPort + 1, m_Address);
-        m_Thread = std::thread ([this] { _Run(); });
+        testsupport::TestNetwork::ScopedEnter enter(net, host);
+        m_Multicast = std::make_unique<CNM::DatagramSocket>(false);
+        m_Multicast->bindToPort(0, m_Address);
+        m_Multicast->setMulticastInterface(m_Address);
+        m_Unicast = std::make_unique<CNM::DatagramSocket>(false);
+        m_Unicast->bindToPort(tcpPort + 1, m_Address);
+        m_Thread = std::thread([this] { _Run(); });
     }
 
     ~ScriptedPeer()
@@ -51,16 +52,20 @@ public:
         m_Thread.join();
     }
 
-    void SetScript (Script s)                    { std::lock_guard<std::mutex> l (m_Lock); m_Script = std::move (s); }
-    const CNM::InstanceID& GetID() const         { return m_Identity.InstanceID; }
-    void SetAnnouncing (bool on)                 { m_Announcing = on; }
-    int RequestsSeen() const                     { return m_Requests.load(); }
+    void SetScript(Script s)
+    {
+        std::lock_guard<std::mutex> l(m_Lock);
+        m_Script = std::move(s);
+    }
+    const CNM::InstanceID& GetID() const { return m_Identity.InstanceID; }
+    void SetAnnouncing(bool on) { m_Announcing = on; }
+    int RequestsSeen() const { return m_Requests.load(); }
 
     /** Sends a reply of our own making to the engine's unicast port. */
-    void SendTo (const CNM::IPAddress& engine, int port, CNM::BaseMsg& msg, uint32_t sequence = 0)
+    void SendTo(const CNM::IPAddress& engine, int port, CNM::BaseMsg& msg, uint32_t sequence = 0)
     {
-        CNM::Framing::CodeRecord (msg, sequence != 0 ? sequence : ++m_Sequence, m_Identity.InstanceID);
-        m_Unicast->write (engine, port, msg.GetCodedBlock().getData(), msg.GetCodedSize());
+        CNM::Framing::CodeRecord(msg, sequence != 0 ? sequence : ++m_Sequence, m_Identity.InstanceID);
+        m_Unicast->write(engine, port, msg.GetCodedBlock().getData(), msg.GetCodedSize());
     }
 
     std::atomic<int> replyPort { 10211 };
@@ -72,8 +77,9 @@ private:
         record.m_Identity = m_Identity;
         record.m_Address = m_Address;
         record.m_TcpPort = m_TcpPort;
-        CNM::Framing::CodeRecord (record, ++m_Sequence, m_Identity.InstanceID);
-        m_Multicast->write (CNM::IPAddress ("239.255.255.250"), 10201, record.GetCodedBlock().getData(), record.GetCodedSize());
+        CNM::Framing::CodeRecord(record, ++m_Sequence, m_Identity.InstanceID);
+        m_Multicast->write(CNM::IPAddress("239.255.255.250"), 10201, record.GetCodedBlock().getData(),
+                           record.GetCodedSize());
     }
 
     void _Run()
@@ -88,27 +94,28 @@ private:
                 lastAnnounce = now;
                 _Announce();
             }
-            if (m_Unicast->waitUntilReady (true, 50) != 1)
+            if (m_Unicast->waitUntilReady(true, 50) != 1)
                 continue;
-            buffer.reset (2048);
+            buffer.reset(2048);
             CNM::IPAddress from;
             int fromPort = 0;
-            const int n = m_Unicast->read (buffer.getData(), 2048, from, fromPort);
+            const int n = m_Unicast->read(buffer.getData(), 2048, from, fromPort);
             if (n <= 0)
                 continue;
-            buffer.setSize (n);
-            CNM::Framing::SplitDatagram (buffer, m_Identity.InstanceID, nullptr, [] (const char*) {},
-                [&] (CNM::BaseMsg* msg, const CNM::InstanceID&, uint32_t) {
+            buffer.setSize(n);
+            CNM::Framing::SplitDatagram(
+                buffer, m_Identity.InstanceID, nullptr, [](const char*) {},
+                [&](CNM::BaseMsg* msg, const CNM::InstanceID&, uint32_t) {
                     ++m_Requests;
                     Script script;
                     {
-                        std::lock_guard<std::mutex> l (m_Lock);
+                        std::lock_guard<std::mutex> l(m_Lock);
                         script = m_Script;
                     }
                     if (! script)
                         return;
-                    for (auto& reply : script (*msg))
-                        SendTo (from, replyPort, *reply);
+                    for (auto& reply : script(*msg))
+                        SendTo(from, replyPort, *reply);
                 });
         }
     }

@@ -17,14 +17,18 @@ namespace
 class RecordingListener : public WorkingThreadManager::Listener
 {
 public:
-    void Watch (WorkingThread* t)   { std::lock_guard<std::mutex> l (m); watched.push_back (t); }
+    void Watch(WorkingThread* t)
+    {
+        std::lock_guard<std::mutex> l(m);
+        watched.push_back(t);
+    }
 
     std::vector<std::string> Events()
     {
-        std::lock_guard<std::mutex> l (m);
+        std::lock_guard<std::mutex> l(m);
         return events;
     }
-    bool Has (const std::string& e)
+    bool Has(const std::string& e)
     {
         for (auto& x : Events())
             if (x == e)
@@ -32,20 +36,20 @@ public:
         return false;
     }
 
-    void WTM_OnThreadRegister (WorkingThread* t) override   { Add (t, "register"); }
-    void WTM_OnThreadUnregister (WorkingThread* t) override { Add (t, "unregister"); }
-    void WTM_OnThreadLoopEntry (WorkingThread* t) override  { Add (t, "entry"); }
-    void WTM_OnThreadLoopExit (WorkingThread* t) override   { Add (t, "exit"); }
-    void WTM_OnThreadKilled (WorkingThread* t) override     { Add (t, "killed"); }
-    void WTM_OnThreadStopped (WorkingThread* t) override    { Add (t, "stopped"); }
+    void WTM_OnThreadRegister(WorkingThread* t) override { Add(t, "register"); }
+    void WTM_OnThreadUnregister(WorkingThread* t) override { Add(t, "unregister"); }
+    void WTM_OnThreadLoopEntry(WorkingThread* t) override { Add(t, "entry"); }
+    void WTM_OnThreadLoopExit(WorkingThread* t) override { Add(t, "exit"); }
+    void WTM_OnThreadKilled(WorkingThread* t) override { Add(t, "killed"); }
+    void WTM_OnThreadStopped(WorkingThread* t) override { Add(t, "stopped"); }
 
 private:
-    void Add (WorkingThread* t, const char* what)
+    void Add(WorkingThread* t, const char* what)
     {
-        std::lock_guard<std::mutex> l (m);
+        std::lock_guard<std::mutex> l(m);
         for (auto* w : watched)
             if (w == t)
-                events.push_back (what);
+                events.push_back(what);
     }
     std::mutex m;
     std::vector<WorkingThread*> watched;
@@ -54,33 +58,35 @@ private:
 
 struct ListenerScope
 {
-    explicit ListenerScope (WorkingThreadManager::Listener* l) { WorkingThreadManager::getInstance()->SetListener (l); }
-    ~ListenerScope()                                            { WorkingThreadManager::getInstance()->SetListener (nullptr); }
+    explicit ListenerScope(WorkingThreadManager::Listener* l) { WorkingThreadManager::getInstance()->SetListener(l); }
+    ~ListenerScope() { WorkingThreadManager::getInstance()->SetListener(nullptr); }
 };
 
 class QuickTimer : public TimerThread
 {
 public:
-    QuickTimer() : TimerThread ("Test:QuickTimer") {}
-    ~QuickTimer() override { stopThread (5000); }
+    QuickTimer() : TimerThread("Test:QuickTimer") {}
+    ~QuickTimer() override { stopThread(5000); }
     std::atomic<int> ticks { 0 };
+
 protected:
-    void OnTimer (uint32_t) override { ++ticks; }
+    void OnTimer(uint32_t) override { ++ticks; }
 };
 
 /** Never looks at the stop request: only a forced cancellation ends it. */
 class StubbornThread : public WorkingThread
 {
 public:
-    StubbornThread() : WorkingThread ("Test:Stubborn") {}
+    StubbornThread() : WorkingThread("Test:Stubborn") {}
     std::atomic<bool> looping { false };
+
 protected:
     void run() override
     {
         for (;;)
         {
             looping = true;
-            SleepMs (5);
+            SleepMs(5);
         }
     }
 };
@@ -88,92 +94,93 @@ protected:
 class WaitingThread : public WorkingThread
 {
 public:
-    WaitingThread() : WorkingThread ("Test:Waiting") {}
-    ~WaitingThread() override { stopThread (2000); }
+    WaitingThread() : WorkingThread("Test:Waiting") {}
+    ~WaitingThread() override { stopThread(2000); }
+
 protected:
     void run() override
     {
         while (! threadShouldExit())
-            getWakeEvent().wait (10000);
+            getWakeEvent().wait(10000);
     }
 };
 
 template <class Predicate>
-bool PollUntil (Predicate p, uint32_t timeoutMs = 10000)
+bool PollUntil(Predicate p, uint32_t timeoutMs = 10000)
 {
     const uint32_t start = GetMillisecondCounter();
     while (! p())
     {
         if (GetMillisecondCounter() - start > timeoutMs)
             return false;
-        SleepMs (5);
+        SleepMs(5);
     }
     return true;
 }
-}
+} // namespace
 
-TEST (ProtocolThreads, StopOfNeverStartedThreadReportsNothing)
+TEST(ProtocolThreads, StopOfNeverStartedThreadReportsNothing)
 {
     RecordingListener listener;
-    ListenerScope scope (&listener);
+    ListenerScope scope(&listener);
     QuickTimer timer;
-    listener.Watch (&timer);
+    listener.Watch(&timer);
     const uint32_t start = GetMillisecondCounter();
-    timer.stopThread (5000);
-    EXPECT_LT (GetMillisecondCounter() - start, 1000u);
-    EXPECT_TRUE (listener.Events().empty());
-    EXPECT_EQ (timer.getStateCode(), -1);
+    timer.stopThread(5000);
+    EXPECT_LT(GetMillisecondCounter() - start, 1000u);
+    EXPECT_TRUE(listener.Events().empty());
+    EXPECT_EQ(timer.getStateCode(), -1);
 }
 
-TEST (ProtocolThreads, TimerThreadLifeIsReportedInOrder)
+TEST(ProtocolThreads, TimerThreadLifeIsReportedInOrder)
 {
     RecordingListener listener;
-    ListenerScope scope (&listener);
+    ListenerScope scope(&listener);
     {
         QuickTimer timer;
-        listener.Watch (&timer);
-        timer.setPeriod (500);
-        ASSERT_TRUE (timer.startThread());
-        ASSERT_TRUE (PollUntil ([&] { return timer.ticks > 0; }));
-        EXPECT_EQ (timer.getStateCode(), 1);
-        timer.stopThread (5000);
-        EXPECT_FALSE (timer.isThreadRunning());
-        EXPECT_EQ (timer.getStateCode(), 2);
-        EXPECT_EQ (timer.getThreadName(), "Test:QuickTimer");
+        listener.Watch(&timer);
+        timer.setPeriod(500);
+        ASSERT_TRUE(timer.startThread());
+        ASSERT_TRUE(PollUntil([&] { return timer.ticks > 0; }));
+        EXPECT_EQ(timer.getStateCode(), 1);
+        timer.stopThread(5000);
+        EXPECT_FALSE(timer.isThreadRunning());
+        EXPECT_EQ(timer.getStateCode(), 2);
+        EXPECT_EQ(timer.getThreadName(), "Test:QuickTimer");
     }
     // Register came before Watch; the rest must be exactly this, exit before stopped.
     const std::vector<std::string> expected { "entry", "exit", "stopped", "unregister" };
-    EXPECT_EQ (listener.Events(), expected);
+    EXPECT_EQ(listener.Events(), expected);
 }
 
-TEST (ProtocolThreads, DestroyingAnEndedTimerReportsOnlyUnregister)
+TEST(ProtocolThreads, DestroyingAnEndedTimerReportsOnlyUnregister)
 {
     RecordingListener listener;
-    ListenerScope scope (&listener);
+    ListenerScope scope(&listener);
     auto timer = std::make_unique<QuickTimer>();
-    listener.Watch (timer.get());
-    timer->setPeriod (10);
-    ASSERT_TRUE (timer->startThread());
-    timer->stopThread (5000);
+    listener.Watch(timer.get());
+    timer->setPeriod(10);
+    ASSERT_TRUE(timer->startThread());
+    timer->stopThread(5000);
     const auto before = listener.Events().size();
     timer.reset();
     const auto events = listener.Events();
-    ASSERT_EQ (events.size(), before + 1);
-    EXPECT_EQ (events.back(), "unregister");
+    ASSERT_EQ(events.size(), before + 1);
+    EXPECT_EQ(events.back(), "unregister");
 }
 
-TEST (ProtocolThreads, WakeEventEndsAWaitAtOnce)
+TEST(ProtocolThreads, WakeEventEndsAWaitAtOnce)
 {
     WaitingThread t;
-    ASSERT_TRUE (t.startThread());
-    SleepMs (50);
+    ASSERT_TRUE(t.startThread());
+    SleepMs(50);
     const uint32_t start = GetMillisecondCounter();
-    t.stopThread (5000);
-    EXPECT_FALSE (t.isThreadRunning());
-    EXPECT_LT (GetMillisecondCounter() - start, 4000u);
+    t.stopThread(5000);
+    EXPECT_FALSE(t.isThreadRunning());
+    EXPECT_LT(GetMillisecondCounter() - start, 4000u);
 }
 
-TEST (ProtocolThreads, ThreadThatIgnoresTheStopIsKilled)
+TEST(ProtocolThreads, ThreadThatIgnoresTheStopIsKilled)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer cannot follow the unwinding of a cancelled thread";
@@ -183,59 +190,59 @@ TEST (ProtocolThreads, ThreadThatIgnoresTheStopIsKilled)
 #endif
 #endif
     RecordingListener listener;
-    ListenerScope scope (&listener);
+    ListenerScope scope(&listener);
     for (int timeout : { 0, 200 })
     {
         auto* t = new StubbornThread();
-        listener.Watch (t);
-        ASSERT_TRUE (t->startThread());
-        ASSERT_TRUE (PollUntil ([&] { return t->looping.load(); }));
-        t->stopThread (timeout);
-        EXPECT_FALSE (t->isThreadRunning());
-        EXPECT_TRUE (listener.Has ("killed"));
-        EXPECT_FALSE (listener.Has ("stopped"));
+        listener.Watch(t);
+        ASSERT_TRUE(t->startThread());
+        ASSERT_TRUE(PollUntil([&] { return t->looping.load(); }));
+        t->stopThread(timeout);
+        EXPECT_FALSE(t->isThreadRunning());
+        EXPECT_TRUE(listener.Has("killed"));
+        EXPECT_FALSE(listener.Has("stopped"));
         // Give the cancellation time to land before the object goes.
-        SleepMs (100);
+        SleepMs(100);
         delete t;
     }
-    EXPECT_FALSE (listener.Has ("exit"));
+    EXPECT_FALSE(listener.Has("exit"));
 }
 
-TEST (ProtocolThreads, OwnerMayFreeTheThreadAsSoonAsStopReturns)
+TEST(ProtocolThreads, OwnerMayFreeTheThreadAsSoonAsStopReturns)
 {
     // Run under the sanitizers, this catches a loop-exit report that touches a freed object.
     for (int i = 0; i < 100; ++i)
     {
         auto* timer = new QuickTimer();
-        timer->setPeriod (1);
-        ASSERT_TRUE (timer->startThread());
-        timer->stopThread (5000);
+        timer->setPeriod(1);
+        ASSERT_TRUE(timer->startThread());
+        timer->stopThread(5000);
         delete timer;
     }
 }
 
-TEST (ProtocolThreads, ListenerSetLaterSeesOnlyLaterEvents)
+TEST(ProtocolThreads, ListenerSetLaterSeesOnlyLaterEvents)
 {
     QuickTimer timer;
-    timer.setPeriod (20);
-    ASSERT_TRUE (timer.startThread());
-    SleepMs (50);
+    timer.setPeriod(20);
+    ASSERT_TRUE(timer.startThread());
+    SleepMs(50);
     RecordingListener listener;
-    listener.Watch (&timer);
-    ListenerScope scope (&listener);
-    EXPECT_TRUE (listener.Events().empty());
-    timer.stopThread (5000);
+    listener.Watch(&timer);
+    ListenerScope scope(&listener);
+    EXPECT_TRUE(listener.Events().empty());
+    timer.stopThread(5000);
     const std::vector<std::string> expected { "exit", "stopped" };
-    EXPECT_EQ (listener.Events(), expected);
+    EXPECT_EQ(listener.Events(), expected);
 }
 
-TEST (ProtocolThreads, RegistryHoldsLiveThreadsInOrder)
+TEST(ProtocolThreads, RegistryHoldsLiveThreadsInOrder)
 {
     auto* manager = WorkingThreadManager::getInstance();
     QuickTimer a, b;
-    ScopedLock l (manager->GetLock());
+    ScopedLock l(manager->GetLock());
     const auto& threads = manager->GetThreadsLocked();
-    ASSERT_GE (threads.size(), 2u);
-    EXPECT_EQ (threads[threads.size() - 2], &a);
-    EXPECT_EQ (threads.back(), &b);
+    ASSERT_GE(threads.size(), 2u);
+    EXPECT_EQ(threads[threads.size() - 2], &a);
+    EXPECT_EQ(threads.back(), &b);
 }

@@ -16,203 +16,220 @@ using testhex::Bytes;
 
 namespace
 {
-std::vector<uint8_t> Coded (const Serializer& s)
+std::vector<uint8_t> Coded(const Serializer& s)
 {
     const auto& b = s.GetBlock();
-    return std::vector<uint8_t> (b.getData(), b.getData() + b.getSize());
+    return std::vector<uint8_t>(b.getData(), b.getData() + b.getSize());
 }
-}
+} // namespace
 
-TEST (ProtocolValues, InstanceIdTextOrderAndRandomLayout)
+TEST(ProtocolValues, InstanceIdTextOrderAndRandomLayout)
 {
     uint8_t raw[16];
     for (int i = 0; i < 16; ++i)
         raw[i] = (uint8_t) i;
-    EXPECT_EQ (InstanceID (raw).ToString(), "000102030405060708090a0b0c0d0e0f");
-    EXPECT_TRUE (InstanceID().isNull());
+    EXPECT_EQ(InstanceID(raw).ToString(), "000102030405060708090a0b0c0d0e0f");
+    EXPECT_TRUE(InstanceID().isNull());
 
     // Order is by bytes from byte 0, so byte 0 outweighs every later byte.
     uint8_t a[16] {}, b[16] {};
     a[0] = 1;
     b[15] = 0xFF;
-    EXPECT_LT (InstanceID (b), InstanceID (a));
+    EXPECT_LT(InstanceID(b), InstanceID(a));
 
     std::set<std::string> seen;
     for (int i = 0; i < 50; ++i)
     {
         const auto id = InstanceID::CreateRandom();
-        EXPECT_EQ (id.m_Bytes[6] & 0xF0, 0x40);
-        EXPECT_EQ (id.m_Bytes[8] & 0xC0, 0x80);
-        seen.insert (id.ToString().std());
+        EXPECT_EQ(id.m_Bytes[6] & 0xF0, 0x40);
+        EXPECT_EQ(id.m_Bytes[8] & 0xC0, 0x80);
+        seen.insert(id.ToString().std());
     }
-    EXPECT_EQ (seen.size(), 50u);
+    EXPECT_EQ(seen.size(), 50u);
 }
 
-TEST (ProtocolValues, AddressParsingIsLenient)
+TEST(ProtocolValues, AddressParsingIsLenient)
 {
-    struct Case { const char* text; uint8_t a, b, c, d; };
+    struct Case
+    {
+        const char* text;
+        uint8_t a, b, c, d;
+    };
     const Case cases[] = {
-        { "192.168.001.020", 192, 168, 1, 20 },
-        { "1.2.3",           1, 2, 3, 0 },
-        { "",                0, 0, 0, 0 },
-        { "10.0.0.5.9",      10, 0, 0, 5 },
-        { "300.1.1.1",       44, 1, 1, 1 },      // 8-bit arithmetic wraps
-        { " 10 .x0.0.7",     10, 0, 0, 7 },
+        { "192.168.001.020", 192, 168, 1, 20 }, { "1.2.3", 1, 2, 3, 0 },      { "", 0, 0, 0, 0 },
+        { "10.0.0.5.9", 10, 0, 0, 5 },          { "300.1.1.1", 44, 1, 1, 1 }, // 8-bit arithmetic wraps
+        { " 10 .x0.0.7", 10, 0, 0, 7 },
     };
     for (const auto& c : cases)
     {
-        const IPAddress ip (c.text);
-        EXPECT_EQ (ip, IPAddress (c.a, c.b, c.c, c.d)) << c.text;
+        const IPAddress ip(c.text);
+        EXPECT_EQ(ip, IPAddress(c.a, c.b, c.c, c.d)) << c.text;
     }
-    EXPECT_EQ (IPAddress (192, 168, 1, 20).toString(), "192.168.1.20");
-    EXPECT_EQ ((IPAddress ("10.1.2.3") & IPAddress ("255.255.0.0")).toString(), "10.1.0.0");
+    EXPECT_EQ(IPAddress(192, 168, 1, 20).toString(), "192.168.1.20");
+    EXPECT_EQ((IPAddress("10.1.2.3") & IPAddress("255.255.0.0")).toString(), "10.1.0.0");
 }
 
-TEST (ProtocolValues, StringOperations)
+TEST(ProtocolValues, StringOperations)
 {
-    EXPECT_EQ (String::_CreateFromInteger (INT_MIN), "-2147483648");
-    EXPECT_EQ (String::_CreateFromInteger (42), "42");
-    EXPECT_EQ ("ab" + String ("cd"), "abcd");
-    EXPECT_EQ (String ("abc").indexOf (5, ""), 0);
-    EXPECT_EQ (String ("abc").indexOf (10, "a"), -1);
-    EXPECT_EQ (String ("abcabc").indexOf (1, "a"), 3);
-    EXPECT_EQ (String ("7").paddedLeft ('0', 3), "007");
-    EXPECT_EQ (String ("1234").paddedLeft ('0', 3), "1234");
+    EXPECT_EQ(String::_CreateFromInteger(INT_MIN), "-2147483648");
+    EXPECT_EQ(String::_CreateFromInteger(42), "42");
+    EXPECT_EQ("ab" + String("cd"), "abcd");
+    EXPECT_EQ(String("abc").indexOf(5, ""), 0);
+    EXPECT_EQ(String("abc").indexOf(10, "a"), -1);
+    EXPECT_EQ(String("abcabc").indexOf(1, "a"), 3);
+    EXPECT_EQ(String("7").paddedLeft('0', 3), "007");
+    EXPECT_EQ(String("1234").paddedLeft('0', 3), "1234");
 }
 
-TEST (ProtocolValues, CompareIgnoreCaseAndNatural)
+TEST(ProtocolValues, CompareIgnoreCaseAndNatural)
 {
-    struct Case { const char* a; const char* b; int ignoreCase; int natural; };
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int ignoreCase;
+        int natural;
+    };
     const Case cases[] = {
-        { "ABC",    "abc",    0,  0 },
-        { "ab",     "abc",   -1, -1 },
-        { "abd",    "abc",    1,  1 },
-        { "file9",  "file10", 1, -1 },
+        { "ABC", "abc", 0, 0 },
+        { "ab", "abc", -1, -1 },
+        { "abd", "abc", 1, 1 },
+        { "file9", "file10", 1, -1 },
         { "Item 2", "Item 10", 1, -1 },
-        { "007",    "7",     -1, -1 },
-        { "a",      "B",     -1, -1 },
-        { "abc",    "abc1",  -1, -1 },
-        { "x 1",    "x  1",   1,  0 },
+        { "007", "7", -1, -1 },
+        { "a", "B", -1, -1 },
+        { "abc", "abc1", -1, -1 },
+        { "x 1", "x  1", 1, 0 },
         { "en2 Ethernet", "en10 Ethernet", 1, -1 },
-        { "",       "",       0,  0 },
+        { "", "", 0, 0 },
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (String (c.a).compareIgnoreCase (c.b), c.ignoreCase) << c.a << " / " << c.b;
-        EXPECT_EQ (String (c.a).compareNatural (c.b), c.natural) << c.a << " / " << c.b;
-        EXPECT_EQ (String (c.b).compareNatural (c.a), -c.natural) << c.b << " / " << c.a;
+        EXPECT_EQ(String(c.a).compareIgnoreCase(c.b), c.ignoreCase) << c.a << " / " << c.b;
+        EXPECT_EQ(String(c.a).compareNatural(c.b), c.natural) << c.a << " / " << c.b;
+        EXPECT_EQ(String(c.b).compareNatural(c.a), -c.natural) << c.b << " / " << c.a;
     }
     // Bytes from 0x80 compare as signed, so they sort before plain punctuation.
-    EXPECT_EQ (String ("\xC3").compareNatural ("-"), -1);
+    EXPECT_EQ(String("\xC3").compareNatural("-"), -1);
 }
 
-TEST (ProtocolValues, MemoryBlockGrowsInSteps)
+TEST(ProtocolValues, MemoryBlockGrowsInSteps)
 {
-    MemoryBlock block (64);
-    std::vector<uint8_t> data (100, 7);
-    ASSERT_TRUE (block.append (data.data(), 100));
-    EXPECT_EQ (block.getCapacity(), 128);
-    EXPECT_EQ (block.getSize(), 100);
-    EXPECT_EQ (block.getPosition(), 100);
+    MemoryBlock block(64);
+    std::vector<uint8_t> data(100, 7);
+    ASSERT_TRUE(block.append(data.data(), 100));
+    EXPECT_EQ(block.getCapacity(), 128);
+    EXPECT_EQ(block.getSize(), 100);
+    EXPECT_EQ(block.getPosition(), 100);
 
-    ASSERT_TRUE (block.append (data.data(), 29));
-    EXPECT_EQ (block.getCapacity(), 192);
+    ASSERT_TRUE(block.append(data.data(), 29));
+    EXPECT_EQ(block.getCapacity(), 192);
 
-    ASSERT_TRUE (block.reset (10));
-    EXPECT_EQ (block.getCapacity(), 192);
-    EXPECT_EQ (block.getSize(), 0);
-    EXPECT_EQ (block.getData()[5], 0);
+    ASSERT_TRUE(block.reset(10));
+    EXPECT_EQ(block.getCapacity(), 192);
+    EXPECT_EQ(block.getSize(), 0);
+    EXPECT_EQ(block.getData()[5], 0);
 
-    EXPECT_TRUE (block.append (data.data(), 0));
-    EXPECT_FALSE (block.append (nullptr, 3));
-    EXPECT_FALSE (block.append (data.data(), -1));
-    EXPECT_FALSE (block.reset (-5));
+    EXPECT_TRUE(block.append(data.data(), 0));
+    EXPECT_FALSE(block.append(nullptr, 3));
+    EXPECT_FALSE(block.append(data.data(), -1));
+    EXPECT_FALSE(block.reset(-5));
 
     MemoryBlock copy;
     copy = block;
-    EXPECT_EQ (copy.getCapacity(), 192);
-    EXPECT_EQ (copy.getSize(), block.getSize());
+    EXPECT_EQ(copy.getCapacity(), 192);
+    EXPECT_EQ(copy.getSize(), block.getSize());
 }
 
-TEST (ProtocolValues, WriterCoding)
+TEST(ProtocolValues, WriterCoding)
 {
-    struct Case { const char* name; std::function<void (Serializer&)> write; const char* bytes; };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Serializer&)> write;
+        const char* bytes;
+    };
     const Case cases[] = {
-        { "u8",          [] (Serializer& s) { s.AppendU8 (0xAB); },                    "ab" },
-        { "u16",         [] (Serializer& s) { s.AppendU16 (0x1234); },                 "34 12" },
-        { "u32",         [] (Serializer& s) { s.AppendU32 (0x12345678); },             "78 56 34 12" },
-        { "string ab",   [] (Serializer& s) { s.AppendString ("ab"); },                "03 00 00 00 61 62 00" },
-        { "empty text",  [] (Serializer& s) { s.AppendString (""); },                  "01 00 00 00 00" },
-        { "cut at zero", [] (Serializer& s) { s.AppendString (String ("a\0b", 3)); },  "02 00 00 00 61 00" },
-        { "block",       [] (Serializer& s) { const uint8_t b[] = { 9, 8 }; s.AppendBlock (b, 2); }, "02 00 00 00 09 08" },
+        { "u8", [](Serializer& s) { s.AppendU8(0xAB); }, "ab" },
+        { "u16", [](Serializer& s) { s.AppendU16(0x1234); }, "34 12" },
+        { "u32", [](Serializer& s) { s.AppendU32(0x12345678); }, "78 56 34 12" },
+        { "string ab", [](Serializer& s) { s.AppendString("ab"); }, "03 00 00 00 61 62 00" },
+        { "empty text", [](Serializer& s) { s.AppendString(""); }, "01 00 00 00 00" },
+        { "cut at zero", [](Serializer& s) { s.AppendString(String("a\0b", 3)); }, "02 00 00 00 61 00" },
+        { "block",
+          [](Serializer& s) {
+              const uint8_t b[] = { 9, 8 };
+              s.AppendBlock(b, 2);
+          },
+          "02 00 00 00 09 08" },
     };
     for (const auto& c : cases)
     {
         Serializer s;
-        c.write (s);
-        EXPECT_EQ (testhex::Hex (Coded (s)), testhex::Hex (Bytes (c.bytes))) << c.name;
+        c.write(s);
+        EXPECT_EQ(testhex::Hex(Coded(s)), testhex::Hex(Bytes(c.bytes))) << c.name;
     }
 }
 
-TEST (ProtocolValues, ReaderAtShortBuffers)
+TEST(ProtocolValues, ReaderAtShortBuffers)
 {
     {
-        const auto b = Bytes ("01 00 00 00 00 | 00 00 00 00 | 03 00 00");
-        Deserializer r (b.data(), (int32_t) b.size());
-        String s ("x");
-        EXPECT_TRUE (r.PopString (s));
-        EXPECT_EQ (s, "");
-        EXPECT_EQ (r.GetPosition(), 5);
-        EXPECT_TRUE (r.PopString (s));     // count 0: nothing more consumed
-        EXPECT_EQ (r.GetPosition(), 9);
-        EXPECT_EQ (r.PopU32(), 0u);         // 3 bytes left: 0, position kept
-        EXPECT_EQ (r.GetPosition(), 9);
-        EXPECT_FALSE (r.PopString (s));    // fewer than 4 bytes
+        const auto b = Bytes("01 00 00 00 00 | 00 00 00 00 | 03 00 00");
+        Deserializer r(b.data(), (int32_t) b.size());
+        String s("x");
+        EXPECT_TRUE(r.PopString(s));
+        EXPECT_EQ(s, "");
+        EXPECT_EQ(r.GetPosition(), 5);
+        EXPECT_TRUE(r.PopString(s)); // count 0: nothing more consumed
+        EXPECT_EQ(r.GetPosition(), 9);
+        EXPECT_EQ(r.PopU32(), 0u); // 3 bytes left: 0, position kept
+        EXPECT_EQ(r.GetPosition(), 9);
+        EXPECT_FALSE(r.PopString(s)); // fewer than 4 bytes
     }
     {
-        const auto b = Bytes ("09 00 00 00 'abc'");
-        Deserializer r (b.data(), (int32_t) b.size());
+        const auto b = Bytes("09 00 00 00 'abc'");
+        Deserializer r(b.data(), (int32_t) b.size());
         String s;
-        EXPECT_FALSE (r.PopString (s));
-        EXPECT_EQ (r.GetPosition(), 4);
+        EXPECT_FALSE(r.PopString(s));
+        EXPECT_EQ(r.GetPosition(), 4);
     }
     {
         // Counts and lengths that read negative never fit and never move outside the view.
-        const auto b = Bytes ("ff ff ff ff 'abc' 00");
-        Deserializer r (b.data(), (int32_t) b.size());
+        const auto b = Bytes("ff ff ff ff 'abc' 00");
+        Deserializer r(b.data(), (int32_t) b.size());
         String s;
-        EXPECT_FALSE (r.PopString (s));
-        Deserializer r2 (b.data(), (int32_t) b.size());
+        EXPECT_FALSE(r.PopString(s));
+        Deserializer r2(b.data(), (int32_t) b.size());
         MemoryBlock m;
-        EXPECT_FALSE (r2.PopBlock (m));
+        EXPECT_FALSE(r2.PopBlock(m));
     }
     {
-        const auto b = Bytes ("00 00 00 00 | 05 00 00 00 01 02");
-        Deserializer r (b.data(), (int32_t) b.size());
+        const auto b = Bytes("00 00 00 00 | 05 00 00 00 01 02");
+        Deserializer r(b.data(), (int32_t) b.size());
         MemoryBlock m;
-        EXPECT_TRUE (r.PopBlock (m));
-        EXPECT_EQ (m.getSize(), 0);
-        EXPECT_FALSE (r.PopBlock (m));
+        EXPECT_TRUE(r.PopBlock(m));
+        EXPECT_EQ(m.getSize(), 0);
+        EXPECT_FALSE(r.PopBlock(m));
     }
 }
 
-TEST (ProtocolValues, ReferenceCountedArrayReleasesElements)
+TEST(ProtocolValues, ReferenceCountedArrayReleasesElements)
 {
     struct Counted : ReferenceCountedObject
     {
-        explicit Counted (int& d) : deleted (d) {}
+        explicit Counted(int& d) : deleted(d) {}
         ~Counted() override { ++deleted; }
         int& deleted;
     };
     int deleted = 0;
     {
         ReferenceCountedArray<Counted> array;
-        array.add (new Counted (deleted));
-        array.add (new Counted (deleted));
+        array.add(new Counted(deleted));
+        array.add(new Counted(deleted));
         ReferenceCountedObjectPointer<Counted> kept = array[0];
         array.clear();
-        EXPECT_EQ (deleted, 1);
-        EXPECT_EQ (kept->getReferenceCount(), 1);
+        EXPECT_EQ(deleted, 1);
+        EXPECT_EQ(kept->getReferenceCount(), 1);
     }
-    EXPECT_EQ (deleted, 2);
+    EXPECT_EQ(deleted, 2);
 }

@@ -18,7 +18,7 @@ MessageLoop::~MessageLoop()
 bool MessageLoop::RunUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (!condition())
+    while (! condition())
     {
         if (juce::Time::getMillisecondCounter() >= deadline)
             return condition();

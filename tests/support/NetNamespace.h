@@ -15,43 +15,44 @@ class TestNetwork
 {
 public:
     /** interfaceNames: the interface names every host gets, one per segment. */
-    explicit TestNetwork (int hostCount, std::vector<std::string> interfaceNames = { "veth0" });
+    explicit TestNetwork(int hostCount, std::vector<std::string> interfaceNames = { "veth0" });
     ~TestNetwork();
 
-    TestNetwork (const TestNetwork&) = delete;
-    TestNetwork& operator= (const TestNetwork&) = delete;
+    TestNetwork(const TestNetwork&) = delete;
+    TestNetwork& operator=(const TestNetwork&) = delete;
 
     /** Whether this process can create namespaces at all; reason says why not. */
-    static bool CanCreate (std::string& reason);
+    static bool CanCreate(std::string& reason);
 
-    bool IsReady() const noexcept                     { return m_Ready; }
-    const std::string& GetError() const noexcept      { return m_Error; }
-    int GetHostCount() const noexcept                 { return (int) m_Hosts.size(); }
-    const std::string& GetNamespace (int host) const  { return m_Hosts[(size_t) host]; }
-    std::string GetAddress (int host, int segment = 0) const;
-    const std::string& GetInterfaceName (int segment) const { return m_InterfaceNames[(size_t) segment]; }
+    bool IsReady() const noexcept { return m_Ready; }
+    const std::string& GetError() const noexcept { return m_Error; }
+    int GetHostCount() const noexcept { return (int) m_Hosts.size(); }
+    const std::string& GetNamespace(int host) const { return m_Hosts[(size_t) host]; }
+    std::string GetAddress(int host, int segment = 0) const;
+    const std::string& GetInterfaceName(int segment) const { return m_InterfaceNames[(size_t) segment]; }
 
     /** Takes the link of a host's interface down or up. */
-    bool SetLinkUp (int host, int segment, bool up);
+    bool SetLinkUp(int host, int segment, bool up);
 
     /** The words that run a program inside a host: ip netns exec NAME. */
-    std::vector<std::string> ExecPrefix (int host) const;
+    std::vector<std::string> ExecPrefix(int host) const;
 
     /** Moves the calling thread into a host's namespace for the scope. Sockets and threads
         created meanwhile belong to that host. */
     class ScopedEnter
     {
     public:
-        ScopedEnter (const TestNetwork& network, int host);
+        ScopedEnter(const TestNetwork& network, int host);
         ~ScopedEnter();
-        bool IsOK() const noexcept   { return m_OK; }
+        bool IsOK() const noexcept { return m_OK; }
+
     private:
         int m_Original = -1;
         bool m_OK = false;
     };
 
 private:
-    bool _Run (const std::vector<std::string>& words);
+    bool _Run(const std::vector<std::string>& words);
     void _Remove();
 
     std::string m_Prefix;
@@ -63,6 +64,6 @@ private:
 };
 
 /** Runs a command without a shell; its exit status, or -1 when it could not run. */
-int RunCommand (const std::vector<std::string>& words, bool quiet = true);
+int RunCommand(const std::vector<std::string>& words, bool quiet = true);
 
 } // namespace testsupport

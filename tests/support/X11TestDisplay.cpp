@@ -54,7 +54,7 @@ bool X11FakeKey(unsigned long keysym, bool down)
     if (display == nullptr)
         return false;
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+    if (! XTestQueryExtension(display, &event, &error, &major, &minor))
         return false;
     const KeyCode code = XKeysymToKeycode(display, static_cast<KeySym>(keysym));
     if (code == 0)

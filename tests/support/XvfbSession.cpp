@@ -41,7 +41,7 @@ void Terminate(pid_t pid)
 {
     int status = 0;
     kill(pid, SIGTERM);
-    if (!WaitForExit(pid, std::chrono::milliseconds(3000), status))
+    if (! WaitForExit(pid, std::chrono::milliseconds(3000), status))
     {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -77,7 +77,7 @@ XvfbSession::XvfbSession(int width, int height)
 
     // Xvfb writes its display number once it accepts connections.
     std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
+    pollfd pfd { fds[0], POLLIN, 0 };
     while (poll(&pfd, 1, 15000) > 0)
     {
         char c = 0;
@@ -106,7 +106,7 @@ XvfbSession::~XvfbSession()
 bool XvfbSession::Launch(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& extraEnvironment)
 {
-    if (!IsRunning())
+    if (! IsRunning())
         return false;
 
     std::vector<std::string> environment;
@@ -116,7 +116,7 @@ bool XvfbSession::Launch(const std::string& program, const std::vector<std::stri
     environment.push_back("DISPLAY=" + m_Display);
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
 
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    std::vector<char*> argv { const_cast<char*>(program.c_str()) };
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -141,7 +141,7 @@ std::string XvfbSession::RunWithDisplay(const std::string& command) const
     std::string output;
     if (FILE* pipe = popen(full.c_str(), "r"))
     {
-        std::array<char, 4096> buffer{};
+        std::array<char, 4096> buffer {};
         size_t n = 0;
         while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
             output.append(buffer.data(), n);
@@ -198,11 +198,11 @@ bool XvfbSession::ProgramIsRunning()
 
 int XvfbSession::StopProgram(std::chrono::milliseconds timeout)
 {
-    if (!ProgramIsRunning())
+    if (! ProgramIsRunning())
         return m_ProgramStatus;
     kill(m_ProgramPid, SIGTERM);
     int status = -1;
-    if (!WaitForExit(m_ProgramPid, timeout, status))
+    if (! WaitForExit(m_ProgramPid, timeout, status))
     {
         kill(m_ProgramPid, SIGKILL);
         waitpid(m_ProgramPid, nullptr, 0);

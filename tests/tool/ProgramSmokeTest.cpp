@@ -13,9 +13,9 @@ struct ProgramCase
 };
 
 const ProgramCase kPrograms[] = {
-    {TARVIK_PROGRAM, "TARVIK 2.05.0030", "tarvik-start.png"},
-    {DOVREL_PROGRAM, "Dovrel", "dovrel-start.png"},
-    {SETUP_PROGRAM, "Calvet", "setup-start.png"},
+    { TARVIK_PROGRAM, "TARVIK 2.05.0030", "tarvik-start.png" },
+    { DOVREL_PROGRAM, "Dovrel", "dovrel-start.png" },
+    { SETUP_PROGRAM, "Calvet", "setup-start.png" },
 };
 
 class ProgramSmoke : public ::testing::TestWithParam<ProgramCase>
@@ -29,7 +29,7 @@ TEST_P(ProgramSmoke, StartsShowsItsWindowAndEndsWhenAsked)
     ASSERT_TRUE(display.IsRunning()) << "Xvfb did not start";
 
     const std::string home = ::testing::TempDir() + "smoke-home-" + c.screenshot;
-    ASSERT_TRUE(display.Launch(c.program, {}, {"HOME=" + home}));
+    ASSERT_TRUE(display.Launch(c.program, {}, { "HOME=" + home }));
 
     const auto window = display.WaitForWindow(c.windowTitle, std::chrono::seconds(60));
     ASSERT_FALSE(window.empty()) << "no window titled \"" << c.windowTitle << "\"";

@@ -291,8 +291,8 @@ TEST_F(ToolkitTest, SvgButtonWidthForHeight)
 
 TEST_F(ToolkitTest, TextButtonSizingWrapsLongCaptions)
 {
-    KTextButton button("Apply", CPID_WidgetContent_Fg, CPID_WidgetContent_Bkg, CPID_White, CPID_Header_DownButtonBkg,
-                       0, false);
+    KTextButton button("Apply", CPID_WidgetContent_Fg, CPID_WidgetContent_Bkg, CPID_White, CPID_Header_DownButtonBkg, 0,
+                       false);
     button.AdjustWidthForHeight(25, 0);
     juce::Font font = KLayoutManager::GetDefault()->m_FontBold;
     font.setHeight(20.0f);

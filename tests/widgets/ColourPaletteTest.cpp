@@ -75,12 +75,8 @@ TEST(ColourPaletteGrey, SetsSaturationToZeroAndKeepsAlpha)
         juce::uint32 in, out;
     };
     const Case cases[] = {
-        { 0xFF48B3B3, 0xFFB3B3B3 },
-        { 0xFF2C3438, 0xFF383838 },
-        { 0xCC17191A, 0xCC1A1A1A },
-        { 0x00FFECD9, 0x00FFFFFF },
-        { 0xFF000000, 0xFF000000 },
-        { 0xFFFFA500, 0xFFFFFFFF },
+        { 0xFF48B3B3, 0xFFB3B3B3 }, { 0xFF2C3438, 0xFF383838 }, { 0xCC17191A, 0xCC1A1A1A },
+        { 0x00FFECD9, 0x00FFFFFF }, { 0xFF000000, 0xFF000000 }, { 0xFFFFA500, 0xFFFFFFFF },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ColourPalette::ToGrey(juce::Colour(c.in)).getARGB(), c.out) << std::hex << c.in;

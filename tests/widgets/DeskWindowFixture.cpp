@@ -27,7 +27,7 @@ void DeskWindowTest::Show(juce::Component& component, juce::Rectangle<int> bound
     m_Desk.addAndMakeVisible(component);
     component.setBounds(bounds);
     m_Elsewhere.setBounds(10, m_Desk.getHeight() - 40, 120, 30);
-    if (!m_Desk.isOnDesktop())
+    if (! m_Desk.isOnDesktop())
     {
         m_Desk.setTopLeftPosition(0, 0);
         m_Desk.addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);

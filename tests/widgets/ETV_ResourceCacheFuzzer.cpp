@@ -5,13 +5,14 @@
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const int maxSide = ETV_ResourceCache::Limits().maxSide;
-    const auto image = ETV_ResourceCache::DecodeRaster (juce::MemoryBlock (data, size), maxSide);
+    const auto image = ETV_ResourceCache::DecodeRaster(juce::MemoryBlock(data, size), maxSide);
 
-    if (image.isValid() && (image.getWidth() <= 0 || image.getHeight() <= 0 || image.getWidth() > maxSide
-                            || image.getHeight() > maxSide))
+    if (image.isValid()
+        && (image.getWidth() <= 0 || image.getHeight() <= 0 || image.getWidth() > maxSide
+            || image.getHeight() > maxSide))
         abort();
 
     return 0;

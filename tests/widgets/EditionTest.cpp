@@ -36,7 +36,7 @@ TEST_F(ToolkitTest, OnOffCellReportsEachClickAtOnceWithItselfAsSource)
     EXPECT_FALSE(cell.GetButton().getToggleState());
 
     // The page writes the new state: no report comes back.
-    cell.GetButton().setToggleState(!cell.GetButton().getToggleState());
+    cell.GetButton().setToggleState(! cell.GetButton().getToggleState());
     EXPECT_TRUE(cell.GetButton().getToggleState());
     EXPECT_EQ(page.sources.size(), 1);
 }

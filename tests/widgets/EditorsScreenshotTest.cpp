@@ -50,17 +50,17 @@ TEST_F(EditorWindowTest, GridOfEveryEditorCell)
     name.textEditor.value = "Stage|Manager";
     name.textEditor.Reset();
 
-    auto& stream = static_cast<KStringEditorGridCell&>(
-        add(0, std::make_unique<KStringEditorGridCell>(&page, "Stream name", 0)));
+    auto& stream =
+        static_cast<KStringEditorGridCell&>(add(0, std::make_unique<KStringEditorGridCell>(&page, "Stream name", 0)));
     stream.SetValue("Main mix");
 
-    auto& password = static_cast<KStringEditorGridCell&>(
-        add(0, std::make_unique<KStringEditorGridCell>(&page, "Password", 0)));
+    auto& password =
+        static_cast<KStringEditorGridCell&>(add(0, std::make_unique<KStringEditorGridCell>(&page, "Password", 0)));
     password.SetPassword(true);
     password.SetValue("s3cret");
 
-    auto& emptyName = static_cast<KStringEditorGridCell&>(
-        add(0, std::make_unique<KStringEditorGridCell>(&page, "Empty (error)", 0)));
+    auto& emptyName =
+        static_cast<KStringEditorGridCell&>(add(0, std::make_unique<KStringEditorGridCell>(&page, "Empty (error)", 0)));
     emptyName.SetValue({});
 
     auto& slot = static_cast<KIntEditorGridCell&>(add(0, std::make_unique<KIntEditorGridCell>(&page, "Slot", 0)));

@@ -57,7 +57,7 @@ protected:
         component.setBounds(bounds);
         m_Elsewhere.setBounds(10, m_Desk.getHeight() - 40, 100, 30);
         m_Desk.addAndMakeVisible(m_Elsewhere);
-        if (!m_Desk.isOnDesktop())
+        if (! m_Desk.isOnDesktop())
         {
             m_Desk.addToDesktop(0);
             m_Desk.setVisible(true);

@@ -174,18 +174,18 @@ TEST_F(ToolkitTest, FlatListRowsShowStateTextAndIndent)
     juce::Image selected = paintRow(1);
     EXPECT_EQ(widgetstest::PixelAt(selected, 200, 2), 0xFF475C66u);
     // The text of a level-1 row starts at 35 + 25 + 20 + 7 = 87.
-    const juce::Rectangle<int> text = widgetstest::BoundsOfColour(selected.getClippedImage({ 70, 0, 250, 35 }),
-                                                                  juce::Colour(0xFFE6E6E6), 30);
+    const juce::Rectangle<int> text =
+        widgetstest::BoundsOfColour(selected.getClippedImage({ 70, 0, 250, 35 }), juce::Colour(0xFFE6E6E6), 30);
     EXPECT_GE(text.getX() + 70, 87);
     EXPECT_LE(text.getX() + 70, 91);
     // The ticked box sits one level in: from 10 + 25 + 5.
-    const juce::Rectangle<int> box = widgetstest::BoundsOfColour(selected.getClippedImage({ 0, 0, 80, 35 }),
-                                                                 juce::Colour(0xFFE6E6E6), 30);
+    const juce::Rectangle<int> box =
+        widgetstest::BoundsOfColour(selected.getClippedImage({ 0, 0, 80, 35 }), juce::Colour(0xFFE6E6E6), 30);
     EXPECT_GE(box.getX(), 40);
     EXPECT_LE(box.getX(), 44);
     // The picture at the right end.
-    const juce::Rectangle<int> picture = widgetstest::BoundsOfColour(selected.getClippedImage({ 340, 0, 60, 35 }),
-                                                                     juce::Colour(0xFFE6E6E6), 30);
+    const juce::Rectangle<int> picture =
+        widgetstest::BoundsOfColour(selected.getClippedImage({ 340, 0, 60, 35 }), juce::Colour(0xFFE6E6E6), 30);
     ASSERT_FALSE(picture.isEmpty());
     EXPECT_GE(picture.getX() + 340, 400 - 35 - 3);
 
@@ -217,7 +217,7 @@ TEST_F(ToolkitTest, TwoColumnListShowsEveryItemAndIgnoresEmptyCells)
     EXPECT_TRUE(list.m_SelectedIndexes.isEmpty());
     EXPECT_TRUE(owner.sources.isEmpty());
 
-    click(10, 80); // item 4
+    click(10, 80);  // item 4
     click(250, 10); // item 1
     EXPECT_EQ(list.m_SelectedIndexes, juce::Array<int>({ 4, 1 }));
     click(250, 10);

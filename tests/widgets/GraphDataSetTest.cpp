@@ -91,8 +91,12 @@ TEST(GraphLabelFormater, FormatsByUnit)
         { 0.5f, GLF_Amperes, "500mA" },
         { 2.26f, GLF_Amperes, "2.3A" },
         { -0.0015f, GLF_Amperes, "-1mA" },
-        { 41.27f, GLF_DegreesCelsius, "41.3\xc2\xb0" "C" },
-        { -3.0f, GLF_DegreesCelsius, "-3.0\xc2\xb0" "C" },
+        { 41.27f, GLF_DegreesCelsius,
+          "41.3\xc2\xb0"
+          "C" },
+        { -3.0f, GLF_DegreesCelsius,
+          "-3.0\xc2\xb0"
+          "C" },
         { 3.0f, GLF_Number, "3" },
         { 2.5f, GLF_Number, "2.5" },
         { 3.0f, static_cast<GraphLabelFormat>(17), "3" },
@@ -299,7 +303,7 @@ TEST_F(GraphDataSetTest, ProducerThreadAndReadersShareTheSet)
 
     // Readers on the message thread always see times and values aligned and increasing.
     bool consistent = true;
-    while (!done)
+    while (! done)
     {
         double last = -1;
         auto it = set.GetIteratorAtPosition(0, 0);
@@ -311,7 +315,7 @@ TEST_F(GraphDataSetTest, ProducerThreadAndReadersShareTheSet)
         m_Loop.RunFor(1);
     }
     producer.join();
-    m_Loop.RunUntil([&] { return !log.empty(); });
+    m_Loop.RunUntil([&] { return ! log.empty(); });
 
     EXPECT_TRUE(consistent);
     EXPECT_FALSE(log.empty());

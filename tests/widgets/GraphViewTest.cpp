@@ -110,9 +110,9 @@ TEST(TimeGraphAxis, TickLabels)
         int seconds;
         const char* label;
     };
-    const Case cases[] = { { 0, "0" },         { 5, "-5" },         { 45, "-45" },         { 60, "-1:00" },
-                           { 90, "-1:30" },    { 3599, "-59:59" },  { 3600, "-1:00:00" }, { 7500, "-2:05:00" },
-                           { 86400, "-24:00:00" } };
+    const Case cases[] = { { 0, "0" },           { 5, "-5" },          { 45, "-45" },
+                           { 60, "-1:00" },      { 90, "-1:30" },      { 3599, "-59:59" },
+                           { 3600, "-1:00:00" }, { 7500, "-2:05:00" }, { 86400, "-24:00:00" } };
     for (const auto& c : cases)
         EXPECT_EQ(TimeGraphBar::FormatTick(c.seconds), c.label);
 }
@@ -259,16 +259,16 @@ TEST_F(GraphTest, LegendSelectsTheLabelledSeriesAndMergedSamplesShowTheirPeak)
     const auto legendLine = juce::Rectangle<int>(0, 0, 240, 15);
     const auto red = widgetstest::BoundsOfColour(image.getClippedImage(legendLine), juce::Colours::red, 40);
     ASSERT_FALSE(red.isEmpty());
-    graph.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), red.getCentre().toFloat(),
-                                     {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &graph, &graph, juce::Time::getCurrentTime(),
+    graph.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), red.getCentre().toFloat(), {},
+                                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &graph, &graph, juce::Time::getCurrentTime(),
                                      red.getCentre().toFloat(), juce::Time::getCurrentTime(), 1, false));
     EXPECT_EQ(graph.GetSelectedSeries(), 1);
     image = widgetstest::Render(graph);
     // The label column now shows the memory figures in the second colour.
-    EXPECT_FALSE(widgetstest::BoundsOfColour(image.getClippedImage({ 0, 15, 40, 175 }), juce::Colours::red, 40)
-                     .isEmpty());
-    EXPECT_TRUE(widgetstest::BoundsOfColour(image.getClippedImage({ 0, 15, 40, 175 }), juce::Colours::green, 40)
-                    .isEmpty());
+    EXPECT_FALSE(
+        widgetstest::BoundsOfColour(image.getClippedImage({ 0, 15, 40, 175 }), juce::Colours::red, 40).isEmpty());
+    EXPECT_TRUE(
+        widgetstest::BoundsOfColour(image.getClippedImage({ 0, 15, 40, 175 }), juce::Colours::green, 40).isEmpty());
 }
 
 TEST_F(GraphTest, HoverShowsTheValueUnderTheMouseOnlyWithABar)
@@ -298,7 +298,8 @@ TEST_F(GraphTest, HoverShowsTheValueUnderTheMouseOnlyWithABar)
     // x 490 is 450 pixels into the 900-pixel axis: half of the 90001 ms window.
     move(graph, { 490.0f, 100.0f });
     EXPECT_TRUE(graph.IsHovering());
-    EXPECT_EQ(graph.GetHoverText(), juce::String::fromUTF8("24.5\xc2\xb0" "C"));
+    EXPECT_EQ(graph.GetHoverText(), juce::String::fromUTF8("24.5\xc2\xb0"
+                                                           "C"));
     move(graph, { 10.0f, 100.0f }); // in the label column
     EXPECT_FALSE(graph.IsHovering());
 }
@@ -336,7 +337,7 @@ TEST_F(GraphTest, ScreenshotOfThreeGraphsFedFromAWorker)
     std::atomic<int> produced { 0 };
     std::thread worker([&] {
         // A simulated device: 100 ms of device time per sample, 300 samples of history then live.
-        for (int i = 0; !stop; ++i)
+        for (int i = 0; ! stop; ++i)
         {
             const double t = i * 100.0;
             const float phase = static_cast<float>(i) / 40.0f;
@@ -387,8 +388,8 @@ TEST_F(GraphTest, ScreenshotOfThreeGraphsFedFromAWorker)
     // Every graph has drawn its lines under the shared axis.
     const auto image = window.createComponentSnapshot(window.getLocalBounds());
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(AreaShowsLineOf(image, graphs[i].getBounds().withTrimmedTop(15).withTrimmedLeft(40),
-                                    juce::Colours::green))
+        EXPECT_TRUE(
+            AreaShowsLineOf(image, graphs[i].getBounds().withTrimmedTop(15).withTrimmedLeft(40), juce::Colours::green))
             << "graph " << i;
     SavePng(window, "widgets_graph_three_graphs.png");
 }

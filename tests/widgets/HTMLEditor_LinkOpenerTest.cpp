@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST (HTMLEditorLinkOpener, OnlyWellFormedWebAndMailTargetsAreAllowed)
+TEST(HTMLEditorLinkOpener, OnlyWellFormedWebAndMailTargetsAreAllowed)
 {
     struct Case
     {
@@ -37,25 +37,24 @@ TEST (HTMLEditorLinkOpener, OnlyWellFormedWebAndMailTargetsAreAllowed)
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (HTMLEditor_LinkOpener::IsAllowed (c.target), c.allowed) << c.target;
+        EXPECT_EQ(HTMLEditor_LinkOpener::IsAllowed(c.target), c.allowed) << c.target;
 
-    EXPECT_FALSE (HTMLEditor_LinkOpener::IsAllowed (juce::String::fromUTF8 ("https://ex\xc3\xa4mple.com")))
+    EXPECT_FALSE(HTMLEditor_LinkOpener::IsAllowed(juce::String::fromUTF8("https://ex\xc3\xa4mple.com")))
         << "written %-escaped or not at all";
 }
 
-TEST (HTMLEditorLinkOpener, OpenHandsOnlyAllowedTargetsToTheHandler)
+TEST(HTMLEditorLinkOpener, OpenHandsOnlyAllowedTargetsToTheHandler)
 {
     juce::StringArray opened;
-    auto previous = HTMLEditor_LinkOpener::SetHandler ([&] (const juce::String& target)
-    {
-        opened.add (target);
+    auto previous = HTMLEditor_LinkOpener::SetHandler([&](const juce::String& target) {
+        opened.add(target);
         return true;
     });
 
-    EXPECT_TRUE (HTMLEditor_LinkOpener::Open ("https://example.com"));
-    EXPECT_FALSE (HTMLEditor_LinkOpener::Open ("file:///tmp/x"));
-    EXPECT_FALSE (HTMLEditor_LinkOpener::Open ("/usr/bin/xterm"));
-    EXPECT_EQ (opened, juce::StringArray ("https://example.com"));
+    EXPECT_TRUE(HTMLEditor_LinkOpener::Open("https://example.com"));
+    EXPECT_FALSE(HTMLEditor_LinkOpener::Open("file:///tmp/x"));
+    EXPECT_FALSE(HTMLEditor_LinkOpener::Open("/usr/bin/xterm"));
+    EXPECT_EQ(opened, juce::StringArray("https://example.com"));
 
-    HTMLEditor_LinkOpener::SetHandler (std::move (previous));
+    HTMLEditor_LinkOpener::SetHandler(std::move(previous));
 }

@@ -11,7 +11,7 @@
 
 namespace
 {
-void CheckHtml (const HTMLEditor_DOMItem& item, const HTMLEditor_DOMItem* parent, int length, int depth)
+void CheckHtml(const HTMLEditor_DOMItem& item, const HTMLEditor_DOMItem* parent, int length, int depth)
 {
     // Atoms may stand one level below the deepest element.
     if (depth > HTMLEditor_Document::s_MaxDepth + 1)
@@ -23,10 +23,10 @@ void CheckHtml (const HTMLEditor_DOMItem& item, const HTMLEditor_DOMItem* parent
     if (item.tag == HTMLEDITORTag_None)
         abort();
     for (auto* child : item.children)
-        CheckHtml (*child, &item, length, depth + 1);
+        CheckHtml(*child, &item, length, depth + 1);
 }
 
-int CheckEtv (const ETV_Tag& tag, const ETV_Tag* parent, int lastId, int depth)
+int CheckEtv(const ETV_Tag& tag, const ETV_Tag* parent, int lastId, int depth)
 {
     if (depth > ETV_Parser::s_MaxDepth + 1)
         abort();
@@ -34,7 +34,7 @@ int CheckEtv (const ETV_Tag& tag, const ETV_Tag* parent, int lastId, int depth)
         abort();
     lastId = tag.m_ID;
     for (auto* child : tag.m_Children)
-        lastId = CheckEtv (*child, &tag, lastId, depth + 1);
+        lastId = CheckEtv(*child, &tag, lastId, depth + 1);
     return lastId;
 }
 
@@ -45,39 +45,39 @@ const HTMLEditor_Style& Style()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || ! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data + 1), (int) size - 1))
+    if (size < 1 || ! juce::CharPointer_UTF8::isValidString(reinterpret_cast<const char*>(data + 1), (int) size - 1))
         return 0;
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data + 1), (int) size - 1);
+    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data + 1), (int) size - 1);
 
     if (data[0] % 2 == 0)
     {
         HTMLEditor_Document document;
-        document.Set (text);
-        document.CreateDOM (Style());
+        document.Set(text);
+        document.CreateDOM(Style());
         if (document.root == nullptr || document.root->start != -1)
             abort();
-        CheckHtml (*document.root, nullptr, document.length, 0);
-        document.root->Dump ({}, false);
+        CheckHtml(*document.root, nullptr, document.length, 0);
+        document.root->Dump({}, false);
 
         HTMLEditor_LayoutEngine engine;
-        engine.RecalcLayout (document.root.get(), false, 40.0f + 4.0f * (float) (data[0] / 2), 0.0f, true);
+        engine.RecalcLayout(document.root.get(), false, 40.0f + 4.0f * (float) (data[0] / 2), 0.0f, true);
     }
     else
     {
-        ETV_Parser parser (nullptr);
+        ETV_Parser parser(nullptr);
         parser.CreateRoot();
-        parser.ParseContent (text);
+        parser.ParseContent(text);
         auto* root = parser.GetRoot();
         if (root == nullptr || root->m_ID != 0 || root->m_Name != "P")
             abort();
         for (auto* child : root->m_Children)
-            CheckEtv (*child, root, 0, 1);
+            CheckEtv(*child, root, 0, 1);
         root->PrepareDOM();
         if (parser.GetErrors().size() > 1)
-            abort();  // the first fault ends the parse
+            abort(); // the first fault ends the parse
         for (auto& error : parser.GetErrors())
             if (error.start < 0 || error.start > error.end || error.message.isEmpty())
                 abort();

@@ -100,7 +100,8 @@ protected:
         }
         Bytes blob = Magic();
         blob.Block(HelpDataFile::Chunk_HelpItems, items);
-        blob.Block(HelpDataFile::Chunk_OverlayDescriptions, Bytes().U16(1).Block(HelpDataFile::Record_OverlayDescription, overlay));
+        blob.Block(HelpDataFile::Chunk_OverlayDescriptions,
+                   Bytes().U16(1).Block(HelpDataFile::Record_OverlayDescription, overlay));
         UseHelpFile(WriteKhlp(juce::File(m_Folder.Path().string()).getChildFile("bubbles.khlp"), blob));
     }
 
@@ -192,7 +193,7 @@ TEST_F(BubbleTest, WithoutRoomEitherWayTheLargerRoomIsTakenAndTheBubbleShortened
     HelpProvider::ShowOverlay(1);
     ASSERT_EQ(m_Layer.GetBubbleCount(), 1);
     auto& bubble = Bubble(0);
-    const int roomAbove = widget.getY() - 4 - 4;     // 142
+    const int roomAbove = widget.getY() - 4 - 4;                 // 142
     const int roomBelow = (My() + 4) - (widget.getBottom() + 4); // 112
     ASSERT_GT(bubble.m_FullHeight, roomAbove);
     EXPECT_EQ(bubble.m_ArrowSide, 0);

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto& setup = GetSetup();
 #if HELP_FUZZ_WHOLE_ARCHIVE
-    if (!setup.file.replaceWithData(data, size))
+    if (! setup.file.replaceWithData(data, size))
         abort();
 #else
     {

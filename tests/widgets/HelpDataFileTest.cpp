@@ -54,16 +54,18 @@ Bytes ValidBody()
 {
     Bytes b;
     b.Raw(FileInfo("HelpIDs", "HelpOverlayIDs"));
-    b.Raw(RecordChunk(HelpDataFile::Chunk_HelpItems,
-                      { { 3, HelpItem(2000, "HID_B", "bubble B", "overlay B") },
-                        { 9, Bytes().Int(77) }, // another record type: skipped
-                        { 3, HelpItem(1000, "HID_A", "bubble A", "overlay A") },
-                        { 3, HelpItem(1500, "HID_M", "", "overlay M") } }));
+    b.Raw(RecordChunk(HelpDataFile::Chunk_HelpItems, { { 3, HelpItem(2000, "HID_B", "bubble B", "overlay B") },
+                                                       { 9, Bytes().Int(77) }, // another record type: skipped
+                                                       { 3, HelpItem(1000, "HID_A", "bubble A", "overlay A") },
+                                                       { 3, HelpItem(1500, "HID_M", "", "overlay M") } }));
     b.Raw(RecordChunk(HelpDataFile::Chunk_OverlayDescriptions,
                       { { 5, Overlay(0, "HOID_First", { 1000, 0, 2000 }) }, { 5, Overlay(9, "HOID_Empty", {}) } }));
-    b.Raw(RecordChunk(HelpDataFile::Chunk_Images,
-                      { { 7, RasterImage(1, Png(8, 6, juce::Colours::red)) },
-                        { 8, Bytes().Int(2).Str(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#00ff00"/></svg>)") } }));
+    b.Raw(RecordChunk(
+        HelpDataFile::Chunk_Images,
+        { { 7, RasterImage(1, Png(8, 6, juce::Colours::red)) },
+          { 8,
+            Bytes().Int(2).Str(
+                R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#00ff00"/></svg>)") } }));
     return b;
 }
 } // namespace
@@ -128,8 +130,8 @@ TEST_F(HelpDataFileTest, ImageSourcesAreLookedUpByTheirId)
         int expectedWidth; // -1: no picture
     };
     const Case cases[] = {
-        { "hres://5", 4 },      { "HRES://5", 4 },       { "HrEs://12abc", 3 }, { "hres:// 12", 3 },
-        { "hres://+5", 4 },     { "hres://", -1 },       { "hres://-5", -1 },   { "hres://0", -1 },
+        { "hres://5", 4 },          { "HRES://5", 4 },   { "HrEs://12abc", 3 }, { "hres:// 12", 3 },
+        { "hres://+5", 4 },         { "hres://", -1 },   { "hres://-5", -1 },   { "hres://0", -1 },
         { "/tmp/picture.png", -1 }, { "xhres://5", -1 }, { "hres:/5", -1 },
     };
     for (auto& c : cases)
@@ -152,16 +154,15 @@ TEST_F(HelpDataFileTest, ImageSourcesAreLookedUpByTheirId)
 
 TEST_F(HelpDataFileTest, LaterItemOfAnIdIsFoundAndTheFirstImageOfAnIdWins)
 {
-    ASSERT_EQ(Load(Magic()
-                       .Raw(RecordChunk(HelpDataFile::Chunk_HelpItems,
-                                        { { 3, HelpItem(7, "first", "one", "") },
-                                          { 3, HelpItem(3, "low", "", "") },
-                                          { 3, HelpItem(7, "second", "two", "") } }))
-                       .Raw(RecordChunk(HelpDataFile::Chunk_Images,
-                                        { { 7, RasterImage(4, Png(2, 2, juce::Colours::red)) },
-                                          { 8, Bytes().Int(4).Str("<svg/>") },
-                                          { 7, Bytes().Int(6).Int(3).Raw({ 1, 2, 3 }) } }))),
-              0);
+    ASSERT_EQ(
+        Load(Magic()
+                 .Raw(RecordChunk(HelpDataFile::Chunk_HelpItems, { { 3, HelpItem(7, "first", "one", "") },
+                                                                   { 3, HelpItem(3, "low", "", "") },
+                                                                   { 3, HelpItem(7, "second", "two", "") } }))
+                 .Raw(RecordChunk(HelpDataFile::Chunk_Images, { { 7, RasterImage(4, Png(2, 2, juce::Colours::red)) },
+                                                                { 8, Bytes().Int(4).Str("<svg/>") },
+                                                                { 7, Bytes().Int(6).Int(3).Raw({ 1, 2, 3 }) } }))),
+        0);
     EXPECT_EQ(ItemNames(), juce::StringArray({ "3:low", "7:first", "7:second" }));
     EXPECT_EQ(m_Help.FindHelpItem(7)->name, "second");
     EXPECT_EQ(m_Help.GetImageInfo(4).kind, 0);
@@ -194,8 +195,7 @@ TEST_F(HelpDataFileTest, DamagedFilesAreReportedAndKeepWhatWasReadBeforeTheDamag
 {
     const Bytes items = RecordChunk(HelpDataFile::Chunk_HelpItems, { { 3, HelpItem(1000, "A", "a", "a") } });
     const Bytes overlays = RecordChunk(HelpDataFile::Chunk_OverlayDescriptions, { { 5, Overlay(1, "O", { 1000 }) } });
-    auto listWith = [](int chunk, int type, std::int32_t length, const Bytes& content)
-    {
+    auto listWith = [](int chunk, int type, std::int32_t length, const Bytes& content) {
         Bytes list;
         list.U16(2).Block(type, chunk == HelpDataFile::Chunk_HelpItems ? HelpItem(1, "kept", "", "") : Bytes().Int(1));
         list.BlockWithLength(type, length, content);
@@ -216,25 +216,43 @@ TEST_F(HelpDataFileTest, DamagedFilesAreReportedAndKeepWhatWasReadBeforeTheDamag
         { "bad magic", Bytes().Int(0x4E78003C).Raw(items), 1, {}, false },
         { "empty blob", Bytes(), 1, {}, false },
         { "unknown chunk between good ones",
-          Magic().Raw(items).Block(3, Bytes().Int(1).Int(2)).Raw(overlays), 1, { "1000:A" }, true },
-        { "chunk with a negative length", Magic().Raw(items).BlockWithLength(4, -16, Bytes().Int(0)).Raw(overlays), 1,
-          { "1000:A" }, false },
-        { "chunk longer than the blob", Magic().Raw(items).BlockWithLength(4, 1000000, Bytes().Int(0)), 1,
-          { "1000:A" }, false },
+          Magic().Raw(items).Block(3, Bytes().Int(1).Int(2)).Raw(overlays),
+          1,
+          { "1000:A" },
+          true },
+        { "chunk with a negative length",
+          Magic().Raw(items).BlockWithLength(4, -16, Bytes().Int(0)).Raw(overlays),
+          1,
+          { "1000:A" },
+          false },
+        { "chunk longer than the blob",
+          Magic().Raw(items).BlockWithLength(4, 1000000, Bytes().Int(0)),
+          1,
+          { "1000:A" },
+          false },
         { "chunk header cut short", Magic().Raw(items).Raw({ 4, 0 }), 1, { "1000:A" }, false },
         { "record with a negative length",
-          Magic().Raw(listWith(HelpDataFile::Chunk_HelpItems, 3, -20, HelpItem(2, "lost", "", ""))).Raw(overlays), 1,
-          { "1:kept" }, true },
+          Magic().Raw(listWith(HelpDataFile::Chunk_HelpItems, 3, -20, HelpItem(2, "lost", "", ""))).Raw(overlays),
+          1,
+          { "1:kept" },
+          true },
         { "record longer than its chunk",
           Magic().Raw(listWith(HelpDataFile::Chunk_HelpItems, 3, 5000, HelpItem(2, "lost", "", ""))).Raw(overlays),
-          1, { "1:kept" }, true },
+          1,
+          { "1:kept" },
+          true },
         { "image byte count beyond the record",
-          Magic().Raw(RecordChunk(HelpDataFile::Chunk_Images, { { 7, Bytes().Int(8).Int(2000000000).Raw(png) } }))
+          Magic()
+              .Raw(RecordChunk(HelpDataFile::Chunk_Images, { { 7, Bytes().Int(8).Int(2000000000).Raw(png) } }))
               .Raw(items),
-          1, { "1000:A" }, false },
+          1,
+          { "1000:A" },
+          false },
         { "negative image byte count",
           Magic().Raw(RecordChunk(HelpDataFile::Chunk_Images, { { 7, Bytes().Int(8).Int(-5).Raw(png) } })).Raw(items),
-          1, { "1000:A" }, false },
+          1,
+          { "1000:A" },
+          false },
     };
     for (auto& c : cases)
     {

@@ -160,8 +160,8 @@ TEST_F(HelpLayerTest, ReleasingDraggingOrTypingCancelsTheLongPress)
     EXPECT_FALSE(Layer().IsPressPending());
 
     // The right button opens menus, not help.
-    Layer().mouseDown(Press(*m_Save, { 5.0f, 5.0f }, { 5.0f, 5.0f },
-                            juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier)));
+    Layer().mouseDown(
+        Press(*m_Save, { 5.0f, 5.0f }, { 5.0f, 5.0f }, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier)));
     EXPECT_FALSE(Layer().IsPressPending());
 
     m_Loop.RunFor(800);

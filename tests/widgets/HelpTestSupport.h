@@ -17,13 +17,13 @@ struct Bytes
     Bytes& Int(std::int32_t v)
     {
         for (int i = 0; i < 4; ++i)
-            data.push_back((std::uint8_t) (((std::uint32_t) v >> (8 * i)) & 0xff));
+            data.push_back((std::uint8_t)(((std::uint32_t) v >> (8 * i)) & 0xff));
         return *this;
     }
     Bytes& U16(int v)
     {
-        data.push_back((std::uint8_t) (v & 0xff));
-        data.push_back((std::uint8_t) ((v >> 8) & 0xff));
+        data.push_back((std::uint8_t)(v & 0xff));
+        data.push_back((std::uint8_t)((v >> 8) & 0xff));
         return *this;
     }
     Bytes& Str(const std::string& s)

@@ -40,11 +40,11 @@ TEST_F(ToolkitTest, ToolkitPicturesCarryTheirMainColours)
         int width, height; // the document's declared size; 0 when it declares none
     };
     const Case cases[] = {
-        { 2, 0xFF2C3638, 25, 24 }, { 3, 0xFFE6E6E6, 25, 25 },   { 4, 0xFFE6E6E6, 25, 25 },
-        { 5, 0xFFE6E6E6, 25, 25 }, { 6, 0xFFE6E6E6, 8, 5 },     { 7, 0xFFE6E6E6, 8, 5 },
-        { 8, 0xFFE0436B, 50, 50 }, { 9, 0xFFE6E6E6, 19, 19 },   { 10, 0xFF8A9699, 50, 50 },
-        { 11, 0xFF000000, 0, 0 },  { 12, 0xFF000000, 100, 100 }, { 13, 0xFFE6E6E6, 25, 25 },
-        { 14, 0xFFE6E6E6, 25, 25 }, { 15, 0xFFE6E6E6, 23, 27 }, { 16, 0xFFBFD941, 52, 47 },
+        { 2, 0xFF2C3638, 25, 24 },  { 3, 0xFFE6E6E6, 25, 25 },    { 4, 0xFFE6E6E6, 25, 25 },
+        { 5, 0xFFE6E6E6, 25, 25 },  { 6, 0xFFE6E6E6, 8, 5 },      { 7, 0xFFE6E6E6, 8, 5 },
+        { 8, 0xFFE0436B, 50, 50 },  { 9, 0xFFE6E6E6, 19, 19 },    { 10, 0xFF8A9699, 50, 50 },
+        { 11, 0xFF000000, 0, 0 },   { 12, 0xFF000000, 100, 100 }, { 13, 0xFFE6E6E6, 25, 25 },
+        { 14, 0xFFE6E6E6, 25, 25 }, { 15, 0xFFE6E6E6, 23, 27 },   { 16, 0xFFBFD941, 52, 47 },
         { 2049, 0xFF000000, 0, 0 },
     };
     for (const Case& c : cases)
@@ -106,9 +106,11 @@ TEST_F(ToolkitTest, MainColourComesFromTheFirstFill)
         juce::uint32 colour;
     };
     const Case cases[] = {
-        { R"(<svg width="4" height="4"><rect fill="#e6e6e6" width="4" height="4"/><rect fill="#112233" width="1" height="1"/></svg>)", 0xFFE6E6E6 },
+        { R"(<svg width="4" height="4"><rect fill="#e6e6e6" width="4" height="4"/><rect fill="#112233" width="1" height="1"/></svg>)",
+          0xFFE6E6E6 },
         { R"(<svg width="4" height="4"><rect style="fill:#FF0000" width="4" height="4"/></svg>)", 0xFFFF0000 },
-        { R"(<svg width="4" height="4"><rect style="fill:#00FF00" width="4" height="4"/><rect fill="#0000FF" width="1" height="1"/></svg>)", 0xFF0000FF },
+        { R"(<svg width="4" height="4"><rect style="fill:#00FF00" width="4" height="4"/><rect fill="#0000FF" width="1" height="1"/></svg>)",
+          0xFF0000FF },
         { R"(<svg width="4" height="4"><rect width="4" height="4"/></svg>)", 0xFF000000 },
         { R"(<svg width="4" height="4"><rect fill="#12ab" width="4" height="4"/></svg>)", 0xFF0012AB },
     };
@@ -144,7 +146,8 @@ TEST_F(ToolkitTest, TextThatIsNotSvgKeepsAnEmptyItem)
 TEST_F(ToolkitTest, SvgBytesStopAtTheFirstZeroAndMapHighBytesToLatin1)
 {
     SVGDrawableCache cache;
-    const char bytes[] = "<svg width=\"3\" height=\"3\"><title>caf\xE9</title><rect fill=\"#010203\" width=\"3\" height=\"3\"/></svg>\0trailing";
+    const char bytes[] = "<svg width=\"3\" height=\"3\"><title>caf\xE9</title><rect fill=\"#010203\" width=\"3\" "
+                         "height=\"3\"/></svg>\0trailing";
     cache.SetSVGDoc(1, bytes, sizeof(bytes));
     ASSERT_NE(cache.Find(1), nullptr);
     EXPECT_FALSE(cache.Find(1)->source.contains("trailing"));

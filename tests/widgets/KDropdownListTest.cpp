@@ -98,7 +98,7 @@ protected:
         auto& box = list.combo.innerComboBox;
         box.mouseDown(widgetstest::MouseAt(box, { 10.0f, 10.0f }));
         box.mouseUp(widgetstest::MouseAt(box, { 10.0f, 10.0f }));
-        ASSERT_TRUE(m_Loop.RunUntil([] { return !desktest::MenuWindows().isEmpty(); }, 10000));
+        ASSERT_TRUE(m_Loop.RunUntil([] { return ! desktest::MenuWindows().isEmpty(); }, 10000));
         Settle(100);
     }
 
@@ -141,10 +141,7 @@ protected:
         Settle(100);
     }
 
-    int SelectedID() const
-    {
-        return m_List.combo.selectedItem != nullptr ? m_List.combo.selectedItem->id : -100;
-    }
+    int SelectedID() const { return m_List.combo.selectedItem != nullptr ? m_List.combo.selectedItem->id : -100; }
 
     juce::Colour Colour(int id) { return LookAndFeel().findColour(id); }
 
@@ -360,8 +357,8 @@ TEST_F(KDropdownListTest, SelectionByIdTextNameAndIdentity)
 {
     KDropdownListItem::Ptr hiddenGroup = Group("Hidden", { Item(50, "Child") });
     hiddenGroup->visible = false;
-    KDropdownListItemCollection::Ptr tree = Collection({ Item(5, "Name"), Item(20005, "Name"), Text(2, "Left", "Right"),
-                                                         hiddenGroup });
+    KDropdownListItemCollection::Ptr tree =
+        Collection({ Item(5, "Name"), Item(20005, "Name"), Text(2, "Left", "Right"), hiddenGroup });
     m_List.Update(tree);
 
     m_List.SetID(50);
@@ -579,7 +576,7 @@ TEST(KDropdownMenuEntryTest, EntryColoursAndSeparator)
         juce::Colour ink = lookAndFeel.findColour(c.baseId);
         if (c.darker > 0.0f)
             ink = ink.darker(c.darker);
-        if (!c.enabled)
+        if (! c.enabled)
             ink = ink.darker(0.4f);
 
         EXPECT_EQ(image.getPixelAt(3, 16), fill);

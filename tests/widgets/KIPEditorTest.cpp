@@ -202,8 +202,8 @@ TEST_F(KIPEditorTest, SubnetMaskLeavesTheHostOctetsEditable)
         int editable;
     };
     const Case cases[] = {
-        { "255.255.255.0", 1 }, { "255.255.0.0", 2 },   { "255.255.255.128", 1 }, { "128.0.0.0", 4 },
-        { "255.255.254.0", 2 }, { "255.255.255.255", 1 }, { "255.0.0.0", 3 },     { "255.255.255.252", 1 },
+        { "255.255.255.0", 1 }, { "255.255.0.0", 2 },     { "255.255.255.128", 1 }, { "128.0.0.0", 4 },
+        { "255.255.254.0", 2 }, { "255.255.255.255", 1 }, { "255.0.0.0", 3 },       { "255.255.255.252", 1 },
     };
     const juce::Colour reference = m_Editor.colourTemplate.findColour(juce::TextEditor::textColourId);
 
@@ -266,8 +266,8 @@ TEST_F(KIPEditorTest, LabelledEditorLayout)
     Show(captioned, { 10, 120, 400, 30 });
 
     const juce::Font font = Layout().m_FontRegular;
-    const int e = 3 * (int) std::ceil(font.getStringWidthFloat(".")) + 4 * (int) std::ceil(font.getStringWidthFloat("000 "))
-                  + 2;
+    const int e =
+        3 * (int) std::ceil(font.getStringWidthFloat(".")) + 4 * (int) std::ceil(font.getStringWidthFloat("000 ")) + 2;
     EXPECT_EQ(bare.editor.getBounds(), juce::Rectangle<int>((400 - e) / 2, 0, e, 30));
     EXPECT_FALSE(bare.captionLabel.isShowing());
     EXPECT_EQ(captioned.editor.getBounds(), juce::Rectangle<int>(400 - e, 0, e, 30));

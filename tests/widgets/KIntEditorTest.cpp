@@ -97,8 +97,8 @@ TEST_F(IntEditorLayoutTest, ErrorFrameFollowsTheRangeWithAnExclusiveMaximum)
         const char* text;
         bool framed;
     };
-    const Case cases[] = { { "1", false }, { "16", false }, { "17", true }, { "0", true }, { "-3", true },
-                           { "16x", false }, { "x", true } };
+    const Case cases[] = { { "1", false }, { "16", false },  { "17", true }, { "0", true },
+                           { "-3", true }, { "16x", false }, { "x", true } };
     for (const auto& c : cases)
     {
         editor.editor.setText(c.text, false);
@@ -190,12 +190,10 @@ TEST_F(IntEditorLayoutTest, DraggingAboveOrBelowStepsFromTheStoredValue)
         int shown;
     };
     const Case cases[] = {
-        { 10, 10 },  // inside: nothing
-        { 0, 10 },   // the edges count as inside
-        { 29, 10 },
-        { -1, 11 },  { -13, 11 }, { -14, 12 }, { -27, 12 }, { -28, 13 },
-        { 30, 9 },   { 41, 9 },   { 42, 8 },   { 55, 8 },   { 56, 7 },
-        { 500, 0 },  // never below 0
+        { 10, 10 }, // inside: nothing
+        { 0, 10 },  // the edges count as inside
+        { 29, 10 }, { -1, 11 }, { -13, 11 }, { -14, 12 }, { -27, 12 }, { -28, 13 },
+        { 30, 9 },  { 41, 9 },  { 42, 8 },   { 55, 8 },   { 56, 7 },   { 500, 0 }, // never below 0
     };
     for (const auto& c : cases)
     {
@@ -249,12 +247,12 @@ TEST_F(EditorWindowTest, ReleasingTheDragWithEscapeHeldCancelsIt)
     field.mouseDrag(DragTo(field, -5));
     EXPECT_EQ(field.getText(), "11");
     ASSERT_TRUE(editorstest::FakeKey(XK_Escape, true));
-    const bool held = m_Loop.RunUntil([] { return juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::escapeKey); },
-                                      5000);
+    const bool held =
+        m_Loop.RunUntil([] { return juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::escapeKey); }, 5000);
     if (held)
         field.mouseUp(DragTo(field, -5));
     editorstest::FakeKey(XK_Escape, false);
-    m_Loop.RunUntil([] { return !juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::escapeKey); }, 5000);
+    m_Loop.RunUntil([] { return ! juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::escapeKey); }, 5000);
     ASSERT_TRUE(held) << "the X server did not deliver the key";
 
     EXPECT_EQ(field.getText(), "10") << "the stored number is shown again";

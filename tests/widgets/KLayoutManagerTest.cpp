@@ -107,10 +107,14 @@ TEST(KLayoutManagerMargins, FollowTheMarginTypeTable)
         int width, height, margin;
     };
     const Case cases[] = {
-        { KLayoutManager::MT_None, 50, 24, 0 },         { KLayoutManager::MT_2, 50, 24, 2 },
-        { KLayoutManager::MT_7, 50, 24, 7 },            { KLayoutManager::MT_10, 50, 24, 10 },
-        { KLayoutManager::MT_20, 50, 24, 20 },          { KLayoutManager::MT_ThirdOfHeight, 50, 24, 8 },
-        { KLayoutManager::MT_ThirdOfHeight, 50, 26, 8 }, { KLayoutManager::MT_ThirdOfWidth, 50, 24, 16 },
+        { KLayoutManager::MT_None, 50, 24, 0 },
+        { KLayoutManager::MT_2, 50, 24, 2 },
+        { KLayoutManager::MT_7, 50, 24, 7 },
+        { KLayoutManager::MT_10, 50, 24, 10 },
+        { KLayoutManager::MT_20, 50, 24, 20 },
+        { KLayoutManager::MT_ThirdOfHeight, 50, 24, 8 },
+        { KLayoutManager::MT_ThirdOfHeight, 50, 26, 8 },
+        { KLayoutManager::MT_ThirdOfWidth, 50, 24, 16 },
         { (KLayoutManager::MarginType) 9, 50, 24, 0 },
     };
     for (const Case& c : cases)

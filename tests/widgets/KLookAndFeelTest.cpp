@@ -235,7 +235,8 @@ TEST_F(ToolkitTest, ComboBoxPopupOptions)
 TEST_F(ToolkitTest, FileBrowserLayout)
 {
     testsupport::TempFolder folder;
-    juce::FileBrowserComponent browser(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+    juce::FileBrowserComponent browser(juce::FileBrowserComponent::openMode
+                                           | juce::FileBrowserComponent::canSelectFiles,
                                        juce::File(folder.Path().string()), nullptr, nullptr);
     browser.setSize(600, 400);
 

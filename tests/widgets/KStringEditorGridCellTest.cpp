@@ -217,7 +217,7 @@ TEST_F(EditorWindowTest, AThrottledCellCoalescesABurstOfCommits)
     for (int i = 0; i < 3; ++i)
         cell.editor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     EXPECT_TRUE(page.sources.isEmpty()) << "a throttled report waits for the throttle";
-    EXPECT_TRUE(m_Loop.RunUntil([&] { return !page.sources.isEmpty(); }, 10000));
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return ! page.sources.isEmpty(); }, 10000));
     Settle(150);
     ASSERT_EQ(page.sources.size(), 1);
     EXPECT_EQ(page.sources[0], static_cast<EditionCallbackSource*>(&cell));

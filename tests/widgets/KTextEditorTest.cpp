@@ -22,7 +22,7 @@ int CopiesThatFit(KTextEditor& editor, juce::juce_wchar c)
     for (int n = 1; n < 200; ++n)
     {
         text << juce::String::charToString(c);
-        if (!field._Fits(text))
+        if (! field._Fits(text))
             return n - 1;
     }
     return 200;
@@ -36,7 +36,7 @@ TEST(KTextEditorCharacters, TheAllowedSetIsExactlyTheNamesCharacters)
     for (juce::juce_wchar c = 32; c < 127; ++c)
     {
         const bool excluded = juce::String("!:;<=>?[\\]`").containsChar(c);
-        EXPECT_EQ(allowed.containsChar(c), !excluded) << (char) c;
+        EXPECT_EQ(allowed.containsChar(c), ! excluded) << (char) c;
     }
     EXPECT_TRUE(allowed.containsChar('\n'));
     EXPECT_TRUE(allowed.containsChar('|'));
@@ -327,8 +327,8 @@ TEST_F(EditorLayoutTest, EmptyValueShowsTheErrorFrameUnlessDisabled)
     editor.setEnabled(false);
     image = widgetstest::Render(editor);
     EXPECT_FALSE(widgetstest::AreaHasColour(image, image.getBounds(), error));
-    EXPECT_FALSE(widgetstest::AreaHasColour(image, image.getBounds(),
-                                            editor.findColour(juce::TextEditor::outlineColourId)));
+    EXPECT_FALSE(
+        widgetstest::AreaHasColour(image, image.getBounds(), editor.findColour(juce::TextEditor::outlineColourId)));
 }
 
 TEST_F(EditorLayoutTest, CalcSizeKeepsTheTextAreaProportions)
@@ -340,12 +340,12 @@ TEST_F(EditorLayoutTest, CalcSizeKeepsTheTextAreaProportions)
         float expectedWidth, expectedHeight;
     };
     const Case cases[] = {
-        { DT_TwoLines, 200.0f, 100.0f, 204.0f, 98.0f },   // 0.48 < 0.5: the width decides
-        { DT_TwoLines, 200.0f, 96.0f, 204.0f, 98.0f },    // exactly the proportions
-        { DT_TwoLines, 200.0f, 48.0f, 104.0f, 50.0f },    // too flat: the height decides
+        { DT_TwoLines, 200.0f, 100.0f, 204.0f, 98.0f }, // 0.48 < 0.5: the width decides
+        { DT_TwoLines, 200.0f, 96.0f, 204.0f, 98.0f },  // exactly the proportions
+        { DT_TwoLines, 200.0f, 48.0f, 104.0f, 50.0f },  // too flat: the height decides
         { DT_OneLine, 300.0f, 100.0f, 304.0f, 74.0f },
         { DT_OneLine, 300.0f, 36.0f, 154.0f, 38.0f },
-        { 7, 300.0f, 100.0f, 304.0f, 2.0f },              // no lines: nothing but the margin
+        { 7, 300.0f, 100.0f, 304.0f, 2.0f }, // no lines: nothing but the margin
     };
     for (const auto& c : cases)
     {
@@ -374,8 +374,8 @@ TEST_F(EditorLayoutTest, FieldIsFittedAndCentredWithAPadForTheDot)
     KTextEditor dotted(nullptr, DT_OneLineWithDot);
     dotted.setBounds(0, 0, 400, 40);
     const auto dottedField = dotted.textField.getBounds();
-    EXPECT_EQ(dotted.padRect.toNearestInt(), juce::Rectangle<int>(dottedField.getX() - 12, dottedField.getY(), 12,
-                                                                   dottedField.getHeight()));
+    EXPECT_EQ(dotted.padRect.toNearestInt(),
+              juce::Rectangle<int>(dottedField.getX() - 12, dottedField.getY(), 12, dottedField.getHeight()));
     EXPECT_EQ(dotted.frameRect.getX(), dotted.padRect.getX());
     EXPECT_EQ(dotted.frameRect.getRight(), (float) dottedField.getRight());
 
@@ -412,8 +412,7 @@ TEST_F(EditorLayoutTest, StateColoursFollowSelectedAndAlternate)
         editor.selected = c.selected;
         editor.alternate = c.alternate;
         editor._UpdateColours();
-        EXPECT_EQ(editor.textField.findColour(juce::TextEditor::backgroundColourId),
-                  editor.findColour(c.background));
+        EXPECT_EQ(editor.textField.findColour(juce::TextEditor::backgroundColourId), editor.findColour(c.background));
         EXPECT_EQ(editor.textField.findColour(juce::TextEditor::textColourId), editor.findColour(c.text));
         EXPECT_EQ(editor.textField.findColour(juce::TextEditor::highlightColourId),
                   editor.findColour(c.background + 2));

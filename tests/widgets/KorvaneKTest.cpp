@@ -163,7 +163,7 @@ TEST_F(ToolkitTest, StartUpAnimationReportsItsStepAndItsCountersEndOnOddPeriods)
         shape.m_spinLoop = false;
         shape.m_spinDone = false;
         int steps = 0;
-        while ((!shape.m_wobbleDone || !shape.m_spinDone) && steps < 1000)
+        while ((! shape.m_wobbleDone || ! shape.m_spinDone) && steps < 1000)
         {
             shape.Step();
             ++steps;
@@ -175,7 +175,7 @@ TEST_F(ToolkitTest, StartUpAnimationReportsItsStepAndItsCountersEndOnOddPeriods)
 
     // Homing ends in place.
     shape.m_homing = true;
-    for (int i = 0; i < 1000 && !shape.m_arrived; ++i)
+    for (int i = 0; i < 1000 && ! shape.m_arrived; ++i)
         shape.Step();
     EXPECT_TRUE(shape.m_arrived);
     EXPECT_EQ(shape.m_position, shape.m_centre);
@@ -222,13 +222,13 @@ TEST_F(ToolkitTest, BuiltInRecordingHoldsTwoHundredFramesOfTheLayerAndThirtySixT
     }
     const auto& first = recording.m_Steps.front();
     const auto& last = recording.m_Steps.back();
-    EXPECT_FLOAT_EQ(first.Get(0, 0).AsFloat(), 0.0f);     // nothing shown at first
+    EXPECT_FLOAT_EQ(first.Get(0, 0).AsFloat(), 0.0f); // nothing shown at first
     EXPECT_EQ(first.Get(1, 0).AsInt(), 0u);
-    EXPECT_FLOAT_EQ(first.Get(0, 6).AsFloat(), 150.0f);   // the layer starts 150 below the centre
+    EXPECT_FLOAT_EQ(first.Get(0, 6).AsFloat(), 150.0f); // the layer starts 150 below the centre
     EXPECT_FLOAT_EQ(recording.m_Steps[100].Get(0, 0).AsFloat(), 1.0f);
-    EXPECT_FLOAT_EQ(last.Get(0, 0).AsFloat(), 0.0f);      // faded out
-    EXPECT_EQ(last.Get(5, 0).AsInt(), 0xff48b3b3u);       // teal
-    EXPECT_EQ(last.Get(40, 0).AsInt(), 0u);               // a shape the frame lacks reads as 0
+    EXPECT_FLOAT_EQ(last.Get(0, 0).AsFloat(), 0.0f); // faded out
+    EXPECT_EQ(last.Get(5, 0).AsInt(), 0xff48b3b3u);  // teal
+    EXPECT_EQ(last.Get(40, 0).AsInt(), 0u);          // a shape the frame lacks reads as 0
 
     // A stream cut short keeps only its whole frames; absurd counts stop at the end of the data.
     const size_t cut = 4 + 1627 * 3 + 100;
@@ -282,8 +282,7 @@ TEST_F(ToolkitTest, ComputedAnimationsStepOncePerPaint)
     logo.setSize(200, 200);
     EXPECT_FALSE(logo.SetupAnimation(2));
     EXPECT_TRUE(logo.IsThreadRunning());
-    auto step = [&logo]
-    {
+    auto step = [&logo] {
         const juce::ScopedLock sl(logo.GetLock());
         return logo.GetAnimation()->GetStep();
     };
@@ -309,8 +308,7 @@ TEST_F(ToolkitTest, UnfilledTrianglesAreOutlinedInGreyAndTransparentOnesDrawNoth
     EXPECT_FALSE(logo.SetupAnimation(4));
     logo.stop();
     // Painting draws once the frame thread has made the first frame.
-    EXPECT_TRUE(m_Loop.RunUntil([&logo]
-    {
+    EXPECT_TRUE(m_Loop.RunUntil([&logo] {
         const juce::ScopedLock sl(logo.GetLock());
         return logo.IsFrameReady();
     }));
@@ -324,8 +322,7 @@ TEST_F(ToolkitTest, UnfilledTrianglesAreOutlinedInGreyAndTransparentOnesDrawNoth
         transparent->m_fill = 0;
     }
     const auto image = widgetstest::Render(logo);
-    auto greyIn = [&image](juce::Rectangle<int> area)
-    {
+    auto greyIn = [&image](juce::Rectangle<int> area) {
         int count = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
@@ -339,7 +336,7 @@ TEST_F(ToolkitTest, UnfilledTrianglesAreOutlinedInGreyAndTransparentOnesDrawNoth
         return count;
     };
     // Path 0 spans about (19.5, 19.5) to (120, 120) after the logo transform; path 1 the square below right.
-    EXPECT_GT(greyIn({ 0, 0, 120, 120 }), 200);    // outlined, not filled
+    EXPECT_GT(greyIn({ 0, 0, 120, 120 }), 200); // outlined, not filled
     EXPECT_LT(greyIn({ 0, 0, 120, 120 }), 1000);
-    EXPECT_EQ(greyIn({ 122, 122, 118, 118 }), 0);  // transparent fill, no stroke: nothing
+    EXPECT_EQ(greyIn({ 122, 122, 118, 118 }), 0); // transparent fill, no stroke: nothing
 }

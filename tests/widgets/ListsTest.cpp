@@ -27,7 +27,7 @@ struct ListModel : MultiColumnListBoxModel
     juce::Component* refreshListBoxItemComponent(int index, bool, juce::Component* existing, int& groupId) override
     {
         groupId = groups[index];
-        if (!withComponents)
+        if (! withComponents)
             return nullptr;
         return existing != nullptr ? existing : new juce::Component("item " + juce::String(index));
     }

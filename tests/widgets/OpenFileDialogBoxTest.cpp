@@ -189,10 +189,8 @@ TEST_F(FileDialogTest, SavingOverAFileAsksAndDeletesNothing)
 
     juce::String title, shown;
     juce::StringArray buttons;
-    auto answerWith = [&](int button)
-    {
-        WhenBoxOnTop([&, button](PopupInfo& box)
-        {
+    auto answerWith = [&](int button) {
+        WhenBoxOnTop([&, button](PopupInfo& box) {
             title = box.GetTitleLabel().text;
             buttons = box.GetButtonTexts();
             int w = 0, h = 0;
@@ -245,8 +243,7 @@ TEST_F(FileDialogTest, NewFolderIsCreatedInTheShownFolder)
     SaveMode(false);
     PopupManager::ShowPopup(&m_Dialog);
 
-    auto prompt = [&](const juce::String& text, int result)
-    {
+    auto prompt = [&](const juce::String& text, int result) {
         ClickFooter(0);
         EXPECT_EQ(View().GetTopPage(), &m_Dialog); // the page stays open
         auto windows = AlertWindows();

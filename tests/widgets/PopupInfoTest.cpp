@@ -79,8 +79,7 @@ TEST_F(PopupTest, MessageBoxShowsTitleTextAndTheDefaultButton)
     juce::String title, shown, markup;
     juce::StringArray buttons;
     int imageId = 0;
-    WhenModal([&]
-    {
+    WhenModal([&] {
         auto* box = TopBox();
         ASSERT_NE(box, nullptr);
         title = box->GetTitleLabel().text;
@@ -107,8 +106,7 @@ TEST_F(PopupTest, MessageBoxShowsTitleTextAndTheDefaultButton)
 TEST_F(PopupTest, ANameWithMarkupCharactersDoesNotSwallowTheMessage)
 {
     juce::String shown;
-    WhenModal([&]
-    {
+    WhenModal([&] {
         shown = ShownText(*TopBox());
         View().GetFooterButton(0)->triggerClick();
     });
@@ -129,7 +127,10 @@ TEST_F(PopupTest, ButtonTextsFollowTheTypeRules)
     const Case cases[] = {
         { PopupInfoIcon_Question, "", "", { "NO", "YES" }, ImageResources::IMG_Warning },
         { PopupInfoIcon_Question, "OK", "", { "OK", "YES" }, ImageResources::IMG_Warning },
-        { PopupInfoIcon_Question, "Yes, delete it", "No, cancel", { "YES, DELETE IT", "NO, CANCEL" },
+        { PopupInfoIcon_Question,
+          "Yes, delete it",
+          "No, cancel",
+          { "YES, DELETE IT", "NO, CANCEL" },
           ImageResources::IMG_Warning },
         { PopupInfoIcon_Information, "", "", { "OK" }, ImageResources::IMG_Info },
         { PopupInfoIcon_Warning, "Overwrite", "Cancel", { "OVERWRITE", "CANCEL" }, ImageResources::IMG_Warning },
@@ -165,8 +166,7 @@ TEST_F(PopupTest, AQuestionOverAModalPageReturnsToThatPage)
     TestPage page;
     page.buttons = { "APPLY" };
     int answer = -5;
-    page.onFooter = [&](int)
-    {
+    page.onFooter = [&](int) {
         WhenModal([&] { View().GetFooterButton(1)->triggerClick(); });
         answer = PopupInfo::showOkCancelBox(PopupInfoIcon_Question, "Apply", "Sure?", "Cancel", "Apply", -1);
         return answer == 1 ? 3 : -1;
@@ -180,8 +180,7 @@ TEST_F(PopupTest, AQuestionOverAModalPageReturnsToThatPage)
 TEST_F(PopupTest, OffTheMessageThreadNothingIsShownAndTheDefaultIsAnswered)
 {
     int answer = 0;
-    std::thread worker([&]
-    {
+    std::thread worker([&] {
         answer = PopupInfo::showOkCancelBox(PopupInfoIcon_Question, "Question", "Text", "Yes", "No", -1);
         PopupInfo::showMessageBox(PopupInfoIcon_Error, "Error", "Text", {});
     });

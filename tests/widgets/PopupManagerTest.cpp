@@ -234,8 +234,7 @@ TEST_F(PopupTest, NestedModalPagesEachReturnTheirOwnResult)
     bool outerOpenAfterInner = false;
     bool outerOpenAfterPlain = false;
 
-    WhenModal([&]
-    {
+    WhenModal([&] {
         // Inside the outer page's loop: a modal page above it runs a loop of its own.
         WhenModal([&] { View().GetFooterButton(1)->triggerClick(); });
         innerResult = PopupManager::ShowModalPopup(&inner);
@@ -243,11 +242,9 @@ TEST_F(PopupTest, NestedModalPagesEachReturnTheirOwnResult)
 
         // A page shown without waiting above the modal one closes without ending the modal loop.
         PopupManager::ShowPopup(&plain);
-        juce::MessageManager::callAsync([&]
-        {
+        juce::MessageManager::callAsync([&] {
             View().GetFooterButton(0)->triggerClick();
-            juce::MessageManager::callAsync([&]
-            {
+            juce::MessageManager::callAsync([&] {
                 outerOpenAfterPlain = View().GetTopPage() == &outer;
                 View().GetFooterButton(0)->triggerClick();
             });
@@ -300,7 +297,8 @@ TEST_F(PopupTest, EveryShowWritesALogLine)
         int shows = 0, modalShows = 0;
         for (auto& line : lines)
         {
-            if (line.contains("Popup") && line.contains("NetworkSettingsPopup Show") && line.contains("Network Settings"))
+            if (line.contains("Popup") && line.contains("NetworkSettingsPopup Show")
+                && line.contains("Network Settings"))
                 ++shows;
             if (line.contains("Popup") && line.contains("QuestionPopup Show modal") && line.contains("Question"))
                 ++modalShows;

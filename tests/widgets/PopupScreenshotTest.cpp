@@ -105,8 +105,7 @@ TEST_F(PopupScreenshotTest, MessageBoxOverAPage)
     const auto content = m_Popups->GetView().GetContentArea();
     EXPECT_NEAR(content.getCentreX(), 500, 1);
     EXPECT_NEAR(content.getCentreY(), 350, 1);
-    EXPECT_EQ(image.getPixelAt(content.getX() + 2, content.getCentreY()),
-              m_Main.findColour(CPID_Popup_Content_Bkg));
+    EXPECT_EQ(image.getPixelAt(content.getX() + 2, content.getCentreY()), m_Main.findColour(CPID_Popup_Content_Bkg));
     m_Popups->GetView().GetFooterButton(0)->triggerClick();
     m_Loop.RunFor(30);
     EXPECT_EQ(m_Popups->GetView().GetTopPage(), &page);
@@ -119,8 +118,8 @@ TEST_F(PopupScreenshotTest, ProgressOverlayAtHalfway)
     const auto image = widgetstest::Render(m_Main);
     EXPECT_TRUE(Save(image, "progress_overlay_50.png"));
     // About half of the logo is lit: white pixels around the centre.
-    EXPECT_FALSE(widgetstest::BoundsOfColour(image.getClippedImage({ 430, 280, 140, 140 }), juce::Colours::white, 10)
-                     .isEmpty());
+    EXPECT_FALSE(
+        widgetstest::BoundsOfColour(image.getClippedImage({ 430, 280, 140, 140 }), juce::Colours::white, 10).isEmpty());
 }
 
 TEST_F(PopupScreenshotTest, LogoSpinnerAndStartUpFrame)

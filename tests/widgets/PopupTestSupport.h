@@ -97,16 +97,12 @@ protected:
     }
 
     /** Runs the action once the next modal loop is running. */
-    void WhenModal(std::function<void()> action)
-    {
-        juce::MessageManager::callAsync(std::move(action));
-    }
+    void WhenModal(std::function<void()> action) { juce::MessageManager::callAsync(std::move(action)); }
 
     /** Runs the action once a message box is the top page (posted again until then, for up to 10 s). */
     void WhenBoxOnTop(std::function<void(PopupInfo&)> action, int triesLeft = 2000)
     {
-        juce::MessageManager::callAsync([this, action = std::move(action), triesLeft]() mutable
-        {
+        juce::MessageManager::callAsync([this, action = std::move(action), triesLeft]() mutable {
             if (auto* box = dynamic_cast<PopupInfo*>(View().GetTopPage()))
                 action(*box);
             else if (triesLeft > 0)

@@ -55,7 +55,7 @@ TEST_F(ProgressOverlayTest, SpinnerHidesItselfTwoSecondsAfterTheLastShow)
     EXPECT_EQ(m_Overlay->GetText(), "Still opening");
     EXPECT_EQ(m_Listener.visible, 1);
 
-    EXPECT_TRUE(m_Loop.RunUntil([&] { return !m_Overlay->isVisible(); }, 10000));
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return ! m_Overlay->isVisible(); }, 10000));
     EXPECT_GE(juce::Time::getMillisecondCounter() - again, 1900u);
     EXPECT_EQ(m_Listener.hidden, 1);
     EXPECT_FALSE(m_Overlay->IsShown());
@@ -126,7 +126,7 @@ TEST_F(ProgressOverlayTest, TheRecordedStartUpAnimationEndsTheOverlay)
 {
     ProgressOverlay::Show(3, {}, -1.0f);
     EXPECT_TRUE(m_Loop.RunUntil([&] { return m_Overlay->GetLogo().GetPlaybackIndex() == 199; }, 60000));
-    EXPECT_TRUE(m_Loop.RunUntil([&] { return !m_Overlay->isVisible(); }, 5000));
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return ! m_Overlay->isVisible(); }, 5000));
     EXPECT_EQ(m_Listener.hidden, 1);
 }
 

@@ -9,7 +9,8 @@ juce::Image MakePicture()
     juce::Image image(juce::Image::ARGB, 24, 16, true);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 24; ++x)
-            image.setPixelAt(x, y, x >= 4 && x < 14 && y >= 4 && y < 10 ? juce::Colour(0xFFE02010) : juce::Colour(0xFF2060A0));
+            image.setPixelAt(
+                x, y, x >= 4 && x < 14 && y >= 4 && y < 10 ? juce::Colour(0xFFE02010) : juce::Colour(0xFF2060A0));
     return image;
 }
 

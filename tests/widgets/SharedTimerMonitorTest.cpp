@@ -85,8 +85,8 @@ TEST_F(TimerMonitorTest, ColumnsAndTheirSorting)
     ASSERT_EQ(header.getNumColumns(false), 9);
     EXPECT_EQ(header.getSortColumnId(), 9);
     EXPECT_FALSE(header.isSortedForwards());
-    const char* headers[] = { "Name", "Name", "Setup", "Delay (ms)", "Callback duration (ms)", "Runtime (ms)",
-                              "Trig", "Trigs/sec", "Total count" };
+    const char* headers[] = { "Name",         "Name", "Setup",     "Delay (ms)", "Callback duration (ms)",
+                              "Runtime (ms)", "Trig", "Trigs/sec", "Total count" };
     for (int id = 1; id <= 9; ++id)
     {
         EXPECT_EQ(header.getColumnName(id), headers[id - 1]);

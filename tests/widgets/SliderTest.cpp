@@ -43,20 +43,15 @@ TEST_F(SliderTest, GetRoundsToTheNearestDisplayStepHalvesUp)
         int expected;
     };
     const Case cases[] = {
-        { 1.0, 0, 5, 5 },
-        { 1.0, 0, -63, -63 },
-        { 0.001, 1, 1549, 1500 },   // milliseconds shown as seconds with one decimal
-        { 0.001, 1, 1550, 1600 },
-        { 0.001, 1, 1500, 1500 },
-        { 0.001, 1, -1549, -1500 }, // nearest, also below zero
-        { 0.001, 1, -1551, -1600 },
-        { 0.01, 1, 104, 100 },      // shown step 0.1 = 10 units
-        { 0.01, 1, 105, 110 },
-        { 0.001, 2, 1234, 1230 },   // shown step 0.01 = 10 units
-        { 0.1, 0, 14, 10 },         // shown step 1 = 10 units
-        { 0.1, 0, 15, 20 },
-        { 10.0, 0, 7, 7 },          // every unit shows apart: whole numbers stay
-        { 0.5, 0, 3, 4 },           // shown step 1 = 2 units
+        { 1.0, 0, 5, 5 },           { 1.0, 0, -63, -63 },
+        { 0.001, 1, 1549, 1500 }, // milliseconds shown as seconds with one decimal
+        { 0.001, 1, 1550, 1600 },   { 0.001, 1, 1500, 1500 },
+        { 0.001, 1, -1549, -1500 },                           // nearest, also below zero
+        { 0.001, 1, -1551, -1600 }, { 0.01, 1, 104, 100 },    // shown step 0.1 = 10 units
+        { 0.01, 1, 105, 110 },      { 0.001, 2, 1234, 1230 }, // shown step 0.01 = 10 units
+        { 0.1, 0, 14, 10 },                                   // shown step 1 = 10 units
+        { 0.1, 0, 15, 20 },         { 10.0, 0, 7, 7 },        // every unit shows apart: whole numbers stay
+        { 0.5, 0, 3, 4 },                                     // shown step 1 = 2 units
     };
     KSliderGridCell cell(nullptr, "Time", "s", -5000, -5000, 5000, 0, 0);
     RLNSlider& rln = cell.slider.valueSlider;

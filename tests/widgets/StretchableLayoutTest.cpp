@@ -48,8 +48,9 @@ protected:
     StretchableRow m_Row;
 };
 
-constexpr const char* kExample = "<row><col pos=\"0\"><col><row pos=\"0\"/><row pos=\"300\"/><row pos=\"310\"/></col></col>"
-                                 "<col pos=\"500\"/><col pos=\"510\"/></row>";
+constexpr const char* kExample =
+    "<row><col pos=\"0\"><col><row pos=\"0\"/><row pos=\"300\"/><row pos=\"310\"/></col></col>"
+    "<col pos=\"500\"/><col pos=\"510\"/></row>";
 } // namespace
 
 TEST_F(StretchExample, WritesOneEntryPerItemWithBarsAndNestedColumn)
@@ -104,12 +105,12 @@ TEST_F(StretchExample, RestoreReadsPositionsLeniently)
         int columnWidth; // the bar's position
     };
     const Case cases[] = {
-        { "<row><col/><col pos=\"312abc\"/></row>", 312 },      // reading stops at the first non-digit
-        { "<row><col/><col pos=\"  320\"/></row>", 320 },       // leading blanks are skipped
-        { "<row><col/><col pos=\"-40\"/></row>", 320 },         // negative: ignored, the split stays
-        { "<row><col/><col/></row>", 320 },                     // no position: stays
-        { "<row><col/><col pos=\"abc\"/></row>", 100 },         // no digits: 0, clamped to the minimum
-        { "<row><col/><row pos=\"400\"/></row>", 100 },         // wrong tag: skipped
+        { "<row><col/><col pos=\"312abc\"/></row>", 312 }, // reading stops at the first non-digit
+        { "<row><col/><col pos=\"  320\"/></row>", 320 },  // leading blanks are skipped
+        { "<row><col/><col pos=\"-40\"/></row>", 320 },    // negative: ignored, the split stays
+        { "<row><col/><col/></row>", 320 },                // no position: stays
+        { "<row><col/><col pos=\"abc\"/></row>", 100 },    // no digits: 0, clamped to the minimum
+        { "<row><col/><row pos=\"400\"/></row>", 100 },    // wrong tag: skipped
         { "<row><col pos=\"300\"/><col pos=\"300\"/></row>", 300 },
     };
     LayOut();
@@ -141,7 +142,8 @@ TEST_F(StretchExample, NestedElementOfAnItemThatIsNoColumnIsIgnored)
     // Item 2 is the list, not a column: its nested element must not reach the column.
     m_Row.RestoreGridSettings(
         Parse("<row><col pos=\"0\"/><col pos=\"400\"/><col pos=\"410\"><col><row/><row pos=\"100\"/></col></col>"
-              "</row>").get());
+              "</row>")
+            .get());
     m_Row.resized();
     EXPECT_EQ(m_Column.getWidth(), 400);
     EXPECT_EQ(m_TopPane.getHeight(), 296);
@@ -181,7 +183,8 @@ TEST(StretchColumn, EveryComponentSlotAndBarIsAnEntry)
         EXPECT_TRUE(entry->hasTagName("row"));
         positions.add(entry->getIntAttribute("pos", -1));
     }
-    EXPECT_EQ(positions, juce::Array<int>({ 0, top.getHeight(), top.getHeight() + 10, bottom.getY() - 14, bottom.getY() - 4 }));
+    EXPECT_EQ(positions,
+              juce::Array<int>({ 0, top.getHeight(), top.getHeight() + 10, bottom.getY() - 14, bottom.getY() - 4 }));
 }
 
 TEST(StretchColumn, RowNestedInColumnRoundTrips)

@@ -214,7 +214,8 @@ TEST_F(ToolkitTest, IconDrawsItsPictureAndCaption)
     captioned.m_Caption = "WIDE CAPTION";
     captioned.m_CaptionStart = 1.0f;
     captioned.m_CaptionJustification = juce::Justification::centredLeft;
-    const juce::Rectangle<int> text = widgetstest::BoundsOfColour(widgetstest::Render(captioned), juce::Colours::white, 40);
+    const juce::Rectangle<int> text =
+        widgetstest::BoundsOfColour(widgetstest::Render(captioned), juce::Colours::white, 40);
     EXPECT_GT(text.getRight(), 60);
 
     KIcon noImage;

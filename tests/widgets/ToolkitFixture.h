@@ -40,8 +40,7 @@ inline juce::MouseEvent MouseAt(juce::Component& component, juce::Point<float> p
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1,
-                            false);
+                            juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false);
 }
 
 /** Paints a component (with its children) into an ARGB image of its size. */

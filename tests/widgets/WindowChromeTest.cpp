@@ -92,9 +92,9 @@ TEST_F(ToolkitTest, TooltipStaysInsideTheParentAreaAwayFromThePointer)
         juce::Point<int> topLeft;
     };
     const Case cases[] = {
-        { { 100, 100 }, { 124, 106 } },                 // upper left: right of and below the pointer
-        { { 900, 100 }, { 900 - (w + 12), 106 } },      // right half: left of the pointer
-        { { 100, 700 }, { 124, 700 - (h + 6) } },       // lower half: above the pointer
+        { { 100, 100 }, { 124, 106 } },            // upper left: right of and below the pointer
+        { { 900, 100 }, { 900 - (w + 12), 106 } }, // right half: left of the pointer
+        { { 100, 700 }, { 124, 700 - (h + 6) } },  // lower half: above the pointer
         { { 900, 700 }, { 900 - (w + 12), 700 - (h + 6) } },
     };
     for (const Case& c : cases)
@@ -225,6 +225,6 @@ TEST_F(ToolkitTest, EnhancerTimerRunsOnTheSharedTimers)
 {
     EnhancerFixture f;
     f.Move(f.component, 20, 20);
-    EXPECT_TRUE(m_Loop.RunUntil([&] { return !f.enhancer.IsArmed(); }, 10000));
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return ! f.enhancer.IsArmed(); }, 10000));
     EXPECT_FALSE(f.component.getMouseCursor() == kHand);
 }

@@ -79,19 +79,14 @@ void ComponentEnhancer::_RefreshCursor()
     }
     switch (m_CursorKind)
     {
-        case CK_Default:
-            m_Watched->setMouseCursor(juce::MouseCursor());
-            break;
-        case CK_DraggingHand:
-            m_Watched->setMouseCursor(juce::MouseCursor::DraggingHandCursor);
-            break;
+        case CK_Default: m_Watched->setMouseCursor(juce::MouseCursor()); break;
+        case CK_DraggingHand: m_Watched->setMouseCursor(juce::MouseCursor::DraggingHandCursor); break;
         case CK_CustomImage:
             m_CustomImage = juce::ImageCache::getFromMemory(WidgetsResources::_8193_mouse_png,
                                                             WidgetsResources::_8193_mouse_pngSize);
             m_CustomCursor = juce::MouseCursor(m_CustomImage, 10, 0);
             m_Watched->setMouseCursor(m_CustomCursor);
             break;
-        default:
-            break;
+        default: break;
     }
 }

@@ -80,7 +80,7 @@ void ButtonBar::resized()
     int x = gap;
     for (auto* button : m_Buttons)
     {
-        if (!button->isVisible())
+        if (! button->isVisible())
             continue;
         button->setBounds(x, gap, buttonWidth, getHeight() - 2 * gap);
         button->resized();

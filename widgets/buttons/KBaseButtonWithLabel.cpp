@@ -7,11 +7,8 @@ constexpr int kStandardSpacing = 7;
 
 KBaseButtonWithLabel::KBaseButtonWithLabel(const juce::String& text, int textColourId, int backgroundColourId,
                                            int helpId, float toggleRatio, int toggleMargin)
-    : KButtonBase(false, juce::String()),
-      m_BackgroundColourId(backgroundColourId),
-      m_ToggleRatio(toggleRatio),
-      m_ToggleMargin(toggleMargin),
-      m_HelpHandler(this, helpId)
+    : KButtonBase(false, juce::String()), m_BackgroundColourId(backgroundColourId), m_ToggleRatio(toggleRatio),
+      m_ToggleMargin(toggleMargin), m_HelpHandler(this, helpId)
 {
     m_Caption.colourID = textColourId;
     m_Caption.text = text;
@@ -47,7 +44,7 @@ void KBaseButtonWithLabel::paint(juce::Graphics& g)
     if (m_BackgroundColourId < 0)
         return;
     juce::Colour colour = findColour(m_BackgroundColourId);
-    if (!isEnabled())
+    if (! isEnabled())
         colour = colour.darker(0.4f);
     else if (hasKeyboardFocus(true))
         colour = colour.brighter(1.0f);

@@ -17,8 +17,7 @@ juce::Font SwitchFont()
 
 KOnOffButton::KOnOffButton(const juce::String& caption, const juce::String& onText, const juce::String& offText,
                            int textColourId, int backgroundColourId, int helpId)
-    : KBaseButtonWithLabel(caption, textColourId, backgroundColourId, helpId, 1.7f, 0),
-      m_OnText(onText),
+    : KBaseButtonWithLabel(caption, textColourId, backgroundColourId, helpId, 1.7f, 0), m_OnText(onText),
       m_OffText(offText)
 {
     auto toggle = std::make_unique<_ToggleButton>(*this);
@@ -46,7 +45,7 @@ void KOnOffButton::_ToggleButton::mouseDown(const juce::MouseEvent&)
 
 bool KOnOffButton::_ToggleButton::keyPressed(const juce::KeyPress& key)
 {
-    if (!isEnabled())
+    if (! isEnabled())
         return false;
     if (key.getKeyCode() == juce::KeyPress::returnKey)
     {
@@ -73,7 +72,7 @@ void KOnOffButton::_ToggleButton::paint(juce::Graphics& g)
     const float e = 0.7f * d;
 
     // Only the knob and the text show the state; the track keeps its colours.
-    if (!isEnabled())
+    if (! isEnabled())
     {
         text = text.darker(0.4f);
         knob = knob.darker(0.4f);

@@ -7,8 +7,8 @@
 class KOnOffButton : public KBaseButtonWithLabel
 {
 public:
-    KOnOffButton(const juce::String& caption, const juce::String& onText, const juce::String& offText,
-                 int textColourId, int backgroundColourId, int helpId);
+    KOnOffButton(const juce::String& caption, const juce::String& onText, const juce::String& offText, int textColourId,
+                 int backgroundColourId, int helpId);
     ~KOnOffButton() override;
 
     /** The switch itself: it takes the keyboard focus and reports to the KOnOffButton. */

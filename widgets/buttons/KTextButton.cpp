@@ -16,16 +16,12 @@ juce::Font CaptionFont()
 }
 } // namespace
 
-KTextButton::KTextButton(const juce::String& caption, int textColourId, int backgroundColourId,
-                         int toggledTextColourId, int toggledBackgroundColourId, int helpId, bool withShadow)
-    : KButtonBase(withShadow, juce::String()),
-      m_Caption(caption),
-      m_TextColourId(textColourId),
-      m_BackgroundColourId(backgroundColourId),
-      m_ToggledTextColourId(toggledTextColourId),
+KTextButton::KTextButton(const juce::String& caption, int textColourId, int backgroundColourId, int toggledTextColourId,
+                         int toggledBackgroundColourId, int helpId, bool withShadow)
+    : KButtonBase(withShadow, juce::String()), m_Caption(caption), m_TextColourId(textColourId),
+      m_BackgroundColourId(backgroundColourId), m_ToggledTextColourId(toggledTextColourId),
       m_ToggledBackgroundColourId(toggledBackgroundColourId),
-      m_HelpHandler(std::make_unique<HelpHandler>(this, helpId)),
-      m_Button(*this)
+      m_HelpHandler(std::make_unique<HelpHandler>(this, helpId)), m_Button(*this)
 {
     m_Button.setOpaque(true);
     addAndMakeVisible(m_Button);
@@ -117,7 +113,7 @@ void KTextButton::MyButton::paintButton(juce::Graphics& g, bool, bool)
     const int h = getHeight();
 
     juce::Colour background = findColour(on ? m_Owner.m_ToggledBackgroundColourId : m_Owner.m_BackgroundColourId);
-    if (!isEnabled())
+    if (! isEnabled())
         background = background.darker(0.4f);
     g.fillAll(background);
     if (hasKeyboardFocus(false))
@@ -128,7 +124,7 @@ void KTextButton::MyButton::paintButton(juce::Graphics& g, bool, bool)
 
     g.setColour(findColour(on ? m_Owner.m_ToggledTextColourId : m_Owner.m_TextColourId));
     const juce::Path& icon = m_Owner.m_Icon;
-    if (!icon.isEmpty())
+    if (! icon.isEmpty())
     {
         const juce::Rectangle<float> bounds = icon.getBounds();
         const float margin2 = (float) (2 * m_Owner.m_IconMargin);
@@ -145,7 +141,7 @@ void KTextButton::MyButton::paintButton(juce::Graphics& g, bool, bool)
         }
         // The centring ignores the path's own origin.
         g.fillPath(icon, juce::AffineTransform::scale(s).translated(((float) w - bounds.getWidth() * s) * 0.5f,
-                                                                     ((float) h - bounds.getHeight() * s) * 0.5f));
+                                                                    ((float) h - bounds.getHeight() * s) * 0.5f));
         return;
     }
     if (m_Owner.m_Caption.isNotEmpty())

@@ -30,7 +30,8 @@ int PropertyInt(const juce::Component& c, const juce::Identifier& name, int miss
 KTitleBar::KTitleBar(int helpId)
     : ShadowedComponent(true, juce::String()),
       m_OpenCloseButton(KLayoutManager::MT_ThirdOfHeight, ImageResources::IMG_ChevronOpen,
-                        ImageResources::IMG_ChevronClosed, CPID_WidgetOptionalButton_Fg, CPID_WidgetOptionalButton_Fg, 0),
+                        ImageResources::IMG_ChevronClosed, CPID_WidgetOptionalButton_Fg, CPID_WidgetOptionalButton_Fg,
+                        0),
       m_TextColourIds { CPID_StackableList_TitleBar_Fg, CPID_StackableList_TitleBar_AltFg },
       m_BackgroundColourIds { CPID_StackableList_TitleBar_Bkg, CPID_StackableList_TitleBar_AltBkg },
       m_HelpHandler(this, helpId)
@@ -57,17 +58,17 @@ void KTitleBar::_AddButton(int buttonId, std::unique_ptr<KButtonBase> button)
 
 void KTitleBar::AddTextButton(int buttonId, const juce::String& text, int helpId)
 {
-    _AddButton(buttonId, std::make_unique<KTextButton>(text, CPID_WidgetOptionalButton_Fg, CPID_WidgetOptionalButton_Bkg,
-                                                       CPID_WidgetOptionalButton_Down_Fg,
+    _AddButton(buttonId, std::make_unique<KTextButton>(text, CPID_WidgetOptionalButton_Fg,
+                                                       CPID_WidgetOptionalButton_Bkg, CPID_WidgetOptionalButton_Down_Fg,
                                                        CPID_WidgetOptionalButton_Down_Bkg, helpId, false));
 }
 
 void KTitleBar::AddOnOffButton(int buttonId, const juce::String& label, const juce::String& onText,
                                const juce::String& offText, int helpId)
 {
-    _AddButton(buttonId, std::make_unique<KOnOffButton>(label, onText, offText,
-                                                        CPID_StackableList_OptionalButton_Label_Fg,
-                                                        CPID_StackableList_OptionalButton_Label_Bkg, helpId));
+    _AddButton(buttonId,
+               std::make_unique<KOnOffButton>(label, onText, offText, CPID_StackableList_OptionalButton_Label_Fg,
+                                              CPID_StackableList_OptionalButton_Label_Bkg, helpId));
 }
 
 void KTitleBar::AddFloatingText(const juce::String& text)
@@ -152,7 +153,7 @@ void KTitleBar::resized()
 
     for (auto* button : m_Buttons)
     {
-        if (!button->isVisible())
+        if (! button->isVisible())
             continue;
         const int bh = juce::jmin(h, kMaxButtonHeight);
         if (m_FixedButtonWidth > 0)

@@ -47,7 +47,7 @@ void RadioButtons::paint(juce::Graphics& g)
     if (m_BackgroundColourId < 0)
         return;
     juce::Colour colour = findColour(m_BackgroundColourId);
-    if (!isEnabled())
+    if (! isEnabled())
         colour = colour.darker(0.4f);
     else if (hasKeyboardFocus(true))
         colour = colour.brighter(1.0f);

@@ -40,16 +40,9 @@ SVGButton::SVGButton(KLayoutManager::MarginType marginType, int imageId, int col
 
 SVGButton::SVGButton(KLayoutManager::MarginType marginType, int imageId, const juce::String& caption, int colourId,
                      int backgroundColourId, int toggledColourId, int toggledBackgroundColourId, int helpId)
-    : KButtonBase(false, juce::String()),
-      m_ImageId(imageId),
-      m_ToggledImageId(-1),
-      m_Caption(caption),
-      m_ColourId(colourId),
-      m_BackgroundColourId(backgroundColourId),
-      m_ToggledColourId(toggledColourId),
-      m_ToggledBackgroundColourId(toggledBackgroundColourId),
-      m_MarginType(marginType),
-      m_HelpHandler(this, helpId),
+    : KButtonBase(false, juce::String()), m_ImageId(imageId), m_ToggledImageId(-1), m_Caption(caption),
+      m_ColourId(colourId), m_BackgroundColourId(backgroundColourId), m_ToggledColourId(toggledColourId),
+      m_ToggledBackgroundColourId(toggledBackgroundColourId), m_MarginType(marginType), m_HelpHandler(this, helpId),
       m_Button(*this)
 {
     addAndMakeVisible(m_Button);
@@ -57,16 +50,9 @@ SVGButton::SVGButton(KLayoutManager::MarginType marginType, int imageId, const j
 
 SVGButton::SVGButton(KLayoutManager::MarginType marginType, int imageId, int toggledImageId, int colourId,
                      int toggledColourId, int helpId)
-    : KButtonBase(false, juce::String()),
-      m_ImageId(imageId),
-      m_ToggledImageId(toggledImageId),
-      m_ColourId(colourId),
-      m_BackgroundColourId(-1),
-      m_ToggledColourId(toggledColourId),
-      m_ToggledBackgroundColourId(-1),
-      m_MarginType(marginType),
-      m_HelpHandler(this, helpId),
-      m_Button(*this)
+    : KButtonBase(false, juce::String()), m_ImageId(imageId), m_ToggledImageId(toggledImageId), m_ColourId(colourId),
+      m_BackgroundColourId(-1), m_ToggledColourId(toggledColourId), m_ToggledBackgroundColourId(-1),
+      m_MarginType(marginType), m_HelpHandler(this, helpId), m_Button(*this)
 {
     addAndMakeVisible(m_Button);
 }
@@ -200,7 +186,7 @@ void SVGButton::MyButton::buttonStateChanged()
     if (m_Picture == nullptr)
         return;
     const bool on = getToggleState();
-    m_Picture->setVisible(!on);
+    m_Picture->setVisible(! on);
     if (m_ToggledPicture != nullptr)
         m_ToggledPicture->setVisible(on);
 }
@@ -230,7 +216,7 @@ void SVGButton::MyButton::_RebuildDrawables()
 juce::Colour SVGButton::MyButton::_StateColour(int colourId)
 {
     juce::Colour colour = findColour(colourId);
-    if (!isEnabled())
+    if (! isEnabled())
         colour = colour.darker(0.4f);
     else if (hasKeyboardFocus(true))
         colour = colour.brighter(1.0f);
@@ -294,7 +280,7 @@ void SVGButton::MyButton::paintButton(juce::Graphics& g, bool, bool)
     if (m_Owner.m_ToggledImageId < 0 && backgroundId >= 0)
     {
         juce::Colour background = findColour(backgroundId);
-        if (!isEnabled())
+        if (! isEnabled())
             background = background.darker(0.4f);
         g.fillAll(background);
         if (hasKeyboardFocus(false))

@@ -20,8 +20,8 @@ public:
     SVGButton(KLayoutManager::MarginType marginType, int imageId, const juce::String& caption, int colourId,
               int backgroundColourId, int toggledColourId, int toggledBackgroundColourId, int helpId);
     /** Two pictures, one per state, without caption and background. */
-    SVGButton(KLayoutManager::MarginType marginType, int imageId, int toggledImageId, int colourId,
-              int toggledColourId, int helpId);
+    SVGButton(KLayoutManager::MarginType marginType, int imageId, int toggledImageId, int colourId, int toggledColourId,
+              int helpId);
     ~SVGButton() override;
 
     bool getToggleState() const override;

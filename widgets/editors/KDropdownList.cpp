@@ -37,7 +37,7 @@ bool SameTree(const KDropdownListItemCollection& a, const KDropdownListItemColle
     {
         const KDropdownListItem* left = a.getObjectPointerUnchecked(i);
         const KDropdownListItem* right = b.getObjectPointerUnchecked(i);
-        if (left == nullptr || right == nullptr ? left != right : !left->Equals(right))
+        if (left == nullptr || right == nullptr ? left != right : ! left->Equals(right))
             return false;
     }
     return true;
@@ -45,13 +45,10 @@ bool SameTree(const KDropdownListItemCollection& a, const KDropdownListItemColle
 } // namespace
 
 //==============================================================================
-KDropdownList::KDropdownList(EditionCallback* callback, EditionCallbackSource* source, bool allowNone,
-                             bool showIcon, const juce::String& caption, int captionColour, int helpId, int)
-    : captionColourID(captionColour),
-      textColourID(CPID_WidgetContent_Fg),
-      backgroundColourID(CPID_Transparent),
-      combo(*this, allowNone),
-      helpHandler(this, helpId)
+KDropdownList::KDropdownList(EditionCallback* callback, EditionCallbackSource* source, bool allowNone, bool showIcon,
+                             const juce::String& caption, int captionColour, int helpId, int)
+    : captionColourID(captionColour), textColourID(CPID_WidgetContent_Fg), backgroundColourID(CPID_Transparent),
+      combo(*this, allowNone), helpHandler(this, helpId)
 {
     editionCaller.m_Callback = callback;
     editionCaller.m_Source = source != nullptr ? source : this;
@@ -184,7 +181,7 @@ void KDropdownList::MyCombobox::_SetupMenu(juce::PopupMenu& menu,
 {
     for (auto* item : items)
     {
-        if (item == nullptr || !item->visible)
+        if (item == nullptr || ! item->visible)
             continue;
 
         juce::ReferenceCountedObjectPtr<MenuItemComponent> entry = new MenuItemComponent();
@@ -294,8 +291,9 @@ void KDropdownList::MyCombobox::RefreshColour()
         innerComboBox.setColour(juce::ComboBox::textColourId, DefaultColour(owner->textColourID));
         // Keep the background as it is now (the pressed colour while the menu is open), but not the quiet
         // background of an earlier selection.
-        const juce::Colour background = m_QuietColoursShown ? DefaultColour(juce::ComboBox::backgroundColourId)
-                                                            : innerComboBox.findColour(juce::ComboBox::backgroundColourId);
+        const juce::Colour background = m_QuietColoursShown
+                                            ? DefaultColour(juce::ComboBox::backgroundColourId)
+                                            : innerComboBox.findColour(juce::ComboBox::backgroundColourId);
         innerComboBox.setColour(juce::ComboBox::backgroundColourId, background);
         m_QuietColoursShown = false;
     }
@@ -305,7 +303,7 @@ void KDropdownList::MyCombobox::RefreshColour()
 void KDropdownList::MyCombobox::_UpdateOutline()
 {
     juce::Colour outline = owner->defaultOutlineColour;
-    if (owner->isEnabled() && noneSelected && !allowNone)
+    if (owner->isEnabled() && noneSelected && ! allowNone)
         outline = owner->getLookAndFeel().findColour(CPID_Error);
     innerComboBox.setColour(juce::ComboBox::outlineColourId, outline);
     innerComboBox.repaint();
@@ -375,7 +373,10 @@ void KDropdownList::MyCombobox::resized()
 }
 
 //==============================================================================
-KDropdownList::MyCombobox::HackedComboBox::HackedComboBox(MyCombobox& combo) : juce::ComboBox(juce::String()), owner(&combo) {}
+KDropdownList::MyCombobox::HackedComboBox::HackedComboBox(MyCombobox& combo)
+    : juce::ComboBox(juce::String()), owner(&combo)
+{
+}
 
 void KDropdownList::MyCombobox::HackedComboBox::showPopup()
 {
@@ -402,12 +403,12 @@ void KDropdownList::MyCombobox::HackedComboBox::showPopup()
     if (combo.collection != nullptr)
         combo._SetupMenu(menu, *combo.collection);
 
-    menu.showMenuAsync(juce::PopupMenu::Options()
-                           .withTargetComponent(&combo)
-                           .withMinimumWidth(combo.getWidth())
-                           .withStandardItemHeight(kMenuItemHeight),
-                       juce::ModalCallbackFunction::forComponent(&MyCombobox::KDropdownListPopupMenuFinishedCallback,
-                                                                 &combo));
+    menu.showMenuAsync(
+        juce::PopupMenu::Options()
+            .withTargetComponent(&combo)
+            .withMinimumWidth(combo.getWidth())
+            .withStandardItemHeight(kMenuItemHeight),
+        juce::ModalCallbackFunction::forComponent(&MyCombobox::KDropdownListPopupMenuFinishedCallback, &combo));
 }
 
 //==============================================================================
@@ -417,7 +418,7 @@ KDropdownList::MyCombobox::MenuItemComponent::~MenuItemComponent() = default;
 
 void KDropdownList::MyCombobox::MenuItemComponent::mouseDown(const juce::MouseEvent&)
 {
-    if (!isEnabled())
+    if (! isEnabled())
         return;
 
     // A group entry only opens its children: pressing it closes the menu as a dismissal, so the selection
@@ -440,7 +441,7 @@ void KDropdownList::MyCombobox::MenuItemComponent::paint(juce::Graphics& g)
     if (quietMode)
     {
         base = findColour(CPID_QuietMode_Fg);
-        if (!isSelection)
+        if (! isSelection)
             base = base.darker(0.4f);
         fill = findColour(CPID_QuietMode_Bkg);
     }
@@ -450,16 +451,14 @@ void KDropdownList::MyCombobox::MenuItemComponent::paint(juce::Graphics& g)
         fill = findColour(CPID_Combobox_Menu_Bkg);
     }
 
-    const juce::Colour ink = !isEnabled()         ? base.darker(0.4f)
-                             : isItemHighlighted() ? base.brighter(1.0f)
-                                                   : base;
+    const juce::Colour ink = ! isEnabled() ? base.darker(0.4f) : isItemHighlighted() ? base.brighter(1.0f) : base;
     g.fillAll(fill);
 
     if (imageOnly)
     {
         if (image != nullptr)
         {
-            if (!isItemHighlighted() && imageID != 0)
+            if (! isItemHighlighted() && imageID != 0)
                 image->replaceColour(ink);
             if (auto* drawable = image->GetDrawable())
             {
@@ -468,8 +467,7 @@ void KDropdownList::MyCombobox::MenuItemComponent::paint(juce::Graphics& g)
                                                   (float) juce::jmax(juce::jmax(w - 4, 0) - 2 * m, 0),
                                                   (float) juce::jmax(h - 4, 0));
                 g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
-                drawable->drawWithin(g, area, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid,
-                                     1.0f);
+                drawable->drawWithin(g, area, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
             }
         }
     }
@@ -479,8 +477,7 @@ void KDropdownList::MyCombobox::MenuItemComponent::paint(juce::Graphics& g)
         g.setColour(ink);
         g.setFont(getLookAndFeel().getPopupMenuFont());
         const int lines = 1 + shown.length() - shown.removeCharacters("\n").length();
-        g.drawFittedText(shown, juce::Rectangle<int>(7, 0, w - 14, h), juce::Justification::centredLeft, lines,
-                         1.0f);
+        g.drawFittedText(shown, juce::Rectangle<int>(7, 0, w - 14, h), juce::Justification::centredLeft, lines, 1.0f);
     }
 
     if (hasSubMenu)

@@ -32,7 +32,8 @@ bool IsEditingKey(const juce::KeyPress& key)
     const juce::juce_wchar c = key.getTextCharacter();
     const int code = key.getKeyCode();
     return key.getModifiers().isCommandDown()
-           && ((c != 0 && letters.containsChar(c)) || (code > 0 && code < 128 && letters.containsChar((juce::juce_wchar) code)));
+           && ((c != 0 && letters.containsChar(c))
+               || (code > 0 && code < 128 && letters.containsChar((juce::juce_wchar) code)));
 }
 } // namespace
 
@@ -139,7 +140,7 @@ void KIPEditor::SetSubnetMask(const KIP& mask)
 void KIPEditor::EnableAllFields()
 {
     for (auto* field : fields)
-        if (!field->isEnabled())
+        if (! field->isEnabled())
             field->setEnabled(true);
 }
 
@@ -184,7 +185,7 @@ void KIPEditor::paintOverChildren(juce::Graphics& g)
     for (auto* field : fields)
     {
         const juce::String text = field->getText();
-        if (text.isNotEmpty() && !KIP::IsValidOctet(text))
+        if (text.isNotEmpty() && ! KIP::IsValidOctet(text))
             _DrawErrorFrame(g, field->getBounds());
     }
 }

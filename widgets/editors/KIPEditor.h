@@ -54,7 +54,7 @@ public:
         juce::String textAtFocusGain;
 
     private:
-        bool _IsLocked() const { return isReadOnly() || !isEnabled(); }
+        bool _IsLocked() const { return isReadOnly() || ! isEnabled(); }
 
         JUCE_DECLARE_NON_COPYABLE(FieldEditor)
     };

@@ -34,8 +34,8 @@ void KIPEditorWithLabel::SetLabelFont(const juce::Font& font)
 
 int KIPEditorWithLabel::GetEditorWidth()
 {
-    const juce::Font font = KLayoutManager::GetDefault() != nullptr ? KLayoutManager::GetDefault()->m_FontRegular
-                                                                     : juce::Font(17.5f);
+    const juce::Font font =
+        KLayoutManager::GetDefault() != nullptr ? KLayoutManager::GetDefault()->m_FontRegular : juce::Font(17.5f);
     const int dot = (int) std::ceil(font.getStringWidthFloat("."));
     const int octet = (int) std::ceil(font.getStringWidthFloat("000 "));
     return 3 * dot + 4 * octet + 2;

@@ -20,10 +20,10 @@ juce::Font NumberFont()
 
 bool IsPassedToField(const juce::KeyPress& key)
 {
-    static const int navigationKeys[] = { juce::KeyPress::returnKey,    juce::KeyPress::escapeKey,
-                                          juce::KeyPress::deleteKey,    juce::KeyPress::backspaceKey,
-                                          juce::KeyPress::homeKey,      juce::KeyPress::endKey,
-                                          juce::KeyPress::leftKey,      juce::KeyPress::rightKey };
+    static const int navigationKeys[] = { juce::KeyPress::returnKey, juce::KeyPress::escapeKey,
+                                          juce::KeyPress::deleteKey, juce::KeyPress::backspaceKey,
+                                          juce::KeyPress::homeKey,   juce::KeyPress::endKey,
+                                          juce::KeyPress::leftKey,   juce::KeyPress::rightKey };
     for (int code : navigationKeys)
         if (key.getKeyCode() == code)
             return true;
@@ -85,7 +85,7 @@ void KIntEditor::_Notify()
 void KIntEditor::paintOverChildren(juce::Graphics& g)
 {
     const int number = GetNumber();
-    if (!invalid && number >= minimum && number < maximum)
+    if (! invalid && number >= minimum && number < maximum)
         return;
 
     const juce::Rectangle<int> frame = editor.getBounds();
@@ -124,7 +124,7 @@ bool KIntEditor::Editor::keyPressed(const juce::KeyPress& key)
 void KIntEditor::Editor::mouseDrag(const juce::MouseEvent& e)
 {
     // Dragging steps the number instead of selecting text.
-    if (!isEnabled() || !e.mods.isAnyMouseButtonDown())
+    if (! isEnabled() || ! e.mods.isAnyMouseButtonDown())
         return;
 
     const int y = e.getPosition().y;
@@ -134,7 +134,7 @@ void KIntEditor::Editor::mouseDrag(const juce::MouseEvent& e)
 
     dragging = true;
     const int half = juce::jmax(1, h / 2);
-    const juce::int64 n = (juce::int64) m_Owner.value + (juce::int64) ((half - y) / half);
+    const juce::int64 n = (juce::int64) m_Owner.value + (juce::int64)((half - y) / half);
     const int shown = (int) juce::jlimit((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), n);
     setText(juce::String(shown), false);
     moveCaretToEnd();
@@ -143,7 +143,7 @@ void KIntEditor::Editor::mouseDrag(const juce::MouseEvent& e)
 
 void KIntEditor::Editor::mouseUp(const juce::MouseEvent&)
 {
-    if (!dragging)
+    if (! dragging)
         return;
 
     if (juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::escapeKey))

@@ -63,7 +63,7 @@ void KPinEditor::_Notify()
 
 void KPinEditor::_NotifyWhenFocusLeft()
 {
-    if (!hasKeyboardFocus(true))
+    if (! hasKeyboardFocus(true))
         _Notify();
 }
 
@@ -158,14 +158,14 @@ void KPinEditor::DigitEditor::textEditorFocusLost(juce::TextEditor&)
 
 void KPinEditor::DigitEditor::mouseDrag(const juce::MouseEvent& e)
 {
-    if (e.eventComponent != &field || !e.mods.isAnyMouseButtonDown())
+    if (e.eventComponent != &field || ! e.mods.isAnyMouseButtonDown())
         return;
     const int y = e.getPosition().y;
     const int h = field.getHeight();
     if (y >= 0 && y <= h)
         return;
 
-    if (!dragging)
+    if (! dragging)
         dragStart = KIntEditor::ParseLeadingInteger(field.getText());
     dragging = true;
     const int half = juce::jmax(1, h / 2);
@@ -177,7 +177,7 @@ void KPinEditor::DigitEditor::mouseDrag(const juce::MouseEvent& e)
 
 void KPinEditor::DigitEditor::mouseUp(const juce::MouseEvent&)
 {
-    if (!dragging)
+    if (! dragging)
         return;
     owner._Notify();
     dragging = false;

@@ -16,11 +16,8 @@ juce::Font UnitFont()
 KSlider::KSlider(EditionCallback* callback, EditionCallbackSource* source, const juce::String& caption,
                  const juce::String& unit, int minimum, int midpoint, int maximum, int defaultValue, int helpId,
                  int backgroundColour)
-    : captionLabel(caption),
-      unitLabel(unit),
-      backgroundColourId(backgroundColour),
-      valueSlider(minimum, midpoint, maximum, defaultValue, this),
-      helpHandler(this, helpId)
+    : captionLabel(caption), unitLabel(unit), backgroundColourId(backgroundColour),
+      valueSlider(minimum, midpoint, maximum, defaultValue, this), helpHandler(this, helpId)
 {
     editionCaller.m_Callback = callback;
     editionCaller.m_Source = source != nullptr ? source : this;
@@ -69,7 +66,7 @@ void KSlider::sliderDragStarted(juce::Slider*)
 void KSlider::sliderValueChanged(juce::Slider*)
 {
     valueChanged = true;
-    if (!dragging)
+    if (! dragging)
         editionCaller.Notify();
 }
 

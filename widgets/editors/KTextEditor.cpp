@@ -20,8 +20,8 @@ const int kStateColours[4][4] = {
       CPID_TextEditor_Selected_Highlight_Fg },
     { CPID_TextEditor_Alt_Bkg, CPID_TextEditor_Alt_Fg, CPID_TextEditor_Alt_Highlight_Bkg,
       CPID_TextEditor_Alt_Highlight_Fg },
-    { CPID_TextEditor_Alt_Selected_Bkg, CPID_TextEditor_Alt_Selected_Fg,
-      CPID_TextEditor_Alt_Selected_Highlight_Bkg, CPID_TextEditor_Alt_Selected_Highlight_Fg },
+    { CPID_TextEditor_Alt_Selected_Bkg, CPID_TextEditor_Alt_Selected_Fg, CPID_TextEditor_Alt_Selected_Highlight_Bkg,
+      CPID_TextEditor_Alt_Selected_Highlight_Fg },
 };
 
 juce::Font TextFieldFont()
@@ -151,7 +151,7 @@ void KTextEditor::CalcSize(float& width, float& height) const
 
 void KTextEditor::AsyncGrabKeyboardFocus()
 {
-    if (!isShowing() || hasKeyboardFocus(true))
+    if (! isShowing() || hasKeyboardFocus(true))
         return;
     juce::MessageManager::callAsync([editor = juce::Component::SafePointer<KTextEditor>(this)] {
         if (editor != nullptr && editor->isShowing())
@@ -199,9 +199,9 @@ void KTextEditor::resized()
     if (displayKind == DT_OneLineWithDot)
     {
         padRect = juce::Rectangle<int>(field.getX() - kDotPad, field.getY(), kDotPad, field.getHeight()).toFloat();
-        frameRect = juce::Rectangle<int>(field.getX() - kDotPad, field.getY(), field.getWidth() + kDotPad,
-                                         field.getHeight())
-                        .toFloat();
+        frameRect =
+            juce::Rectangle<int>(field.getX() - kDotPad, field.getY(), field.getWidth() + kDotPad, field.getHeight())
+                .toFloat();
     }
     else
     {
@@ -230,13 +230,13 @@ void KTextEditor::paint(juce::Graphics& g)
 
 void KTextEditor::paintOverChildren(juce::Graphics& g)
 {
-    if (!isEnabled())
+    if (! isEnabled())
         return;
 
     if (invalid || error)
         DrawErrorFrame(g, frameRect, findColour(CPID_Error));
 
-    if (hasKeyboardFocus(true) && !textField.isReadOnly() && textField.isEnabled())
+    if (hasKeyboardFocus(true) && ! textField.isReadOnly() && textField.isEnabled())
     {
         g.setColour(findColour(juce::TextEditor::focusedOutlineColourId));
         g.drawRect(frameRect, 2.0f);
@@ -289,7 +289,7 @@ KTextEditor::MyTextEditor::~MyTextEditor()
 void KTextEditor::MyTextEditor::focusGained(FocusChangeType cause)
 {
     juce::TextEditor::focusGained(cause);
-    moveCaretToEnd(!isReadOnly() && isEnabled());
+    moveCaretToEnd(! isReadOnly() && isEnabled());
     owner->repaint();
 }
 
@@ -303,7 +303,7 @@ void KTextEditor::MyTextEditor::enablementChanged()
 {
     juce::TextEditor::enablementChanged();
     ClearHighlight(*this);
-    setSelectAllWhenFocused(!isReadOnly() && isEnabled());
+    setSelectAllWhenFocused(! isReadOnly() && isEnabled());
 }
 
 void KTextEditor::MyTextEditor::returnPressed()

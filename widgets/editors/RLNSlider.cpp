@@ -17,8 +17,7 @@ juce::String ShortForm(double x)
 }
 } // namespace
 
-RLNSlider::RLNSlider(int minimumValue, int midpoint, int maximumValue, int defaultValue,
-                     juce::Slider::Listener* owner)
+RLNSlider::RLNSlider(int minimumValue, int midpoint, int maximumValue, int defaultValue, juce::Slider::Listener* owner)
     : minimum(minimumValue), maximum(maximumValue), ownerListener(owner)
 {
     slider.setRange((double) minimum, (double) maximum, 1.0);

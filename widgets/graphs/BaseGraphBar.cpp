@@ -74,8 +74,7 @@ void BaseGraphBar::RefreshView()
     const auto visible = m_ScrollBar.getCurrentRange();
     const double grow = (m_Zoom * total.getLength() - visible.getLength()) / 2.0;
     const double start = visible.getStart() - grow;
-    m_ScrollBar.setCurrentRange(start, juce::jmax(visible.getEnd() + grow, start) - start,
-                                juce::dontSendNotification);
+    m_ScrollBar.setCurrentRange(start, juce::jmax(visible.getEnd() + grow, start) - start, juce::dontSendNotification);
     m_ViewRange = m_ScrollBar.getCurrentRange();
 
     m_Labels.clear();

@@ -123,7 +123,7 @@ void Basegraph::_RebuildPaths(juce::Range<double> view)
         m_MaximumLabels.set(k, GraphLabelFormater::FormatValue(maximum, format));
         m_VerticalScales.set(k, _VerticalScale(k));
     }
-    if (m_SelectedSeries < 0 && !m_SeriesIndexes.isEmpty())
+    if (m_SelectedSeries < 0 && ! m_SeriesIndexes.isEmpty())
         m_SelectedSeries = 0;
 }
 
@@ -171,10 +171,10 @@ void Basegraph::paint(juce::Graphics& g)
         // The scale labels sit centred on the plot's top and bottom edges.
         const int m = static_cast<int>(font.getAscent() / 2.0f);
         g.setColour(m_Colours[m_SelectedSeries]);
-        g.drawText(m_MaximumLabels[m_SelectedSeries], m_LabelColumn.translated(0, -m),
-                   juce::Justification::topLeft, true);
-        g.drawText(m_MinimumLabels[m_SelectedSeries], m_LabelColumn.translated(0, m),
-                   juce::Justification::bottomLeft, true);
+        g.drawText(m_MaximumLabels[m_SelectedSeries], m_LabelColumn.translated(0, -m), juce::Justification::topLeft,
+                   true);
+        g.drawText(m_MinimumLabels[m_SelectedSeries], m_LabelColumn.translated(0, m), juce::Justification::bottomLeft,
+                   true);
     }
 
     if (m_pBar != nullptr)
@@ -194,7 +194,7 @@ void Basegraph::paint(juce::Graphics& g)
         else
         {
             const auto& times = m_pDataSet->GetTimes_ToBeLocked();
-            if (!times.isEmpty())
+            if (! times.isEmpty())
                 window = { times.getFirst(), times.getLast() };
         }
     }
@@ -208,8 +208,7 @@ void Basegraph::paint(juce::Graphics& g)
         for (int k = 0; k < m_Paths.size(); ++k)
         {
             const float vs = m_VerticalScales[k];
-            const juce::AffineTransform transform(hs, 0.0f, dx, 0.0f, vs,
-                                                  m_PlotArea.getBottom() + m_Minimums[k] * vs);
+            const juce::AffineTransform transform(hs, 0.0f, dx, 0.0f, vs, m_PlotArea.getBottom() + m_Minimums[k] * vs);
             g.setColour(m_Colours[k]);
             g.strokePath(*m_Paths.getUnchecked(k), juce::PathStrokeType(1.0f), transform);
         }
@@ -217,8 +216,7 @@ void Basegraph::paint(juce::Graphics& g)
 
     if (m_Hover)
     {
-        const auto hoverX =
-            static_cast<int>((m_HoverTime - window.getStart()) * m_HorizontalScale + m_PlotArea.getX());
+        const auto hoverX = static_cast<int>((m_HoverTime - window.getStart()) * m_HorizontalScale + m_PlotArea.getX());
         g.setColour(juce::Colours::white);
         g.fillRect(hoverX, m_PlotArea.getY(), 1, m_PlotArea.getHeight());
         g.setColour(m_Colours[m_SelectedSeries]);
@@ -247,8 +245,8 @@ void Basegraph::mouseMove(const juce::MouseEvent& e)
     if (m_Hover)
     {
         const auto view = m_pBar->GetViewRange();
-        m_HoverTime = view.getStart()
-                      + (e.x - m_pBar->GetLeftMargin()) * view.getLength() / m_pBar->GetAxisArea().getWidth();
+        m_HoverTime =
+            view.getStart() + (e.x - m_pBar->GetLeftMargin()) * view.getLength() / m_pBar->GetAxisArea().getWidth();
         const auto it = m_pDataSet->GetIteratorAtPosition(m_SeriesIndexes[m_SelectedSeries], m_HoverTime);
         m_HoverValue = it.m_Value;
         m_HoverText = it.GetValueString();

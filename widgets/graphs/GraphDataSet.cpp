@@ -67,7 +67,7 @@ GraphDataSetIterator GraphDataSet::GetIteratorAtPosition(int series, double time
 {
     GraphDataSetIterator it;
     const juce::ScopedLock sl(m_DataLock);
-    if (!juce::isPositiveAndBelow(series, m_Series.size()))
+    if (! juce::isPositiveAndBelow(series, m_Series.size()))
         return it;
 
     // The last sample whose time is not after `time`; times increase.

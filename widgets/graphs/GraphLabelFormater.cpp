@@ -30,7 +30,7 @@ juce::String GraphLabelFormater::FormatValue(float value, GraphLabelFormat forma
     {
         case GLF_Bytes:
         {
-            if (!(value >= 1024.0f))
+            if (! (value >= 1024.0f))
                 return juce::String(Truncate(value)) + "b";
             double scaled = value;
             int divisions = 0;
@@ -44,7 +44,9 @@ juce::String GraphLabelFormater::FormatValue(float value, GraphLabelFormat forma
         case GLF_Volts: return FormatMilliOrUnit(value, "mV", "V");
         case GLF_Amperes: return FormatMilliOrUnit(value, "mA", "A");
         case GLF_DegreesCelsius:
-            return juce::String(static_cast<double>(value), 1) + juce::String::fromUTF8("\xc2\xb0" "C");
+            return juce::String(static_cast<double>(value), 1)
+                   + juce::String::fromUTF8("\xc2\xb0"
+                                            "C");
         case GLF_Number:
         default: return juce::String(static_cast<double>(value));
     }

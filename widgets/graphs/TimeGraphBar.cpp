@@ -23,8 +23,8 @@ juce::String TimeGraphBar::FormatTick(int seconds)
     return seconds == 0 ? text : "-" + text;
 }
 
-void TimeGraphBar::RebuildAxis(int axisX, int axisWidth, juce::Range<double> view, double latest,
-                               double pixelsPerMs, juce::StringArray& labels, juce::Array<int>& positions)
+void TimeGraphBar::RebuildAxis(int axisX, int axisWidth, juce::Range<double> view, double latest, double pixelsPerMs,
+                               juce::StringArray& labels, juce::Array<int>& positions)
 {
     int interval = kLongestInterval;
     for (int candidate : kTickIntervals)

@@ -8,7 +8,7 @@ void ValueTimeGraph::RebuildPath(juce::Path* path, float& minimum, float& maximu
         return;
 
     auto it = dataSet->GetIteratorAtPosition(series, view.getStart());
-    if (!it.MoveNext(step, view.getEnd()))
+    if (! it.MoveNext(step, view.getEnd()))
         return;
 
     const double origin = view.getStart();

@@ -240,7 +240,8 @@ void KGrid::Content::paint(juce::Graphics& g)
                 continue;
             if (auto* cell = slot->cell.get())
             {
-                g.setColour(findColour((i + j) % 2 == 0 ? CPID_WidgetOptionContent_Bkg0 : CPID_WidgetOptionContent_Bkg1));
+                g.setColour(
+                    findColour((i + j) % 2 == 0 ? CPID_WidgetOptionContent_Bkg0 : CPID_WidgetOptionContent_Bkg1));
                 g.fillRect(cell->getBounds());
             }
         }
@@ -256,7 +257,8 @@ void KGrid::Content::paintOverChildren(juce::Graphics& g)
         for (int j = 0; j < first.size() - 1; ++j)
             if (CellContainer* slot = first[j])
                 if (auto* cell = slot->cell.get())
-                    g.fillRect(juce::Rectangle<float>((float) cell->getRight() - 0.5f, 0.0f, 2.0f, (float) getHeight()));
+                    g.fillRect(
+                        juce::Rectangle<float>((float) cell->getRight() - 0.5f, 0.0f, 2.0f, (float) getHeight()));
     }
     for (auto* row : rows)
     {

@@ -37,7 +37,7 @@ void KSDPEditorGridCell::_Notify()
 
 void KSDPEditorGridCell::paintOverChildren(juce::Graphics& g)
 {
-    if (!invalid && !editor.isEmpty())
+    if (! invalid && ! editor.isEmpty())
         return;
 
     const juce::Rectangle<int> frame = editor.getBounds();

@@ -48,4 +48,3 @@ int KSliderGridCell::GetExpectedHeight(int)
 }
 
 void KSliderGridCell::SetSelected(bool) {}
-

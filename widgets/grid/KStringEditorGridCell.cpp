@@ -96,7 +96,7 @@ void KStringEditorGridCell::_Commit()
 
 void KStringEditorGridCell::paintOverChildren(juce::Graphics& g)
 {
-    if (invalid || (!allowEmpty && editor.isEmpty()))
+    if (invalid || (! allowEmpty && editor.isEmpty()))
         DrawErrorFrame(g, editor.getBounds(), findColour(CPID_Error));
 }
 

@@ -13,7 +13,7 @@ MultiColumnFlatListGridCell::MultiColumnFlatListGridCell(EditionCallback* callba
 
 int MultiColumnFlatListGridCell::GetExpectedHeight(int)
 {
-    if (!m_List.HasItems())
+    if (! m_List.HasItems())
         return 0;
     // One row per two items, rounded up, so that an odd last item is not cut off.
     return kRowHeight * ((m_List.GetNumItems() + 1) / 2);

@@ -30,7 +30,7 @@ HelpDataFile::BlobReader::BlobReader(juce::InputStream& stream, int kind, juce::
 
 bool HelpDataFile::BlobReader::_ReadRaw(void* destination, int count)
 {
-    if (!m_Stream->setPosition(m_Position))
+    if (! m_Stream->setPosition(m_Position))
     {
         m_Short = true;
         return false;
@@ -88,7 +88,7 @@ int HelpDataFile::BlobReader::ReadBytes(void* destination, int count)
 {
     if (count <= 0)
         return 0;
-    if (!m_Stream->setPosition(m_Position))
+    if (! m_Stream->setPosition(m_Position))
     {
         m_Short = true;
         return 0;
@@ -137,7 +137,7 @@ void HelpDataFile::load(const juce::File& file)
         }
     }
 
-    if (!valid)
+    if (! valid)
         _ReportFailure();
     sendChangeMessage();
 }
@@ -177,7 +177,9 @@ bool HelpDataFile::_ReadBlob(juce::InputStream& stream)
                 break;
             }
             case Chunk_HelpItems: valid = _ReadHelpItems(stream, dataStart, dataEnd) && valid; break;
-            case Chunk_OverlayDescriptions: valid = _ReadOverlayDescriptions(stream, dataStart, dataEnd) && valid; break;
+            case Chunk_OverlayDescriptions:
+                valid = _ReadOverlayDescriptions(stream, dataStart, dataEnd) && valid;
+                break;
             case Chunk_Images: valid = _ReadImages(stream, dataStart, dataEnd) && valid; break;
             default: valid = false; break; // an unknown chunk: reported, the walk goes on
         }
@@ -204,7 +206,7 @@ bool HelpDataFile::_ForEachRecord(juce::InputStream& stream, juce::int64 start, 
         if (header.IsShort() || length < 0 || dataStart + length > end)
             return false;
         BlobReader record(stream, type, dataStart, dataStart + length);
-        if (!handler(type, record))
+        if (! handler(type, record))
             return false;
         position = dataStart + length;
     }
@@ -213,8 +215,7 @@ bool HelpDataFile::_ForEachRecord(juce::InputStream& stream, juce::int64 start, 
 
 bool HelpDataFile::_ReadHelpItems(juce::InputStream& stream, juce::int64 start, juce::int64 end)
 {
-    return _ForEachRecord(stream, start, end, [this](int type, BlobReader& record)
-    {
+    return _ForEachRecord(stream, start, end, [this](int type, BlobReader& record) {
         if (type != Record_HelpItem)
             return true;
         HelpItem::Ptr item = new HelpItem();
@@ -242,8 +243,7 @@ bool HelpDataFile::_ReadHelpItems(juce::InputStream& stream, juce::int64 start, 
 
 bool HelpDataFile::_ReadOverlayDescriptions(juce::InputStream& stream, juce::int64 start, juce::int64 end)
 {
-    return _ForEachRecord(stream, start, end, [this](int type, BlobReader& record)
-    {
+    return _ForEachRecord(stream, start, end, [this](int type, BlobReader& record) {
         if (type != Record_OverlayDescription)
             return true;
         OverlayDescriptionItem::Ptr item = new OverlayDescriptionItem();
@@ -261,8 +261,7 @@ bool HelpDataFile::_ReadOverlayDescriptions(juce::InputStream& stream, juce::int
 
 bool HelpDataFile::_ReadImages(juce::InputStream& stream, juce::int64 start, juce::int64 end)
 {
-    return _ForEachRecord(stream, start, end, [this](int type, BlobReader& record)
-    {
+    return _ForEachRecord(stream, start, end, [this](int type, BlobReader& record) {
         const int imageId = record.ReadInt();
         if (m_ImageInfo.contains(imageId))
             return true; // the first record of an id wins
@@ -300,18 +299,18 @@ void HelpDataFile::_ReportFailure()
         FailureReporter()(m_SourceFile);
         return;
     }
-    juce::AlertWindow::showAsync(juce::MessageBoxOptions()
-                                     .withIconType(juce::MessageBoxIconType::WarningIcon)
-                                     .withTitle(juce::translate("Error"))
-                                     .withMessage(juce::translate("Failed to load the file ")
-                                                  + m_SourceFile.getFullPathName())
-                                     .withButton(juce::translate("OK")),
-                                 nullptr);
+    juce::AlertWindow::showAsync(
+        juce::MessageBoxOptions()
+            .withIconType(juce::MessageBoxIconType::WarningIcon)
+            .withTitle(juce::translate("Error"))
+            .withMessage(juce::translate("Failed to load the file ") + m_SourceFile.getFullPathName())
+            .withButton(juce::translate("OK")),
+        nullptr);
 }
 
 std::unique_ptr<KDrawable> HelpDataFile::Get(const juce::String& source)
 {
-    if (!source.substring(0, 7).equalsIgnoreCase(kImagePrefix))
+    if (! source.substring(0, 7).equalsIgnoreCase(kImagePrefix))
         return nullptr;
     const int imageId = source.substring(7).getIntValue();
     if (imageId <= 0)

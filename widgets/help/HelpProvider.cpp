@@ -7,13 +7,13 @@
 
 namespace
 {
-constexpr int kEdge = 4;               // bubbles keep this far from the layer's edges
+constexpr int kEdge = 4; // bubbles keep this far from the layer's edges
 constexpr int kViewerMeasureWidth = 1200;
 constexpr int kCompactWidth = 40;
 constexpr int kCompactHeight = 30;
 constexpr int kCompactLaidOutWidth = 80;
 constexpr int kCompactLaidOutHeight = 40;
-constexpr int kParkedBelow = 104;      // parked bubbles lie this far below the usable area
+constexpr int kParkedBelow = 104; // parked bubbles lie this far below the usable area
 constexpr int kOverlapInset = 8;
 const juce::Colour kBubbleTextColour { 0xffe6e6e6 };
 const juce::Colour kBubbleOutline { 0xff8a9699 };
@@ -70,7 +70,7 @@ HelpProvider::MyBubble::MyBubble(IHTMLEditor_ResourceCache* resourceCache, HelpH
     m_FullWidth = width + 2 * m_Margin;
     m_FullHeight = height + 2 * m_Margin;
 
-    m_Viewer.setVisible(!m_Compact);
+    m_Viewer.setVisible(! m_Compact);
     if (m_Compact)
         setSize(kCompactWidth, kCompactHeight);
     else
@@ -158,8 +158,7 @@ void HelpProvider::MyBubble::paint(juce::Graphics& g)
     if (m_Compact)
     {
         g.setColour(juce::Colours::orange);
-        g.drawText("ID:" + juce::String(m_Handler->GetHelpId()), getLocalBounds(), juce::Justification::centred,
-                   false);
+        g.drawText("ID:" + juce::String(m_Handler->GetHelpId()), getLocalBounds(), juce::Justification::centred, false);
     }
 }
 
@@ -197,7 +196,7 @@ void HelpProvider::_Register(HelpHandler* handler)
 
 void HelpProvider::_Unregister(HelpHandler* handler)
 {
-    if (!m_Handlers.contains(handler))
+    if (! m_Handlers.contains(handler))
         return;
     m_Handlers.removeFirstMatchingValue(handler);
     // A widget's mouse must not reach a layer that may go before it; another handler of the same component
@@ -242,7 +241,7 @@ void HelpProvider::mouseDown(const juce::MouseEvent& event)
 {
     if (event.mods.isPopupMenu())
         return;
-    if (!IsArmed())
+    if (! IsArmed())
         m_ChosenDepth = -1; // a new press; later deliveries of the same press keep the choice
 
     if (isVisible())
@@ -256,7 +255,7 @@ void HelpProvider::mouseDown(const juce::MouseEvent& event)
     {
         auto* handler = m_Handlers.getUnchecked(i);
         auto* component = handler->GetComponent();
-        if (handler->GetHelpId() <= 0 || component == nullptr || !component->isShowing())
+        if (handler->GetHelpId() <= 0 || component == nullptr || ! component->isShowing())
             continue;
 
         bool reached = false;
@@ -274,7 +273,7 @@ void HelpProvider::mouseDown(const juce::MouseEvent& event)
                 break;
             }
         }
-        if (!reached || blocked)
+        if (! reached || blocked)
             continue;
 
         const int depth = AncestorCount(component);
@@ -317,7 +316,7 @@ void HelpProvider::sharedTimerCallback()
 
 void HelpProvider::_ShowHelpBubble()
 {
-    if (m_HelpFile == nullptr || !juce::isPositiveAndBelow(m_ChosenHandler, m_Handlers.size()))
+    if (m_HelpFile == nullptr || ! juce::isPositiveAndBelow(m_ChosenHandler, m_Handlers.size()))
         return;
     _DeleteBubbles();
     auto* handler = m_Handlers.getUnchecked(m_ChosenHandler);
@@ -352,8 +351,8 @@ void HelpProvider::_ShowOverlay(int overlayId)
         for (auto* handler : m_Handlers)
         {
             auto* component = handler->GetComponent();
-            if (handler->GetHelpId() != helpId || component == nullptr || !component->isShowing()
-                || component->getParentComponent() == nullptr || !LiesInsideEveryAncestor(*component))
+            if (handler->GetHelpId() != helpId || component == nullptr || ! component->isShowing()
+                || component->getParentComponent() == nullptr || ! LiesInsideEveryAncestor(*component))
                 continue;
             auto item = m_HelpFile->FindHelpItem(helpId);
             if (item != nullptr && item->overlayText.isNotEmpty())
@@ -376,8 +375,7 @@ void HelpProvider::ShowIDsOverlay(juce::Component* component)
 
     juce::WeakReference<HelpProvider> weakLayer(layer);
     juce::Component::SafePointer<juce::Component> safeComponent(component);
-    juce::MessageManager::callAsync([weakLayer, safeComponent]
-    {
+    juce::MessageManager::callAsync([weakLayer, safeComponent] {
         if (auto* target = weakLayer.get(); target != nullptr && safeComponent != nullptr)
             target->_ShowIDs(safeComponent.getComponent());
     });
@@ -391,16 +389,16 @@ void HelpProvider::_ShowIDs(juce::Component* root)
     for (auto* handler : m_Handlers)
     {
         auto* component = handler->GetComponent();
-        if (handler->GetHelpId() == -1 || component == nullptr || !component->isShowing()
-            || !root->isParentOf(component))
+        if (handler->GetHelpId() == -1 || component == nullptr || ! component->isShowing()
+            || ! root->isParentOf(component))
             continue;
         auto* parent = component->getParentComponent();
         if (parent == nullptr || component->getX() < 0 || component->getY() < 0
             || component->getRight() > parent->getWidth() || component->getBottom() > parent->getHeight())
             continue;
         auto item = m_HelpFile->FindHelpItem(handler->GetHelpId());
-        const juce::String text = item != nullptr && item->bubbleText.isNotEmpty() ? item->bubbleText
-                                                                                     : juce::String(kMissingText);
+        const juce::String text =
+            item != nullptr && item->bubbleText.isNotEmpty() ? item->bubbleText : juce::String(kMissingText);
         _AddBubble(handler, text, true);
     }
     resized();
@@ -433,7 +431,7 @@ void HelpProvider::_Hide()
 
 void HelpProvider::_ShowLayer()
 {
-    if (!(isVisible() && getAlpha() >= 1.0f))
+    if (! (isVisible() && getAlpha() >= 1.0f))
     {
         setAlpha(0.0f);
         setVisible(true);
@@ -482,7 +480,7 @@ void HelpProvider::resized()
 
         int w = bubble->m_Compact ? kCompactLaidOutWidth : bubble->m_FullWidth;
         int h = bubble->m_Compact ? kCompactLaidOutHeight : bubble->m_FullHeight;
-        bubble->m_Viewer.setVisible(!bubble->m_Compact);
+        bubble->m_Viewer.setVisible(! bubble->m_Compact);
 
         const int below = top + h0 + bubble->m_Gap;
         int y = below;
@@ -535,13 +533,12 @@ void HelpProvider::resized()
             auto* a = m_Bubbles.getUnchecked(k);
             const auto rb = b->getBounds();
             const auto ra = a->getBounds();
-            auto shrunk = [](juce::Rectangle<int> r)
-            {
+            auto shrunk = [](juce::Rectangle<int> r) {
                 return juce::Rectangle<int>(r.getX() + kOverlapInset, r.getY() + kOverlapInset,
                                             juce::jmax(0, r.getWidth() - 2 * kOverlapInset),
                                             juce::jmax(0, r.getHeight() - 2 * kOverlapInset));
             };
-            if (!shrunk(rb).intersects(shrunk(ra)))
+            if (! shrunk(rb).intersects(shrunk(ra)))
                 continue;
 
             if (rb.getX() < ra.getX())
@@ -554,7 +551,8 @@ void HelpProvider::resized()
             if (bubbleB == nullptr || bubbleB->m_Handler == nullptr || bubbleB->m_Handler->GetComponent() == nullptr)
                 continue;
             const int n = ra.getRight() - kOverlapInset;
-            const int limit = _WidgetArea(*bubbleB->m_Handler).getRight() - (2 * bubbleB->m_ArrowHalfWidth + bubbleB->m_Margin);
+            const int limit =
+                _WidgetArea(*bubbleB->m_Handler).getRight() - (2 * bubbleB->m_ArrowHalfWidth + bubbleB->m_Margin);
             if (n < limit)
             {
                 b->setTopLeftPosition(n, rb.getY());

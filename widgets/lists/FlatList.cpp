@@ -82,7 +82,7 @@ void FlatList::_BuildFlatList(ItemArray* items, KDropdownListItem* parent)
         item->parent = parent;
         item->depth = parent != nullptr ? parent->depth + 1 : 0;
         m_Rows.add(item);
-        if (!item->children.isEmpty())
+        if (! item->children.isEmpty())
             _BuildFlatList(&item->children, item);
     }
 }
@@ -148,7 +148,7 @@ KDropdownListItem::SelectedStatus FlatList::_UpdateGroupHeaderSelection(ItemArra
     {
         if (item == nullptr)
             continue;
-        if (!item->children.isEmpty())
+        if (! item->children.isEmpty())
             item->selectedStatus = _UpdateGroupHeaderSelection(&item->children);
         all = all && item->selectedStatus == KDropdownListItem::Selected;
         anySelected = anySelected || item->selectedStatus == KDropdownListItem::Selected;
@@ -167,7 +167,7 @@ void FlatList::_FindSelectedIDs(ItemArray* items, juce::Array<int>& ids)
     {
         if (item == nullptr)
             continue;
-        if (item->selectedStatus == KDropdownListItem::Selected && !item->isHeader)
+        if (item->selectedStatus == KDropdownListItem::Selected && ! item->isHeader)
             ids.add(item->id);
         _FindSelectedIDs(&item->children, ids);
     }
@@ -219,7 +219,7 @@ void FlatList::paintListBoxItem(int row, juce::Graphics& g, int width, int heigh
 
     const BoxPicture& box = item->selectedStatus == KDropdownListItem::NotSelected ? m_EmptyBox
                             : item->selectedStatus == KDropdownListItem::Selected  ? m_TickedBox
-                                                                                  : m_PartialBox;
+                                                                                   : m_PartialBox;
     _DrawBox(g, box, 10.0f + kLevelIndent * (float) juce::jmax(item->depth, item->minIndent));
 
     const int level = juce::jmax(item->depth, item->minIndent, item->minTextIndent);
@@ -266,13 +266,11 @@ void FlatList::listBoxItemClicked(int row, const juce::MouseEvent&)
     switch (item->selectedStatus)
     {
         case KDropdownListItem::NotSelected:
-        case KDropdownListItem::PartlySelected:
-            SetSubtree(*item, KDropdownListItem::Selected);
-            break;
+        case KDropdownListItem::PartlySelected: SetSubtree(*item, KDropdownListItem::Selected); break;
         case KDropdownListItem::Selected:
         {
-            bool untick = !m_KeepOneSelected;
-            if (!untick)
+            bool untick = ! m_KeepOneSelected;
+            if (! untick)
             {
                 int tickedLeaves = 0;
                 for (auto* r : m_Rows)
@@ -284,8 +282,7 @@ void FlatList::listBoxItemClicked(int row, const juce::MouseEvent&)
                 SetSubtree(*item, KDropdownListItem::NotSelected);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 
     _UpdateGroupHeaderSelection(m_Items.get());

@@ -137,8 +137,9 @@ void MultiColumnFlatList::_PaintItem(int index, juce::Graphics& g, int x, int y,
     if (box.drawable != nullptr && box.drawable->GetDrawable() != nullptr)
         box.drawable->GetDrawable()->draw(g, 1.0f, box.fit.translated((float) x, (float) y));
 
-    const juce::String name =
-        item->configItem != nullptr ? ItemIdentity::GetDisplayName(item->configItem->GetInternalName()) : juce::String();
+    const juce::String name = item->configItem != nullptr
+                                  ? ItemIdentity::GetDisplayName(item->configItem->GetInternalName())
+                                  : juce::String();
     g.setColour(ticked ? kSelectedText : findColour(CPID_WidgetOptionContent_Fg));
     g.setFont(KLayoutManager::GetDefault() != nullptr ? KLayoutManager::GetDefault()->m_FontBold
                                                       : juce::Font(17.5f, juce::Font::bold));

@@ -49,7 +49,7 @@ void MultiColumnList::ContentComponent::UpdateSize(int width, int height)
         juce::Component* component =
             m_Model->refreshListBoxItemComponent(i, i == m_SelectedIndex, holder->component, holder->groupId);
 
-        if (holder->groupId != previousGroup && withHeaders && !(i == 0 && !m_RowOrder))
+        if (holder->groupId != previousGroup && withHeaders && ! (i == 0 && ! m_RowOrder))
         {
             if (m_RowOrder)
             {
@@ -183,11 +183,12 @@ void MultiColumnList::ContentComponent::paintOverChildren(juce::Graphics& g)
 {
     if (m_HeaderPositions.isEmpty())
         return;
-    if (!m_RowOrder)
+    if (! m_RowOrder)
     {
         g.setColour(kColumnSeparator);
         for (int column : m_HeaderPositions)
-            g.fillRect(juce::Rectangle<float>((float) (column * m_ColumnWidth) - 0.5f, 0.0f, 2.0f, (float) getHeight()));
+            g.fillRect(
+                juce::Rectangle<float>((float) (column * m_ColumnWidth) - 0.5f, 0.0f, 2.0f, (float) getHeight()));
         return;
     }
 
@@ -226,7 +227,7 @@ void MultiColumnList::resized()
 
 void MultiColumnList::paintOverChildren(juce::Graphics& g)
 {
-    if (!content.m_PlaceHolders.isEmpty())
+    if (! content.m_PlaceHolders.isEmpty())
         return;
     g.setColour(juce::Colour(0xFFFFFFFF));
     g.setFont(juce::Font(33.0f));

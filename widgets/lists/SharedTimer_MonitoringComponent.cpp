@@ -17,10 +17,10 @@ struct ColumnSpec
 const ColumnSpec kColumns[] = {
     { 1, "Name", 50, 30, true, "Index" },
     { 2, "Name", 300, 30, true, "Timer name" },
-    { 3, "Setup", 80, 30, true,
-      "Last timer delay. (A) timer that restart automatically, else single shot timer." },
+    { 3, "Setup", 80, 30, true, "Last timer delay. (A) timer that restart automatically, else single shot timer." },
     { 4, "Delay (ms)", 120, 120, false,
-      "Difference between trigger time and expected trigger time\nHistogram: the clearer it is, the more recent it is" },
+      "Difference between trigger time and expected trigger time\nHistogram: the clearer it is, the more recent it "
+      "is" },
     { 5, "Callback duration (ms)", 120, 120, false, "Processing time." },
     { 6, "Runtime (ms)", 80, 30, true, "Total time spent in processing this timer" },
     { 7, "Trig", 40, 30, true, "Green ball means recent trig" },
@@ -74,9 +74,7 @@ int SharedTimer_MonitoringComponent::ItemComparator::compareElements(const Row* 
             case CID_Name: result = juce::jlimit(-1, 1, infoA.name.compare(infoB.name)); break;
             case CID_Setup: result = Compare(infoA.periodAtLastFire, infoB.periodAtLastFire); break;
             case CID_Runtime: result = Compare(infoA.totalDuration, infoB.totalDuration); break;
-            case CID_TrigsPerSecond:
-                result = Compare(infoA.callsInPreviousSecond, infoB.callsInPreviousSecond);
-                break;
+            case CID_TrigsPerSecond: result = Compare(infoA.callsInPreviousSecond, infoB.callsInPreviousSecond); break;
             case CID_TotalCount: result = Compare(infoA.callCount, infoB.callCount); break;
             default: break;
         }
@@ -91,7 +89,7 @@ SharedTimer_MonitoringComponent::SharedTimer_MonitoringComponent()
     for (const auto& column : kColumns)
     {
         int flags = juce::TableHeaderComponent::defaultFlags;
-        if (!column.sortable)
+        if (! column.sortable)
             flags &= ~juce::TableHeaderComponent::sortable;
         header.addColumn(column.header, column.id, column.width, column.minimumWidth, -1, flags);
     }
@@ -110,7 +108,7 @@ SharedTimer_MonitoringComponent::~SharedTimer_MonitoringComponent()
 void SharedTimer_MonitoringComponent::OnItemsCountChange()
 {
     // A timer may be created or destroyed on another thread; the table is rebuilt on the message thread.
-    if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+    if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
         juce::MessageManager::callAsync([safe = juce::Component::SafePointer<SharedTimer_MonitoringComponent>(this)] {
             if (safe != nullptr)
@@ -121,9 +119,8 @@ void SharedTimer_MonitoringComponent::OnItemsCountChange()
 
     m_Rows.clear();
     m_Rows.add(new Row { -1, 0 });
-    const int count = SharedTimerManager::m_pSTMInstance != nullptr
-                          ? SharedTimerManager::m_pSTMInstance->GetNumTimers()
-                          : 0;
+    const int count =
+        SharedTimerManager::m_pSTMInstance != nullptr ? SharedTimerManager::m_pSTMInstance->GetNumTimers() : 0;
     for (int i = 0; i < count; ++i)
         m_Rows.add(new Row { i, 0 });
     _SortAndRefresh();
@@ -135,7 +132,7 @@ void SharedTimer_MonitoringComponent::OnTimersCalled(const juce::Array<int>& ind
         if (indexes.contains(row->timerIndex))
             row->highlight = kMaxHighlight;
     _SortAndRefresh();
-    if (!isTimerRunning())
+    if (! isTimerRunning())
         startTimer(kFadeIntervalMs);
 }
 
@@ -188,8 +185,7 @@ juce::Colour SharedTimer_MonitoringComponent::_RowBackground(int rowNumber, bool
     return findColour(rowNumber % 2 == 0 ? CPID_WidgetOptionContent_Bkg0 : CPID_WidgetOptionContent_Bkg1);
 }
 
-void SharedTimer_MonitoringComponent::paintRowBackground(juce::Graphics& g, int rowNumber, int, int,
-                                                         bool rowIsSelected)
+void SharedTimer_MonitoringComponent::paintRowBackground(juce::Graphics& g, int rowNumber, int, int, bool rowIsSelected)
 {
     g.fillAll(_RowBackground(rowNumber, rowIsSelected));
 }
@@ -211,8 +207,8 @@ juce::String SharedTimer_MonitoringComponent::GetCellText(const SharedTimerInfo&
     }
 }
 
-void SharedTimer_MonitoringComponent::paintCell(juce::Graphics& g, int rowNumber, int columnId, int width,
-                                                int height, bool rowIsSelected)
+void SharedTimer_MonitoringComponent::paintCell(juce::Graphics& g, int rowNumber, int columnId, int width, int height,
+                                                bool rowIsSelected)
 {
     const auto* row = m_Rows[rowNumber];
     if (row == nullptr)
@@ -222,8 +218,7 @@ void SharedTimer_MonitoringComponent::paintCell(juce::Graphics& g, int rowNumber
     const auto background = _RowBackground(rowNumber, rowIsSelected);
     g.setColour(juce::Colour::fromRGBA(static_cast<juce::uint8>(background.getRed() * 5 / 7),
                                        static_cast<juce::uint8>(background.getGreen() * 5 / 7),
-                                       static_cast<juce::uint8>(background.getBlue() * 5 / 7),
-                                       background.getAlpha()));
+                                       static_cast<juce::uint8>(background.getBlue() * 5 / 7), background.getAlpha()));
     g.fillRect(width - 1, 0, 1, height);
 
     const auto info = InfoOf(row->timerIndex);
@@ -260,8 +255,8 @@ void SharedTimer_MonitoringComponent::_PaintHistogram(juce::Graphics& g, const S
                                                       juce::int64 minimum, juce::int64 maximum, int width,
                                                       int height) const
 {
-    const int margin = static_cast<int>(std::ceil(g.getCurrentFont().getStringWidthFloat("0000")))
-                       + kHistogramMarginExtra;
+    const int margin =
+        static_cast<int>(std::ceil(g.getCurrentFont().getStringWidthFloat("0000"))) + kHistogramMarginExtra;
     g.drawText(juce::String(minimum), 0, 0, margin, height, juce::Justification::centred, true);
     g.drawText(juce::String(maximum), width - margin, 0, margin, height, juce::Justification::centred, true);
 

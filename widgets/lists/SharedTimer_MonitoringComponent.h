@@ -55,8 +55,7 @@ public:
 
     int getNumRows() override;
     void paintRowBackground(juce::Graphics& g, int rowNumber, int width, int height, bool rowIsSelected) override;
-    void paintCell(juce::Graphics& g, int rowNumber, int columnId, int width, int height,
-                   bool rowIsSelected) override;
+    void paintCell(juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool rowIsSelected) override;
     juce::String getCellTooltip(int rowNumber, int columnId) override;
     void sortOrderChanged(int newSortColumnId, bool isForwards) override;
 

@@ -15,7 +15,7 @@ void SingleChildSelector::Select(SingleChildSelectorItem* item)
     SingleChildSelectorItem* current = GetSelected();
     if (current == item)
         return;
-    if (!CanSwitchToAnotherContext())
+    if (! CanSwitchToAnotherContext())
         return;
 
     MultiColumnList* oldList = current != nullptr ? current->findParentComponentOfClass<MultiColumnList>() : nullptr;
@@ -87,7 +87,7 @@ void SingleChildSelectorItem::focusOfChildComponentChanged(FocusChangeType)
 
 void SingleChildSelectorItem::paintOverChildren(juce::Graphics& g)
 {
-    if (!hasKeyboardFocus(false))
+    if (! hasKeyboardFocus(false))
         return;
     g.setColour(findColour(CPID_SelectedWidgetOptionContent_Bkg).brighter(0.8f));
     g.drawRect(2, 2, juce::jmax(0, getWidth() - 4), juce::jmax(0, getHeight() - 4), 1);

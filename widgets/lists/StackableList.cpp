@@ -50,8 +50,8 @@ void StackableList::_RelayoutContainer()
 void StackableList::UpdateContent()
 {
     m_ListBox.UpdateContent();
-    const bool showLabel = m_ListBox.m_Model != nullptr && m_ListBox.m_Model->GetNumRows() == 0
-                           && m_EmptyListLabel.text.isNotEmpty();
+    const bool showLabel =
+        m_ListBox.m_Model != nullptr && m_ListBox.m_Model->GetNumRows() == 0 && m_EmptyListLabel.text.isNotEmpty();
     if (showLabel != m_EmptyListLabel.isVisible())
     {
         m_EmptyListLabel.setVisible(showLabel);
@@ -94,6 +94,6 @@ void StackableList::resized()
 void StackableList::LocalListener::OnTitleBar_ToggleOpenState()
 {
     SVGButton& chevron = m_List.m_TitleBar.m_OpenCloseButton;
-    chevron.setToggleState(!chevron.getToggleState());
+    chevron.setToggleState(! chevron.getToggleState());
     m_List._RelayoutContainer();
 }

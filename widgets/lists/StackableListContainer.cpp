@@ -40,7 +40,7 @@ void StackableListContainer::OnResized(juce::Rectangle<int> area)
     int y = 0;
     for (auto* list : m_Lists)
     {
-        if (list == nullptr || !list->isVisible())
+        if (list == nullptr || ! list->isVisible())
             continue;
         KTitleBar& bar = list->m_TitleBar;
         bar.m_BackgroundColourIndex = (juce::uint8) parity;

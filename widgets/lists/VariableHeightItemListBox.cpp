@@ -44,7 +44,7 @@ int VariableHeightItemListBox::_TotalHeight(int width, juce::Array<int>* heights
     int total = 0;
     for (auto* row : m_Rows)
     {
-        if (row == nullptr || !row->isVisible())
+        if (row == nullptr || ! row->isVisible())
             continue;
         const int h = row->GetExpectedHeight(width);
         if (heights != nullptr)
@@ -67,7 +67,7 @@ void VariableHeightItemListBox::RecalcViewportSize()
     int y = 0, index = 0, total2 = 0;
     for (auto* row : m_Rows)
     {
-        if (row == nullptr || !row->isVisible())
+        if (row == nullptr || ! row->isVisible())
             continue;
         const int h = w2 == w ? heights[index] : row->GetExpectedHeight(w2);
         ++index;

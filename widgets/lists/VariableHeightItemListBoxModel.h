@@ -12,5 +12,6 @@ public:
 
     /** The row component for the row: existing updated, or a new one (the model then deletes existing
         itself). Must answer a component for every row below GetNumRows. */
-    virtual VariableHeightItemBase* RefreshComponentForRow(int row, bool selected, VariableHeightItemBase* existing) = 0;
+    virtual VariableHeightItemBase* RefreshComponentForRow(int row, bool selected,
+                                                           VariableHeightItemBase* existing) = 0;
 };

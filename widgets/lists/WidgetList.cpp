@@ -45,7 +45,7 @@ void WidgetList::resized()
     int y = 0;
     for (auto* widget : m_Widgets)
     {
-        if (!widget->isVisible())
+        if (! widget->isVisible())
             continue;
         const int h = kLineHeight * widget->GetWidgetListItemLineCount();
         widget->setBounds(0, y, w, h + kTitleHeight);

@@ -30,7 +30,7 @@ struct Cursor
         if (size - position < 4)
             return false;
         value = (juce::uint32) data[position] | ((juce::uint32) data[position + 1] << 8)
-              | ((juce::uint32) data[position + 2] << 16) | ((juce::uint32) data[position + 3] << 24);
+                | ((juce::uint32) data[position + 2] << 16) | ((juce::uint32) data[position + 3] << 24);
         position += 4;
         return true;
     }
@@ -55,7 +55,7 @@ int AnimationRecorder::Read(const void* data, size_t size, int maxFrames)
     while ((int) m_Steps.size() < maxFrames)
     {
         juce::uint32 shapeCount = 0;
-        if (!cursor.ReadInt(shapeCount))
+        if (! cursor.ReadInt(shapeCount))
             break;
 
         Step step;
@@ -63,7 +63,7 @@ int AnimationRecorder::Read(const void* data, size_t size, int maxFrames)
         for (juce::uint32 s = 0; s < shapeCount && complete; ++s)
         {
             juce::uint32 valueCount = 0;
-            if (!cursor.ReadInt(valueCount))
+            if (! cursor.ReadInt(valueCount))
             {
                 complete = false;
                 break;
@@ -72,14 +72,14 @@ int AnimationRecorder::Read(const void* data, size_t size, int maxFrames)
             for (juce::uint32 v = 0; v < valueCount; ++v)
             {
                 Value value;
-                if (!cursor.ReadByte(value.type))
+                if (! cursor.ReadByte(value.type))
                 {
                     complete = false;
                     break;
                 }
                 if (value.type == 1 || value.type == 2)
                 {
-                    if (!cursor.ReadInt(value.payload))
+                    if (! cursor.ReadInt(value.payload))
                     {
                         complete = false;
                         break;
@@ -89,7 +89,7 @@ int AnimationRecorder::Read(const void* data, size_t size, int maxFrames)
             }
             step.shapes.push_back(std::move(values));
         }
-        if (!complete)
+        if (! complete)
             break;
         m_Steps.push_back(std::move(step));
     }

@@ -28,8 +28,8 @@ void KR_Anim3::Init()
     }
 
     const float size = m_owner->GetSize();
-    juce::Font font = KLayoutManager::GetDefault() != nullptr ? KLayoutManager::GetDefault()->m_FontLogo
-                                                              : juce::Font(36.0f);
+    juce::Font font =
+        KLayoutManager::GetDefault() != nullptr ? KLayoutManager::GetDefault()->m_FontLogo : juce::Font(36.0f);
     font.setHeight((float) (int) (size * 0.8f));
     const int width = juce::jmax(1, (int) std::ceil(font.getStringWidthFloat(kLogoText)));
     const int height = juce::jmax(1, (int) std::ceil(font.getHeight()));
@@ -64,8 +64,7 @@ void KR_Anim3::_UpdateTextLayer()
 void KR_Anim3::Animate(bool)
 {
     auto& shapes = m_owner->GetShapes();
-    auto each = [&shapes](auto&& action)
-    {
+    auto each = [&shapes](auto&& action) {
         for (auto* shape : shapes)
             if (auto* t3 = dynamic_cast<KR_Triangle3*>(shape))
                 action(*t3);
@@ -80,15 +79,14 @@ void KR_Anim3::Animate(bool)
     if (m_step < s_SweepStart)
     {
         bool allSettled = true;
-        each([&allSettled](KR_Triangle3& t)
-        {
+        each([&allSettled](KR_Triangle3& t) {
             t.Step();
-            if (!t.m_arrived)
+            if (! t.m_arrived)
             {
                 t.m_homing = true;
                 allSettled = false;
             }
-            else if (!t.m_wobbleDone || !t.m_spinDone)
+            else if (! t.m_wobbleDone || ! t.m_spinDone)
             {
                 // Both finish their current turn.
                 t.m_wobbleLoop = false;
@@ -130,10 +128,9 @@ void KR_Anim3::Animate(bool)
         }
 
         bool allSwept = true;
-        each([&allSwept](KR_Triangle3& t)
-        {
+        each([&allSwept](KR_Triangle3& t) {
             t.Step();
-            if (!t.m_sweepDone || t.m_nextStroke != 0)
+            if (! t.m_sweepDone || t.m_nextStroke != 0)
                 allSwept = false;
         });
         if (allSwept)

@@ -2,7 +2,7 @@
 
 #include "widgets/logo/KorvaneK.h"
 
-const int KR_Anim4::m_Sequence[34] = { 31, 33, 27, 30, 22, 25, 19, 16, 15, 12, 11, 7, 8,  4,  3,  1,  0,
+const int KR_Anim4::m_Sequence[34] = { 31, 33, 27, 30, 22, 25, 19, 16, 15, 12, 11, 7,  8,  4,  3,  1,  0,
                                        2,  5,  6,  9,  10, 13, 14, 17, 21, 26, 24, 28, 29, 23, 20, 18, 32 };
 
 void KR_Anim4::Init()

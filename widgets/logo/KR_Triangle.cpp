@@ -2,7 +2,9 @@
 
 juce::uint32 KR_Triangle::ScaleColour(juce::uint32 argb, float factor)
 {
-    auto scaled = [factor](juce::uint32 byte) { return (juce::uint32) juce::jlimit(0, 255, (int) ((float) byte * factor)); };
+    auto scaled = [factor](juce::uint32 byte) {
+        return (juce::uint32) juce::jlimit(0, 255, (int) ((float) byte * factor));
+    };
     const juce::uint32 r = scaled((argb >> 16) & 0xffu);
     const juce::uint32 g = scaled((argb >> 8) & 0xffu);
     const juce::uint32 b = scaled(argb & 0xffu);

@@ -33,7 +33,7 @@ void KR_Triangle3::Step()
         if (++m_sweepFrame >= m_sweepFrames)
         {
             m_sweepFrame = 0;
-            if (!m_sweepPending)
+            if (! m_sweepPending)
             {
                 m_sweepFrames = 0;
                 m_sweepDone = true;
@@ -57,7 +57,7 @@ void KR_Triangle3::Step()
                         .followedBy(juce::AffineTransform::shear(std::sin(a), std::cos(a)))
                         .translated(m_centre.x, m_centre.y);
         m_nextFill = m_gradient.getColourAtPosition((double) m_wobbleFrame / (double) m_wobbleFrames).getARGB();
-        if (wrapped && !m_wobbleLoop)
+        if (wrapped && ! m_wobbleLoop)
         {
             m_wobbleFrames = 0;
             m_wobbleDone = true;
@@ -75,7 +75,7 @@ void KR_Triangle3::Step()
         }
         const float b = (float) m_spinFrame * twoPi / (float) m_spinFrames;
         transform = transform.followedBy(juce::AffineTransform::rotation(b, m_centre.x, m_centre.y));
-        if (wrapped && !m_spinLoop)
+        if (wrapped && ! m_spinLoop)
         {
             m_spinFrames = 0;
             m_spinDone = true;

@@ -129,8 +129,7 @@ bool KorvaneK::SetupAnimation(int number)
 
 void KorvaneK::_ApplyRecordedStep(const AnimationRecorder::Step& step)
 {
-    auto transformOf = [&step](int shape, int first)
-    {
+    auto transformOf = [&step](int shape, int first) {
         return juce::AffineTransform(step.Get(shape, first).AsFloat(), step.Get(shape, first + 1).AsFloat(),
                                      step.Get(shape, first + 2).AsFloat(), step.Get(shape, first + 3).AsFloat(),
                                      step.Get(shape, first + 4).AsFloat(), step.Get(shape, first + 5).AsFloat());
@@ -182,7 +181,7 @@ void KorvaneK::sharedTimerCallback()
 void KorvaneK::MyThread::run()
 {
     juce::uint32 lastFrame = 0;
-    while (!threadShouldExit())
+    while (! threadShouldExit())
     {
         {
             const juce::ScopedLock sl(m_Owner->m_Lock);
@@ -198,7 +197,7 @@ void KorvaneK::MyThread::run()
         lastFrame = juce::Time::getMillisecondCounter();
 
         // One step per paint: wait until the logo has been drawn (or the thread is told to stop).
-        while (!threadShouldExit() && !m_Owner->m_Painted.wait(100))
+        while (! threadShouldExit() && ! m_Owner->m_Painted.wait(100))
         {
         }
     }
@@ -216,9 +215,8 @@ void KorvaneK::paint(juce::Graphics& g)
                 const juce::Graphics::ScopedSaveState state(g);
                 g.setOpacity(juce::jlimit(0.0f, 1.0f, m_Layer->m_opacity));
                 const juce::Rectangle<float> own = m_Layer->m_image.getBounds().toFloat();
-                const juce::Rectangle<float> area = own.withCentre({ 0.0f, 0.0f })
-                                                        .transformedBy(m_Layer->m_transform)
-                                                        .translated(centre.x, centre.y);
+                const juce::Rectangle<float> area =
+                    own.withCentre({ 0.0f, 0.0f }).transformedBy(m_Layer->m_transform).translated(centre.x, centre.y);
                 g.drawImage(m_Layer->m_image, area, juce::RectanglePlacement::centred);
             }
 

@@ -176,7 +176,8 @@ const FollowOn kFollowOns[] = {
     { juce::FileBrowserComponent::filenameBoxTextColourId, juce::TextEditor::textColourId, false },
     { juce::DirectoryContentsDisplayComponent::highlightColourId, juce::TextEditor::highlightColourId, false },
     { juce::DirectoryContentsDisplayComponent::textColourId, juce::TextEditor::textColourId, false },
-    { juce::DirectoryContentsDisplayComponent::highlightedTextColourId, juce::TextEditor::highlightedTextColourId, false },
+    { juce::DirectoryContentsDisplayComponent::highlightedTextColourId, juce::TextEditor::highlightedTextColourId,
+      false },
     { juce::TreeView::evenItemsColourId, CPID_WidgetOptionContent_Bkg0, true },
     { juce::TreeView::oddItemsColourId, CPID_WidgetOptionContent_Bkg1, true },
     { juce::TreeView::selectedItemBackgroundColourId, CPID_SelectedWidgetOptionContent_Bkg, true },
@@ -284,8 +285,8 @@ void ColourPalette::ResetLookAndFeelColours(juce::LookAndFeel* lookAndFeel, bool
 
     for (const FollowOn& followOn : kFollowOns)
     {
-        const juce::Colour colour = followOn.fromPalette ? m_CurrentSkin->GetColour(followOn.source)
-                                                         : target->findColour(followOn.source);
+        const juce::Colour colour =
+            followOn.fromPalette ? m_CurrentSkin->GetColour(followOn.source) : target->findColour(followOn.source);
         target->setColour(followOn.target, colour);
     }
 

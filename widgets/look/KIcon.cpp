@@ -27,9 +27,9 @@ void KIcon::paint(juce::Graphics& g)
 
     if (m_Image != nullptr)
     {
-        const juce::Rectangle<float> area = m_Shadow
-            ? juce::Rectangle<float>(3.0f, 3.0f, (float) juce::jmax(0, w - 6), (float) juce::jmax(0, h - 6))
-            : juce::Rectangle<float>(0.0f, 0.0f, (float) w, (float) h);
+        const juce::Rectangle<float> area =
+            m_Shadow ? juce::Rectangle<float>(3.0f, 3.0f, (float) juce::jmax(0, w - 6), (float) juce::jmax(0, h - 6))
+                     : juce::Rectangle<float>(0.0f, 0.0f, (float) w, (float) h);
         g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
         if (drawable != nullptr)
             drawable->drawWithin(g, area, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);

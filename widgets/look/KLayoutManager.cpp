@@ -59,7 +59,7 @@ void KLayoutManager::_UpdateFonts()
 
 void KLayoutManager::CancelAnimating(juce::Component* component)
 {
-    if (component == nullptr || !m_Animator.isAnimating(component))
+    if (component == nullptr || ! m_Animator.isAnimating(component))
         return;
 
     const int width = component->getWidth();

@@ -75,7 +75,7 @@ KLookAndFeel* KLookAndFeel::GetDefault()
 
 juce::Colour KLookAndFeel::AdjustColour(juce::Colour colour, const juce::Component& component)
 {
-    if (!component.isEnabled())
+    if (! component.isEnabled())
         return colour.darker(0.4f);
     if (component.hasKeyboardFocus(true))
         return colour.brighter(1.0f);
@@ -118,9 +118,9 @@ juce::Typeface::Ptr KLookAndFeel::getTypefaceForFont(const juce::Font& font)
 void KLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
                                  bool vertical, int thumbStart, int thumbSize, bool mouseOver, bool mouseDown)
 {
-    const juce::Rectangle<int> thumb = vertical
-        ? juce::Rectangle<int>(x + 2, thumbStart + 2, juce::jmax(0, width - 4), juce::jmax(0, thumbSize - 4))
-        : juce::Rectangle<int>(thumbStart + 2, y + 2, juce::jmax(0, thumbSize - 4), juce::jmax(0, height - 4));
+    const juce::Rectangle<int> thumb =
+        vertical ? juce::Rectangle<int>(x + 2, thumbStart + 2, juce::jmax(0, width - 4), juce::jmax(0, thumbSize - 4))
+                 : juce::Rectangle<int>(thumbStart + 2, y + 2, juce::jmax(0, thumbSize - 4), juce::jmax(0, height - 4));
 
     kSmallShadow.drawForRectangle(g, thumb);
     g.setColour(mouseOver || mouseDown ? bar.findColour(CPID_Scrollbar_Down)
@@ -134,8 +134,8 @@ int KLookAndFeel::getDefaultScrollbarWidth()
 }
 
 //==============================================================================
-void KLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                        bool highlighted, bool down)
+void KLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted,
+                                        bool down)
 {
     const bool on = button.getToggleState();
     juce::Colour colour = AdjustColour(
@@ -151,7 +151,7 @@ void KLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,
     g.setColour(colour);
     g.fillPath(outline);
 
-    if (!on)
+    if (! on)
     {
         g.setColour(findColour(juce::TextButton::buttonOnColourId));
         g.strokePath(outline, juce::PathStrokeType(2.0f));
@@ -168,7 +168,7 @@ void KLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& button, b
     const juce::Font font = getTextButtonFont(button, button.getHeight());
     g.setFont(font);
     g.setColour(AdjustColour(button.findColour(button.getToggleState() ? juce::TextButton::textColourOnId
-                                                                        : juce::TextButton::textColourOffId),
+                                                                       : juce::TextButton::textColourOffId),
                              button));
 
     const int w = button.getWidth();
@@ -203,7 +203,7 @@ void KLookAndFeel::DrawToggleButton(juce::Graphics& g, const juce::String&, juce
 
     const juce::Rectangle<float> track(x0 + 2.0f, y0 + (h - 11.0f) / 2.0f, W - 4.0f, 11.0f);
     juce::Colour fill, outline;
-    if (!enabled)
+    if (! enabled)
     {
         fill = findColour(CPID_Disabled_Bkg);
         outline = findColour(CPID_Disabled_Fg);
@@ -228,8 +228,9 @@ void KLookAndFeel::DrawToggleButton(juce::Graphics& g, const juce::String&, juce
     juce::Path knobPath;
     knobPath.addEllipse(knob);
     kSmallShadow.drawForPath(g, knobPath);
-    g.setColour(!enabled ? findColour(CPID_Disabled_Fg)
-                         : findColour(toggledOn ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId));
+    g.setColour(! enabled
+                    ? findColour(CPID_Disabled_Fg)
+                    : findColour(toggledOn ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId));
     g.fillPath(knobPath);
 }
 
@@ -348,7 +349,7 @@ void KLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
         return;
     }
 
-    juce::Colour colour = isTicked             ? findColour(CPID_Combobox_Menu_Selected_Fg)
+    juce::Colour colour = isTicked                ? findColour(CPID_Combobox_Menu_Selected_Fg)
                           : textColour != nullptr ? *textColour
                                                   : findColour(CPID_Combobox_Menu_Fg);
     juce::String label = text;
@@ -359,7 +360,7 @@ void KLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
     }
     if (isActive && isHighlighted)
         colour = colour.brighter(1.0f);
-    else if (!isActive)
+    else if (! isActive)
         colour = colour.darker(0.4f);
 
     int indent = 7;
@@ -445,8 +446,8 @@ void KLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool, 
     g.setColour(enabled ? box.findColour(juce::ComboBox::backgroundColourId) : juce::Colour(0xff242b2e));
     g.fillRect(0, 0, width, height);
 
-    const int outlineId = box.isPopupActive() && enabled ? (int) CPID_Combobox_DownOutline
-                                                          : (int) juce::ComboBox::outlineColourId;
+    const int outlineId =
+        box.isPopupActive() && enabled ? (int) CPID_Combobox_DownOutline : (int) juce::ComboBox::outlineColourId;
     const juce::Colour outline = enabled ? AdjustColour(box.findColour(outlineId), box) : juce::Colour(0xff1f2426);
     g.setColour(outline);
     g.drawRect(juce::Rectangle<float>(1.0f, 1.0f, (float) juce::jmax(0, width - 2), (float) juce::jmax(0, height - 2)),
@@ -495,7 +496,7 @@ void KLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label)
 {
     g.fillAll(label.findColour(juce::Label::backgroundColourId));
 
-    if (!label.isBeingEdited())
+    if (! label.isBeingEdited())
     {
         const float alpha = label.isEnabled() ? 1.0f : 0.5f;
         const juce::Font font(getLabelFont(label));
@@ -519,7 +520,7 @@ void KLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, 
                                     float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
                                     juce::Slider& slider)
 {
-    if (slider.isBar() || !slider.isHorizontal())
+    if (slider.isBar() || ! slider.isHorizontal())
     {
         juce::LookAndFeel_V4::drawLinearSlider(g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
                                                slider);
@@ -593,9 +594,9 @@ juce::Button* KLookAndFeel::createDocumentWindowButton(int buttonType)
     }
     if (buttonType == juce::DocumentWindow::closeButton)
     {
-        auto* button = new KLookAndFeel_DocumentWindowSVGButton("close", ImageResources::IMG_Cancel,
-                                                                ImageResources::IMG_Cancel, CPID_Popup_Header_Fg,
-                                                                CPID_Popup_Header_Fg);
+        auto* button =
+            new KLookAndFeel_DocumentWindowSVGButton("close", ImageResources::IMG_Cancel, ImageResources::IMG_Cancel,
+                                                     CPID_Popup_Header_Fg, CPID_Popup_Header_Fg);
         button->_RebuildDrawables();
         return button;
     }
@@ -625,10 +626,10 @@ juce::Rectangle<int> KLookAndFeel::getTooltipBounds(const juce::String& tipText,
     const juce::TextLayout layout = MyLayoutTooltipText(tipText, juce::Colours::black);
     const int w = (int) (layout.getWidth() + 14.0f);
     const int h = (int) (layout.getHeight() + 6.0f);
-    const int x = parentArea.getX() + parentArea.getWidth() / 2 < screenPos.x ? screenPos.x - (w + 12)
-                                                                              : screenPos.x + 24;
-    const int y = parentArea.getY() + parentArea.getHeight() / 2 < screenPos.y ? screenPos.y - (h + 6)
-                                                                               : screenPos.y + 6;
+    const int x =
+        parentArea.getX() + parentArea.getWidth() / 2 < screenPos.x ? screenPos.x - (w + 12) : screenPos.x + 24;
+    const int y =
+        parentArea.getY() + parentArea.getHeight() / 2 < screenPos.y ? screenPos.y - (h + 6) : screenPos.y + 6;
     return juce::Rectangle<int>(x, y, w, h).constrainedWithin(parentArea);
 }
 

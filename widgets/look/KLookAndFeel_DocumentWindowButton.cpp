@@ -12,12 +12,12 @@ void KLookAndFeel_DocumentWindowButton::paintButton(juce::Graphics& g, bool high
     juce::Colour background = juce::Colours::grey;
     if (auto* window = dynamic_cast<juce::ResizableWindow*>(getTopLevelComponent()))
         if (auto* lookAndFeel = dynamic_cast<juce::LookAndFeel_V4*>(&window->getLookAndFeel()))
-            background = lookAndFeel->getCurrentColourScheme().getUIColour(
-                juce::LookAndFeel_V4::ColourScheme::widgetBackground);
+            background =
+                lookAndFeel->getCurrentColourScheme().getUIColour(juce::LookAndFeel_V4::ColourScheme::widgetBackground);
     g.fillAll(background);
 
     juce::Colour shapeColour = m_Colour;
-    if (!isEnabled() || down)
+    if (! isEnabled() || down)
         shapeColour = shapeColour.withAlpha((juce::uint8) 0x99);
 
     if (highlighted)

@@ -5,10 +5,7 @@
 KLookAndFeel_DocumentWindowSVGButton::KLookAndFeel_DocumentWindowSVGButton(const juce::String& name, int imageId,
                                                                            int secondImageId, int colourId,
                                                                            int secondColourId)
-    : juce::Button(name),
-      m_ImageId(imageId),
-      m_SecondImageId(secondImageId),
-      m_ColourId(colourId),
+    : juce::Button(name), m_ImageId(imageId), m_SecondImageId(secondImageId), m_ColourId(colourId),
       m_SecondColourId(secondColourId)
 {
 }
@@ -42,7 +39,7 @@ void KLookAndFeel_DocumentWindowSVGButton::_RebuildDrawables()
 juce::Colour KLookAndFeel_DocumentWindowSVGButton::_StateColour(int colourId)
 {
     juce::Colour colour = findColour(colourId);
-    if (!isEnabled())
+    if (! isEnabled())
         colour = colour.darker(0.4f);
     else if (hasKeyboardFocus(true))
         colour = colour.brighter(1.0f);

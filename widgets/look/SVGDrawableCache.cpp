@@ -80,7 +80,7 @@ void SVGDrawableCache::_Add(std::unique_ptr<Item> item)
 
 void SVGDrawableCache::Remove(int id)
 {
-    if (!m_ItemsById.contains(id))
+    if (! m_ItemsById.contains(id))
         return;
     Item* item = m_ItemsById[id];
     m_ItemsById.remove(id);

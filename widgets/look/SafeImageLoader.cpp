@@ -21,7 +21,7 @@ constexpr unsigned long long kMaxPixels = 1ull << 24;
 bool IsReasonableSize(unsigned width, unsigned height)
 {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide
-        && (unsigned long long) width * height <= kMaxPixels;
+           && (unsigned long long) width * height <= kMaxPixels;
 }
 
 // libpng's simplified reader reports every failure as a return value, without jumps across our frames.
@@ -30,9 +30,9 @@ juce::Image DecodePng(const void* data, size_t size)
     png_image png;
     std::memset(&png, 0, sizeof(png));
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, data, size))
+    if (! png_image_begin_read_from_memory(&png, data, size))
         return {};
-    if (!IsReasonableSize(png.width, png.height))
+    if (! IsReasonableSize(png.width, png.height))
     {
         png_image_free(&png);
         return {};
@@ -42,7 +42,7 @@ juce::Image DecodePng(const void* data, size_t size)
     std::vector<png_byte> pixels(PNG_IMAGE_SIZE(png));
     const bool ok = png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) != 0;
     png_image_free(&png);
-    if (!ok)
+    if (! ok)
         return {};
 
     juce::Image image(juce::Image::ARGB, width, height, false);
@@ -98,7 +98,7 @@ bool DecodeJpegPixels(const unsigned char* data, size_t size, unsigned char** pi
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, (unsigned long) size);
     jpeg_read_header(&info, TRUE);
-    if (!IsReasonableSize(info.image_width, info.image_height))
+    if (! IsReasonableSize(info.image_width, info.image_height))
     {
         jpeg_destroy_decompress(&info);
         return false;
@@ -131,7 +131,7 @@ juce::Image DecodeJpeg(const void* data, size_t size)
 {
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
-    if (!DecodeJpegPixels(static_cast<const unsigned char*>(data), size, &pixels, &width, &height))
+    if (! DecodeJpegPixels(static_cast<const unsigned char*>(data), size, &pixels, &width, &height))
         return {};
 
     juce::Image image(juce::Image::RGB, width, height, false);
@@ -159,21 +159,21 @@ public:
     {
         // Signature and the logical screen's size, which a first frame does not need.
         int flags = 0;
-        if (!Skip(10) || !ReadByte(flags) || !Skip(2))
+        if (! Skip(10) || ! ReadByte(flags) || ! Skip(2))
             return {};
         std::vector<juce::Colour> globalPalette;
-        if ((flags & 0x80) != 0 && !ReadPalette(2 << (flags & 7), globalPalette))
+        if ((flags & 0x80) != 0 && ! ReadPalette(2 << (flags & 7), globalPalette))
             return {};
 
         int transparent = -1;
         for (;;)
         {
             int introducer = 0;
-            if (!ReadByte(introducer) || introducer == 0x3B)
+            if (! ReadByte(introducer) || introducer == 0x3B)
                 return {};
             if (introducer == 0x21)
             {
-                if (!ReadExtension(transparent))
+                if (! ReadExtension(transparent))
                     return {};
             }
             else if (introducer == 0x2C)
@@ -203,7 +203,7 @@ private:
     bool ReadU16(int& value)
     {
         int low = 0, high = 0;
-        if (!ReadByte(low) || !ReadByte(high))
+        if (! ReadByte(low) || ! ReadByte(high))
             return false;
         value = low | (high << 8);
         return true;
@@ -225,7 +225,7 @@ private:
         for (;;)
         {
             int length = 0;
-            if (!ReadByte(length))
+            if (! ReadByte(length))
                 return false;
             if (length == 0)
                 return true;
@@ -240,10 +240,10 @@ private:
     bool ReadExtension(int& transparent)
     {
         int label = 0;
-        if (!ReadByte(label))
+        if (! ReadByte(label))
             return false;
         std::vector<unsigned char> bytes;
-        if (!ReadSubBlocks(&bytes))
+        if (! ReadSubBlocks(&bytes))
             return false;
         if (label == 0xF9 && bytes.size() >= 4 && (bytes[0] & 1) != 0)
             transparent = bytes[3];
@@ -253,20 +253,20 @@ private:
     juce::Image ReadFrame(const std::vector<juce::Colour>& globalPalette, int transparent)
     {
         int width = 0, height = 0, flags = 0, minCodeSize = 0;
-        if (!Skip(4) || !ReadU16(width) || !ReadU16(height) || !ReadByte(flags))
+        if (! Skip(4) || ! ReadU16(width) || ! ReadU16(height) || ! ReadByte(flags))
             return {};
-        if (!IsReasonableSize((unsigned) width, (unsigned) height))
+        if (! IsReasonableSize((unsigned) width, (unsigned) height))
             return {};
         std::vector<juce::Colour> localPalette;
-        if ((flags & 0x80) != 0 && !ReadPalette(2 << (flags & 7), localPalette))
+        if ((flags & 0x80) != 0 && ! ReadPalette(2 << (flags & 7), localPalette))
             return {};
         const auto& palette = (flags & 0x80) != 0 ? localPalette : globalPalette;
 
         std::vector<unsigned char> lzw;
-        if (!ReadByte(minCodeSize) || minCodeSize < 2 || minCodeSize > 8 || !ReadSubBlocks(&lzw))
+        if (! ReadByte(minCodeSize) || minCodeSize < 2 || minCodeSize > 8 || ! ReadSubBlocks(&lzw))
             return {};
         std::vector<unsigned char> indices((size_t) width * (size_t) height);
-        if (!Decompress(lzw, minCodeSize, indices))
+        if (! Decompress(lzw, minCodeSize, indices))
             return {};
 
         const bool hasAlpha = transparent >= 0;
@@ -281,8 +281,8 @@ private:
                 if (index == transparent)
                     bitmap.setPixelColour(x, y, juce::Colours::transparentBlack);
                 else
-                    bitmap.setPixelColour(x, y, index < (int) palette.size() ? palette[(size_t) index]
-                                                                            : juce::Colours::black);
+                    bitmap.setPixelColour(
+                        x, y, index < (int) palette.size() ? palette[(size_t) index] : juce::Colours::black);
             }
         };
         if (interlaced)

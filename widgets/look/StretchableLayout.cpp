@@ -15,10 +15,10 @@ StretchableLayout::~StretchableLayout() = default;
 
 void StretchableLayout::_AddItem(juce::Component* component, double minimum, double maximum, double preferred)
 {
-    if (!m_LayoutItems.isEmpty())
+    if (! m_LayoutItems.isEmpty())
     {
         const int barIndex = m_LayoutItems.size();
-        auto* bar = m_ResizerBars.add(new juce::StretchableLayoutResizerBar(&m_Layout, barIndex, !m_Vertical));
+        auto* bar = m_ResizerBars.add(new juce::StretchableLayoutResizerBar(&m_Layout, barIndex, ! m_Vertical));
         m_Layout.setItemLayout(barIndex, kBarSize, kBarSize, kBarSize);
         m_LayoutItems.add(bar);
         addAndMakeVisible(bar);
@@ -59,7 +59,7 @@ void StretchableLayout::RestoreGridSettings(const juce::XmlElement* element)
     for (auto* child : element->getChildIterator())
     {
         const int item = i++;
-        if (!child->hasTagName(m_Vertical ? kRowTag : kColumnTag))
+        if (! child->hasTagName(m_Vertical ? kRowTag : kColumnTag))
             continue;
 
         if (child->hasAttribute(kPositionAttribute))
@@ -79,7 +79,7 @@ void StretchableLayout::_SetItemPosition(int item, int position)
 {
     // Before the first layout the manager has no total size, and moving an item then would turn the
     // proportional preferred sizes into divisions by zero.
-    if (!m_HasBeenLaidOut)
+    if (! m_HasBeenLaidOut)
         m_PendingPositions.add({ item, position });
     else
         m_Layout.setItemPosition(item, position);
@@ -96,7 +96,7 @@ void StretchableLayout::resized()
         boundsBefore.add(item != nullptr ? item->getBounds() : juce::Rectangle<int>());
 
     _LayOut(area);
-    if (!m_HasBeenLaidOut)
+    if (! m_HasBeenLaidOut)
     {
         m_HasBeenLaidOut = true;
         for (const auto& [item, position] : m_PendingPositions)

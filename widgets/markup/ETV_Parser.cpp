@@ -9,10 +9,10 @@ const char* const ETV_Parser::ErrorTooDeep = "Elements nested too deeply";
 
 namespace
 {
-juce::String ToString (const std::u32string& text, size_t first, size_t last)
+juce::String ToString(const std::u32string& text, size_t first, size_t last)
 {
     juce::String result;
-    result.preallocateBytes (last - first);
+    result.preallocateBytes(last - first);
 
     for (auto i = first; i < last; ++i)
         result += (juce::juce_wchar) text[i];
@@ -20,17 +20,17 @@ juce::String ToString (const std::u32string& text, size_t first, size_t last)
     return result;
 }
 
-bool IsEmptyElement (const juce::String& name)
+bool IsEmptyElement(const juce::String& name)
 {
     return name == "BR" || name == "HR" || name == "IMG";
 }
 
 /** True when an attribute token of a start tag has no name ("=x", or a lone "="). */
-bool HasUnnamedAttribute (const juce::StringArray& tokens)
+bool HasUnnamedAttribute(const juce::StringArray& tokens)
 {
     for (int i = 1; i < tokens.size(); ++i)
     {
-        const auto parts = ETV_Parser::SplitProtected (tokens[i], '=', true);
+        const auto parts = ETV_Parser::SplitProtected(tokens[i], '=', true);
 
         if (parts.size() == 2 && parts[0].isEmpty())
             return true;
@@ -40,18 +40,17 @@ bool HasUnnamedAttribute (const juce::StringArray& tokens)
 }
 } // namespace
 
-juce::StringArray ETV_Parser::SplitProtected (const juce::String& text, juce::juce_wchar separator, bool keepEmpty)
+juce::StringArray ETV_Parser::SplitProtected(const juce::String& text, juce::juce_wchar separator, bool keepEmpty)
 {
     juce::StringArray parts;
     juce::String current;
     juce::juce_wchar quote = 0;
 
-    auto isSeparator = [separator] (juce::juce_wchar c) { return c == separator || (separator == ' ' && c == '\t'); };
+    auto isSeparator = [separator](juce::juce_wchar c) { return c == separator || (separator == ' ' && c == '\t'); };
 
-    auto finishPart = [&]
-    {
+    auto finishPart = [&] {
         if (keepEmpty || current.isNotEmpty())
-            parts.add (current);
+            parts.add(current);
         current.clear();
     };
 
@@ -70,7 +69,7 @@ juce::StringArray ETV_Parser::SplitProtected (const juce::String& text, juce::ju
             quote = c;
             current += c;
         }
-        else if (isSeparator (c))
+        else if (isSeparator(c))
         {
             finishPart();
         }
@@ -84,24 +83,22 @@ juce::StringArray ETV_Parser::SplitProtected (const juce::String& text, juce::ju
     return parts;
 }
 
-ETV_Parser::ETV_Parser (ETV_ResourceCache* cache) : m_pCache (cache)
-{
-}
+ETV_Parser::ETV_Parser(ETV_ResourceCache* cache) : m_pCache(cache) {}
 
 void ETV_Parser::CreateRoot()
 {
-    m_pRoot = std::make_unique<ETV_Tag> (juce::StringArray ("P"), 0, m_pCache);
+    m_pRoot = std::make_unique<ETV_Tag>(juce::StringArray("P"), 0, m_pCache);
 }
 
-void ETV_Parser::_AddError (int start, int length, const juce::String& message)
+void ETV_Parser::_AddError(int start, int length, const juce::String& message)
 {
-    m_Errors.add ({ start, length, message });
+    m_Errors.add({ start, length, message });
 }
 
-void ETV_Parser::ParseContent (const juce::String& content)
+void ETV_Parser::ParseContent(const juce::String& content)
 {
-    auto text = content.removeCharacters ("\r\n");
-    int start = text.indexOfChar ('<');
+    auto text = content.removeCharacters("\r\n");
+    int start = text.indexOfChar('<');
 
     if (start < 0)
     {
@@ -110,23 +107,23 @@ void ETV_Parser::ParseContent (const juce::String& content)
     }
 
     std::u32string characters;
-    characters.reserve ((size_t) text.length());
+    characters.reserve((size_t) text.length());
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
         characters += (char32_t) p.getAndAdvance();
 
     m_Errors.clearQuick();
     int counter = 1;
-    _ParseTag (characters, start, m_pRoot.get(), counter, 0);
+    _ParseTag(characters, start, m_pRoot.get(), counter, 0);
 }
 
-int ETV_Parser::_ParseTag (const std::u32string& text, int position, ETV_Tag* parent, int& counter, int depth)
+int ETV_Parser::_ParseTag(const std::u32string& text, int position, ETV_Tag* parent, int& counter, int depth)
 {
     const int length = (int) text.size();
 
     if (parent == nullptr)
     {
-        _AddError (position, length, ErrorNoParent);
+        _AddError(position, length, ErrorNoParent);
         return length;
     }
 
@@ -134,61 +131,61 @@ int ETV_Parser::_ParseTag (const std::u32string& text, int position, ETV_Tag* pa
     {
         if (text[(size_t) position] != '<')
         {
-            auto next = text.find (U'<', (size_t) position + 1);
+            auto next = text.find(U'<', (size_t) position + 1);
             const int runEnd = next == std::u32string::npos ? length : (int) next;
-            const auto run = ToString (text, (size_t) position, (size_t) runEnd);
+            const auto run = ToString(text, (size_t) position, (size_t) runEnd);
 
             if (run.trim().isNotEmpty())
-                parent->AddChild (ETV_Tag::CreateText (run, counter++, m_pCache).release());
+                parent->AddChild(ETV_Tag::CreateText(run, counter++, m_pCache).release());
 
             position = runEnd;
             continue;
         }
 
-        const auto close = text.find (U'>', (size_t) position + 1);
+        const auto close = text.find(U'>', (size_t) position + 1);
 
         if (close == std::u32string::npos)
         {
-            _AddError (position, length, ErrorMissingEnd);
+            _AddError(position, length, ErrorMissingEnd);
             return length;
         }
 
         const int afterTag = (int) close + 1;
-        const auto raw = ToString (text, (size_t) position + 1, close);
-        const auto tokens = SplitProtected (raw.trim(), ' ', false);
+        const auto raw = ToString(text, (size_t) position + 1, close);
+        const auto tokens = SplitProtected(raw.trim(), ' ', false);
 
         if (tokens.isEmpty())
         {
-            _AddError (position, length, ErrorMissingKeyword);
+            _AddError(position, length, ErrorMissingKeyword);
             return length;
         }
 
         const auto& word = tokens[0];
-        const bool isEndTag = word.startsWithChar ('/');
-        const bool isSelfClosing = ! isEndTag && word.endsWithChar ('/');
-        const auto name = word.trimCharactersAtStart ("/").trimCharactersAtEnd ("/").toUpperCase().trim();
+        const bool isEndTag = word.startsWithChar('/');
+        const bool isSelfClosing = ! isEndTag && word.endsWithChar('/');
+        const auto name = word.trimCharactersAtStart("/").trimCharactersAtEnd("/").toUpperCase().trim();
 
         if (isEndTag)
         {
             // A trailing "/" stays part of the name compared here.
-            if (word.substring (1).toUpperCase() == parent->m_Name)
+            if (word.substring(1).toUpperCase() == parent->m_Name)
                 return afterTag;
 
-            _AddError (position, length, juce::String (ErrorEndMismatch) + raw + ">");
+            _AddError(position, length, juce::String(ErrorEndMismatch) + raw + ">");
             return length;
         }
 
-        if (HasUnnamedAttribute (tokens))
+        if (HasUnnamedAttribute(tokens))
         {
-            _AddError (position, length, ErrorMissingAttributeName);
+            _AddError(position, length, ErrorMissingAttributeName);
             return length;
         }
 
-        auto element = std::make_unique<ETV_Tag> (tokens, counter++, m_pCache);
+        auto element = std::make_unique<ETV_Tag>(tokens, counter++, m_pCache);
 
-        if (IsEmptyElement (name) || isSelfClosing)
+        if (IsEmptyElement(name) || isSelfClosing)
         {
-            parent->AddChild (element.release());
+            parent->AddChild(element.release());
             position = afterTag;
             continue;
         }
@@ -196,19 +193,19 @@ int ETV_Parser::_ParseTag (const std::u32string& text, int position, ETV_Tag* pa
         if (parent->m_Name == "UL" && element->m_Name != "LI")
         {
             element.reset();
-            return _ParseTag (text, position, nullptr, counter, depth);
+            return _ParseTag(text, position, nullptr, counter, depth);
         }
 
         // The parse recurses once per open element: deeper content is refused before the stack runs out.
         if (depth + 1 > s_MaxDepth)
         {
-            _AddError (position, length, ErrorTooDeep);
+            _AddError(position, length, ErrorTooDeep);
             return length;
         }
 
         auto* child = element.release();
-        parent->AddChild (child);
-        position = _ParseTag (text, afterTag, child, counter, depth + 1);
+        parent->AddChild(child);
+        position = _ParseTag(text, afterTag, child, counter, depth + 1);
     }
 
     return position;

@@ -17,8 +17,8 @@ class ETV_Parser
 public:
     struct ContentError
     {
-        int start = 0;        ///< character position where the fault was found
-        int end = 0;          ///< length of the whole text in characters
+        int start = 0; ///< character position where the fault was found
+        int end = 0;   ///< length of the whole text in characters
         juce::String message;
     };
 
@@ -34,28 +34,28 @@ public:
         this shallow whatever the text; notes never come near it. */
     static constexpr int s_MaxDepth = 256;
 
-    explicit ETV_Parser (ETV_ResourceCache* cache);
+    explicit ETV_Parser(ETV_ResourceCache* cache);
 
     /** Replaces the tree by a new empty root "P" (id 0). */
     void CreateRoot();
 
     /** Parses the text into the current root. */
-    void ParseContent (const juce::String& text);
+    void ParseContent(const juce::String& text);
 
     ETV_Tag* GetRoot() const { return m_pRoot.get(); }
     const juce::Array<ContentError>& GetErrors() const { return m_Errors; }
 
     /** Splits at the separator (and, for a blank, at tabs); a section in single or double quotes is not split and
         keeps its quotes. Empty parts are kept only when asked for. */
-    static juce::StringArray SplitProtected (const juce::String& text, juce::juce_wchar separator, bool keepEmpty);
+    static juce::StringArray SplitProtected(const juce::String& text, juce::juce_wchar separator, bool keepEmpty);
 
 private:
-    int _ParseTag (const std::u32string& text, int position, ETV_Tag* parent, int& counter, int depth);
-    void _AddError (int start, int length, const juce::String& message);
+    int _ParseTag(const std::u32string& text, int position, ETV_Tag* parent, int& counter, int depth);
+    void _AddError(int start, int length, const juce::String& message);
 
     ETV_ResourceCache* m_pCache;
     std::unique_ptr<ETV_Tag> m_pRoot;
     juce::Array<ContentError> m_Errors;
 
-    JUCE_DECLARE_NON_COPYABLE (ETV_Parser)
+    JUCE_DECLARE_NON_COPYABLE(ETV_Parser)
 };

@@ -9,26 +9,26 @@ class ETV_Tag;
 class ETV_RendererBaseItem : public juce::Component
 {
 public:
-    ETV_RendererBaseItem (ETV_Tag* tag, juce::Rectangle<int> rectangle);
+    ETV_RendererBaseItem(ETV_Tag* tag, juce::Rectangle<int> rectangle);
 
-    void mouseDown (const juce::MouseEvent& event) override;
-    void paint (juce::Graphics& g) override;
-    void paintOverChildren (juce::Graphics&) override {}
+    void mouseDown(const juce::MouseEvent& event) override;
+    void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics&) override {}
 
-    ETV_Tag* m_pTag;                   ///< the node shown, not owned
-    juce::Rectangle<int> m_Rectangle;  ///< the place layout gave, before the viewer's offsets
+    ETV_Tag* m_pTag;                  ///< the node shown, not owned
+    juce::Rectangle<int> m_Rectangle; ///< the place layout gave, before the viewer's offsets
 
 protected:
-    void _PaintBackground (juce::Graphics& g);
+    void _PaintBackground(juce::Graphics& g);
 };
 
 /** One line of a text run; "_" (a non-breaking space) is shown as a blank. */
 class ETV_RendererText : public ETV_RendererBaseItem
 {
 public:
-    ETV_RendererText (ETV_Tag* tag, juce::Rectangle<int> rectangle, const juce::String& text);
+    ETV_RendererText(ETV_Tag* tag, juce::Rectangle<int> rectangle, const juce::String& text);
 
-    void paint (juce::Graphics& g) override;
+    void paint(juce::Graphics& g) override;
 
     juce::String m_Text;
 };
@@ -39,7 +39,7 @@ class ETV_RendererBullet : public ETV_RendererBaseItem
 public:
     using ETV_RendererBaseItem::ETV_RendererBaseItem;
 
-    void paint (juce::Graphics& g) override;
+    void paint(juce::Graphics& g) override;
 };
 
 /** The component that receives the pieces of one layout, in creation order, as visible children. */
@@ -50,7 +50,7 @@ public:
     ~ETV_Renderer() override;
 
     /** Takes the item: it becomes a visible child placed at its rectangle. */
-    void Add (ETV_RendererBaseItem* item);
+    void Add(ETV_RendererBaseItem* item);
 
     /** Removes and deletes every item. */
     void DeleteItems();

@@ -15,27 +15,27 @@ public:
     /** How far one load may go. */
     struct Limits
     {
-        int connectionTimeoutMs = 10000;        ///< connection, and the longest stall of a transfer
-        int transferTimeoutMs = 30000;          ///< the longest a whole transfer may take
-        juce::int64 maxBytes = 16 << 20;        ///< bigger data is not read to the end and gives no image
-        int maxSide = 8192;                     ///< images wider or taller are not decoded
+        int connectionTimeoutMs = 10000; ///< connection, and the longest stall of a transfer
+        int transferTimeoutMs = 30000;   ///< the longest a whole transfer may take
+        juce::int64 maxBytes = 16 << 20; ///< bigger data is not read to the end and gives no image
+        int maxSide = 8192;              ///< images wider or taller are not decoded
     };
 
     ETV_ResourceCache();
-    explicit ETV_ResourceCache (Limits limits);
+    explicit ETV_ResourceCache(Limits limits);
     ~ETV_ResourceCache() override;
 
     /** Starts loading the url unless it is known already (loaded, loading, or failed: never retried). */
-    void PreLoad (const juce::String& url);
+    void PreLoad(const juce::String& url);
 
     /** False when the url is unknown; otherwise true, with its image (still null while loading or after a
         failure). */
-    bool Lookup (const juce::String& url, juce::Image& image) const;
+    bool Lookup(const juce::String& url, juce::Image& image) const;
 
     /** Decodes the bytes of a fetched PNG or JPEG: none when they do not decode, or when their header declares
         no size or a side larger than maxSide (checked before decoding, so that a few bytes cannot claim a huge
         picture). Any thread. */
-    static juce::Image DecodeRaster (const juce::MemoryBlock& data, int maxSide);
+    static juce::Image DecodeRaster(const juce::MemoryBlock& data, int maxSide);
 
     /** The number of jobs still queued or running. */
     int GetNumPendingJobs() const { return m_Pool.getNumJobs(); }
@@ -44,7 +44,7 @@ private:
     struct Item
     {
         juce::String url;  ///< the "SRC" text as written
-        juce::Image image;  ///< null until decoded; written by its job under the lock
+        juce::Image image; ///< null until decoded; written by its job under the lock
     };
 
     class Task;
@@ -52,8 +52,8 @@ private:
     const Limits m_Limits;
     juce::OwnedArray<Item> m_Items;
     juce::HashMap<juce::String, Item*> m_Index;
-    mutable juce::CriticalSection m_ImageLock;  ///< guards the image of every item
+    mutable juce::CriticalSection m_ImageLock; ///< guards the image of every item
     juce::ThreadPool m_Pool;
 
-    JUCE_DECLARE_NON_COPYABLE (ETV_ResourceCache)
+    JUCE_DECLARE_NON_COPYABLE(ETV_ResourceCache)
 };

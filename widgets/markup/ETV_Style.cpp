@@ -4,11 +4,11 @@
 
 juce::Font ETV_Style::GetFont() const
 {
-    juce::Font font (12.0f, juce::Font::plain);
+    juce::Font font(12.0f, juce::Font::plain);
 
-    if (containsKey (FontSize))
+    if (containsKey(FontSize))
     {
-        const int size = getIntValue (FontSize);
+        const int size = getIntValue(FontSize);
         float height = 0.1f;
 
         // Checked before dividing: an index of 0 would give an infinite height.
@@ -17,22 +17,22 @@ juce::Font ETV_Style::GetFont() const
             const float natural = 50.0f / ((float) size * 0.5f);
 
             if (natural >= 1.0f)
-                height = juce::jmin (std::trunc (natural), 10000.0f);
+                height = juce::jmin(std::trunc(natural), 10000.0f);
         }
 
-        font.setHeight (height);
+        font.setHeight(height);
     }
 
-    if (containsKey (FontStyle))
-        font.setStyleFlags (getIntValue (FontStyle));
+    if (containsKey(FontStyle))
+        font.setStyleFlags(getIntValue(FontStyle));
 
     return font;
 }
 
-juce::Colour ETV_Style::GetColour (juce::StringRef key, juce::Colour fallback) const
+juce::Colour ETV_Style::GetColour(juce::StringRef key, juce::Colour fallback) const
 {
-    if (! containsKey (key))
+    if (! containsKey(key))
         return fallback;
 
-    return juce::Colour ((juce::uint32) getIntValue (key));
+    return juce::Colour((juce::uint32) getIntValue(key));
 }

@@ -11,20 +11,20 @@
 class ETV_Style : public juce::PropertySet
 {
 public:
-    static constexpr const char* FontStyle = "FONTSTYLE";          ///< 1 bold, 2 italic, 4 underlined (one value)
-    static constexpr const char* FontSize = "FONTSIZE";            ///< size index: a smaller index is a larger font
-    static constexpr const char* FgColour = "FGCOLOUR";            ///< text and bullet colour, ARGB
-    static constexpr const char* BkgColour = "BKGCOLOUR";          ///< background, ARGB; drawn when not transparent
-    static constexpr const char* Justification = "JUSTIFICATION";  ///< 36 centres the node's lines
+    static constexpr const char* FontStyle = "FONTSTYLE";         ///< 1 bold, 2 italic, 4 underlined (one value)
+    static constexpr const char* FontSize = "FONTSIZE";           ///< size index: a smaller index is a larger font
+    static constexpr const char* FgColour = "FGCOLOUR";           ///< text and bullet colour, ARGB
+    static constexpr const char* BkgColour = "BKGCOLOUR";         ///< background, ARGB; drawn when not transparent
+    static constexpr const char* Justification = "JUSTIFICATION"; ///< 36 centres the node's lines
 
     static constexpr int JustifyCentred = 36;
     static constexpr int JustifyCentredLeft = 33;
 
     ETV_Style() = default;
-    ETV_Style (const ETV_Style& other) : juce::PropertySet (other) {}
-    ETV_Style& operator= (const ETV_Style& other)
+    ETV_Style(const ETV_Style& other) : juce::PropertySet(other) {}
+    ETV_Style& operator=(const ETV_Style& other)
     {
-        juce::PropertySet::operator= (other);
+        juce::PropertySet::operator=(other);
         return *this;
     }
 
@@ -34,11 +34,11 @@ public:
     juce::Font GetFont() const;
 
     /** The text colour (opaque white when none is set). */
-    juce::Colour GetTextColour() const { return GetColour (FgColour, juce::Colours::white); }
+    juce::Colour GetTextColour() const { return GetColour(FgColour, juce::Colours::white); }
     /** The background colour (transparent when none is set). */
-    juce::Colour GetBackgroundColour() const { return GetColour (BkgColour, juce::Colours::transparentBlack); }
-    bool IsCentred() const { return getIntValue (Justification, 0) == JustifyCentred; }
+    juce::Colour GetBackgroundColour() const { return GetColour(BkgColour, juce::Colours::transparentBlack); }
+    bool IsCentred() const { return getIntValue(Justification, 0) == JustifyCentred; }
 
-    juce::Colour GetColour (juce::StringRef key, juce::Colour fallback) const;
-    void SetColour (juce::StringRef key, juce::Colour colour) { setValue (key, (int) colour.getARGB()); }
+    juce::Colour GetColour(juce::StringRef key, juce::Colour fallback) const;
+    void SetColour(juce::StringRef key, juce::Colour colour) { setValue(key, (int) colour.getARGB()); }
 };

@@ -8,39 +8,39 @@
 
 namespace
 {
-constexpr int s_RuleHeight = 33;  // the integer height of a plain font of height 33
+constexpr int s_RuleHeight = 33; // the integer height of a plain font of height 33
 
-int TextWidth (const juce::Font& font, const juce::String& text)
+int TextWidth(const juce::Font& font, const juce::String& text)
 {
-    return (int) std::ceil (font.getStringWidthFloat (text));
+    return (int) std::ceil(font.getStringWidthFloat(text));
 }
 
 /** The number written after the first character ("H12" gives 12), saturating instead of overflowing. */
-int HeadingNumber (const juce::String& name)
+int HeadingNumber(const juce::String& name)
 {
     juce::int64 value = 0;
 
-    for (auto p = name.getCharPointer() + 1; ! p.isEmpty() && juce::CharacterFunctions::isDigit (*p); ++p)
-        value = juce::jmin ((juce::int64) std::numeric_limits<int>::max(), value * 10 + (*p - '0'));
+    for (auto p = name.getCharPointer() + 1; ! p.isEmpty() && juce::CharacterFunctions::isDigit(*p); ++p)
+        value = juce::jmin((juce::int64) std::numeric_limits<int>::max(), value * 10 + (*p - '0'));
 
     return (int) value;
 }
 
-juce::Colour Lighten (juce::Colour colour)
+juce::Colour Lighten(juce::Colour colour)
 {
-    auto lighten = [] (juce::uint8 c) { return (juce::uint8) (255.0f - (float) (255 - c) * 0.71428573f); };
-    return juce::Colour (lighten (colour.getRed()), lighten (colour.getGreen()), lighten (colour.getBlue()),
-                         colour.getAlpha());
+    auto lighten = [](juce::uint8 c) { return (juce::uint8)(255.0f - (float) (255 - c) * 0.71428573f); };
+    return juce::Colour(lighten(colour.getRed()), lighten(colour.getGreen()), lighten(colour.getBlue()),
+                        colour.getAlpha());
 }
 
 /** "#" and hexadecimal digits (others skipped), less 0x1000000: "#rrggbb" is opaque, "#aarrggbb" one less alpha. */
-juce::uint32 ParseBackground (const juce::String& value)
+juce::uint32 ParseBackground(const juce::String& value)
 {
     juce::uint32 argb = 0;
 
     for (auto p = value.getCharPointer() + 1; ! p.isEmpty();)
     {
-        const int digit = juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance());
+        const int digit = juce::CharacterFunctions::getHexDigitValue(p.getAndAdvance());
 
         if (digit >= 0)
             argb = (argb << 4) | (juce::uint32) digit;
@@ -50,51 +50,47 @@ juce::uint32 ParseBackground (const juce::String& value)
 }
 } // namespace
 
-ETV_Tag::ETV_Tag (int id, ETV_ResourceCache* cache)
-    : m_pCache (cache), m_ID (id)
-{
-}
+ETV_Tag::ETV_Tag(int id, ETV_ResourceCache* cache) : m_pCache(cache), m_ID(id) {}
 
-ETV_Tag::ETV_Tag (const juce::StringArray& tokens, int id, ETV_ResourceCache* cache)
-    : ETV_Tag (id, cache)
+ETV_Tag::ETV_Tag(const juce::StringArray& tokens, int id, ETV_ResourceCache* cache) : ETV_Tag(id, cache)
 {
-    m_Name = tokens[0].trimCharactersAtEnd ("/").trimCharactersAtStart ("/").toUpperCase().trim();
+    m_Name = tokens[0].trimCharactersAtEnd("/").trimCharactersAtStart("/").toUpperCase().trim();
 
     for (int i = 1; i < tokens.size(); ++i)
     {
-        const auto parts = ETV_Parser::SplitProtected (tokens[i], '=', true);
+        const auto parts = ETV_Parser::SplitProtected(tokens[i], '=', true);
 
         if (parts.size() != 2)
             continue;
 
         const auto key = parts[0].toUpperCase();
-        const auto value = parts[1].trimCharactersAtStart ("\"'").trimCharactersAtEnd ("\"'");
-        m_Attributes.setValue (key, value);
+        const auto value = parts[1].trimCharactersAtStart("\"'").trimCharactersAtEnd("\"'");
+        m_Attributes.setValue(key, value);
 
         // Start loading now, so that the image arrives while the rest of the text is parsed.
         if (m_Name == "IMG" && key == "SRC" && m_pCache != nullptr)
-            m_pCache->PreLoad (value);
+            m_pCache->PreLoad(value);
     }
 }
 
-std::unique_ptr<ETV_Tag> ETV_Tag::CreateText (const juce::String& text, int id, ETV_ResourceCache* cache)
+std::unique_ptr<ETV_Tag> ETV_Tag::CreateText(const juce::String& text, int id, ETV_ResourceCache* cache)
 {
-    std::unique_ptr<ETV_Tag> run (new ETV_Tag (id, cache));
+    std::unique_ptr<ETV_Tag> run(new ETV_Tag(id, cache));
     run->m_Text = text;
     return run;
 }
 
-void ETV_Tag::AddChild (ETV_Tag* child)
+void ETV_Tag::AddChild(ETV_Tag* child)
 {
     child->m_pParent = this;
-    m_Children.add (child);
+    m_Children.add(child);
 }
 
 juce::String ETV_Tag::GetHRef() const
 {
     for (auto* tag = this; tag != nullptr; tag = tag->m_pParent)
-        if (tag->m_Attributes.containsKey ("HREF"))
-            return tag->m_Attributes.getValue ("HREF");
+        if (tag->m_Attributes.containsKey("HREF"))
+            return tag->m_Attributes.getValue("HREF");
 
     return {};
 }
@@ -115,29 +111,29 @@ void ETV_Tag::PrepareDOM()
         m_Style = m_pParent->m_Style;
 
     if (m_Name == "B")
-        m_Style.setValue (ETV_Style::FontStyle, 1);
+        m_Style.setValue(ETV_Style::FontStyle, 1);
     else if (m_Name == "I")
-        m_Style.setValue (ETV_Style::FontStyle, 2);
+        m_Style.setValue(ETV_Style::FontStyle, 2);
     else if (m_Name == "U")
-        m_Style.setValue (ETV_Style::FontStyle, 4);
+        m_Style.setValue(ETV_Style::FontStyle, 4);
     else if (m_Name == "A")
     {
-        m_Style.SetColour (ETV_Style::FgColour, Lighten (m_Style.GetTextColour()));
-        m_Style.setValue (ETV_Style::FontStyle, 4);
+        m_Style.SetColour(ETV_Style::FgColour, Lighten(m_Style.GetTextColour()));
+        m_Style.setValue(ETV_Style::FontStyle, 4);
     }
-    else if (m_Name.length() >= 2 && m_Name[0] == 'H' && juce::CharacterFunctions::isDigit (m_Name[1]))
+    else if (m_Name.length() >= 2 && m_Name[0] == 'H' && juce::CharacterFunctions::isDigit(m_Name[1]))
     {
-        m_Style.setValue (ETV_Style::FontSize, HeadingNumber (m_Name));
+        m_Style.setValue(ETV_Style::FontSize, HeadingNumber(m_Name));
     }
 
-    const auto declarations = m_Attributes.getValue ("STYLE");
+    const auto declarations = m_Attributes.getValue("STYLE");
 
     if (declarations.isNotEmpty())
     {
-        for (auto& item : ETV_Parser::SplitProtected (declarations, ';', true))
+        for (auto& item : ETV_Parser::SplitProtected(declarations, ';', true))
         {
             juce::StringArray parts;
-            parts.addTokens (item, ":", {});
+            parts.addTokens(item, ":", {});
 
             if (parts.size() != 2)
                 continue;
@@ -148,17 +144,16 @@ void ETV_Tag::PrepareDOM()
             if (key == "TEXT-ALIGN")
             {
                 if (value == "CENTER")
-                    m_Style.setValue (ETV_Style::Justification, ETV_Style::JustifyCentred);
+                    m_Style.setValue(ETV_Style::Justification, ETV_Style::JustifyCentred);
             }
             else if (key == "FONT-WEIGHT")
             {
                 if (value == "BOLD")
-                    m_Style.setValue (ETV_Style::FontStyle, 1);
+                    m_Style.setValue(ETV_Style::FontStyle, 1);
             }
             else if (key == "BACKGROUND-COLOR")
             {
-                m_Style.setValue (ETV_Style::BkgColour,
-                                  value.startsWithChar ('#') ? (int) ParseBackground (value) : 0);
+                m_Style.setValue(ETV_Style::BkgColour, value.startsWithChar('#') ? (int) ParseBackground(value) : 0);
             }
         }
     }
@@ -168,7 +163,7 @@ void ETV_Tag::PrepareDOM()
 }
 
 //==============================================================================
-void ETV_Tag::CalcLayout (int left, int right, int x, int y, ETV_Renderer* renderer)
+void ETV_Tag::CalcLayout(int left, int right, int x, int y, ETV_Renderer* renderer)
 {
     m_Left = left;
     m_Right = right;
@@ -203,10 +198,10 @@ void ETV_Tag::CalcLayout (int left, int right, int x, int y, ETV_Renderer* rende
     else if (m_Name == "IMG")
     {
         _LineBreakBefore();
-        const auto source = m_Attributes.getValue ("SRC");
+        const auto source = m_Attributes.getValue("SRC");
 
-        if (m_pCache != nullptr && ! m_pCache->Lookup (source, m_Image))
-            m_pCache->PreLoad (source);  // shown at the next layout after it has arrived
+        if (m_pCache != nullptr && ! m_pCache->Lookup(source, m_Image))
+            m_pCache->PreLoad(source); // shown at the next layout after it has arrived
 
         m_Box = { m_Left, m_StartY, m_Image.getWidth(), m_Image.getHeight() };
         m_EndX = m_Left;
@@ -238,17 +233,17 @@ void ETV_Tag::_LayoutText()
     if (m_StartX == m_Left)
         t = t.trimStart();
 
-    t = t.replace ("&nbsp;", "_");
+    t = t.replace("&nbsp;", "_");
 
     const auto font = m_Style.GetFont();
     const float lh = font.getHeight();
     const int lineHeight = (int) lh;
-    const int w = TextWidth (font, t);
+    const int w = TextWidth(font, t);
 
     if (m_StartX + w <= m_Right)
     {
         if (t.isNotEmpty())
-            m_pRenderer->Add (new ETV_RendererText (this, { m_StartX, m_StartY, w, lineHeight }, t));
+            m_pRenderer->Add(new ETV_RendererText(this, { m_StartX, m_StartY, w, lineHeight }, t));
 
         m_EndX = m_StartX + w;
         m_EndY = m_StartY;
@@ -265,7 +260,7 @@ void ETV_Tag::_LayoutText()
             const auto c = p.getAndAdvance();
             if (c == ' ' || c == '_')
             {
-                words.add (word);
+                words.add(word);
                 word.clear();
             }
             else
@@ -273,10 +268,10 @@ void ETV_Tag::_LayoutText()
                 word += c;
             }
         }
-        words.add (word);
+        words.add(word);
     }
 
-    const bool leadingBlank = t.startsWithChar (' ') || t.startsWithChar ('_');
+    const bool leadingBlank = t.startsWithChar(' ') || t.startsWithChar('_');
     int x = m_StartX;
     int y = m_StartY;
     juce::String line;
@@ -290,20 +285,20 @@ void ETV_Tag::_LayoutText()
         if (line.isEmpty())
             candidate = (leadingBlank && x > m_Left) ? " " + word : word;
         else
-            candidate = line + (line.endsWithChar (' ') ? "" : " ") + word;
+            candidate = line + (line.endsWithChar(' ') ? "" : " ") + word;
 
-        const int candidateWidth = TextWidth (font, candidate);
+        const int candidateWidth = TextWidth(font, candidate);
 
         if (x + candidateWidth > m_Right)
         {
             if (line.trim().isNotEmpty())
-                m_pRenderer->Add (new ETV_RendererText (this, { x, y, lineWidth, lineHeight }, line));
+                m_pRenderer->Add(new ETV_RendererText(this, { x, y, lineWidth, lineHeight }, line));
 
             x = m_Left;
             y = (int) ((float) y + lh);
             ++lines;
             line = word;
-            lineWidth = TextWidth (font, word);
+            lineWidth = TextWidth(font, word);
         }
         else
         {
@@ -314,7 +309,7 @@ void ETV_Tag::_LayoutText()
 
     if (line.isNotEmpty())
     {
-        m_pRenderer->Add (new ETV_RendererText (this, { x, y, lineWidth, lineHeight }, line));
+        m_pRenderer->Add(new ETV_RendererText(this, { x, y, lineWidth, lineHeight }, line));
         ++lines;
     }
 
@@ -336,11 +331,11 @@ void ETV_Tag::_LayoutList()
 
     for (auto* child : m_Children)
     {
-        m_pRenderer->Add (new ETV_RendererBullet (child, { m_Left, y, bullet, bullet }));
-        child->CalcLayout (m_Left, m_Right, (int) ((float) m_Left + lh), y, m_pRenderer);
+        m_pRenderer->Add(new ETV_RendererBullet(child, { m_Left, y, bullet, bullet }));
+        child->CalcLayout(m_Left, m_Right, (int) ((float) m_Left + lh), y, m_pRenderer);
         y = (int) ((float) child->m_EndY + lh);
-        right = juce::jmax (right, child->m_Box.getRight());
-        bottom = juce::jmax (bottom, child->m_Box.getBottom());
+        right = juce::jmax(right, child->m_Box.getRight());
+        bottom = juce::jmax(bottom, child->m_Box.getBottom());
     }
 
     m_Box = { m_Left, m_StartY, right - m_Left, bottom - m_StartY };
@@ -355,7 +350,7 @@ void ETV_Tag::_LayoutChildren()
 
     for (auto* child : m_Children)
     {
-        child->CalcLayout (m_Left, m_Right, x, y, m_pRenderer);
+        child->CalcLayout(m_Left, m_Right, x, y, m_pRenderer);
         x = child->m_EndX;
         y = child->m_EndY;
     }
@@ -375,44 +370,44 @@ void ETV_Tag::_LayoutChildren()
 
         for (auto* child : m_Children)
         {
-            leftmost = juce::jmin (leftmost, child->m_Box.getX());
-            rightmost = juce::jmax (rightmost, child->m_Box.getRight());
-            bottom = juce::jmax (bottom, child->m_Box.getBottom());
+            leftmost = juce::jmin(leftmost, child->m_Box.getX());
+            rightmost = juce::jmax(rightmost, child->m_Box.getRight());
+            bottom = juce::jmax(bottom, child->m_Box.getBottom());
         }
 
         m_Box = { leftmost, m_StartY, rightmost - leftmost, bottom - m_StartY };
     }
 
     // Paragraphs and headings end their line (they do not break it before themselves).
-    if (m_Name == "P" || m_Name.startsWithChar ('H'))
+    if (m_Name == "P" || m_Name.startsWithChar('H'))
     {
         m_EndX = m_Left;
         m_EndY = m_Box.getBottom();
-        m_Box.setWidth (m_Right);
+        m_Box.setWidth(m_Right);
     }
 }
 
 //==============================================================================
-void ETV_Tag::Render (juce::Graphics& g, int dx, int dy)
+void ETV_Tag::Render(juce::Graphics& g, int dx, int dy)
 {
-    const auto box = m_Box.translated (dx, dy);
+    const auto box = m_Box.translated(dx, dy);
     const auto background = m_Style.GetBackgroundColour();
 
     if (background.getAlpha() != 0)
     {
-        g.setColour (background);
-        g.fillRect (box);
+        g.setColour(background);
+        g.fillRect(box);
     }
 
     if (m_Name == "HR" && box.getWidth() > 0)
     {
-        g.setColour (juce::Colours::lightgrey);
-        g.fillRect (box.getX(), box.getY() + box.getHeight() / 2, box.getWidth(), 1);
+        g.setColour(juce::Colours::lightgrey);
+        g.fillRect(box.getX(), box.getY() + box.getHeight() / 2, box.getWidth(), 1);
     }
 
     if (m_Image.isValid())
-        g.drawImage (m_Image, box.toFloat(), juce::RectanglePlacement::centred);
+        g.drawImage(m_Image, box.toFloat(), juce::RectanglePlacement::centred);
 
     for (auto* child : m_Children)
-        child->Render (g, dx, dy);
+        child->Render(g, dx, dy);
 }

@@ -16,13 +16,13 @@ class ETV_Tag
 {
 public:
     /** An element from the tokens of its start tag; an IMG starts loading its "SRC" at once. */
-    ETV_Tag (const juce::StringArray& tokens, int id, ETV_ResourceCache* cache);
+    ETV_Tag(const juce::StringArray& tokens, int id, ETV_ResourceCache* cache);
 
     /** A run of text, kept as written. */
-    static std::unique_ptr<ETV_Tag> CreateText (const juce::String& text, int id, ETV_ResourceCache* cache);
+    static std::unique_ptr<ETV_Tag> CreateText(const juce::String& text, int id, ETV_ResourceCache* cache);
 
     /** Appends the child (ownership passes) and makes this its parent. */
-    void AddChild (ETV_Tag* child);
+    void AddChild(ETV_Tag* child);
 
     /** The "HREF" of this node or of the nearest ancestor that has one; empty if none does. */
     juce::String GetHRef() const;
@@ -35,10 +35,10 @@ public:
 
     /** Lays this node and its subtree out between left and right, starting at (x, y), adding the shown lines
         and bullets to the renderer. */
-    void CalcLayout (int left, int right, int x, int y, ETV_Renderer* renderer);
+    void CalcLayout(int left, int right, int x, int y, ETV_Renderer* renderer);
 
     /** Paints backgrounds, rules and images of the subtree, shifted by (dx, dy). */
-    void Render (juce::Graphics& g, int dx, int dy);
+    void Render(juce::Graphics& g, int dx, int dy);
 
     bool IsText() const { return m_Name.isEmpty(); }
 
@@ -63,12 +63,12 @@ public:
     juce::Rectangle<int> m_Box;
 
 private:
-    ETV_Tag (int id, ETV_ResourceCache* cache);
+    ETV_Tag(int id, ETV_ResourceCache* cache);
 
     void _LayoutText();
     void _LayoutList();
     void _LayoutChildren();
     void _LineBreakBefore();
 
-    JUCE_DECLARE_NON_COPYABLE (ETV_Tag)
+    JUCE_DECLARE_NON_COPYABLE(ETV_Tag)
 };

@@ -2,48 +2,45 @@
 
 #include "widgets/look/ColourPalette.h"
 
-void EnhancedTextViewer::ContentComponent::paint (juce::Graphics& g)
+void EnhancedTextViewer::ContentComponent::paint(juce::Graphics& g)
 {
     if (m_pRoot != nullptr)
-        m_pRoot->Render (g, m_XOffset, m_YOffset);
+        m_pRoot->Render(g, m_XOffset, m_YOffset);
 }
 
 //==============================================================================
-EnhancedTextViewer::EnhancedTextViewer (float widthRatio)
-    : m_WidthRatio (widthRatio),
-      m_pCache (std::make_unique<ETV_ResourceCache>()),
-      m_Parser (m_pCache.get()),
-      m_pContent (std::make_unique<ContentComponent>()),
-      m_pViewport (std::make_unique<juce::Viewport>())
+EnhancedTextViewer::EnhancedTextViewer(float widthRatio)
+    : m_WidthRatio(widthRatio), m_pCache(std::make_unique<ETV_ResourceCache>()), m_Parser(m_pCache.get()),
+      m_pContent(std::make_unique<ContentComponent>()), m_pViewport(std::make_unique<juce::Viewport>())
 {
-    m_DefaultStyle.setValue (ETV_Style::FontSize, 5);
+    m_DefaultStyle.setValue(ETV_Style::FontSize, 5);
     // A look-and-feel without the palette gives the palette's fall-back, opaque black.
     auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
-    m_DefaultStyle.SetColour (ETV_Style::FgColour, lookAndFeel.isColourSpecified (CPID_InfoText_Fg)
-                                                       ? lookAndFeel.findColour (CPID_InfoText_Fg)
-                                                       : juce::Colours::black);
-    m_DefaultStyle.setValue (ETV_Style::Justification, ETV_Style::JustifyCentredLeft);
+    m_DefaultStyle.SetColour(ETV_Style::FgColour, lookAndFeel.isColourSpecified(CPID_InfoText_Fg)
+                                                      ? lookAndFeel.findColour(CPID_InfoText_Fg)
+                                                      : juce::Colours::black);
+    m_DefaultStyle.setValue(ETV_Style::Justification, ETV_Style::JustifyCentredLeft);
 
-    m_pCache->addChangeListener (this);
-    m_pViewport->setViewedComponent (m_pContent.get(), false);
-    addAndMakeVisible (*m_pViewport);
+    m_pCache->addChangeListener(this);
+    m_pViewport->setViewedComponent(m_pContent.get(), false);
+    addAndMakeVisible(*m_pViewport);
 }
 
 EnhancedTextViewer::~EnhancedTextViewer()
 {
-    m_pCache->removeChangeListener (this);
+    m_pCache->removeChangeListener(this);
     m_pViewport.reset();
     m_pContent->DeleteItems();
     m_pContent.reset();
-    m_pCache.reset();  // waits for its jobs
+    m_pCache.reset(); // waits for its jobs
 }
 
-void EnhancedTextViewer::SetCentreVertically (bool centre)
+void EnhancedTextViewer::SetCentreVertically(bool centre)
 {
     m_CentreVertically = centre;
 }
 
-void EnhancedTextViewer::SetContent (const juce::String& text)
+void EnhancedTextViewer::SetContent(const juce::String& text)
 {
     // The shown items point into the old tree: they go before it does.
     m_pContent->DeleteItems();
@@ -53,20 +50,20 @@ void EnhancedTextViewer::SetContent (const juce::String& text)
     m_Parser.GetRoot()->m_Style = m_DefaultStyle;
 
     if (text.isNotEmpty())
-        m_Parser.ParseContent (text);
+        m_Parser.ParseContent(text);
 
     m_pContent->m_pRoot = m_Parser.GetRoot();
     resized();
 }
 
-void EnhancedTextViewer::changeListenerCallback (juce::ChangeBroadcaster*)
+void EnhancedTextViewer::changeListenerCallback(juce::ChangeBroadcaster*)
 {
-    resized();  // an image has arrived
+    resized(); // an image has arrived
 }
 
 void EnhancedTextViewer::resized()
 {
-    m_pViewport->setBounds (getLocalBounds());
+    m_pViewport->setBounds(getLocalBounds());
 
     const int available = m_pViewport->getWidth() - m_pViewport->getScrollBarThickness();
 
@@ -87,15 +84,15 @@ void EnhancedTextViewer::resized()
         {
             m_pContent->DeleteItems();
             root->PrepareDOM();
-            root->CalcLayout (0, width, 0, 0, m_pContent.get());
+            root->CalcLayout(0, width, 0, 0, m_pContent.get());
 
-            const int height = juce::jmin (root->m_Box.getHeight(), MaxContentHeight);
+            const int height = juce::jmin(root->m_Box.getHeight(), MaxContentHeight);
             m_pContent->m_XOffset = (available - width) / 2;
             m_pContent->m_YOffset = viewHeight >= 0 && viewHeight > height ? (viewHeight - height) / 2 : 0;
-            _PlaceItems (width);
+            _PlaceItems(width);
 
-            m_pContent->setBounds (m_pContent->getX(), m_pContent->getY(), available,
-                                   height + 2 * m_pContent->m_YOffset);
+            m_pContent->setBounds(m_pContent->getX(), m_pContent->getY(), available,
+                                  height + 2 * m_pContent->m_YOffset);
             m_pContent->repaint();
             m_LayoutWidth = width;
         }
@@ -113,7 +110,7 @@ void EnhancedTextViewer::resized()
     }
 }
 
-void EnhancedTextViewer::_PlaceItems (int layoutWidth)
+void EnhancedTextViewer::_PlaceItems(int layoutWidth)
 {
     const auto& items = m_pContent->GetItems();
     const int dx = m_pContent->m_XOffset;
@@ -123,12 +120,11 @@ void EnhancedTextViewer::_PlaceItems (int layoutWidth)
     int runFirst = -1;
     int runLeft = 0, runRight = 0, runTop = 0, runBottom = 0;
 
-    auto closeRun = [&] (int end)
-    {
+    auto closeRun = [&](int end) {
         const int shift = dx + (layoutWidth - (runRight - runLeft)) / 2;
 
         for (int i = runFirst; i < end; ++i)
-            items[i]->setBounds (items[i]->m_Rectangle.translated (shift, dy));
+            items[i]->setBounds(items[i]->m_Rectangle.translated(shift, dy));
 
         runFirst = -1;
     };
@@ -138,19 +134,19 @@ void EnhancedTextViewer::_PlaceItems (int layoutWidth)
         auto* item = items[i];
         const auto& rect = item->m_Rectangle;
         const int top = rect.getY();
-        const int bottom = juce::jmax (rect.getY(), rect.getBottom());
+        const int bottom = juce::jmax(rect.getY(), rect.getBottom());
 
         if (runFirst >= 0)
         {
             if (runBottom > top && runTop < bottom)
             {
-                runTop = juce::jmin (runTop, top);
-                runBottom = juce::jmax (runBottom, bottom);
+                runTop = juce::jmin(runTop, top);
+                runBottom = juce::jmax(runBottom, bottom);
                 runRight = rect.getRight();
                 continue;
             }
 
-            closeRun (i);
+            closeRun(i);
         }
 
         if (item->m_pTag != nullptr && item->m_pTag->m_Style.IsCentred())
@@ -163,10 +159,10 @@ void EnhancedTextViewer::_PlaceItems (int layoutWidth)
         }
         else
         {
-            item->setBounds (rect.translated (dx, dy));
+            item->setBounds(rect.translated(dx, dy));
         }
     }
 
     if (runFirst >= 0)
-        closeRun (items.size());
+        closeRun(items.size());
 }

@@ -33,9 +33,9 @@ enum HTMLEDITORTag
     HTMLEDITORTag_META,
     HTMLEDITORTag_TITLE,
     HTMLEDITORTag_STYLE,
-    HTMLEDITORTag_None,   ///< nothing: the parser's marker for "no content being skipped"
-    HTMLEDITORTag_Text,   ///< a run of text (a word), or a tag the table does not know
-    HTMLEDITORTag_Space,  ///< a run of white space
+    HTMLEDITORTag_None,  ///< nothing: the parser's marker for "no content being skipped"
+    HTMLEDITORTag_Text,  ///< a run of text (a word), or a tag the table does not know
+    HTMLEDITORTag_Space, ///< a run of white space
 
     HTMLEDITORTag_Count
 };
@@ -45,9 +45,9 @@ struct HTMLEditorTagInfo
 {
     const char* text;
     HTMLEDITORTag tag;
-    bool selfClosing;  ///< never has content, never becomes the element that receives new items
-    bool skipContent;  ///< the parser ignores everything up to the next closing tag of the same kind
-    bool isBlock;      ///< gets a display container of its own
+    bool selfClosing; ///< never has content, never becomes the element that receives new items
+    bool skipContent; ///< the parser ignores everything up to the next closing tag of the same kind
+    bool isBlock;     ///< gets a display container of its own
 };
 
 /** The tag table, one row per HTMLEDITORTag value in value order. */
@@ -57,10 +57,10 @@ extern const HTMLEditorTagInfo g_arTags[HTMLEDITORTag_Count];
 constexpr int HTMLEDITORTag_LastWritable = HTMLEDITORTag_STYLE;
 
 /** The writable tag whose text equals the name ignoring case, or HTMLEDITORTag_Text when none does. */
-HTMLEDITORTag HTMLEditor_FindTag (const juce::String& name);
+HTMLEDITORTag HTMLEditor_FindTag(const juce::String& name);
 
 /** True for H1 to H8. */
-inline bool HTMLEditor_IsHeading (HTMLEDITORTag tag)
+inline bool HTMLEditor_IsHeading(HTMLEDITORTag tag)
 {
     return tag >= HTMLEDITORTag_H1 && tag <= HTMLEDITORTag_H8;
 }

@@ -5,53 +5,53 @@
 namespace
 {
 constexpr int s_ScrollBarWidth = 10;
-constexpr float s_ContentShift = 5.0f;  // centres the narrower content while no scroll bar is shown
+constexpr float s_ContentShift = 5.0f; // centres the narrower content while no scroll bar is shown
 } // namespace
 
-HTMLEditor::HTMLEditor (IHTMLEditor_ResourceCache* cache, bool showCaret, Listener* listenerToUse)
-    : caretMode (showCaret), listener (listenerToUse), resourceCache (cache)
+HTMLEditor::HTMLEditor(IHTMLEditor_ResourceCache* cache, bool showCaret, Listener* listenerToUse)
+    : caretMode(showCaret), listener(listenerToUse), resourceCache(cache)
 {
     document.owner = this;
 
     if (resourceCache != nullptr)
-        resourceCache->addChangeListener (this);
+        resourceCache->addChangeListener(this);
 
-    scrollBar.setAutoHide (false);
-    scrollBar.setWantsKeyboardFocus (true);
-    scrollBar.addListener (this);
-    addChildComponent (scrollBar);
+    scrollBar.setAutoHide(false);
+    scrollBar.setWantsKeyboardFocus(true);
+    scrollBar.addListener(this);
+    addChildComponent(scrollBar);
 
     if (caretMode)
     {
-        setMouseCursor (juce::MouseCursor::IBeamCursor);
-        setWantsKeyboardFocus (true);
-        caret.reset (getLookAndFeel().createCaretComponent (this));
-        caret->setVisible (true);
-        addAndMakeVisible (*caret);
+        setMouseCursor(juce::MouseCursor::IBeamCursor);
+        setWantsKeyboardFocus(true);
+        caret.reset(getLookAndFeel().createCaretComponent(this));
+        caret->setVisible(true);
+        addAndMakeVisible(*caret);
     }
 }
 
 HTMLEditor::~HTMLEditor()
 {
     if (resourceCache != nullptr)
-        resourceCache->removeChangeListener (this);
+        resourceCache->removeChangeListener(this);
 
-    scrollBar.removeListener (this);
+    scrollBar.removeListener(this);
 }
 
-void HTMLEditor::SetDocument (const juce::String& text)
+void HTMLEditor::SetDocument(const juce::String& text)
 {
-    document.Set (text);
+    document.Set(text);
 
     if (document.root == nullptr)
-        document.CreateDOM (style);
+        document.CreateDOM(style);
 
     _RebuildLayout();
 }
 
-void HTMLEditor::_LayOutAt (float width, float height, bool centre)
+void HTMLEditor::_LayOutAt(float width, float height, bool centre)
 {
-    layout.RecalcLayout (document.root.get(), caretMode, width, height, centre);
+    layout.RecalcLayout(document.root.get(), caretMode, width, height, centre);
 }
 
 juce::Point<int> HTMLEditor::_LaidOutSize() const
@@ -72,29 +72,29 @@ void HTMLEditor::_RebuildLayout()
     }
 
     // The content is always laid out narrower than the view, leaving room for the scroll bar.
-    _LayOutAt ((float) (getWidth() - s_ScrollBarWidth), (float) getHeight(), centreVertically);
+    _LayOutAt((float) (getWidth() - s_ScrollBarWidth), (float) getHeight(), centreVertically);
 
     const int contentHeight = _LaidOutSize().y;
 
     if (contentHeight > getHeight())
     {
-        scrollBar.setRangeLimits (0.0, (double) contentHeight, juce::dontSendNotification);
-        scrollBar.setCurrentRange (0.0, (double) getHeight(), juce::dontSendNotification);
-        scrollBar.setSingleStepSize ((double) (getHeight() / 3));
-        scrollBar.setVisible (true);
+        scrollBar.setRangeLimits(0.0, (double) contentHeight, juce::dontSendNotification);
+        scrollBar.setCurrentRange(0.0, (double) getHeight(), juce::dontSendNotification);
+        scrollBar.setSingleStepSize((double) (getHeight() / 3));
+        scrollBar.setVisible(true);
 
         if (scrollBar.isShowing())
             scrollBar.grabKeyboardFocus();
     }
     else
     {
-        scrollBar.setVisible (false);
+        scrollBar.setVisible(false);
     }
 
     repaint();
 }
 
-void HTMLEditor::GetSizeForWidthAndAspectRatio (int width, float aspectRatio, int& resultWidth, int& resultHeight)
+void HTMLEditor::GetSizeForWidthAndAspectRatio(int width, float aspectRatio, int& resultWidth, int& resultHeight)
 {
     if (document.root == nullptr)
     {
@@ -104,9 +104,8 @@ void HTMLEditor::GetSizeForWidthAndAspectRatio (int width, float aspectRatio, in
         return;
     }
 
-    auto measureAt = [&] (float layoutWidth)
-    {
-        _LayOutAt (layoutWidth, 0.0f, false);
+    auto measureAt = [&](float layoutWidth) {
+        _LayOutAt(layoutWidth, 0.0f, false);
         const auto size = _LaidOutSize();
         resultWidth = size.x + s_ScrollBarWidth;
         resultHeight = size.y;
@@ -115,16 +114,16 @@ void HTMLEditor::GetSizeForWidthAndAspectRatio (int width, float aspectRatio, in
     auto ratioNow = [&] { return (float) resultHeight / (float) resultWidth; };
 
     const float firstWidth = (float) (width - s_ScrollBarWidth);
-    measureAt (firstWidth);
+    measureAt(firstWidth);
 
     // A ratio of 0 has no width that reaches it; below 0 means "the natural size".
-    if (aspectRatio > 0.0f && std::abs (ratioNow() - aspectRatio) >= 0.1f)
+    if (aspectRatio > 0.0f && std::abs(ratioNow() - aspectRatio) >= 0.1f)
     {
-        const float secondWidth = std::trunc (ratioNow() / aspectRatio * 0.5f * firstWidth);
-        measureAt (secondWidth);
+        const float secondWidth = std::trunc(ratioNow() / aspectRatio * 0.5f * firstWidth);
+        measureAt(secondWidth);
 
-        if (std::abs (ratioNow() - aspectRatio) >= 0.1f)
-            measureAt (std::trunc (secondWidth * ratioNow() / aspectRatio * 0.5f));
+        if (std::abs(ratioNow() - aspectRatio) >= 0.1f)
+            measureAt(std::trunc(secondWidth * ratioNow() / aspectRatio * 0.5f));
     }
 
     repaint();
@@ -132,19 +131,19 @@ void HTMLEditor::GetSizeForWidthAndAspectRatio (int width, float aspectRatio, in
 
 void HTMLEditor::resized()
 {
-    scrollBar.setBounds (getWidth() - s_ScrollBarWidth, 0, s_ScrollBarWidth, getHeight());
+    scrollBar.setBounds(getWidth() - s_ScrollBarWidth, 0, s_ScrollBarWidth, getHeight());
     _RebuildLayout();
 }
 
-juce::Point<float> HTMLEditor::_ToContent (juce::Point<float> position) const
+juce::Point<float> HTMLEditor::_ToContent(juce::Point<float> position) const
 {
     return { position.x - (scrollBar.isVisible() ? 0.0f : s_ContentShift), position.y };
 }
 
-void HTMLEditor::paint (juce::Graphics& g)
+void HTMLEditor::paint(juce::Graphics& g)
 {
     const float offset = scrollBar.isVisible() ? (float) scrollBar.getCurrentRangeStart() : 0.0f;
-    visibleRange = { offset, juce::jmax (offset + (float) getHeight(), offset) };
+    visibleRange = { offset, juce::jmax(offset + (float) getHeight(), offset) };
 
     if (document.root == nullptr || layout.rootBlock == nullptr)
         return;
@@ -152,49 +151,49 @@ void HTMLEditor::paint (juce::Graphics& g)
     // Boxes scrolled out of view must not keep answering link and caret hits.
     document.root->cleanupPaintBounds();
 
-    juce::Graphics::ScopedSaveState state (g);
-    g.setOrigin ({ scrollBar.isVisible() ? 0 : (int) s_ContentShift, 0 });
-    layout.rootBlock->paint (g, visibleRange);
+    juce::Graphics::ScopedSaveState state(g);
+    g.setOrigin({ scrollBar.isVisible() ? 0 : (int) s_ContentShift, 0 });
+    layout.rootBlock->paint(g, visibleRange);
 }
 
-void HTMLEditor::mouseMove (const juce::MouseEvent& event)
+void HTMLEditor::mouseMove(const juce::MouseEvent& event)
 {
     if (caretMode)
-        return;  // keeps the I-beam
+        return; // keeps the I-beam
 
-    setMouseCursor (juce::MouseCursor::NormalCursor);
+    setMouseCursor(juce::MouseCursor::NormalCursor);
 
     if (document.root != nullptr)
-        document.root->mouseMove (_ToContent (event.position), *this);
+        document.root->mouseMove(_ToContent(event.position), *this);
 }
 
-void HTMLEditor::mouseDown (const juce::MouseEvent& event)
+void HTMLEditor::mouseDown(const juce::MouseEvent& event)
 {
     if (document.root == nullptr)
         return;
 
-    const auto position = _ToContent (event.position);
+    const auto position = _ToContent(event.position);
 
     if (! caretMode)
     {
-        document.root->mouseDown (position);
+        document.root->mouseDown(position);
         return;
     }
 
     HTMLEditor_Position found;
-    document.root->GetPositionAt ((int) position.x, (int) position.y, found);
-    _MoveCaret (found);
+    document.root->GetPositionAt((int) position.x, (int) position.y, found);
+    _MoveCaret(found);
 }
 
-void HTMLEditor::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+void HTMLEditor::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
     if (scrollBar.isVisible())
-        scrollBar.mouseWheelMove (event.getEventRelativeTo (&scrollBar), wheel);
+        scrollBar.mouseWheelMove(event.getEventRelativeTo(&scrollBar), wheel);
     else
-        juce::Component::mouseWheelMove (event, wheel);  // lets an enclosing view scroll
+        juce::Component::mouseWheelMove(event, wheel); // lets an enclosing view scroll
 }
 
-void HTMLEditor::scrollBarMoved (juce::ScrollBar* moved, double)
+void HTMLEditor::scrollBarMoved(juce::ScrollBar* moved, double)
 {
     if (moved == &scrollBar && listener != nullptr
         && (juce::int64) scrollBar.getCurrentRange().getEnd() == (juce::int64) scrollBar.getRangeLimit().getEnd())
@@ -203,25 +202,25 @@ void HTMLEditor::scrollBarMoved (juce::ScrollBar* moved, double)
     repaint();
 }
 
-void HTMLEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+void HTMLEditor::changeListenerCallback(juce::ChangeBroadcaster*)
 {
     // Images that arrived later are measured and drawn now.
     if (document.root == nullptr)
-        document.CreateDOM (style);
+        document.CreateDOM(style);
 
     _RebuildLayout();
 }
 
-void HTMLEditor::_MoveCaret (const HTMLEditor_Position& position)
+void HTMLEditor::_MoveCaret(const HTMLEditor_Position& position)
 {
     caretPosition = position;
 
     if (caret != nullptr)
-        caret->setCaretPosition (position.box.translated (scrollBar.isVisible() ? 0.0f : s_ContentShift, 0.0f)
-                                     .toNearestInt());
+        caret->setCaretPosition(
+            position.box.translated(scrollBar.isVisible() ? 0.0f : s_ContentShift, 0.0f).toNearestInt());
 }
 
-HTMLEditor_Position HTMLEditor::_Neighbour (const HTMLEditor_Position& position, bool forwards)
+HTMLEditor_Position HTMLEditor::_Neighbour(const HTMLEditor_Position& position, bool forwards)
 {
     auto* item = position.item;
 
@@ -230,14 +229,14 @@ HTMLEditor_Position HTMLEditor::_Neighbour (const HTMLEditor_Position& position,
 
     const int next = position.indexInItem + (forwards ? 1 : -1);
 
-    if (juce::isPositiveAndBelow (next, item->charBoxes.size()))
+    if (juce::isPositiveAndBelow(next, item->charBoxes.size()))
         return { item->charPositions[next], item->charBoxes[next] + item->paintBounds.getPosition(), item, next };
 
     // Past the item's end: the nearest atom before (or after) it, through the siblings and then the ancestors.
     for (auto* from = item; from->parent != nullptr; from = from->parent)
     {
         auto& siblings = from->parent->children;
-        const int index = siblings.indexOf (from);
+        const int index = siblings.indexOf(from);
 
         for (int i = index + (forwards ? 1 : -1); i >= 0 && i < siblings.size(); i += forwards ? 1 : -1)
         {
@@ -247,7 +246,7 @@ HTMLEditor_Position HTMLEditor::_Neighbour (const HTMLEditor_Position& position,
                 continue;
 
             if (atom->charBoxes.isEmpty())
-                return { atom->start, atom->paintBounds, atom, 0 };  // without character boxes: the whole atom
+                return { atom->start, atom->paintBounds, atom, 0 }; // without character boxes: the whole atom
 
             const int last = forwards ? 0 : atom->charBoxes.size() - 1;
             return { atom->charPositions[last], atom->charBoxes[last] + atom->paintBounds.getPosition(), atom, last };
@@ -257,14 +256,14 @@ HTMLEditor_Position HTMLEditor::_Neighbour (const HTMLEditor_Position& position,
     return position;
 }
 
-bool HTMLEditor::keyPressed (const juce::KeyPress& key)
+bool HTMLEditor::keyPressed(const juce::KeyPress& key)
 {
     if (! caretMode || document.root == nullptr || key.getModifiers().isAnyModifierKeyDown())
         return false;
 
     const int code = key.getKeyCode();
     const bool isArrow = code == juce::KeyPress::upKey || code == juce::KeyPress::downKey
-                      || code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey;
+                         || code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey;
 
     if (! isArrow)
         return false;
@@ -278,14 +277,14 @@ bool HTMLEditor::keyPressed (const juce::KeyPress& key)
         if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
         {
             const int y = code == juce::KeyPress::upKey ? (int) box.getY() - 1 : (int) box.getBottom() + 1;
-            document.root->GetPositionAt ((int) box.getX(), y, next);
+            document.root->GetPositionAt((int) box.getX(), y, next);
         }
         else
         {
-            next = _Neighbour (caretPosition, code == juce::KeyPress::rightKey);
+            next = _Neighbour(caretPosition, code == juce::KeyPress::rightKey);
         }
     }
 
-    _MoveCaret (next);
-    return false;  // the key goes on to the parents as well
+    _MoveCaret(next);
+    return false; // the key goes on to the parents as well
 }

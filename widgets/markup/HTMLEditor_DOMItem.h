@@ -11,10 +11,10 @@ class HTMLEditor_DOMItem;
 /** A place in a shown HTMLEditor document: one character (or, without character boxes, one whole atom). */
 struct HTMLEditor_Position
 {
-    int characterIndex = -1;                ///< source position of the character; -1 for none
-    juce::Rectangle<float> box;             ///< the character's box in the viewer's coordinates
-    HTMLEditor_DOMItem* item = nullptr;     ///< the item holding it, not owned
-    int indexInItem = -1;                   ///< index into the item's charPositions; -1 for none
+    int characterIndex = -1;            ///< source position of the character; -1 for none
+    juce::Rectangle<float> box;         ///< the character's box in the viewer's coordinates
+    HTMLEditor_DOMItem* item = nullptr; ///< the item holding it, not owned
+    int indexInItem = -1;               ///< index into the item's charPositions; -1 for none
 };
 
 /**
@@ -24,8 +24,8 @@ struct HTMLEditor_Position
 class HTMLEditor_DOMItem
 {
 public:
-    HTMLEditor_DOMItem (HTMLEditor_Document* document, HTMLEDITORTag tag, int start,
-                        const juce::StringPairArray& attributes, const HTMLEditor_Style& style);
+    HTMLEditor_DOMItem(HTMLEditor_Document* document, HTMLEDITORTag tag, int start,
+                       const juce::StringPairArray& attributes, const HTMLEditor_Style& style);
 
     /** Deletes the subtree one item at a time, so that no depth of tree can exhaust the stack. */
     ~HTMLEditor_DOMItem();
@@ -40,32 +40,29 @@ public:
 
     /** The subtree as indented lines, one per item: tag and source text, and with details also the font and
         colours. A debugging aid. */
-    juce::String Dump (const juce::String& prefix, bool details) const;
+    juce::String Dump(const juce::String& prefix, bool details) const;
 
     /** Link hover: sets the pointing-hand cursor on the viewer when a link lies under the position (content
         coordinates as the layout painted them); true on a hit. */
-    bool mouseMove (juce::Point<float> position, juce::Component& viewer);
+    bool mouseMove(juce::Point<float> position, juce::Component& viewer);
     /** Link click: opens the target of the link under the position (if the link rules allow it); true on a hit. */
-    bool mouseDown (juce::Point<float> position);
+    bool mouseDown(juce::Point<float> position);
     /** The link element ("A") whose words lie under the position, depth first; null if none. */
-    HTMLEditor_DOMItem* FindLinkAt (juce::Point<float> position);
+    HTMLEditor_DOMItem* FindLinkAt(juce::Point<float> position);
 
     /** The character or atom under (x, y) in this subtree; false when the point lies outside it. */
-    bool GetPositionAt (int x, int y, HTMLEditor_Position& position);
+    bool GetPositionAt(int x, int y, HTMLEditor_Position& position);
 
     /** The source characters from start to end, as written. */
     juce::String GetSourceText() const;
 
-    bool IsAtom() const
-    {
-        return tag == HTMLEDITORTag_BR || tag == HTMLEDITORTag_Text || tag == HTMLEDITORTag_Space;
-    }
+    bool IsAtom() const { return tag == HTMLEDITORTag_BR || tag == HTMLEDITORTag_Text || tag == HTMLEDITORTag_Space; }
 
     HTMLEditor_Document* document;
     HTMLEDITORTag tag;
     int start;
     int end;
-    juce::StringPairArray attributes { true };  // keys ignore case
+    juce::StringPairArray attributes { true }; // keys ignore case
     HTMLEditor_DOMItem* parent = nullptr;
     juce::OwnedArray<HTMLEditor_DOMItem> children;
     HTMLEditor_Style style;
@@ -75,7 +72,7 @@ public:
     juce::Rectangle<float> paintBounds;
 
 private:
-    bool _ContentContains (juce::Point<float> position) const;
+    bool _ContentContains(juce::Point<float> position) const;
 
-    JUCE_DECLARE_NON_COPYABLE (HTMLEditor_DOMItem)
+    JUCE_DECLARE_NON_COPYABLE(HTMLEditor_DOMItem)
 };

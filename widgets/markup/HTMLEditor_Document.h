@@ -23,19 +23,19 @@ public:
     static constexpr int s_MaxDepth = 256;
 
     /** Takes the text (trimmed) as the new source and drops the DOM; does not parse. */
-    void Set (const juce::String& text);
+    void Set(const juce::String& text);
 
     /** Builds a new DOM from the source; the style becomes the root's and so the default of the document. */
-    void CreateDOM (const HTMLEditor_Style& style);
+    void CreateDOM(const HTMLEditor_Style& style);
 
     /** The source character at a position, or 0 outside the source. */
-    juce::juce_wchar CharAt (int position) const
+    juce::juce_wchar CharAt(int position) const
     {
-        return juce::isPositiveAndBelow (position, length) ? m_Characters.getUnchecked (position) : 0;
+        return juce::isPositiveAndBelow(position, length) ? m_Characters.getUnchecked(position) : 0;
     }
 
     /** The source characters from first to last (both included, clipped to the source). */
-    juce::String Substring (int first, int last) const;
+    juce::String Substring(int first, int last) const;
 
     HTMLEditor* owner = nullptr;
     juce::String sourceText;
@@ -45,7 +45,7 @@ public:
 private:
     class Parser;
 
-    juce::Array<juce::juce_wchar> m_Characters;  // sourceText by code point, for indexing by position
+    juce::Array<juce::juce_wchar> m_Characters; // sourceText by code point, for indexing by position
 
-    JUCE_DECLARE_NON_COPYABLE (HTMLEditor_Document)
+    JUCE_DECLARE_NON_COPYABLE(HTMLEditor_Document)
 };

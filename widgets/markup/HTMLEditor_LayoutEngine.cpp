@@ -8,35 +8,35 @@
 
 namespace
 {
-float Truncate (float value)
+float Truncate(float value)
 {
-    return std::trunc (value);
+    return std::trunc(value);
 }
 
-float TextWidth (const juce::Font& font, const juce::String& text)
+float TextWidth(const juce::Font& font, const juce::String& text)
 {
-    return std::ceil (font.getStringWidthFloat (text));
+    return std::ceil(font.getStringWidthFloat(text));
 }
 
-void NewLine (HTMLEditor_LayoutEngine::Layout& layout)
+void NewLine(HTMLEditor_LayoutEngine::Layout& layout)
 {
     layout.cursor = { layout.lineStartX, layout.extent.y };
     layout.extent.y += 12.0f;
 }
 
-void Place (HTMLEditor_LayoutEngine::DisplayBlock& block, HTMLEditor_LayoutEngine::Layout& layout, float w, float h)
+void Place(HTMLEditor_LayoutEngine::DisplayBlock& block, HTMLEditor_LayoutEngine::Layout& layout, float w, float h)
 {
-    w = Truncate (w);
-    h = Truncate (h);
+    w = Truncate(w);
+    h = Truncate(h);
     block.position = layout.cursor;
     block.size = { w, h };
     layout.cursor.x += w;
-    layout.extent = { juce::jmax (layout.extent.x, layout.cursor.x), juce::jmax (layout.extent.y, layout.cursor.y + h) };
+    layout.extent = { juce::jmax(layout.extent.x, layout.cursor.x), juce::jmax(layout.extent.y, layout.cursor.y + h) };
 }
 
 /** The characters of a word from the source, with the four entities decoded; records each shown character's
     source position. Entities are matched exactly: one written in capitals is shown as written. */
-void DecodeText (HTMLEditor_DOMItem& item)
+void DecodeText(HTMLEditor_DOMItem& item)
 {
     struct Entity
     {
@@ -50,15 +50,15 @@ void DecodeText (HTMLEditor_DOMItem& item)
 
     for (int n = item.start; n <= item.end;)
     {
-        item.charPositions.add (n);
+        item.charPositions.add(n);
         int advance = 1;
-        juce::juce_wchar character = document.CharAt (n);
+        juce::juce_wchar character = document.CharAt(n);
 
         for (auto& entity : entities)
         {
-            const int entityLength = (int) strlen (entity.text);
+            const int entityLength = (int) strlen(entity.text);
 
-            if (n + entityLength - 1 <= item.end && document.Substring (n, n + entityLength - 1) == entity.text)
+            if (n + entityLength - 1 <= item.end && document.Substring(n, n + entityLength - 1) == entity.text)
             {
                 character = entity.shown;
                 advance = entityLength;
@@ -75,33 +75,33 @@ void DecodeText (HTMLEditor_DOMItem& item)
 } // namespace
 
 //==============================================================================
-HTMLEditor_LayoutEngine::DisplayBlock::DisplayBlock (HTMLEditor_DOMItem* itemToShow, bool atom)
-    : item (itemToShow), isAtom (atom)
+HTMLEditor_LayoutEngine::DisplayBlock::DisplayBlock(HTMLEditor_DOMItem* itemToShow, bool atom)
+    : item(itemToShow), isAtom(atom)
 {
 }
 
-void HTMLEditor_LayoutEngine::DisplayBlock::paint (juce::Graphics& g, juce::Range<float> visibleRange)
+void HTMLEditor_LayoutEngine::DisplayBlock::paint(juce::Graphics& g, juce::Range<float> visibleRange)
 {
     if (! (absoluteBounds.getY() < visibleRange.getEnd() && visibleRange.getStart() < absoluteBounds.getBottom()))
         return;
 
-    item->paintBounds = absoluteBounds.translated (0.0f, -visibleRange.getStart());
+    item->paintBounds = absoluteBounds.translated(0.0f, -visibleRange.getStart());
 
     if (size.x > 0.0f && size.y > 0.0f)
-        _PaintItem (g, item->paintBounds);
+        _PaintItem(g, item->paintBounds);
 
     for (auto* child : children)
-        child->paint (g, visibleRange);
+        child->paint(g, visibleRange);
 }
 
-void HTMLEditor_LayoutEngine::DisplayBlock::_PaintItem (juce::Graphics& g, juce::Rectangle<float> box)
+void HTMLEditor_LayoutEngine::DisplayBlock::_PaintItem(juce::Graphics& g, juce::Rectangle<float> box)
 {
     const auto& style = item->style;
 
     if (style.backgroundColour.getAlpha() != 0)
     {
-        g.setColour (style.backgroundColour);
-        g.fillRect (box);
+        g.setColour(style.backgroundColour);
+        g.fillRect(box);
     }
 
     switch (item->tag)
@@ -110,9 +110,9 @@ void HTMLEditor_LayoutEngine::DisplayBlock::_PaintItem (juce::Graphics& g, juce:
         {
             const float darken = 1.0f / 1.4f;
             const auto& c = style.textColour;
-            g.setColour (juce::Colour ((juce::uint8) (c.getRed() * darken), (juce::uint8) (c.getGreen() * darken),
-                                       (juce::uint8) (c.getBlue() * darken), c.getAlpha()));
-            g.fillRect (box.getX(), Truncate (box.getY() + box.getHeight() * 0.5f), box.getWidth(), 1.0f);
+            g.setColour(juce::Colour((juce::uint8)(c.getRed() * darken), (juce::uint8)(c.getGreen() * darken),
+                                     (juce::uint8)(c.getBlue() * darken), c.getAlpha()));
+            g.fillRect(box.getX(), Truncate(box.getY() + box.getHeight() * 0.5f), box.getWidth(), 1.0f);
             break;
         }
 
@@ -122,9 +122,9 @@ void HTMLEditor_LayoutEngine::DisplayBlock::_PaintItem (juce::Graphics& g, juce:
 
             if (listItem != nullptr && (listItem->tag == HTMLEDITORTag_UL || listItem->tag == HTMLEDITORTag_OL))
             {
-                const float d = TextWidth (style.font, "o");
-                g.setColour (style.textColour);
-                g.fillEllipse (box.getX() - 2.0f * d, box.getY() + Truncate ((style.font.getHeight() - d) * 0.5f), d, d);
+                const float d = TextWidth(style.font, "o");
+                g.setColour(style.textColour);
+                g.fillEllipse(box.getX() - 2.0f * d, box.getY() + Truncate((style.font.getHeight() - d) * 0.5f), d, d);
             }
             break;
         }
@@ -137,13 +137,13 @@ void HTMLEditor_LayoutEngine::DisplayBlock::_PaintItem (juce::Graphics& g, juce:
             if (cache != nullptr)
             {
                 // The picture is made for this paint only and deleted right after.
-                if (auto picture = cache->Get (item->attributes.getValue ("src", {})))
+                if (auto picture = cache->Get(item->attributes.getValue("src", {})))
                 {
                     if (auto* drawable = picture->GetDrawable())
                     {
-                        juce::Graphics::ScopedSaveState state (g);
-                        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-                        drawable->drawWithin (g, box, juce::RectanglePlacement::centred, 1.0f);
+                        juce::Graphics::ScopedSaveState state(g);
+                        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+                        drawable->drawWithin(g, box, juce::RectanglePlacement::centred, 1.0f);
                     }
                 }
             }
@@ -151,31 +151,30 @@ void HTMLEditor_LayoutEngine::DisplayBlock::_PaintItem (juce::Graphics& g, juce:
         }
 
         case HTMLEDITORTag_Text:
-            g.setColour (style.textColour);
-            g.setFont (style.font);
-            g.drawText (item->displayText, box, juce::Justification::centred, false);
+            g.setColour(style.textColour);
+            g.setFont(style.font);
+            g.drawText(item->displayText, box, juce::Justification::centred, false);
             break;
 
-        default:
-            break;
+        default: break;
     }
 }
 
 //==============================================================================
-juce::Point<int> HTMLEditor_LayoutEngine::GetImageSize (HTMLEditor_DOMItem& item)
+juce::Point<int> HTMLEditor_LayoutEngine::GetImageSize(HTMLEditor_DOMItem& item)
 {
     auto* owner = item.document != nullptr ? item.document->owner : nullptr;
     auto* cache = owner != nullptr ? owner->GetResourceCache() : nullptr;
 
     if (cache != nullptr)
-        if (auto picture = cache->Get (item.attributes.getValue ("src", {})))
+        if (auto picture = cache->Get(item.attributes.getValue("src", {})))
             return { picture->getWidth(), picture->getHeight() };
 
     return {};
 }
 
-void HTMLEditor_LayoutEngine::RecalcLayout (HTMLEditor_DOMItem* root, bool, float width, float height,
-                                            bool centreVertically)
+void HTMLEditor_LayoutEngine::RecalcLayout(HTMLEditor_DOMItem* root, bool, float width, float height,
+                                           bool centreVertically)
 {
     rootBlock.reset();
     currentContainer = nullptr;
@@ -183,31 +182,31 @@ void HTMLEditor_LayoutEngine::RecalcLayout (HTMLEditor_DOMItem* root, bool, floa
     if (root == nullptr)
         return;
 
-    _FindContainersAndAtoms (root);
+    _FindContainersAndAtoms(root);
 
     if (rootBlock == nullptr)
         return;
 
-    Layout layout (width);
-    _DetermineAtomDistributionAndContainerWidth (rootBlock.get(), layout);
-    _DetermineHorizontalPosition (rootBlock.get());
+    Layout layout(width);
+    _DetermineAtomDistributionAndContainerWidth(rootBlock.get(), layout);
+    _DetermineHorizontalPosition(rootBlock.get());
 
     if (centreVertically && rootBlock->size.y < height)
         rootBlock->position.y += (height - rootBlock->size.y) * 0.5f;
 
     currentContainer = rootBlock.get();
-    _DetermineAbsoluteBounds (rootBlock.get());
+    _DetermineAbsoluteBounds(rootBlock.get());
     currentContainer = nullptr;
 }
 
-HTMLEditor_LayoutEngine::DisplayBlock* HTMLEditor_LayoutEngine::_AddBlock (HTMLEditor_DOMItem* item)
+HTMLEditor_LayoutEngine::DisplayBlock* HTMLEditor_LayoutEngine::_AddBlock(HTMLEditor_DOMItem* item)
 {
-    auto* block = currentContainer->children.add (new DisplayBlock (item, true));
+    auto* block = currentContainer->children.add(new DisplayBlock(item, true));
     block->parent = currentContainer;
     return block;
 }
 
-void HTMLEditor_LayoutEngine::_FindContainersAndAtoms (HTMLEditor_DOMItem* item)
+void HTMLEditor_LayoutEngine::_FindContainersAndAtoms(HTMLEditor_DOMItem* item)
 {
     if (item->parent == nullptr || g_arTags[item->tag].isBlock)
     {
@@ -215,12 +214,12 @@ void HTMLEditor_LayoutEngine::_FindContainersAndAtoms (HTMLEditor_DOMItem* item)
 
         if (currentContainer == nullptr)
         {
-            rootBlock = std::make_unique<DisplayBlock> (item, false);
+            rootBlock = std::make_unique<DisplayBlock>(item, false);
             block = rootBlock.get();
         }
         else
         {
-            block = currentContainer->children.add (new DisplayBlock (item, false));
+            block = currentContainer->children.add(new DisplayBlock(item, false));
             block->parent = currentContainer;
         }
 
@@ -228,7 +227,7 @@ void HTMLEditor_LayoutEngine::_FindContainersAndAtoms (HTMLEditor_DOMItem* item)
         currentContainer = block;
 
         for (auto* child : item->children)
-            _FindContainersAndAtoms (child);
+            _FindContainersAndAtoms(child);
 
         currentContainer = outer;
         return;
@@ -244,14 +243,14 @@ void HTMLEditor_LayoutEngine::_FindContainersAndAtoms (HTMLEditor_DOMItem* item)
     {
         case HTMLEDITORTag_BR:
         {
-            auto* block = _AddBlock (item);
+            auto* block = _AddBlock(item);
             block->height = fontHeight;
             break;
         }
 
         case HTMLEDITORTag_HR:
         {
-            auto* block = _AddBlock (item);
+            auto* block = _AddBlock(item);
             block->widthIsRelative = true;
             block->width = 1.0f;
             block->height = fontHeight;
@@ -260,8 +259,8 @@ void HTMLEditor_LayoutEngine::_FindContainersAndAtoms (HTMLEditor_DOMItem* item)
 
         case HTMLEDITORTag_IMG:
         {
-            const auto natural = GetImageSize (*item);
-            auto* block = _AddBlock (item);
+            const auto natural = GetImageSize(*item);
+            auto* block = _AddBlock(item);
             block->width = (float) natural.x;
             block->height = (float) natural.y;
             break;
@@ -269,32 +268,31 @@ void HTMLEditor_LayoutEngine::_FindContainersAndAtoms (HTMLEditor_DOMItem* item)
 
         case HTMLEDITORTag_Text:
         {
-            DecodeText (*item);
-            auto* block = _AddBlock (item);
-            block->width = TextWidth (item->style.font, item->displayText);
+            DecodeText(*item);
+            auto* block = _AddBlock(item);
+            block->width = TextWidth(item->style.font, item->displayText);
             block->height = fontHeight;
             break;
         }
 
         case HTMLEDITORTag_Space:
         {
-            item->charPositions.add (item->start);
+            item->charPositions.add(item->start);
             item->displayText = " ";
-            auto* block = _AddBlock (item);
-            block->width = TextWidth (item->style.font, item->displayText);
+            auto* block = _AddBlock(item);
+            block->width = TextWidth(item->style.font, item->displayText);
             block->height = fontHeight;
             break;
         }
 
-        default:
-            break;  // inline elements have no box: their atoms land in the enclosing container
+        default: break; // inline elements have no box: their atoms land in the enclosing container
     }
 
     for (auto* child : item->children)
-        _FindContainersAndAtoms (child);
+        _FindContainersAndAtoms(child);
 }
 
-void HTMLEditor_LayoutEngine::_DetermineAtomDistributionAndContainerWidth (DisplayBlock* block, Layout& layout)
+void HTMLEditor_LayoutEngine::_DetermineAtomDistributionAndContainerWidth(DisplayBlock* block, Layout& layout)
 {
     auto& item = *block->item;
     const bool atLineStart = layout.cursor.x == layout.lineStartX;
@@ -305,8 +303,8 @@ void HTMLEditor_LayoutEngine::_DetermineAtomDistributionAndContainerWidth (Displ
         case HTMLEDITORTag_DIV:
             if (! atLineStart)
             {
-                NewLine (layout);
-                Place (*block, layout, 0.0f, 0.0f);
+                NewLine(layout);
+                Place(*block, layout, 0.0f, 0.0f);
             }
             break;
 
@@ -314,59 +312,59 @@ void HTMLEditor_LayoutEngine::_DetermineAtomDistributionAndContainerWidth (Displ
             // After other content the rule moves to a line of its own, leaving an empty band above it.
             if (! atLineStart)
             {
-                NewLine (layout);
-                Place (*block, layout, layout.availableWidth, block->height);
+                NewLine(layout);
+                Place(*block, layout, layout.availableWidth, block->height);
             }
-            NewLine (layout);
-            Place (*block, layout, layout.availableWidth, block->height);
+            NewLine(layout);
+            Place(*block, layout, layout.availableWidth, block->height);
             break;
 
         case HTMLEDITORTag_BR:
         {
-            NewLine (layout);
-            const float h = Truncate (block->height);
+            NewLine(layout);
+            const float h = Truncate(block->height);
             block->position = { layout.lineStartX, layout.cursor.y };
             block->size = { 0.0f, h };
-            layout.extent = { juce::jmax (layout.extent.x, layout.lineStartX),
-                              juce::jmax (layout.extent.y, layout.cursor.y + h) };
+            layout.extent = { juce::jmax(layout.extent.x, layout.lineStartX),
+                              juce::jmax(layout.extent.y, layout.cursor.y + h) };
             break;
         }
 
         case HTMLEDITORTag_Text:
             if (layout.cursor.x + block->width > layout.availableWidth)
-                NewLine (layout);
-            Place (*block, layout, block->width, block->height);
+                NewLine(layout);
+            Place(*block, layout, block->width, block->height);
             break;
 
         case HTMLEDITORTag_IMG:
         {
             if (layout.cursor.x + block->width > layout.availableWidth)
-                NewLine (layout);
+                NewLine(layout);
 
-            const float w = juce::jmin (layout.availableWidth, block->width);
+            const float w = juce::jmin(layout.availableWidth, block->width);
             const float h = block->width == 0.0f ? block->height : block->height * w / block->width;
-            Place (*block, layout, w, h);
+            Place(*block, layout, w, h);
             break;
         }
 
         case HTMLEDITORTag_Space:
             block->placed = ! atLineStart;
             if (block->placed)
-                Place (*block, layout, block->width, block->height);
+                Place(*block, layout, block->width, block->height);
             break;
 
         case HTMLEDITORTag_UL:
         case HTMLEDITORTag_OL:
             if (! atLineStart)
-                NewLine (layout);
-            indent = TextWidth (item.style.font, "oooo");
+                NewLine(layout);
+            indent = TextWidth(item.style.font, "oooo");
             break;
 
         default:
             // P, headings and LI start at the cursor, also right after text on the same line; but on a line
             // already full (after a rule) they would start beyond the right edge, so they take the next line.
             if (layout.cursor.x >= layout.availableWidth && ! atLineStart)
-                NewLine (layout);
+                NewLine(layout);
             break;
     }
 
@@ -379,13 +377,13 @@ void HTMLEditor_LayoutEngine::_DetermineAtomDistributionAndContainerWidth (Displ
         layout.cursor.x = layout.lineStartX;
     }
 
-    Layout inner (layout.availableWidth - indent);
+    Layout inner(layout.availableWidth - indent);
 
     for (auto* child : block->children)
-        _DetermineAtomDistributionAndContainerWidth (child, inner);
+        _DetermineAtomDistributionAndContainerWidth(child, inner);
 
     // Containers are not measured against the available width: they take what their content needs.
-    Place (*block, layout, inner.extent.x, inner.extent.y);
+    Place(*block, layout, inner.extent.x, inner.extent.y);
 
     if (indent > 0.0f)
     {
@@ -397,7 +395,7 @@ void HTMLEditor_LayoutEngine::_DetermineAtomDistributionAndContainerWidth (Displ
         layout.cursor = { layout.lineStartX, layout.extent.y + layout.blockGap };
 }
 
-void HTMLEditor_LayoutEngine::_DetermineHorizontalPosition (DisplayBlock* block)
+void HTMLEditor_LayoutEngine::_DetermineHorizontalPosition(DisplayBlock* block)
 {
     const bool centred = block->item->style.justification.getFlags() == HTMLEditor_Style::JustifyCentre;
     const float containerWidth = block->size.x;
@@ -406,7 +404,7 @@ void HTMLEditor_LayoutEngine::_DetermineHorizontalPosition (DisplayBlock* block)
     // Lines: runs of children at the same height as the run's first child.
     for (int first = 0; first < children.size();)
     {
-        const float lineY = Truncate (children[first]->position.y);
+        const float lineY = Truncate(children[first]->position.y);
         int end = first + 1;
 
         while (end < children.size() && children[end]->position.y == lineY)
@@ -416,8 +414,8 @@ void HTMLEditor_LayoutEngine::_DetermineHorizontalPosition (DisplayBlock* block)
         {
             const auto* firstBlock = children[first];
             const auto* lastBlock = children[end - 1];
-            const float lineWidth = Truncate (lastBlock->position.x + lastBlock->size.x - firstBlock->position.x);
-            const float shift = Truncate ((containerWidth - lineWidth) * 0.5f);
+            const float lineWidth = Truncate(lastBlock->position.x + lastBlock->size.x - firstBlock->position.x);
+            const float shift = Truncate((containerWidth - lineWidth) * 0.5f);
 
             for (int i = first; i < end; ++i)
                 children[i]->position.x += shift;
@@ -442,7 +440,7 @@ void HTMLEditor_LayoutEngine::_DetermineHorizontalPosition (DisplayBlock* block)
             }
 
             if (image != nullptr && visible <= 1)
-                image->position.x += Truncate ((containerWidth - image->size.x) * 0.5f);
+                image->position.x += Truncate((containerWidth - image->size.x) * 0.5f);
         }
 
         first = end;
@@ -450,17 +448,17 @@ void HTMLEditor_LayoutEngine::_DetermineHorizontalPosition (DisplayBlock* block)
 
     for (auto* child : children)
         if (! child->isAtom)
-            _DetermineHorizontalPosition (child);
+            _DetermineHorizontalPosition(child);
 }
 
-void HTMLEditor_LayoutEngine::_DetermineAbsoluteBounds (DisplayBlock* block)
+void HTMLEditor_LayoutEngine::_DetermineAbsoluteBounds(DisplayBlock* block)
 {
     if (block->parent == nullptr)
         block->absoluteBounds = { block->position.x, block->position.y, block->size.x, block->size.y };
     else
         block->absoluteBounds = { currentContainer->absoluteBounds.getX() + block->position.x,
-                                  currentContainer->absoluteBounds.getY() + block->position.y,
-                                  block->size.x, block->size.y };
+                                  currentContainer->absoluteBounds.getY() + block->position.y, block->size.x,
+                                  block->size.y };
 
     if (block->isAtom)
         return;
@@ -469,7 +467,7 @@ void HTMLEditor_LayoutEngine::_DetermineAbsoluteBounds (DisplayBlock* block)
     currentContainer = block;
 
     for (auto* child : block->children)
-        _DetermineAbsoluteBounds (child);
+        _DetermineAbsoluteBounds(child);
 
     currentContainer = outer;
 }

@@ -4,29 +4,27 @@ const float HTMLEditor_Style::s_HeadingScales[8] = { 2.0f, 1.5f, 1.17f, 1.0f, 0.
 
 HTMLEditor_Style::HTMLEditor_Style()
 {
-    SetupFonts (juce::Font().getTypefacePtr(), 20);
+    SetupFonts(juce::Font().getTypefacePtr(), 20);
 }
 
-HTMLEditor_Style::HTMLEditor_Style (int size, juce::Colour colour)
-    : textColour (colour)
+HTMLEditor_Style::HTMLEditor_Style(int size, juce::Colour colour) : textColour(colour)
 {
-    SetupFonts (juce::Font().getTypefacePtr(), size);
+    SetupFonts(juce::Font().getTypefacePtr(), size);
 }
 
-void HTMLEditor_Style::SetupFonts (juce::ReferenceCountedObjectPtr<juce::Typeface> typeface, int size)
+void HTMLEditor_Style::SetupFonts(juce::ReferenceCountedObjectPtr<juce::Typeface> typeface, int size)
 {
-    auto fontOf = [&typeface] (float height)
-    {
-        juce::Font f = typeface != nullptr ? juce::Font (typeface) : juce::Font();
-        f.setHeight (height);
+    auto fontOf = [&typeface](float height) {
+        juce::Font f = typeface != nullptr ? juce::Font(typeface) : juce::Font();
+        f.setHeight(height);
         return f;
     };
 
-    baseFont = fontOf ((float) size);
+    baseFont = fontOf((float) size);
     font = baseFont;
 
     headingFonts.clearQuick();
 
     for (auto scale : s_HeadingScales)
-        headingFonts.add (fontOf ((float) size * scale).withStyle (juce::Font::plain));
+        headingFonts.add(fontOf((float) size * scale).withStyle(juce::Font::plain));
 }

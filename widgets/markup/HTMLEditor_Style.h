@@ -13,20 +13,20 @@ public:
     HTMLEditor_Style();
 
     /** As the default, with fonts of the given size and the given text colour. */
-    HTMLEditor_Style (int size, juce::Colour colour);
+    HTMLEditor_Style(int size, juce::Colour colour);
 
-    HTMLEditor_Style (const HTMLEditor_Style&) = default;
-    HTMLEditor_Style& operator= (const HTMLEditor_Style&) = default;
+    HTMLEditor_Style(const HTMLEditor_Style&) = default;
+    HTMLEditor_Style& operator=(const HTMLEditor_Style&) = default;
 
     /** Sets the base font (and the current font) to the typeface at the size, and the eight heading fonts to
         the typeface at the heading scales of H1 to H8. */
-    void SetupFonts (juce::ReferenceCountedObjectPtr<juce::Typeface> typeface, int size);
+    void SetupFonts(juce::ReferenceCountedObjectPtr<juce::Typeface> typeface, int size);
 
     /** The heading scales of H1 to H8, relative to the base size. */
     static const float s_HeadingScales[8];
 
     /** Justification values that matter to the layout. */
-    static constexpr int JustifyLeft = 33;   // left, vertically centred
+    static constexpr int JustifyLeft = 33; // left, vertically centred
     static constexpr int JustifyRight = 34;
     static constexpr int JustifyCentre = 36;
 

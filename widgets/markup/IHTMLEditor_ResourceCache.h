@@ -16,5 +16,5 @@ public:
     ~IHTMLEditor_ResourceCache() override = default;
 
     /** A new picture for the image id, owned by the caller; null when the id is unknown. */
-    virtual std::unique_ptr<KDrawable> Get (const juce::String& id) = 0;
+    virtual std::unique_ptr<KDrawable> Get(const juce::String& id) = 0;
 };

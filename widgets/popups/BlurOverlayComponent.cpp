@@ -49,7 +49,7 @@ void BlurOverlayComponent::lookAndFeelChanged()
 
 void BlurOverlayComponent::refreshBackgroundImage()
 {
-    if (m_refreshing || !isVisible() || m_backgroundMode != BM_Blur || m_watchedComponent == nullptr)
+    if (m_refreshing || ! isVisible() || m_backgroundMode != BM_Blur || m_watchedComponent == nullptr)
         return;
 
     m_refreshing = true;
@@ -65,8 +65,8 @@ void BlurOverlayComponent::refreshBackgroundImage()
                                               juce::roundToInt((float) height / s_ShrinkFactor),
                                               juce::Graphics::mediumResamplingQuality);
         m_backgroundImage.duplicateIfShared();
-        const juce::Rectangle<int> area = juce::Rectangle<int>(0, 0, getWidth(), getHeight())
-                                              .getIntersection(m_backgroundImage.getBounds());
+        const juce::Rectangle<int> area =
+            juce::Rectangle<int>(0, 0, getWidth(), getHeight()).getIntersection(m_backgroundImage.getBounds());
         m_blurKernel.applyToImage(m_backgroundImage, m_backgroundImage, area);
     }
 
@@ -81,11 +81,12 @@ void BlurOverlayComponent::paint(juce::Graphics& g)
         g.fillAll(findColour(CPID_Popup_SemiTransparentBackground));
         return;
     }
-    if (m_backgroundMode != BM_Blur || !m_backgroundImage.isValid())
+    if (m_backgroundMode != BM_Blur || ! m_backgroundImage.isValid())
         return;
 
-    const float sx = m_backgroundImage.getWidth() > 0 ? (float) getWidth() / (float) m_backgroundImage.getWidth() : 1.0f;
-    const float sy = m_backgroundImage.getHeight() > 0 ? (float) getHeight() / (float) m_backgroundImage.getHeight()
-                                                       : 1.0f;
+    const float sx =
+        m_backgroundImage.getWidth() > 0 ? (float) getWidth() / (float) m_backgroundImage.getWidth() : 1.0f;
+    const float sy =
+        m_backgroundImage.getHeight() > 0 ? (float) getHeight() / (float) m_backgroundImage.getHeight() : 1.0f;
     g.drawImageTransformed(m_backgroundImage, juce::AffineTransform::scale(sx, sy));
 }

@@ -7,9 +7,7 @@
     either a blurred, shrunken snapshot of the covered component or a plain semi-transparent fill.
     Subclasses set m_backgroundMode, call this paint first, and repeat the base steps in their own resized.
     Message thread only. */
-class BlurOverlayComponent : public juce::Component,
-                             public juce::ComponentMovementWatcher,
-                             public juce::AsyncUpdater
+class BlurOverlayComponent : public juce::Component, public juce::ComponentMovementWatcher, public juce::AsyncUpdater
 {
 public:
     enum BackgroundMode

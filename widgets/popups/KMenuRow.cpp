@@ -2,10 +2,7 @@
 
 KMenuRow::KMenuRow(const juce::String& text, const juce::String& secondText, bool enabled, bool ticked,
                    juce::Colour textColour)
-    : juce::PopupMenu::CustomComponent(enabled),
-      m_Text(text),
-      m_SecondText(secondText),
-      m_Ticked(ticked),
+    : juce::PopupMenu::CustomComponent(enabled), m_Text(text), m_SecondText(secondText), m_Ticked(ticked),
       m_TextColour(textColour)
 {
     setEnabled(enabled);

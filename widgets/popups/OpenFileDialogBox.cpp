@@ -6,7 +6,7 @@
 namespace
 {
 constexpr int kBrowserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                            | juce::FileBrowserComponent::doNotClearFileNameOnRootChange;
+                              | juce::FileBrowserComponent::doNotClearFileNameOnRootChange;
 constexpr int kDescriptionInset = 10;
 const char* const kFolderFieldName = "Folder Name";
 
@@ -18,8 +18,7 @@ constexpr int kOverwriteAnswer = 0;
 OpenFileDialogBox::ContentComponent::ContentComponent(const juce::String& filePattern,
                                                       const juce::File& initialLocation,
                                                       const juce::String& description)
-    : m_Filter(filePattern, {}, {}),
-      m_Browser(kBrowserFlags, initialLocation, &m_Filter, nullptr),
+    : m_Filter(filePattern, {}, {}), m_Browser(kBrowserFlags, initialLocation, &m_Filter, nullptr),
       m_Description(nullptr, false, nullptr)
 {
     setInterceptsMouseClicks(false, true);
@@ -150,7 +149,7 @@ int OpenFileDialogBox::OnFooterButton(int index)
     }
     if (index == GetActionButtonIndex())
         return _onAction();
-    if (!m_openMode && index == 0)
+    if (! m_openMode && index == 0)
     {
         _StartNewFolderPrompt();
         return -1;
@@ -171,7 +170,7 @@ int OpenFileDialogBox::_onAction()
     }
     else if (m_openMode)
     {
-        if (!file.exists())
+        if (! file.exists())
             return -1;
     }
     else if (file.exists() && m_confirmOverwrite)
@@ -179,9 +178,9 @@ int OpenFileDialogBox::_onAction()
         const juce::String text = juce::translate("There's already a file called: FLNM")
                                       .replace("FLNM", PopupInfo::EscapeText(file.getFileName()))
                                   + "\n\n" + juce::translate("Are you sure you want to overwrite it?");
-        const int answer = PopupInfo::showOkCancelBox(PopupInfoIcon_Warning, juce::translate("File already exists"),
-                                                      text, juce::translate("Overwrite"), juce::translate("Cancel"),
-                                                      -1);
+        const int answer =
+            PopupInfo::showOkCancelBox(PopupInfoIcon_Warning, juce::translate("File already exists"), text,
+                                       juce::translate("Overwrite"), juce::translate("Cancel"), -1);
         // Only an explicit "Overwrite" goes on; the file stays until the writer has its replacement ready.
         if (answer != kOverwriteAnswer)
             return -1;
@@ -197,20 +196,21 @@ void OpenFileDialogBox::_StartNewFolderPrompt()
     if (m_content == nullptr)
         return;
     const juce::File folder = m_content->m_Browser.getRoot();
-    if (folder.getFullPathName().isEmpty() || !folder.isDirectory())
+    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
         return;
 
-    auto* window = new juce::AlertWindow(juce::translate("New Folder"),
-                                         juce::translate("Please enter the name for the folder"),
-                                         juce::MessageBoxIconType::NoIcon, this);
+    auto* window =
+        new juce::AlertWindow(juce::translate("New Folder"), juce::translate("Please enter the name for the folder"),
+                              juce::MessageBoxIconType::NoIcon, this);
     window->addTextEditor(kFolderFieldName, {}, {}, false);
     window->addButton(juce::translate("Create Folder"), 1, juce::KeyPress(juce::KeyPress::returnKey));
     window->addButton(juce::translate("Cancel"), 0, juce::KeyPress(juce::KeyPress::escapeKey));
     window->enterModalState(true,
                             juce::ModalCallbackFunction::create(
                                 [page = juce::Component::SafePointer<OpenFileDialogBox>(this),
-                                 safeWindow = juce::Component::SafePointer<juce::AlertWindow>(window)](int result)
-                                { createNewFolderCallback(result, page.getComponent(), safeWindow); }),
+                                 safeWindow = juce::Component::SafePointer<juce::AlertWindow>(window)](int result) {
+                                    createNewFolderCallback(result, page.getComponent(), safeWindow);
+                                }),
                             true);
 }
 
@@ -232,7 +232,7 @@ void OpenFileDialogBox::createNewFolderCallback(int result, OpenFileDialogBox* p
         return;
 
     auto& browser = page->m_content->m_Browser;
-    if (!browser.getRoot().getChildFile(legalName).createDirectory())
+    if (! browser.getRoot().getChildFile(legalName).createDirectory())
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, juce::translate("New Folder"),
                                                juce::translate("Couldn't create the folder!"), juce::translate("OK"));
     browser.refresh();

@@ -8,7 +8,7 @@ PopupContentBase::~PopupContentBase() = default;
 
 bool PopupContentBase::IsFooterButtonEnabled(int index) const
 {
-    return !juce::isPositiveAndBelow(index, m_footerButtonEnabled.size()) || m_footerButtonEnabled.getUnchecked(index);
+    return ! juce::isPositiveAndBelow(index, m_footerButtonEnabled.size()) || m_footerButtonEnabled.getUnchecked(index);
 }
 
 void PopupContentBase::SetFooterButtonEnabled(int index, bool enabled)
@@ -27,5 +27,5 @@ void PopupContentBase::SetFooterButtonEnabled(int index, bool enabled)
     if (top == nullptr)
         return;
     view._ApplyFooterButtonStates();
-    view.GetCloseButton().setEnabled(!m_closeLocked && top->m_closeResult >= 0);
+    view.GetCloseButton().setEnabled(! m_closeLocked && top->m_closeResult >= 0);
 }

@@ -62,7 +62,7 @@ int TagLengthAt(const juce::String& text, int index)
         ++i;
     if (i == nameStart || HTMLEditor_FindTag(text.substring(nameStart, i)) == HTMLEDITORTag_Text)
         return 0;
-    if (i < length && !(text[i] == '>' || text[i] == '/' || juce::CharacterFunctions::isWhitespace(text[i])))
+    if (i < length && ! (text[i] == '>' || text[i] == '/' || juce::CharacterFunctions::isWhitespace(text[i])))
         return 0;
     for (; i < length; ++i)
     {
@@ -200,8 +200,8 @@ void PopupInfo::resized()
     m_Icon.setBounds(kIconInset, kIconInset, kIconSize, kIconSize);
     const int iconRight = m_Icon.getRight();
     m_TitleLabel.setBounds(iconRight, m_Icon.getY(), w - iconRight, m_Icon.getHeight());
-    juce::Font font = KLayoutManager::GetDefault() != nullptr ? KLayoutManager::GetDefault()->m_FontRegular
-                                                              : juce::Font(17.5f);
+    juce::Font font =
+        KLayoutManager::GetDefault() != nullptr ? KLayoutManager::GetDefault()->m_FontRegular : juce::Font(17.5f);
     font.setHeight((float) (m_Icon.getHeight() / 2));
     m_TitleLabel.setFont(font, w - 2 * iconRight);
     m_Body.setBounds(kBodyInset, m_Icon.getBottom() + 20, w - 2 * kBodyInset, h - m_Icon.getBottom() - 27);
@@ -210,7 +210,7 @@ void PopupInfo::resized()
 //==============================================================================
 PopupInfo* PopupInfo::_CreateBox()
 {
-    if (!juce::MessageManager::existsAndIsCurrentThread())
+    if (! juce::MessageManager::existsAndIsCurrentThread())
         return nullptr;
     HelpProvider::Quieten();
     ProgressOverlay::Hide();

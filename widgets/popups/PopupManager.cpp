@@ -51,7 +51,8 @@ PopupManager::~PopupManager()
 
 void PopupManager::_LogAndQuietHelp(PopupContentBase* page, bool modal)
 {
-    NSLogger::Write(NSLogger::LevelInfo, "Popup", page->getName() + (modal ? " Show modal" : " Show"), page->GetTitle());
+    NSLogger::Write(NSLogger::LevelInfo, "Popup", page->getName() + (modal ? " Show modal" : " Show"),
+                    page->GetTitle());
     HelpProvider::Quieten();
 }
 
@@ -84,9 +85,9 @@ int PopupManager::ShowModalPopup(PopupContentBase* page)
     view._BeginModalRun(run);
 
     juce::Component::SafePointer<View> safeView(&view);
-    while (!run.finished)
+    while (! run.finished)
     {
-        if (!juce::MessageManager::getInstance()->runDispatchLoopUntil(20))
+        if (! juce::MessageManager::getInstance()->runDispatchLoopUntil(20))
             break; // the application is quitting
     }
     if (safeView != nullptr)
@@ -96,8 +97,7 @@ int PopupManager::ShowModalPopup(PopupContentBase* page)
 
 //==============================================================================
 PopupManager::View::View(PopupManager& owner, juce::Component* mainComponent)
-    : BlurOverlayComponent(mainComponent),
-      m_Owner(owner),
+    : BlurOverlayComponent(mainComponent), m_Owner(owner),
       m_CloseButton(KLayoutManager::MT_None, ImageResources::IMG_Cancel, ImageResources::IMG_Cancel,
                     CPID_Popup_Header_Fg, CPID_Popup_Header_Fg, 0),
       m_HelpButton(KLayoutManager::MT_None, ImageResources::IMG_Help, ImageResources::IMG_Help, CPID_TextEditor_Fg,
@@ -185,7 +185,7 @@ void PopupManager::View::SetupTopPopupLayout()
     if (top == nullptr)
         return;
     _ApplyFooterButtonStates();
-    m_CloseButton.setEnabled(!top->m_closeLocked && top->m_closeResult >= 0);
+    m_CloseButton.setEnabled(! top->m_closeLocked && top->m_closeResult >= 0);
 
     setVisible(true);
     m_Owner.m_Listeners.call([](PopupManager::Listener& l) { l.OnPopupOverlayVisible(); });
@@ -237,14 +237,14 @@ void PopupManager::View::Pop()
         removeChildComponent(top);
     }
     _DeleteFooterButtons();
-    if (!m_Stack.isEmpty())
+    if (! m_Stack.isEmpty())
         m_Stack.removeLast();
 
     // A modal page closed from code (not by a button) ends its wait with its close result.
     if (popped != nullptr)
         _FinishRunsOf(popped.getComponent(), popped->m_closeResult);
 
-    if (!m_Stack.isEmpty())
+    if (! m_Stack.isEmpty())
     {
         SetupTopPopupLayout();
     }
@@ -260,7 +260,7 @@ void PopupManager::View::Pop()
 void PopupManager::View::_BeginModalRun(ModalRun& run)
 {
     m_ModalRuns.add(&run);
-    if (!isCurrentlyModal(false))
+    if (! isCurrentlyModal(false))
         enterModalState(isShowing()); // focus can only go to a view on screen
 }
 
@@ -320,8 +320,8 @@ void PopupManager::View::resized()
     if (m_CloseButton.isVisible())
     {
         m_CloseButton.setBounds(right - kCloseButtonSpace,
-                                m_TitleArea.getY() + (m_TitleArea.getHeight() - kCloseButtonSize) / 2,
-                                kCloseButtonSize, kCloseButtonSize);
+                                m_TitleArea.getY() + (m_TitleArea.getHeight() - kCloseButtonSize) / 2, kCloseButtonSize,
+                                kCloseButtonSize);
         right -= kCloseButtonSpace;
     }
     else

@@ -79,7 +79,7 @@ public:
         void _BeginAsyncModal(PopupContentBase* page);
         /** Takes a run out (its loop has returned). */
         void _EndModalRun(ModalRun& run);
-        bool _HasModalRuns() const { return !m_ModalRuns.isEmpty(); }
+        bool _HasModalRuns() const { return ! m_ModalRuns.isEmpty(); }
 
     private:
         void _DeleteFooterButtons();

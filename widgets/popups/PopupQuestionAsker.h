@@ -13,9 +13,9 @@ public:
     PopupQuestionAsker();
     ~PopupQuestionAsker() override;
 
-    void ShowMessageBox (int iconType, const juce::String& title, const juce::String& text,
-                         const juce::String& buttonText) override;
-    int ShowOkCancelBox (int iconType, const juce::String& title, const juce::String& text,
-                         const juce::String& firstButtonText, const juce::String& secondButtonText,
-                         int defaultResult) override;
+    void ShowMessageBox(int iconType, const juce::String& title, const juce::String& text,
+                        const juce::String& buttonText) override;
+    int ShowOkCancelBox(int iconType, const juce::String& title, const juce::String& text,
+                        const juce::String& firstButtonText, const juce::String& secondButtonText,
+                        int defaultResult) override;
 };

@@ -57,12 +57,12 @@ void ProgressOverlay::_Show(int animation, const juce::String& text, float progr
 
     m_text = text;
 
-    if (!isVisible() || animation != m_animationIndex)
+    if (! isVisible() || animation != m_animationIndex)
     {
         m_animationIndex = animation;
         setOpaque(m_logo.SetupAnimation(animation));
 
-        if (!(isVisible() && getAlpha() >= 1.0f))
+        if (! (isVisible() && getAlpha() >= 1.0f))
         {
             setAlpha(0.0f);
             setVisible(true);
@@ -143,8 +143,8 @@ void ProgressOverlay::paint(juce::Graphics& g)
     if (m_text.isEmpty())
         return;
 
-    juce::Font font = KLayoutManager::GetDefault() != nullptr ? KLayoutManager::GetDefault()->m_FontRegular
-                                                              : juce::Font(17.5f);
+    juce::Font font =
+        KLayoutManager::GetDefault() != nullptr ? KLayoutManager::GetDefault()->m_FontRegular : juce::Font(17.5f);
     font.setHeight((float) kTextFontHeight);
     g.setColour(kTextColour);
     g.setFont(font);

@@ -175,8 +175,10 @@ std::vector<unsigned char> Record(const std::vector<Point>& centres)
 
     std::vector<Flight> flights;
     for (int k = 0; k < 36; ++k)
-        flights.push_back({ { (float) (nextInt(200) - 100), (float) (nextInt(200) - 100) }, nextInt(12),
-                            1.0f + (float) nextInt(3) * 0.5f, (float) nextInt(100) / 100.0f });
+        flights.push_back({ { (float) (nextInt(200) - 100), (float) (nextInt(200) - 100) },
+                            nextInt(12),
+                            1.0f + (float) nextInt(3) * 0.5f,
+                            (float) nextInt(100) / 100.0f });
 
     Writer out;
     out.Int(kFrames);
@@ -193,7 +195,8 @@ std::vector<unsigned char> Record(const std::vector<Point>& centres)
         const int since = std::max(0, f - 65);
         out.Int(7);
         out.FloatValue(opacity);
-        out.TransformValues(Transform::ScaleThenMove(1.0f - 0.001f * (float) since, kLogoSize * 1.5f - 0.1f * (float) since));
+        out.TransformValues(
+            Transform::ScaleThenMove(1.0f - 0.001f * (float) since, kLogoSize * 1.5f - 0.1f * (float) since));
 
         for (int k = 0; k < 36; ++k)
         {
@@ -220,7 +223,8 @@ std::vector<unsigned char> Record(const std::vector<Point>& centres)
                                      (away.x * std::sin(swirl) + away.y * std::cos(swirl)) * (1.0f - e) };
                 transform = Transform::RotationAbout((1.0f - e) * 2.0f * kPi * flight.turns, c, offset);
                 const float phase = std::fmod(flight.colourPhase + (float) f * 0.04f, 1.0f);
-                const Colour colour = phase < 0.5f ? Mix(kWhite, kTeal, phase * 2.0f) : Mix(kTeal, kWhite, phase * 2.0f - 1.0f);
+                const Colour colour =
+                    phase < 0.5f ? Mix(kWhite, kTeal, phase * 2.0f) : Mix(kTeal, kWhite, phase * 2.0f - 1.0f);
                 const int alpha = std::min(255, (f - flightStart) * 51);
                 fill = Argb(alpha, t >= 1.0f ? kWhite : colour);
             }
@@ -278,7 +282,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
-    if (!in)
+    if (! in)
     {
         std::cerr << "cannot read " << argv[1] << "\n";
         return 1;

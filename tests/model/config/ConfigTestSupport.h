@@ -44,83 +44,95 @@ public:
     ~RecordingDocument() override { destroying = true; }
 
     //==============================================================================
-    void ChangeInternalName (int type, const juce::String& oldName, const juce::String& newName) override
+    void ChangeInternalName(int type, const juce::String& oldName, const juce::String& newName) override
     {
-        calls.push_back ("rename " + juce::String (type) + " " + oldName + "->" + newName);
-        forEachReferrer ([&] (KDataListBaseItem* item) { item->ChangeInternalName (type, oldName, newName); });
+        calls.push_back("rename " + juce::String(type) + " " + oldName + "->" + newName);
+        forEachReferrer([&](KDataListBaseItem* item) { item->ChangeInternalName(type, oldName, newName); });
     }
 
-    void SetModifiedFlag (bool notify) override
+    void SetModifiedFlag(bool notify) override
     {
         if (! destroying)
             ++modifiedCount;
-        juce::ignoreUnused (notify);
+        juce::ignoreUnused(notify);
     }
 
-    void SetNetworkSettingsModifiedFlag() override { calls.push_back ("network modified"); }
+    void SetNetworkSettingsModifiedFlag() override { calls.push_back("network modified"); }
 
-    bool CheckIfAssetReadyToBeDeleted (int type, const juce::String& name, DataListBaseItem* item,
-                                       const juce::String& displayName) override
+    bool CheckIfAssetReadyToBeDeleted(int type, const juce::String& name, DataListBaseItem* item,
+                                      const juce::String& displayName) override
     {
-        calls.push_back ("ask " + juce::String (type) + " " + name + " '" + displayName + "'");
+        calls.push_back("ask " + juce::String(type) + " " + name + " '" + displayName + "'");
         usages.clear();
-        forEachReferrer ([&] (KDataListBaseItem* other) {
+        forEachReferrer([&](KDataListBaseItem* other) {
             if (other != item)
-                other->FindUsage (type, name, usages);
+                other->FindUsage(type, name, usages);
         });
         return allowDeletion;
     }
 
-    void AssetDeleted (int type, const juce::String& name) override
+    void AssetDeleted(int type, const juce::String& name) override
     {
-        calls.push_back ("deleted " + juce::String (type) + " " + name);
-        forEachItem ([&] (KDataListBaseItem* item) { item->AssetDeleted (type, name); });
-        SetModifiedFlag (true);
+        calls.push_back("deleted " + juce::String(type) + " " + name);
+        forEachItem([&](KDataListBaseItem* item) { item->AssetDeleted(type, name); });
+        SetModifiedFlag(true);
     }
 
-    void ChangeControlOutputType (const juce::String& name) override
+    void ChangeControlOutputType(const juce::String& name) override
     {
-        forEachReferrer ([&] (KDataListBaseItem* item) { item->ChangeControlOutputType (name); });
+        forEachReferrer([&](KDataListBaseItem* item) { item->ChangeControlOutputType(name); });
     }
 
-    void OnDataListClear (DataListHandle*) override { if (! destroying) calls.push_back ("clear"); }
-    void OnDataListAdd (DataListHandle*) override { if (! destroying) calls.push_back ("add"); }
-    void OnDataListDelete (DataListHandle*) override { if (! destroying) calls.push_back ("delete"); }
+    void OnDataListClear(DataListHandle*) override
+    {
+        if (! destroying)
+            calls.push_back("clear");
+    }
+    void OnDataListAdd(DataListHandle*) override
+    {
+        if (! destroying)
+            calls.push_back("add");
+    }
+    void OnDataListDelete(DataListHandle*) override
+    {
+        if (! destroying)
+            calls.push_back("delete");
+    }
 
     //==============================================================================
-    bool GetSpeakerStationOption (int option) const override
+    bool GetSpeakerStationOption(int option) const override
     {
-        return juce::isPositiveAndBelow (option, 9) && options[option];
+        return juce::isPositiveAndBelow(option, 9) && options[option];
     }
 
     juce::Array<DataList<KIOSettingsBack>*> GetIOSettingsBackLists() const override
     {
-        return { const_cast<DataList<KIOSettingsBack>*> (&backSpst), const_cast<DataList<KIOSettingsBack>*> (&backWall) };
+        return { const_cast<DataList<KIOSettingsBack>*>(&backSpst), const_cast<DataList<KIOSettingsBack>*>(&backWall) };
     }
 
-    KControlOutput::Ptr FindControlOutput (const juce::String& name) const override { return controlOutputs.Find (name); }
+    KControlOutput::Ptr FindControlOutput(const juce::String& name) const override { return controlOutputs.Find(name); }
 
-    DM_Channel* Find_DM_Channel (int channelType, const juce::String& name) override
+    DM_Channel* Find_DM_Channel(int channelType, const juce::String& name) override
     {
         if (name.isEmpty())
             return nullptr;
-        return DM_Channel::find (nativeChannels, name.toStdString(), (DM_ChannelType) channelType);
+        return DM_Channel::find(nativeChannels, name.toStdString(), (DM_ChannelType) channelType);
     }
 
-    DM_ProgramSource* Find_DM_ProgramSource (const juce::String& name) override
+    DM_ProgramSource* Find_DM_ProgramSource(const juce::String& name) override
     {
         if (name.isEmpty())
             return nullptr;
-        return DM_ProgramSource::find (nativeSources, name.toStdString());
+        return DM_ProgramSource::find(nativeSources, name.toStdString());
     }
 
-    juce::String AddNewAsset (int dataType) override
+    juce::String AddNewAsset(int dataType) override
     {
-        calls.push_back ("add asset " + juce::String (dataType));
+        calls.push_back("add asset " + juce::String(dataType));
         if (dataType != DT_WirelessUser)
             return {};
-        const auto name = "User " + juce::String (kwlan.m_Users.GetCount() + 1);
-        kwlan.m_Users.Add (new KKWLANUser (this, name));
+        const auto name = "User " + juce::String(kwlan.m_Users.GetCount() + 1);
+        kwlan.m_Users.Add(new KKWLANUser(this, name));
         return name;
     }
 
@@ -134,28 +146,28 @@ public:
     }
 
     template <class Function>
-    void forEachReferrer (Function&& function)
+    void forEachReferrer(Function&& function)
     {
-        forList (ttmGroups, function);
+        forList(ttmGroups, function);
         for (auto* list : { &rolesSpst, &rolesBeltpack, &rolesWall, &rolesKwlan })
-            forList (*list, function);
+            forList(*list, function);
         for (auto* list : { &frontSpst, &frontBeltpack, &frontKwlan, &frontWall })
-            forList (*list, function);
+            forList(*list, function);
         for (auto* list : { &backSpst, &backWall })
-            forList (*list, function);
-        forList (patches, function);
-        forList (kwlan.m_Users, function);
+            forList(*list, function);
+        forList(patches, function);
+        forList(kwlan.m_Users, function);
     }
 
     template <class Function>
-    void forEachItem (Function&& function)
+    void forEachItem(Function&& function)
     {
-        forList (partylines, function);
-        forList (programSources, function);
-        forList (publicAddresses, function);
-        forList (controlOutputs, function);
-        forList (fixedChannels, function);
-        forEachReferrer (function);
+        forList(partylines, function);
+        forList(programSources, function);
+        forList(publicAddresses, function);
+        forList(controlOutputs, function);
+        forList(fixedChannels, function);
+        forEachReferrer(function);
     }
 
     bool destroying = false;
@@ -182,10 +194,10 @@ public:
 
 private:
     template <class T, class Function>
-    static void forList (DataList<T>& list, Function& function)
+    static void forList(DataList<T>& list, Function& function)
     {
         for (auto* item : list)
-            function (item);
+            function(item);
     }
 };
 
@@ -199,18 +211,19 @@ public:
         juce::String title, text, first, second;
     };
 
-    ScriptedAsker() { QuestionAsker::SetInstance (this); }
-    ~ScriptedAsker() override { QuestionAsker::SetInstance (nullptr); }
+    ScriptedAsker() { QuestionAsker::SetInstance(this); }
+    ~ScriptedAsker() override { QuestionAsker::SetInstance(nullptr); }
 
-    void ShowMessageBox (int icon, const juce::String& title, const juce::String& text, const juce::String& button) override
+    void ShowMessageBox(int icon, const juce::String& title, const juce::String& text,
+                        const juce::String& button) override
     {
-        boxes.push_back ({ icon, title, text, button, {} });
+        boxes.push_back({ icon, title, text, button, {} });
     }
 
-    int ShowOkCancelBox (int icon, const juce::String& title, const juce::String& text, const juce::String& first,
-                         const juce::String& second, int) override
+    int ShowOkCancelBox(int icon, const juce::String& title, const juce::String& text, const juce::String& first,
+                        const juce::String& second, int) override
     {
-        boxes.push_back ({ icon, title, text, first, second });
+        boxes.push_back({ icon, title, text, first, second });
         return answer;
     }
 
@@ -221,7 +234,7 @@ public:
 /** A drop-down entry with the fields the enablement rules use. */
 struct Entry : public juce::ReferenceCountedObject
 {
-    Entry (int entryId, DataListBaseItem* item) : id (entryId), configItem (item) {}
+    Entry(int entryId, DataListBaseItem* item) : id(entryId), configItem(item) {}
 
     int id;
     bool enabled = true;
@@ -232,25 +245,25 @@ using Entries = juce::ReferenceCountedArray<Entry>;
 
 /** The compact JSON a native record writes into a fresh object. */
 template <class Record>
-std::string written (const Record& record)
+std::string written(const Record& record)
 {
-    rapidjson::Document doc (rapidjson::kObjectType);
-    record.writeTo (doc, doc.GetAllocator());
+    rapidjson::Document doc(rapidjson::kObjectType);
+    record.writeTo(doc, doc.GetAllocator());
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer (buffer);
-    doc.Accept (writer);
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    doc.Accept(writer);
     return buffer.GetString();
 }
 
 /** Any JSON text made compact, so goldens can be written readably. */
-inline std::string compact (const std::string& text)
+inline std::string compact(const std::string& text)
 {
     rapidjson::Document doc;
-    doc.Parse (text.c_str());
-    EXPECT_FALSE (doc.HasParseError()) << "golden is not JSON: " << text;
+    doc.Parse(text.c_str());
+    EXPECT_FALSE(doc.HasParseError()) << "golden is not JSON: " << text;
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer (buffer);
-    doc.Accept (writer);
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    doc.Accept(writer);
     return buffer.GetString();
 }
 

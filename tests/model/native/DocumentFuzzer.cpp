@@ -11,35 +11,35 @@
 
 namespace
 {
-    std::string readAndWrite (EDM_ExtendedRLNSystem& system, const rapidjson::Value& root)
-    {
-        system.readFrom (DM_FandorRLNSystem::maskAll, root);
+std::string readAndWrite(EDM_ExtendedRLNSystem& system, const rapidjson::Value& root)
+{
+    system.readFrom(DM_FandorRLNSystem::maskAll, root);
 
-        rapidjson::Document out (rapidjson::kObjectType);
-        system.writeTo (out, out.GetAllocator());
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer (buffer);
-        out.Accept (writer);
-        return buffer.GetString();
-    }
+    rapidjson::Document out(rapidjson::kObjectType);
+    system.writeTo(out, out.GetAllocator());
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    out.Accept(writer);
+    return buffer.GetString();
 }
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     rapidjson::Document doc;
     // Iterative parsing: deep nesting in the input must not exhaust the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag> (reinterpret_cast<const char*> (data), size);
+    doc.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(data), size);
     if (doc.HasParseError() || ! doc.IsObject())
         return 0;
 
     EDM_ExtendedRLNSystem system;
-    const auto first = readAndWrite (system, doc);
+    const auto first = readAndWrite(system, doc);
 
     // What the model wrote must read again; the second pass exercises the writer's own output.
     rapidjson::Document again;
-    again.Parse<rapidjson::kParseIterativeFlag> (first.c_str(), first.size());
+    again.Parse<rapidjson::kParseIterativeFlag>(first.c_str(), first.size());
     if (again.HasParseError() || ! again.IsObject())
         __builtin_trap();
-    readAndWrite (system, again);
+    readAndWrite(system, again);
     return 0;
 }

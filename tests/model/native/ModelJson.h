@@ -11,36 +11,36 @@ namespace modeltest
 {
 
 /** Parses a JSON text; the test fails when it is not JSON. */
-inline rapidjson::Document parse (const std::string& text)
+inline rapidjson::Document parse(const std::string& text)
 {
     rapidjson::Document doc;
-    doc.Parse (text.c_str(), text.size());
-    EXPECT_FALSE (doc.HasParseError()) << "not JSON: " << text;
+    doc.Parse(text.c_str(), text.size());
+    EXPECT_FALSE(doc.HasParseError()) << "not JSON: " << text;
     return doc;
 }
 
 /** The compact text of a value, as the document is stored. */
-inline std::string compact (const rapidjson::Value& value)
+inline std::string compact(const rapidjson::Value& value)
 {
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer (buffer);
-    value.Accept (writer);
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
     return buffer.GetString();
 }
 
 /** Any JSON text in compact form (to write goldens readably). */
-inline std::string compactText (const std::string& text)
+inline std::string compactText(const std::string& text)
 {
-    return compact (parse (text));
+    return compact(parse(text));
 }
 
 /** What a record's writeTo puts into a fresh object. */
 template <typename Record>
-std::string written (const Record& record)
+std::string written(const Record& record)
 {
-    rapidjson::Document doc (rapidjson::kObjectType);
-    record.writeTo (doc, doc.GetAllocator());
-    return compact (doc);
+    rapidjson::Document doc(rapidjson::kObjectType);
+    record.writeTo(doc, doc.GetAllocator());
+    return compact(doc);
 }
 
 } // namespace modeltest
@@ -67,10 +67,10 @@ inline void resetInstanceCounters()
 
 #ifdef MODEL_GOLDEN_DIR
 /** The text of a golden document of tests/model/native/golden. */
-inline std::string goldenText (const std::string& name)
+inline std::string goldenText(const std::string& name)
 {
-    std::ifstream in (std::string (MODEL_GOLDEN_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE (in.good()) << "missing golden file " << name;
+    std::ifstream in(std::string(MODEL_GOLDEN_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << "missing golden file " << name;
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -51,78 +51,78 @@ public:
     void OnConnect() override {}
     void OnDisconnect() override {}
 
-    void OnNewRemoteApp (ReferenceCountedObjectPointer<BaseRemoteApp> app) override
+    void OnNewRemoteApp(ReferenceCountedObjectPointer<BaseRemoteApp> app) override
     {
-        std::printf ("FOUND %s\n", app->GetIdentity().InstanceName.c_str());
-        std::fflush (stdout);
+        std::printf("FOUND %s\n", app->GetIdentity().InstanceName.c_str());
+        std::fflush(stdout);
     }
 
-    void OnQueryGeneralPurposeString (uint32_t id, String& text) override
+    void OnQueryGeneralPurposeString(uint32_t id, String& text) override
     {
-        auto found = strings.find (id);
+        auto found = strings.find(id);
         if (found != strings.end())
             text = found->second;
     }
 
-    bool OnIncomingMessage (NetworkInterface* itf, BaseSession* session, BaseMsg* msg) override
+    bool OnIncomingMessage(NetworkInterface* itf, BaseSession* session, BaseMsg* msg) override
     {
         // The engine counts a purpose's files in the order they were registered; the simulator
         // serves each file under the index its command line gave, so it names the file itself.
-        if (auto* query = dynamic_cast<MsgQueryFileInfo*> (msg); query != nullptr && query->m_Form == 2)
+        if (auto* query = dynamic_cast<MsgQueryFileInfo*>(msg); query != nullptr && query->m_Form == 2)
         {
-            auto found = fileIDs.find ({ query->m_FirstParameter, query->m_SecondParameter });
+            auto found = fileIDs.find({ query->m_FirstParameter, query->m_SecondParameter });
             if (found == fileIDs.end())
             {
                 if (logMessages)
-                    PrintReceived (session, msg);
-                return true;        // unknown: no answer, as the engine gives none
+                    PrintReceived(session, msg);
+                return true; // unknown: no answer, as the engine gives none
             }
             query->m_Form = 1;
             query->m_FirstParameter = found->second;
             query->m_SecondParameter = 0;
         }
-        const bool result = Engine::OnIncomingMessage (itf, session, msg);
+        const bool result = Engine::OnIncomingMessage(itf, session, msg);
         if (logMessages && msg != nullptr)
-            PrintReceived (session, msg);
+            PrintReceived(session, msg);
         return result;
     }
 
     std::map<uint32_t, String> strings;
-    std::map<std::pair<uint32_t, uint32_t>, uint32_t> fileIDs;     // (purpose, index) -> file id
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> fileIDs; // (purpose, index) -> file id
 
     // With --log-messages: one line per received message, "RECV <type> <sender>", so that a test can see
     // what a tool sent. The sender is the instance name when known, else its id or host.
     bool logMessages = false;
 
 private:
-    void PrintReceived (BaseSession* session, BaseMsg* msg)
+    void PrintReceived(BaseSession* session, BaseMsg* msg)
     {
         std::string sender = "?";
-        if (auto* discovery = dynamic_cast<MsgDiscovery*> (msg))
+        if (auto* discovery = dynamic_cast<MsgDiscovery*>(msg))
             sender = discovery->m_Identity.InstanceName.std();
         else if (session != nullptr && session->m_Kind == BaseSession::kUDP)
         {
-            const auto& id = static_cast<UDPSession*> (session)->m_Sender;
-            auto app = GetRemoteApps().FindDevice (id);
+            const auto& id = static_cast<UDPSession*>(session)->m_Sender;
+            auto app = GetRemoteApps().FindDevice(id);
             sender = app != nullptr ? app->GetIdentity().InstanceName.std() : id.ToString().std();
         }
         else if (session != nullptr)
         {
-            auto app = GetRemoteApps().FindDeviceFromHostName (session->GetHostName());
+            auto app = GetRemoteApps().FindDeviceFromHostName(session->GetHostName());
             sender = app != nullptr ? app->GetIdentity().InstanceName.std() : session->GetHostName().std();
         }
-        std::printf ("RECV %d %s\n", msg->GetType(), sender.c_str());
-        std::fflush (stdout);
+        std::printf("RECV %d %s\n", msg->GetType(), sender.c_str());
+        std::fflush(stdout);
     }
 };
 
-bool ParseNumber (const std::string& text, uint32_t& value)
+bool ParseNumber(const std::string& text, uint32_t& value)
 {
     if (text.empty())
         return false;
     char* end = nullptr;
     errno = 0;
-    const unsigned long v = std::strtoul (text.c_str(), &end, 0);
+    const unsigned long v = std::strtoul(text.c_str(), &end, 0);
     if (errno != 0 || end == nullptr || *end != '\0' || v > 0xFFFFFFFFul)
         return false;
     value = (uint32_t) v;
@@ -154,14 +154,14 @@ struct DeviceOptions
     bool logMessages = false;
 };
 
-bool ParseInstanceID (const std::string& text, InstanceID& id)
+bool ParseInstanceID(const std::string& text, InstanceID& id)
 {
     if (text.size() != 32)
         return false;
     for (size_t i = 0; i < 16; ++i)
     {
         uint32_t byte = 0;
-        if (! ParseNumber ("0x" + text.substr (2 * i, 2), byte) || text[2 * i] == '-' || text[2 * i] == '+')
+        if (! ParseNumber("0x" + text.substr(2 * i, 2), byte) || text[2 * i] == '-' || text[2 * i] == '+')
             return false;
         id.m_Bytes[i] = (uint8_t) byte;
     }
@@ -169,7 +169,7 @@ bool ParseInstanceID (const std::string& text, InstanceID& id)
 }
 
 // 1 when the option is one of these and was read, 0 when it is not one of these, -1 when its value is bad.
-int ParseDeviceOption (const std::string& arg, const std::string& value, DeviceOptions& options)
+int ParseDeviceOption(const std::string& arg, const std::string& value, DeviceOptions& options)
 {
     struct NumberOption
     {
@@ -177,17 +177,15 @@ int ParseDeviceOption (const std::string& arg, const std::string& value, DeviceO
         uint32_t DeviceOptions::*field;
     };
     static const NumberOption numbers[] = {
-        { "--brand", &DeviceOptions::brand },
-        { "--subcode", &DeviceOptions::subCode },
-        { "--system-id", &DeviceOptions::systemID },
-        { "--config-hash", &DeviceOptions::configHash },
+        { "--brand", &DeviceOptions::brand },        { "--subcode", &DeviceOptions::subCode },
+        { "--system-id", &DeviceOptions::systemID }, { "--config-hash", &DeviceOptions::configHash },
         { "--version", &DeviceOptions::version },
     };
     for (auto& n : numbers)
         if (arg == n.name)
-            return ParseNumber (value, options.*n.field) ? 1 : -1;
+            return ParseNumber(value, options.*n.field) ? 1 : -1;
     if (arg == "--instance-id")
-        return ParseInstanceID (value, options.instanceID) ? 1 : -1;
+        return ParseInstanceID(value, options.instanceID) ? 1 : -1;
     if (arg == "--log-messages")
     {
         options.logMessages = value == "1";
@@ -196,7 +194,7 @@ int ParseDeviceOption (const std::string& arg, const std::string& value, DeviceO
     return 0;
 }
 
-void ApplyDeviceOptions (const DeviceOptions& options, Identity& identity, DevSimEngine& engine)
+void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSimEngine& engine)
 {
     identity.ManufacturerCode = options.brand;
     identity.ModelSubCode = options.subCode;
@@ -204,18 +202,18 @@ void ApplyDeviceOptions (const DeviceOptions& options, Identity& identity, DevSi
     identity.SystemSubID = options.configHash;
     if (! options.instanceID.isNull())
         identity.InstanceID = options.instanceID;
-    engine.SetVersionInfo (options.version);
+    engine.SetVersionInfo(options.version);
     engine.logMessages = options.logMessages;
 }
 
-int Usage (const char* problem)
+int Usage(const char* problem)
 {
-    std::fprintf (stderr, "devsim: %s\n%s", problem, kUsage);
+    std::fprintf(stderr, "devsim: %s\n%s", problem, kUsage);
     return 2;
 }
-}
+} // namespace
 
-int main (int argc, char** argv)
+int main(int argc, char** argv)
 {
     std::string name, system;
     uint32_t model = 0;
@@ -229,16 +227,16 @@ int main (int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h")
         {
-            std::fputs (kUsage, stdout);
+            std::fputs(kUsage, stdout);
             return 0;
         }
         if (i + 1 >= argc)
-            return Usage (("missing value after " + arg).c_str());
+            return Usage(("missing value after " + arg).c_str());
         const std::string value = argv[++i];
-        if (const int device = ParseDeviceOption (arg, value, deviceOptions); device != 0)
+        if (const int device = ParseDeviceOption(arg, value, deviceOptions); device != 0)
         {
             if (device < 0)
-                return Usage (("bad " + arg).c_str());
+                return Usage(("bad " + arg).c_str());
             continue;
         }
         if (arg == "--name")
@@ -248,8 +246,8 @@ int main (int argc, char** argv)
         }
         else if (arg == "--model")
         {
-            if (! ParseNumber (value, model))
-                return Usage ("bad --model");
+            if (! ParseNumber(value, model))
+                return Usage("bad --model");
             haveModel = true;
         }
         else if (arg == "--system")
@@ -259,44 +257,44 @@ int main (int argc, char** argv)
         }
         else if (arg == "--serve")
         {
-            const auto first = value.find (':');
-            const auto second = first == std::string::npos ? std::string::npos : value.find (':', first + 1);
+            const auto first = value.find(':');
+            const auto second = first == std::string::npos ? std::string::npos : value.find(':', first + 1);
             ServedFile f;
-            if (second == std::string::npos || ! ParseNumber (value.substr (0, first), f.purpose)
-                || ! ParseNumber (value.substr (first + 1, second - first - 1), f.index))
-                return Usage ("bad --serve, expected PURPOSE:INDEX:PATH");
-            f.path = value.substr (second + 1);
+            if (second == std::string::npos || ! ParseNumber(value.substr(0, first), f.purpose)
+                || ! ParseNumber(value.substr(first + 1, second - first - 1), f.index))
+                return Usage("bad --serve, expected PURPOSE:INDEX:PATH");
+            f.path = value.substr(second + 1);
             for (auto& other : files)
                 if (other.purpose == f.purpose && other.index == f.index)
-                    return Usage ("two files for one --serve PURPOSE:INDEX");
-            std::ifstream in (f.path, std::ios::binary);
+                    return Usage("two files for one --serve PURPOSE:INDEX");
+            std::ifstream in(f.path, std::ios::binary);
             if (! in)
-                return Usage (("cannot read " + f.path).c_str());
-            f.bytes.assign (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
-            files.push_back (std::move (f));
+                return Usage(("cannot read " + f.path).c_str());
+            f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            files.push_back(std::move(f));
         }
         else if (arg == "--gps")
         {
-            const auto eq = value.find ('=');
+            const auto eq = value.find('=');
             uint32_t id = 0;
-            if (eq == std::string::npos || ! ParseNumber (value.substr (0, eq), id))
-                return Usage ("bad --gps, expected ID=TEXT");
-            strings[id] = String (value.substr (eq + 1));
+            if (eq == std::string::npos || ! ParseNumber(value.substr(0, eq), id))
+                return Usage("bad --gps, expected ID=TEXT");
+            strings[id] = String(value.substr(eq + 1));
         }
         else
         {
-            return Usage (("unknown option " + arg).c_str());
+            return Usage(("unknown option " + arg).c_str());
         }
     }
     if (! haveName || ! haveModel || ! haveSystem)
-        return Usage ("--name, --model and --system are required");
+        return Usage("--name, --model and --system are required");
 
     // Every thread inherits this mask, so only the wait below receives the stop signals.
     sigset_t stopSignals;
-    sigemptyset (&stopSignals);
-    sigaddset (&stopSignals, SIGTERM);
-    sigaddset (&stopSignals, SIGINT);
-    pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     NetworkInterfaceList interfaces;
     interfaces.Reset();
@@ -305,43 +303,43 @@ int main (int argc, char** argv)
     engine->strings = strings;
     Identity identity;
     identity.ApplicationKind = 1;
-    identity.InstanceName = String (name);
+    identity.InstanceName = String(name);
     identity.InstanceID = InstanceID::CreateRandom();
     identity.ManufacturerName = "Korvane";
     identity.ManufacturerCode = 2;
     identity.ModelName = "DevSim";
     identity.ModelCode = model;
-    identity.SystemName = String (system);
-    ApplyDeviceOptions (deviceOptions, identity, *engine);
-    engine->SetIdentity (identity);
+    identity.SystemName = String(system);
+    ApplyDeviceOptions(deviceOptions, identity, *engine);
+    engine->SetIdentity(identity);
     engine->GetRemoteApps().m_FullObjects = true;
-    engine->SetDiscoveryAddress (&interfaces, IPAddress ("239.255.255.250"), 10201);
+    engine->SetDiscoveryAddress(&interfaces, IPAddress("239.255.255.250"), 10201);
 
     uint32_t nextFileID = 0x1001;
     for (auto& f : files)
     {
         engine->fileIDs[{ f.purpose, f.index }] = nextFileID;
-        engine->SetFileInfo (f.purpose, nextFileID++, (uint32_t) f.bytes.size(), f.bytes.data());
+        engine->SetFileInfo(f.purpose, nextFileID++, (uint32_t) f.bytes.size(), f.bytes.data());
     }
 
     bool connected = engine->Connect();
     for (int attempt = 0; ! connected && attempt < 50; ++attempt)
     {
         timespec pause { 0, 200 * 1000000L };
-        nanosleep (&pause, nullptr);
+        nanosleep(&pause, nullptr);
         interfaces.Reset();
         connected = engine->Connect();
     }
     if (! connected)
     {
-        std::fprintf (stderr, "devsim: no interface could be connected\n");
+        std::fprintf(stderr, "devsim: no interface could be connected\n");
         return 1;
     }
-    std::printf ("READY\n");
-    std::fflush (stdout);
+    std::printf("READY\n");
+    std::fflush(stdout);
 
     int signal = 0;
-    sigwait (&stopSignals, &signal);
+    sigwait(&stopSignals, &signal);
     engine.reset();
     return 0;
 }

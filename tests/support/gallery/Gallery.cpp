@@ -31,7 +31,7 @@ public:
     GalleryWindow(std::unique_ptr<juce::Component> page, bool toolkitTitleBar)
         : juce::DocumentWindow("Widget gallery", juce::Colours::black, juce::DocumentWindow::allButtons)
     {
-        setUsingNativeTitleBar(!toolkitTitleBar);
+        setUsingNativeTitleBar(! toolkitTitleBar);
         if (toolkitTitleBar)
             setTitleBarHeight(32);
         setContentOwned(page.release(), true);

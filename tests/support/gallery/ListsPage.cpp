@@ -107,12 +107,8 @@ class ListsPage : public juce::Component
 public:
     ListsPage()
         : m_DeviceRows(juce::StringArray { "Station 1 (desk)", "Station 2 (stage)", "Beltpack 7" }),
-          m_NoRows(juce::StringArray {}),
-          m_Container("Stackable lists", 0),
-          m_Devices("Devices"),
-          m_Alarms("Alarms"),
-          m_FlatList(nullptr, nullptr, 0),
-          m_TwoColumns(nullptr, 0)
+          m_NoRows(juce::StringArray {}), m_Container("Stackable lists", 0), m_Devices("Devices"), m_Alarms("Alarms"),
+          m_FlatList(nullptr, nullptr, 0), m_TwoColumns(nullptr, 0)
     {
         m_Devices.m_TitleBar.m_Title = "Devices";
         m_Devices.m_TitleBar.AddTextButton(1, "Add", 0);
@@ -140,15 +136,18 @@ public:
 
         using S = KDropdownListItem::SelectedStatus;
         m_Tree = new KDropdownListItemCollection();
-        m_Tree->add(GroupEntry("Wired", { NamedEntry(1, "Port|A", S::Selected), NamedEntry(2, "Port|B", S::Selected) }));
-        m_Tree->add(GroupEntry("Wireless", { NamedEntry(3, "Radio|1", S::Selected), NamedEntry(4, "Radio|2", S::NotSelected) }));
+        m_Tree->add(
+            GroupEntry("Wired", { NamedEntry(1, "Port|A", S::Selected), NamedEntry(2, "Port|B", S::Selected) }));
+        m_Tree->add(GroupEntry("Wireless",
+                               { NamedEntry(3, "Radio|1", S::Selected), NamedEntry(4, "Radio|2", S::NotSelected) }));
         m_Tree->add(NamedEntry(5, "Loopback", S::NotSelected));
         FlatList::_UpdateGroupHeaderSelection(m_Tree.get());
         m_FlatList.Update(m_Tree);
         addAndMakeVisible(m_FlatList);
 
         for (int i = 1; i <= 4; ++i)
-            m_Tabs.Add(i, new SVGButton(KLayoutManager::MT_None, 0, juce::StringArray { "ANALOG INS", "ANALOG OUTS", "GP INS", "GP OUTS" }[i - 1],
+            m_Tabs.Add(i, new SVGButton(KLayoutManager::MT_None, 0,
+                                        juce::StringArray { "ANALOG INS", "ANALOG OUTS", "GP INS", "GP OUTS" }[i - 1],
                                         CPID_Header_ButtonFg, CPID_Header_ButtonBkg, CPID_Header_DownButtonFg,
                                         CPID_Header_DownButtonBkg, 0));
         m_Tabs.SetSelectedID(2);

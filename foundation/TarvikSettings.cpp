@@ -31,8 +31,9 @@ const char* const kMakerFolder = "Korvane";
 const char* const kApplicationName = "Tarvik";
 const char* const kFileSuffix = "settings";
 const char* const kLibraryFolder = "Tarvik";
-// Older versions wrote the tool's name in capitals.
-const char* const kLegacyLibraryFolder = "TARVIK";
+// What older versions called the tool. It must differ from the current name by more than letter case: on
+// file systems that ignore case, "TARVIK" would be the current library folder itself.
+const char* const kLegacyLibraryFolder = "Tarvik Tool";
 const char* const kRemoteConfigCacheFolder = "RemoteConfigCache";
 const char* const kListSeparator = "|";
 constexpr int kSaveDelayMs = 3000;

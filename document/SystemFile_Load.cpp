@@ -7,6 +7,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include "document/SystemFileJSON.h"
 #include "document/SystemFileSanityCheck.h"
 #include "foundation/ItemIdentity.h"
 #include "model/config/KBeltpackDefault.h"
@@ -224,19 +225,8 @@ bool SystemFile::LoadFromJSONFile(const juce::File& file, bool takeNameFromFile)
     if (! _ReadFileText(file, bytes))
         return false;
 
-    auto* text = static_cast<const char*>(bytes.getData());
-    auto length = bytes.getSize();
-    if (length >= 3 && (juce::uint8) text[0] == 0xEF && (juce::uint8) text[1] == 0xBB && (juce::uint8) text[2] == 0xBF)
-    {
-        text += 3;
-        length -= 3;
-    }
-
     rapidjson::Document json;
-    // Iterative parsing: the depth of the input cannot exhaust the stack. JSON text is UTF-8; a text that is
-    // not is refused here, as names made from it would not be valid text further on.
-    json.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text != nullptr ? text : "",
-                                                                                       length);
+    ParseDocumentText(bytes, json);
     if (json.HasParseError())
     {
         m_LastLoadError = juce::String("The file is not valid JSON (")

@@ -10,6 +10,7 @@
 #include <rapidjson/writer.h>
 
 #include "document/MainMenuMessage_SaveFileAsDialog.h"
+#include "document/SystemFileJSON.h"
 #include "document/SystemFileLibrary.h"
 #include "foundation/TarvikSettings.h"
 #include "foundation/MessageQueue.h"
@@ -134,17 +135,8 @@ std::optional<juce::String> ReadStoredSystemName(const juce::File& file)
     if (! file.loadFileAsData(bytes))
         return std::nullopt;
 
-    auto* text = static_cast<const char*>(bytes.getData());
-    auto length = bytes.getSize();
-    if (length >= 3 && (juce::uint8) text[0] == 0xEF && (juce::uint8) text[1] == 0xBB && (juce::uint8) text[2] == 0xBF)
-    {
-        text += 3;
-        length -= 3;
-    }
-
     rapidjson::Document json;
-    json.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text != nullptr ? text : "",
-                                                                                       length);
+    ParseDocumentText(bytes, json);
     std::string name;
     if (json.HasParseError() || ! json.IsObject() || ! DM_H::__jget(json, DMT_cfgName, name))
         return std::nullopt;

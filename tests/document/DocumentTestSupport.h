@@ -17,6 +17,7 @@
 #include "foundation/QuestionAsker.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WorkingModeMarker.h"
 
 namespace documenttest
 {
@@ -145,15 +146,8 @@ protected:
     /** Makes the working-mode monitor read a marker for the mode. */
     void SetWorkingMode(WorkingMode mode)
     {
-        static const char* const markers[] = { nullptr, "070", "071", "072", "074" };
         m_Monitor.reset();
-        const auto markerFolder = Folder().getChildFile("marker");
-        markerFolder.createDirectory();
-        const auto marker = markerFolder.getChildFile("_m_.m");
-        marker.deleteFile();
-        if (markers[mode] != nullptr)
-            marker.replaceWithText(markers[mode]);
-        m_Monitor = std::make_unique<WorkingModeMonitor>(markerFolder);
+        m_Monitor = MakeWorkingModeMonitor(Folder().getChildFile("marker"), mode);
         ASSERT_EQ(m_Monitor->GetWorkingMode(), mode);
     }
 

@@ -8,6 +8,7 @@
 #include "network/NetworkModel.h"
 #include "tests/network/NetworkTestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WorkingModeMarker.h"
 
 namespace networktest
 {
@@ -56,15 +57,8 @@ protected:
 
     void SetWorkingMode(WorkingMode mode)
     {
-        static const char* const markers[] = { nullptr, "070", "071", "072", "074" };
         m_Monitor.reset();
-        const auto markerFolder = Folder().getChildFile("marker");
-        markerFolder.createDirectory();
-        const auto marker = markerFolder.getChildFile("_m_.m");
-        marker.deleteFile();
-        if (markers[mode] != nullptr)
-            marker.replaceWithText(markers[mode]);
-        m_Monitor = std::make_unique<WorkingModeMonitor>(markerFolder);
+        m_Monitor = MakeWorkingModeMonitor(Folder().getChildFile("marker"), mode);
     }
 
     /** The logged lines whose event field is `event`, as "source;event;details". */

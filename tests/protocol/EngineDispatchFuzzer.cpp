@@ -25,6 +25,8 @@
 #include "protocol/CNMTime.h"
 #include "protocol/CNMUDPSession.h"
 
+#include "tests/protocol/FuzzInput.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -107,20 +109,7 @@ public:
     uint64_t touched = 0;
 };
 
-struct Input
-{
-    const uint8_t* data;
-    size_t size, at = 0;
-    bool Done() const { return at >= size; }
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    const uint8_t* Take(size_t n, size_t& got)
-    {
-        got = std::min(n, size - std::min(at, size));
-        const uint8_t* p = data + std::min(at, size);
-        at += got;
-        return p;
-    }
-};
+using Input = FuzzInput;
 
 InstanceID Peer(int which)
 {

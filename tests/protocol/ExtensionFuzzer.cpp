@@ -20,6 +20,8 @@
 #include "protocol/CNMTime.h"
 #include "protocol/CNMUDPSession.h"
 
+#include "tests/protocol/FuzzInput.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -76,20 +78,7 @@ private:
     int32_t m_Length;
 };
 
-struct Input
-{
-    const uint8_t* data;
-    size_t size, at = 0;
-    bool Done() const { return at >= size; }
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    const uint8_t* Take(size_t n, size_t& got)
-    {
-        got = std::min(n, size - std::min(at, size));
-        const uint8_t* p = data + std::min(at, size);
-        at += got;
-        return p;
-    }
-};
+using Input = FuzzInput;
 
 InstanceID Sender(uint8_t selector)
 {

@@ -260,13 +260,28 @@ InstanceID Engine::_SessionSender(BaseSession* session) const
 
 bool Engine::IsKnownSession(BaseSession* session) const
 {
+    Identity identity;
+    return FindSessionIdentity(session, identity);
+}
+
+bool Engine::FindSessionIdentity(BaseSession* session, Identity& identity) const
+{
     if (session == nullptr)
         return false;
     auto& apps = const_cast<RemoteAppCollection&>(m_RemoteApps);
+    RemoteAppCollection::AppPtr app;
     if (session->m_Kind == BaseSession::kUDP)
-        return apps.FindDevice(static_cast<UDPSession*>(session)->m_Sender) != nullptr;
-    const String host = session->GetHostName();
-    return ! host.isEmpty() && apps.FindDeviceFromHostName(host) != nullptr;
+        app = apps.FindDevice(static_cast<UDPSession*>(session)->m_Sender);
+    else
+    {
+        const String host = session->GetHostName();
+        if (! host.isEmpty())
+            app = apps.FindDeviceFromHostName(host);
+    }
+    if (app == nullptr)
+        return false;
+    identity = app->GetIdentity();
+    return true;
 }
 
 bool Engine::CheckControlAccess(BaseSession* session, uint32_t, uint32_t)

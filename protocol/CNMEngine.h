@@ -102,6 +102,9 @@ public:
     /** True when the session belongs to an application the engine knows (UDP sender or TCP peer). */
     bool IsKnownSession(BaseSession* session) const;
 
+    /** The identity of the known application the session belongs to; false when the engine knows none. */
+    bool FindSessionIdentity(BaseSession* session, Identity& identity) const;
+
     RemoteAppCollection& GetRemoteApps() noexcept { return m_RemoteApps; }
     NetworkInterfaceCommunicationPortCollection& GetPorts() noexcept { return m_Ports; }
     int GetDiscoveryPort() const noexcept { return m_DiscoveryPort; }

@@ -81,12 +81,14 @@ bool SystemControllerElectionExtension::OnApplicationExtensionMsg(BaseSession* s
         return true;
 
     // A claim is taken seriously only when it is well formed, names a system and comes from
-    // an instance this engine discovered.
+    // an instance this engine discovered that is of our own kind (a tool, not a device).
     auto& reader = msg->GetPayloadReader();
     String controlName, computerName, userName;
     if (! reader.PopString(controlName) || ! reader.PopString(computerName) || ! reader.PopString(userName))
         return true;
-    if (controlName.isEmpty() || m_pEngine == nullptr || ! m_pEngine->IsKnownSession(session))
+    Identity sender;
+    if (controlName.isEmpty() || m_pEngine == nullptr || ! m_pEngine->FindSessionIdentity(session, sender)
+        || sender.ModelCode != m_pEngine->GetIdentity().ModelCode)
         return true;
 
     ScopedLock l(m_Lock);

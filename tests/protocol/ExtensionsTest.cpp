@@ -262,16 +262,28 @@ TEST_F(Fixture, ElectionTakeControlIsHeardOnlyFromKnownSenders)
     scee.m_pListener = &recorder;
     scee.SetControl("studio a", "me", "me", true);
 
+    // A discovered instance of our own kind (another tool).
     const InstanceID known = Id(0x20);
     Identity identity;
     identity.InstanceID = known;
+    identity.ModelCode = engine->GetIdentity().ModelCode;
     bool inserted = false;
     engine->GetRemoteApps().InsertSorted(
         new BaseRemoteApp(4, identity, "20:00:00:00:00:00", IPAddress(), 10210, nullptr, &engine->GetRemoteApps()),
         inserted);
     ASSERT_TRUE(inserted);
+    // A discovered device, not an instance of our own kind: it may not claim control.
+    const InstanceID device = Id(0x21);
+    Identity deviceIdentity;
+    deviceIdentity.InstanceID = device;
+    deviceIdentity.ModelCode = engine->GetIdentity().ModelCode + 1;
+    engine->GetRemoteApps().InsertSorted(new BaseRemoteApp(4, deviceIdentity, "21:00:00:00:00:00", IPAddress(), 10210,
+                                                           nullptr, &engine->GetRemoteApps()),
+                                         inserted);
+    ASSERT_TRUE(inserted);
     UDPSession fromKnown(IPAddress(), engine.get(), nullptr, known, 1);
     UDPSession fromStranger(IPAddress(), engine.get(), nullptr, Id(0x30), 1);
+    UDPSession fromDevice(IPAddress(), engine.get(), nullptr, device, 1);
 
     struct Case
     {
@@ -287,6 +299,8 @@ TEST_F(Fixture, ElectionTakeControlIsHeardOnlyFromKnownSenders)
           true },
         { "stranger", head + "09 00 00 00 'Studio A' 00 05 00 00 00 'host' 00 04 00 00 00 'ann' 00", &fromStranger,
           true, false },
+        { "device", head + "09 00 00 00 'Studio A' 00 05 00 00 00 'host' 00 04 00 00 00 'ann' 00", &fromDevice, true,
+          false },
         { "other system", head + "09 00 00 00 'Studio B' 00 05 00 00 00 'host' 00 04 00 00 00 'ann' 00", &fromKnown,
           true, false },
         { "empty name", head + "01 00 00 00 00 05 00 00 00 'host' 00 04 00 00 00 'ann' 00", &fromKnown, true, false },

@@ -30,11 +30,6 @@ if(TARVIK_PCH)
     endif()
 endif()
 
-# tarvik_note_juce_user(TARGET): TARGET's users compile against JUCE.
-function(tarvik_note_juce_user target)
-    set_property(GLOBAL APPEND PROPERTY TARVIK_JUCE_USERS ${target})
-endfunction()
-
 # tarvik_use_pch(TARGET LIBS... [TEST]): TARGET reuses the JUCE header when one of LIBS builds on JUCE. TEST is
 # for test executables; libraries take the plain header.
 function(tarvik_use_pch target)
@@ -49,8 +44,10 @@ function(tarvik_use_pch target)
     if(NOT uses_juce)
         return()
     endif()
-    tarvik_note_juce_user(${target})
-    if(NOT TARVIK_PCH)
+    set_property(GLOBAL APPEND PROPERTY TARVIK_JUCE_USERS ${target})
+    get_target_property(type ${target} TYPE)
+    if(NOT TARVIK_PCH OR type STREQUAL "INTERFACE_LIBRARY")
+        # A header-only library compiles nothing; its users still count as building on JUCE.
         return()
     endif()
     if(ARG_TEST)

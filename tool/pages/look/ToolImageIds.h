@@ -1,0 +1,46 @@
+#pragma once
+
+/** The configuration tool's picture ids in the look-and-feel's ImageResources, beside the toolkit's own.
+    SVG documents take 4097 to 4130, PNG pictures of the configuration pages 12289 to 12332. */
+enum ToolImageIds
+{
+    IMG_DevicesPage = 4097,
+    IMG_AssetsPage = 4098,
+    IMG_ConfigurationPage = 4099,
+    IMG_RolesPage = 4100,
+    IMG_OnlineSystems = 4101,
+    IMG_UpdateIndicator2 = 4102,
+    IMG_Save = 4103,
+    IMG_UpdateIndicator1 = 4104,
+    IMG_TrashFilled = 4105,
+    IMG_TrashOutline = 4106,
+    IMG_CopyItem = 4107,
+    IMG_PartylineFilled = 4108,
+    IMG_PartylineOutline = 4109,
+    IMG_TTMGroupFilled = 4110,
+    IMG_TTMGroupOutline = 4111,
+    IMG_ProgramSourceFilled = 4112,
+    IMG_ProgramSourceOutline = 4113,
+    IMG_PublicAddressFilled = 4114,
+    IMG_PublicAddressOutline = 4115,
+    IMG_ControlOutputFilled = 4116,
+    IMG_ControlOutputOutline = 4117,
+    IMG_NetworkInputFilled = 4118,
+    IMG_NetworkInputOutline = 4119,
+    IMG_NetworkOutputFilled = 4120,
+    IMG_NetworkOutputOutline = 4121,
+    IMG_WirelessClientFilled = 4122,
+    IMG_WirelessClientOutline = 4123,
+    IMG_BeltpackBanner = 4124,
+    IMG_SpeakerStationBanner = 4125,
+    IMG_ApplicationLogo = 4126,
+    IMG_SpeakerStationBanner2 = 4127,
+    IMG_InterconnectBanner = 4128,
+    IMG_TakeOver = 4129,
+    IMG_GlobalSettings = 4130,
+
+    IMG_FirstToolSvg = IMG_DevicesPage,
+    IMG_LastToolSvg = IMG_GlobalSettings,
+    IMG_FirstToolPng = 12289,
+    IMG_LastToolPng = 12332,
+};

@@ -1,6 +1,233 @@
 #include "tool/crash/NSCrashReporter.h"
 
-void NSCrashReporter::_Initialize(const juce::String&)
+#include "foundation/NSLogger.h"
+#include "foundation/WebService.h"
+#include "platform/CrashSignals.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+const char* const NSCrashReporter::Separator = "############################################################";
+
+namespace
 {
+const char* const kArchiveName = "data.zip";
+const char* const kLogSourceExtension = ".logpath";
+constexpr int kArchiveBufferSize = 32768;
+
+juce::String s_ProgramName;
+juce::String s_ProgramVersion;
+
+/** The alert window, the default viewer and the web service. */
+class DefaultDelegate : public NSCrashReporter::Delegate
+{
+public:
+    int AskToSend(const juce::String& title, const juce::String& text) override
+    {
+        juce::AlertWindow window(title, text, juce::MessageBoxIconType::QuestionIcon);
+        window.addButton("No", NSCrashReporter::Offer_No);
+        window.addButton("View data", NSCrashReporter::Offer_ViewData);
+        window.addButton("Yes, send it", NSCrashReporter::Offer_Send);
+        return window.runModalLoop();
+    }
+
+    void ViewReport(const juce::File& report) override
+    {
+        if (report.existsAsFile())
+            report.startAsProcess();
+    }
+
+    void PostReport(const juce::URL& url, const juce::StringPairArray& fields, const juce::File& archive) override
+    {
+        WebService service;
+        juce::StringPairArray results;
+        juce::String cookie, message;
+        int code = 0;
+        // The reply is not examined: the report goes whatever the service answers.
+        service._ProcessRequest(url, fields, archive == juce::File() ? juce::String() : juce::String("dumpfile"),
+                                archive, "application/octet-stream", results, cookie, nullptr, code, message);
+    }
+
+    void ComposeMail(const juce::String& subject, const juce::String& body, const juce::String& address,
+                     const juce::File& report) override
+    {
+        juce::Process::openEmailWithAttachments(address, subject, body, juce::StringArray(report.getFullPathName()));
+    }
+};
+
+DefaultDelegate s_DefaultDelegate;
+NSCrashReporter::Delegate* s_pDelegate = nullptr;
+
+NSCrashReporter::Delegate& GetDelegate()
+{
+    return s_pDelegate != nullptr ? *s_pDelegate : s_DefaultDelegate;
+}
+
+juce::String ProgramName()
+{
+    return s_ProgramName.isNotEmpty() ? s_ProgramName : NSCrashReporterFile.getFileNameWithoutExtension();
+}
+
+juce::String ProgramVersion()
+{
+    if (s_ProgramVersion.isNotEmpty())
+        return s_ProgramVersion;
+    auto* app = juce::JUCEApplicationBase::getInstance();
+    return app != nullptr ? app->getApplicationVersion() : juce::String();
+}
+
+/** A report counts when it holds something: the handlers keep an empty one open for appending. */
+bool ReportIsPresent()
+{
+    return NSCrashReporterFile.existsAsFile() && NSCrashReporterFile.getSize() > 0;
+}
+} // namespace
+
+void NSCrashReporter::SetDelegate(Delegate* delegate) noexcept
+{
+    s_pDelegate = delegate;
+}
+
+void NSCrashReporter::SetProgram(const juce::String& name, const juce::String& version)
+{
+    s_ProgramName = name;
+    s_ProgramVersion = version;
+}
+
+juce::File NSCrashReporter::GetLogSourceFile()
+{
+    return NSCrashReporterFile.withFileExtension(kLogSourceExtension);
+}
+
+juce::String NSCrashReporter::_BuildLinesBeforeTime()
+{
+    const juce::String crlf("\r\n");
+    juce::String computer = juce::SystemStats::getComputerName();
+    const int local = computer.toLowerCase().lastIndexOf(".local");
+    if (local >= 0)
+        computer = computer.substring(0, local);
+
+    juce::String lines;
+    lines << ProgramName() << " V" << ProgramVersion() << crlf;
+    lines << "64-bit" << crlf;
+    lines << Separator << crlf;
+    lines << "OS: " << juce::String(platform::OperatingSystemDescription()) << " (64)" << crlf;
+    lines << "CPU: logical #" << juce::SystemStats::getNumCpus() << ", Speed "
+          << juce::SystemStats::getCpuSpeedInMegahertz() << " MHz, Vendor " << juce::SystemStats::getCpuVendor()
+          << crlf;
+    lines << "Memory: " << juce::SystemStats::getMemorySizeInMegabytes() << " Mb" << crlf;
+    lines << "Computer name: " << computer << crlf;
+    lines << "Logon name: " << juce::SystemStats::getLogonName() << crlf;
+    return lines;
+}
+
+void NSCrashReporter::_Initialize(const juce::String& supportName)
+{
+    if (NSCrashReporterFile == juce::File())
+        return;
     NSCrashReporterSettings::PrepareReportFolder();
+
+    if (ReportIsPresent())
+    {
+        _CopyCrashedRunsLog();
+
+        const juce::String program = ProgramName();
+        const juce::String title = program + " Crash Log";
+        const juce::String text = "A crash log file related to " + program
+                                  + " is present on your computer.\n\nDo you want to send it to " + supportName
+                                  + " support team?\n\nThe file will be deleted if you select [No]. You can also "
+                                    "preview collected data.";
+        for (;;)
+        {
+            const int result = GetDelegate().AskToSend(title, text);
+            if (result == Offer_ViewData)
+            {
+                GetDelegate().ViewReport(NSCrashReporterFile);
+                continue;
+            }
+            if (result == Offer_Send)
+                _Send(supportName);
+            if (result == Offer_No || result == Offer_Send)
+                break;
+        }
+
+        for (const juce::File& file : { NSCrashReporterFile, NSCrashLogFile, NSCrashDumpFile })
+            _Remove(file);
+    }
+
+    _Install();
+}
+
+void NSCrashReporter::_Shutdown()
+{
+    platform::UninstallCrashHandlers();
+}
+
+void NSCrashReporter::_CopyCrashedRunsLog()
+{
+    // The crashed run named its log file; only a file in the log folder of this program is taken.
+    const juce::File source(GetLogSourceFile().loadFileAsString().trim());
+    if (NSLogger::m_pThis == nullptr || ! juce::File::isAbsolutePath(source.getFullPathName()))
+        return;
+    const juce::File logFolder = NSLogger::m_pThis->getLogFile().getParentDirectory();
+    if (source.getParentDirectory() != logFolder || ! source.existsAsFile() || source.isSymbolicLink())
+        return;
+
+    NSLogger::m_pThis->Flush(2000);
+    source.copyFileTo(NSCrashLogFile);
+}
+
+void NSCrashReporter::_Send(const juce::String&)
+{
+    if (NSCrashReportWebServiceUrl.isEmpty())
+    {
+        const juce::String body = "Dear Support team,\r\n\r\nThis is a crash report related to the application "
+                                  + ProgramName() + " " + ProgramVersion()
+                                  + "\r\n\r\n[write an optional message here]\r\n\r\n";
+        GetDelegate().ComposeMail(NSCrashReportEmailSubject, body, NSCrashReportEmailAddress, NSCrashReporterFile);
+        return;
+    }
+
+    juce::StringPairArray fields;
+    fields.set("c", "crashreport");
+    if (NSCrashReporterFile.existsAsFile())
+        fields.set("txt", NSCrashReporterFile.loadFileAsString());
+
+    juce::File archive;
+    if (NSCrashLogFile.existsAsFile() || NSCrashDumpFile.existsAsFile())
+    {
+        archive = NSCrashReporterFile.getSiblingFile(kArchiveName);
+        archive.deleteFile();
+        juce::ZipFile::Builder builder;
+        for (const juce::File& file : { NSCrashLogFile, NSCrashDumpFile })
+            if (file.existsAsFile())
+                builder.addFile(file, 9, file.getFileName());
+        juce::FileOutputStream out(archive, kArchiveBufferSize);
+        // An archive that cannot be written is left out: the report's text still goes.
+        if (! out.openedOk() || ! builder.writeToStream(out, nullptr))
+            archive = juce::File();
+    }
+
+    GetDelegate().PostReport(juce::URL(NSCrashReportWebServiceUrl), fields, archive);
+    NSCrashReporterFile.getSiblingFile(kArchiveName).deleteFile();
+}
+
+void NSCrashReporter::_Remove(const juce::File& file)
+{
+    if (! file.exists())
+        return;
+    // Where the desktop has no trash the file is deleted, or it would be offered again at every start.
+    if (! file.moveToTrash() || file.exists())
+        file.deleteRecursively();
+}
+
+void NSCrashReporter::_Install()
+{
+    if (NSLogger::m_pThis != nullptr)
+        GetLogSourceFile().replaceWithText(NSLogger::m_pThis->getLogFile().getFullPathName());
+
+    platform::CrashReportSetup setup;
+    setup.reportPath = NSCrashReporterFile.getFullPathName().toStdString();
+    setup.linesBeforeTime = _BuildLinesBeforeTime().toStdString();
+    setup.separator = Separator;
+    platform::InstallCrashHandlers(setup);
 }

@@ -329,6 +329,12 @@ void SystemFile::SetModifiedFlag(bool notify)
         m_ChangeNotifier->TriggerUpdate();
 }
 
+void SystemFile::TriggerChangeNotification()
+{
+    if (m_ChangeNotifier != nullptr && ! m_ChangeNotifier->IsPending())
+        m_ChangeNotifier->TriggerUpdate();
+}
+
 void SystemFile::SetNetworkSettingsModifiedFlag()
 {
     m_NativeModelUpToDate = false;

@@ -96,6 +96,10 @@ public:
         opened or created the document). */
     void TriggerLoadOrNewFileNotification();
 
+    /** Posts the throttled SystemFileMessage_OnChange without marking the document modified (a change of
+        its taken-over state, which the views show). */
+    void TriggerChangeNotification();
+
     //==============================================================================
     // Modification
 

@@ -218,4 +218,12 @@ TEST(TakeOverNamespaceTest, TheClaimingInstanceControlsAndTheOtherTurnsGrey)
         return Has(a.State(), "taken=1 grey=1");
     })) << a.State();
     EXPECT_TRUE(Has(b.State(), "taken=0 grey=0"));
+
+    // A claim that arrives while a popup is up, before the busy flag is out, closes the popup.
+    ASSERT_TRUE(PollUntil([&] { return Has(a.State(), "holdoff=0"); })) << a.State();
+    b.Send("popup");
+    ASSERT_TRUE(Has(b.State(), "popups=1"));
+    a.Send("claim");
+    ASSERT_TRUE(PollUntil([&] { return Has(b.State(), "taken=1 grey=1 popups=0"); }, 5000)) << b.State();
+    EXPECT_TRUE(Has(a.State(), "taken=0 grey=0"));
 }

@@ -50,7 +50,11 @@ public:
     void ComposeMail(const juce::String& subject, const juce::String& body, const juce::String& address,
                      const juce::File& report) override
     {
-        juce::Process::openEmailWithAttachments(address, subject, body, juce::StringArray(report.getFullPathName()));
+        // A mail link carries no attachment: the body names the report for the user to attach.
+        juce::URL("mailto:" + address)
+            .withParameter("subject", subject)
+            .withParameter("body", body + "Crash report: " + report.getFullPathName() + "\r\n")
+            .launchInDefaultBrowser();
     }
 };
 

@@ -31,7 +31,7 @@ public:
         /** Posts the fields, with the archive as the file field "dumpfile" when it is not none. */
         virtual void PostReport(const juce::URL& url, const juce::StringPairArray& fields,
                                 const juce::File& archive) = 0;
-        /** Composes a mail with the report attached (no service address). */
+        /** Composes a mail about the report (no service address). */
         virtual void ComposeMail(const juce::String& subject, const juce::String& body, const juce::String& address,
                                  const juce::File& report) = 0;
     };

@@ -78,13 +78,9 @@ private:
     class DelayTimer : public juce::Timer
     {
     public:
-        explicit DelayTimer(MultiTarvikManager& owner) : m_Owner(owner) {}
         void timerCallback() override;
 
         bool m_PendingBusy = true;
-
-    private:
-        MultiTarvikManager& m_Owner;
     };
 
     void _OpenFile(const juce::File& file, bool remoteCopy, bool showSelectDevicesPage, bool userAgreedToReplace);
@@ -96,7 +92,7 @@ private:
 
     Owner& m_Owner;
     juce::ReferenceCountedObjectPtr<SystemFile> m_pSystemFile;
-    DelayTimer m_DelayTimer { *this };
+    DelayTimer m_DelayTimer;
 
     JUCE_DECLARE_NON_COPYABLE(MultiTarvikManager)
 };

@@ -131,4 +131,18 @@ TEST_F(ToolLookTest, FactorySwitchesShowTheTranslatedOnAndOffTexts)
 
     CF_TextButton text("Clear");
     EXPECT_EQ(text.GetCaption(), "Clear");
+
+    // The grid cell's switch carries the same texts and reports a click to the page's callback.
+    struct Callback : EditionCallback
+    {
+        void OnChange(EditionCallbackSource* source) override { sources.push_back(source); }
+        std::vector<EditionCallbackSource*> sources;
+    } callback;
+    CF_OnOffButtonGridCell cell(&callback, "Mute", 5);
+    EXPECT_EQ(cell.GetButton().GetOnText(), "ON");
+    EXPECT_EQ(cell.GetButton().GetOffText(), "OFF");
+    cell.buttonClicked(nullptr);
+    m_Loop.RunFor(100);
+    ASSERT_EQ(callback.sources.size(), 1u);
+    EXPECT_EQ(callback.sources[0], &cell);
 }

@@ -178,6 +178,44 @@ TEST_F(ToolkitTest, PopupSeparators)
     EXPECT_TRUE(InkBounds(PaintPopupItem(lf, {}, 200, 0, true)).isEmpty());
 }
 
+TEST_F(ToolkitTest, TheTextFacesDrawCommonSimplifiedChinese)
+{
+    // A character the face lacks is drawn as the same empty box as any other: two different common
+    // characters drawing alike, or like a Korean syllable (outside the set), would mean a missing glyph.
+    auto draw = [](const juce::Font& font, const juce::String& text) {
+        juce::Image image(juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g(image);
+        g.setColour(juce::Colours::white);
+        g.setFont(font.withHeight(24.0f));
+        g.drawText(text, image.getBounds(), juce::Justification::centred, false);
+        return image;
+    };
+    auto same = [](const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    const juce::String zhong = juce::CharPointer_UTF8("\xe4\xb8\xad"); // the middle
+    const juce::String wen = juce::CharPointer_UTF8("\xe6\x96\x87");   // writing
+    const juce::String she = juce::CharPointer_UTF8("\xe8\xae\xbe");   // device, simplified
+    const juce::String hangul = juce::CharPointer_UTF8("\xed\x95\x9c");
+    for (const juce::Font* font :
+         { &Layout().m_FontRegular, &Layout().m_FontBold, &Layout().m_FontSemiBold, &Layout().m_FontLight })
+    {
+        const juce::Image missing = draw(*font, hangul);
+        for (const juce::String& c : { zhong, wen, she })
+        {
+            const juce::Image shown = draw(*font, c);
+            EXPECT_FALSE(InkBounds(shown).isEmpty());
+            EXPECT_FALSE(same(shown, missing))
+                << font->getTypefaceName() << " lacks U+" << juce::String::toHexString((int) c[0]);
+        }
+        EXPECT_FALSE(same(draw(*font, zhong), draw(*font, wen)));
+    }
+}
+
 TEST_F(ToolkitTest, IdealPopupItemSize)
 {
     KLookAndFeel& lf = LookAndFeel();

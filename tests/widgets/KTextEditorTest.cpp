@@ -393,6 +393,25 @@ TEST_F(EditorLayoutTest, FieldIsFittedAndCentredWithAPadForTheDot)
     EXPECT_EQ(free.textField.getBounds(), juce::Rectangle<int>(2, 0, 196, 30));
 }
 
+TEST_F(EditorLayoutTest, TheFieldTakesMoreNarrowLettersThanWideOnes)
+{
+    // Names are measured in a proportional face: how many letters fit depends on the letters.
+    for (const int type : { DT_OneLine, DT_TwoLines, DT_OneLineWithDot })
+    {
+        KTextEditor editor(nullptr, DisplayType(type));
+        editor.setBounds(0, 0, 320, type == DT_TwoLines ? 70 : 35);
+        const int narrow = CopiesThatFit(editor, 'i');
+        const int wide = CopiesThatFit(editor, 'W');
+        const int dots = CopiesThatFit(editor, '.');
+        EXPECT_GT(narrow, wide * 3 / 2) << "display type " << type << ": " << narrow << " i, " << wide << " W";
+        EXPECT_GT(wide, 3) << "display type " << type;
+        EXPECT_GE(dots, narrow) << "display type " << type;
+        // A '.' counts as 4 of the line's units, so about a quarter of them fit as dots.
+        const int units = type == DT_TwoLines ? 70 : 150;
+        EXPECT_NEAR(dots, units / 4, 1) << "display type " << type;
+    }
+}
+
 TEST_F(EditorLayoutTest, StateColoursFollowSelectedAndAlternate)
 {
     struct Case

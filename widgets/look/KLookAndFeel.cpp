@@ -25,7 +25,7 @@ const EmbeddedFont kFonts[KLookAndFeel::TF_Count] = {
     { WidgetsResources::NotoSansItalic_ttf, WidgetsResources::NotoSansItalic_ttfSize },
     { WidgetsResources::NotoSansSCLight_otf, WidgetsResources::NotoSansSCLight_otfSize },
     { WidgetsResources::ComfortaaRegular_ttf, WidgetsResources::ComfortaaRegular_ttfSize },
-    { WidgetsResources::DotGothic16Regular_ttf, WidgetsResources::DotGothic16Regular_ttfSize },
+    { WidgetsResources::PixelifySansMedium_ttf, WidgetsResources::PixelifySansMedium_ttfSize },
 };
 
 const juce::DropShadow kSmallShadow(juce::Colour(0x99000000), 3, { 0, 2 });

@@ -229,12 +229,43 @@ TEST_F(ToolkitTest, IdealPopupItemSize)
     EXPECT_EQ(h, 32);
     EXPECT_EQ(w, (int) std::ceil(Layout().m_FontBold.getStringWidthFloat("A rather long menu entry")) + 14);
 
+    // A taller row draws the same font, so it needs the same width.
+    const int at32 = w;
     w = 0;
     lf.getIdealPopupMenuItemSize("A rather long menu entry", false, 40, w, h);
     EXPECT_EQ(h, 40);
-    juce::Font scaled = Layout().m_FontBold;
-    scaled.setHeight(32.0f);
-    EXPECT_EQ(w, (int) std::ceil(scaled.getStringWidthFloat("A rather long menu entry")) + 14);
+    EXPECT_EQ(w, at32);
+}
+
+TEST_F(ToolkitTest, EveryPopupItemTextFitsItsRow)
+{
+    // Each item is drawn in the size the look-and-feel asks for, on a canvas with room all round: any ink
+    // outside the row is text the open menu would cut off.
+    KLookAndFeel& lf = LookAndFeel();
+    const char* const texts[] = {
+        "Plain item", "@@Warning in orange", "@Indented item", "%Underlined section", "Two|lines", "@@Orange|and tall",
+        "x",          "Ticked item   Ctrl+T"
+    };
+    for (const int standardHeight : { 0, 25, 32, 40 })
+    {
+        for (const char* text : texts)
+        {
+            int w = 0, h = 0;
+            lf.getIdealPopupMenuItemSize(text, false, standardHeight, w, h);
+            const int pad = 60;
+            juce::Image image(juce::Image::ARGB, w + 2 * pad, h + 2 * pad, true);
+            {
+                juce::Graphics g(image);
+                g.setOrigin(pad, pad);
+                lf.drawPopupMenuItem(g, { 0, 0, w, h }, false, true, false, false, false, text, {}, nullptr, nullptr);
+            }
+            const juce::Rectangle<int> ink = InkBounds(image);
+            ASSERT_FALSE(ink.isEmpty()) << text;
+            EXPECT_TRUE(juce::Rectangle<int>(pad, pad, w, h).contains(ink))
+                << "\"" << text << "\" at standard height " << standardHeight << ": row " << w << " x " << h << ", ink "
+                << ink.translated(-pad, -pad).toString();
+        }
+    }
 }
 
 TEST_F(ToolkitTest, DisabledComboBoxIgnoresThePalette)

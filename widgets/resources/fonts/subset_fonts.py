@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Builds the embedded font files of the widget toolkit.
 
-Needs Debian's fonts-noto-cjk, fonts-noto-cjk-extra, fonts-noto-core, fonts-comfortaa and python3-fonttools
-(with python3-brotli), and the pixel face's package from the npm registry, unpacked anywhere:
+Needs Debian's fonts-noto-cjk, fonts-noto-cjk-extra, fonts-noto-core, fonts-comfortaa and python3-fonttools,
+and the pixel face's package from the npm registry, unpacked anywhere:
     npm pack @fontsource/pixelify-sans && tar xzf fontsource-pixelify-sans-*.tgz
     subset_fonts.py package
 The Noto Sans SC faces keep Latin, punctuation and symbols plus the whole GB 2312 set (its 6763 common Simplified

@@ -6,6 +6,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,6 +26,23 @@ double ShareOfColour(const juce::Image& image, juce::uint32 argb)
         for (int x = 0; x < image.getWidth(); ++x)
             count += (image.getPixelAt(x, y).getARGB() | 0xFF000000u) == argb ? 1 : 0;
     return (double) count / (double) (image.getWidth() * image.getHeight());
+}
+
+/** Pixels close to the colour (each channel within the tolerance): anti-aliased text keeps its colour inside. */
+int PixelsNear(const juce::Image& image, juce::Colour colour, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = image.getPixelAt(x, y);
+            count += std::abs(p.getRed() - colour.getRed()) <= tolerance
+                             && std::abs(p.getGreen() - colour.getGreen()) <= tolerance
+                             && std::abs(p.getBlue() - colour.getBlue()) <= tolerance
+                         ? 1
+                         : 0;
+        }
+    return count;
 }
 
 juce::Image ShootPage(const std::string& page, int width, int height)
@@ -49,6 +67,8 @@ TEST(WidgetGallery, StandardWidgetsInTheToolkitLook)
     ASSERT_TRUE(image.isValid());
     // The page background is the palette's window colour.
     EXPECT_GT(ShareOfColour(image, 0xFF14181A), 0.1);
+    // The open menu, with its orange item: nothing else on the page is orange.
+    EXPECT_GT(PixelsNear(image, juce::Colour(0xffffa500), 24), 40) << "the menu is not in the picture";
 }
 
 TEST(WidgetGallery, FormGridWithSwitchesTickBoxesAndRadioButtons)

@@ -150,6 +150,51 @@ TEST_F(GraphTest, NinetySecondsOverNineHundredPixels)
     EXPECT_EQ(bar.GetTickPositions()[18], 940);
 }
 
+TEST_F(GraphTest, AxisLabelsKeepClearOfTheZoomButtons)
+{
+    // A first label at the axis start, and bars whose buttons are as tall as the bar: the labels are drawn
+    // alone on a transparent canvas, and no ink may fall on a button.
+    for (const int height : { 20, 16, 30 })
+    {
+        TimeGraphBar bar;
+        bar.setSize(960, height);
+        GraphDataSet set;
+        set.AddSeries("v", GLF_Volts);
+        FillSeconds(set, 90, [](int s) { return static_cast<float>(s); });
+        ValueTimeGraph graph;
+        graph.setSize(960, 200);
+        graph.SetGraphBar(&bar);
+        graph.SetData(&set, { 0 });
+        ASSERT_GT(bar.GetLabels().size(), 2);
+        ASSERT_EQ(bar.GetTickPositions()[0], bar.GetLeftMargin()) << "a label sits at the axis start";
+
+        juce::Image labels(juce::Image::ARGB, bar.getWidth(), bar.getHeight(), true);
+        {
+            juce::Graphics g(labels);
+            bar.paintOverChildren(g);
+        }
+        for (const char* text : { "+", "-" })
+        {
+            auto* button = FindButton(bar, text);
+            ASSERT_NE(button, nullptr);
+            const auto area = button->getBounds();
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    ASSERT_EQ(labels.getPixelAt(x, y).getAlpha(), 0)
+                        << "label ink on the \"" << text << "\" button at " << x << "," << y << ", height " << height;
+        }
+        // Every label is still there, whole, on the bar.
+        for (int i = 0; i < bar.GetLabels().size(); ++i)
+        {
+            const auto area = bar.GetLabelArea(i);
+            EXPECT_TRUE(bar.getLocalBounds().contains(area)) << bar.GetLabels()[i];
+            EXPECT_GE(area.getX(), bar.GetLeftMargin()) << bar.GetLabels()[i];
+            EXPECT_GE((float) area.getWidth(), BaseGraphBar::GetLabelFont().getStringWidthFloat(bar.GetLabels()[i]))
+                << bar.GetLabels()[i];
+        }
+    }
+}
+
 TEST_F(GraphTest, ZoomStepsAndWindow)
 {
     TimeGraphBar bar;

@@ -158,10 +158,11 @@ TEST_F(HTMLEditorLayout, AParagraphStartsAtTheCursorAndIsFollowedByAGap)
               juce::Point<float>(0.0f, paragraph->absoluteBounds.getBottom() + 12.0f));
 }
 
-TEST_F(HTMLEditorLayout, ACentredHeadingIsCentredOverItsWidestLine)
+TEST_F(HTMLEditorLayout, ACentredHeadingIsCentredInThePageWidth)
 {
-    LayOut("<h4 style='text-align:center;'>Title<br>a much wider second line</h4>", 600.0f);
-    auto* heading = FindTag(HTMLEDITORTag_H4);
+    // The news and help pages: a centred heading above left-aligned text, in a page much wider than either.
+    LayOut("<h1 style='text-align:center'>Title<br>a wider second line</h1><p>left</p>", 600.0f);
+    auto* heading = FindTag(HTMLEDITORTag_H1);
     auto* title = Find("Title");
     ASSERT_TRUE(heading && title);
 
@@ -171,12 +172,25 @@ TEST_F(HTMLEditorLayout, ACentredHeadingIsCentredOverItsWidestLine)
     ASSERT_TRUE(lineStart && lineEnd);
     EXPECT_EQ(lineStart->position.y, lineEnd->position.y);
     const float secondLine = lineEnd->position.x + lineEnd->size.x - lineStart->position.x;
+    ASSERT_LT(secondLine, 400.0f);
 
-    EXPECT_EQ(heading->size.x, secondLine) << "the heading shrinks to its widest line";
-    EXPECT_LT(heading->size.x, 600.0f);
-    EXPECT_GT(title->position.x, 0.0f);
-    EXPECT_EQ(title->position.x, std::trunc((secondLine - title->size.x) * 0.5f));
-    EXPECT_EQ(Find("a")->position.x, 0.0f);
+    EXPECT_EQ(heading->absoluteBounds.getX(), 0.0f);
+    EXPECT_EQ(heading->size.x, 600.0f) << "a centred block spans the page";
+    auto centreOf = [](const Block& first, const Block& last) {
+        return (first.absoluteBounds.getX() + last.absoluteBounds.getRight()) * 0.5f;
+    };
+    EXPECT_NEAR(centreOf(*title, *title), 300.0f, 1.0f);
+    EXPECT_NEAR(centreOf(*lineStart, *lineEnd), 300.0f, 1.0f);
+    EXPECT_EQ(Find("left")->absoluteBounds.getX(), 0.0f) << "what follows keeps to the left";
+    EXPECT_LT(m_Engine.rootBlock->size.x, 600.0f) << "the page's natural width stays its content's";
+
+    // Inside a list the room starts after the bullets' indent.
+    LayOut("<ul><li><p style='text-align:center'>mid</p></li></ul>", 600.0f);
+    auto* word = Find("mid");
+    auto* list = FindTag(HTMLEDITORTag_UL);
+    ASSERT_TRUE(word && list);
+    const float indent = list->absoluteBounds.getX();
+    EXPECT_NEAR(centreOf(*word, *word), indent + (600.0f - indent) * 0.5f, 1.0f);
 }
 
 TEST_F(HTMLEditorLayout, EntitiesAreDecodedExactly)

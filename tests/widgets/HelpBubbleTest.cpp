@@ -241,6 +241,117 @@ TEST_F(BubbleTest, OverlappingBubblesArePushedApartSideways)
     EXPECT_EQ(second.getX(), first.getRight() - 12);
 }
 
+TEST_F(BubbleTest, EveryBubbleOfTheBuiltInOverlaysLiesInsideTheLayer)
+{
+    const auto file = juce::File(m_Folder.Path().string()).getChildFile("Help.khlp");
+    ASSERT_TRUE(file.replaceWithData(BuiltInHelpFile::data, BuiltInHelpFile::size));
+    UseHelpFile(file);
+    auto* help = m_Layer.GetHelpDataFile();
+    ASSERT_NE(help, nullptr);
+
+    // Each overlay's widgets in a row of buttons along the top, along the bottom, and spread over the window, in
+    // the smallest window the programs open and in a larger one.
+    enum Arrangement
+    {
+        AlongTheTop,
+        AlongTheBottom,
+        Spread
+    };
+    int overlaysSeen = 0;
+    for (int overlayId = 0; overlayId < 64; ++overlayId)
+    {
+        auto description = help->FindOverlayDescription(overlayId);
+        if (description == nullptr || description->helpIds.isEmpty())
+            continue;
+        ++overlaysSeen;
+        for (const auto size : { juce::Point<int>(800, 600), juce::Point<int>(1280, 800) })
+        {
+            for (const Arrangement arrangement : { AlongTheTop, AlongTheBottom, Spread })
+            {
+                m_Widgets.clear();
+                m_Desk.setSize(size.x, size.y);
+                m_Layer.setBounds(m_Desk.getLocalBounds());
+                const int count = description->helpIds.size();
+                for (int i = 0; i < count; ++i)
+                {
+                    const int perRow = size.x / 130;
+                    const int x = 20 + (i % perRow) * 130, row = i / perRow;
+                    const juce::Rectangle<int> bounds =
+                        arrangement == AlongTheTop      ? juce::Rectangle<int>(x, 10 + row * 46, 120, 36)
+                        : arrangement == AlongTheBottom ? juce::Rectangle<int>(x, size.y - 46 - row * 46, 120, 36)
+                                                        : juce::Rectangle<int>((i * 2 + 1) * size.x / (2 * count) - 60,
+                                                                               (i % 3) * size.y / 3 + 40, 120, 36);
+                    Add(description->helpIds[i], bounds, juce::String(description->helpIds[i]));
+                }
+                HelpProvider::ShowOverlay(overlayId);
+
+                const juce::Rectangle<int> usable(4, 4, size.x - 8, size.y - 8);
+                juce::Array<juce::Rectangle<int>> shown;
+                for (int b = 0; b < m_Layer.GetBubbleCount(); ++b)
+                {
+                    const auto bounds = Bubble(b).getBounds();
+                    if (! bounds.intersects(m_Layer.getLocalBounds()))
+                        continue; // parked: its widget is out of sight
+                    EXPECT_TRUE(usable.contains(bounds))
+                        << "overlay " << overlayId << ", arrangement " << (int) arrangement << ", " << size.x << "x"
+                        << size.y << ": bubble " << b << " at " << bounds.toString();
+                    shown.add(bounds);
+                }
+                EXPECT_EQ(shown.size(), m_Layer.GetBubbleCount()) << "every widget is in sight";
+
+                // Spread out in the larger window there is room: no bubble covers another's text.
+                if (arrangement == Spread && size.x > 800)
+                    for (int i = 0; i < shown.size(); ++i)
+                        for (int k = 0; k < shown.size(); ++k)
+                            if (i != k)
+                                EXPECT_FALSE(shown[i].reduced(9).intersects(shown[k].reduced(15)))
+                                    << "overlay " << overlayId << ": bubble " << i << " covers the text of " << k;
+            }
+        }
+    }
+    EXPECT_GE(overlaysSeen, 8);
+}
+
+TEST_F(BubbleTest, BubblesMoveApartUntilNoneCoversAnothersText)
+{
+    // Three widgets side by side near the top whose bubbles are each wider than the room beside the others:
+    // sideways alone they would run off the window, so the later ones stack below, still on their widgets' side.
+    UseHelp({ { 1, Words(12) }, { 2, Words(12) }, { 3, Words(12) } });
+    Add(1, { 300, 20, 60, 30 });
+    Add(2, { 370, 20, 60, 30 });
+    Add(3, { 440, 20, 60, 30 });
+    HelpProvider::ShowOverlay(1);
+    ASSERT_EQ(m_Layer.GetBubbleCount(), 3);
+    ASSERT_GT(Bubble(0).getWidth(), 400) << "wide enough that two cannot stand side by side";
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(juce::Rectangle<int>(4, 4, Mx(), My()).contains(Bubble(i).getBounds())) << i;
+        EXPECT_GE(Bubble(i).getY(), 54) << "below the widgets";
+        EXPECT_EQ(Bubble(i).m_ArrowSide, 1);
+        for (int k = 0; k < 3; ++k)
+            if (i != k)
+                EXPECT_FALSE(Bubble(i).getBounds().reduced(9).intersects(Bubble(k).getBounds().reduced(15)))
+                    << i << " covers the text of " << k;
+    }
+    Screenshot("help_bubbles_stacked.png");
+}
+
+TEST_F(BubbleTest, IdLabelsNearTheBottomStayInside)
+{
+    UseHelp({ { 1, "One." } });
+    Add(1, { 300, 570, 60, 24 });
+    const auto markerFolder = juce::File(m_Folder.Path().string()).getChildFile("mode");
+    markerFolder.createDirectory();
+    markerFolder.getChildFile("_m_.m").replaceWithText("031");
+    WorkingModeMonitor monitor(markerFolder);
+    HelpProvider::ShowIDsOverlay(&m_Desk);
+    ASSERT_TRUE(m_Loop.RunUntil([this] { return m_Layer.GetBubbleCount() == 1; }, 3000));
+    auto& label = Bubble(0);
+    EXPECT_TRUE(juce::Rectangle<int>(4, 4, Mx(), My()).contains(label.getBounds())) << label.getBounds().toString();
+    EXPECT_EQ(label.m_ArrowSide, 0) << "above its widget, as there is no room below";
+    EXPECT_EQ(label.getBottom(), 570 - 4);
+}
+
 TEST_F(BubbleTest, TheArrowStaysOverTheBodyNearTheEdge)
 {
     UseHelp({ { 1, "At the right edge of the window." } });

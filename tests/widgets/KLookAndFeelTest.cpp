@@ -178,6 +178,44 @@ TEST_F(ToolkitTest, PopupSeparators)
     EXPECT_TRUE(InkBounds(PaintPopupItem(lf, {}, 200, 0, true)).isEmpty());
 }
 
+TEST_F(ToolkitTest, TheTextFacesDrawCommonSimplifiedChinese)
+{
+    // A character the face lacks is drawn as the same empty box as any other: two different common
+    // characters drawing alike, or like a Korean syllable (outside the set), would mean a missing glyph.
+    auto draw = [](const juce::Font& font, const juce::String& text) {
+        juce::Image image(juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g(image);
+        g.setColour(juce::Colours::white);
+        g.setFont(font.withHeight(24.0f));
+        g.drawText(text, image.getBounds(), juce::Justification::centred, false);
+        return image;
+    };
+    auto same = [](const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    const juce::String zhong = juce::CharPointer_UTF8("\xe4\xb8\xad"); // the middle
+    const juce::String wen = juce::CharPointer_UTF8("\xe6\x96\x87");   // writing
+    const juce::String she = juce::CharPointer_UTF8("\xe8\xae\xbe");   // device, simplified
+    const juce::String hangul = juce::CharPointer_UTF8("\xed\x95\x9c");
+    for (const juce::Font* font :
+         { &Layout().m_FontRegular, &Layout().m_FontBold, &Layout().m_FontSemiBold, &Layout().m_FontLight })
+    {
+        const juce::Image missing = draw(*font, hangul);
+        for (const juce::String& c : { zhong, wen, she })
+        {
+            const juce::Image shown = draw(*font, c);
+            EXPECT_FALSE(InkBounds(shown).isEmpty());
+            EXPECT_FALSE(same(shown, missing))
+                << font->getTypefaceName() << " lacks U+" << juce::String::toHexString((int) c[0]);
+        }
+        EXPECT_FALSE(same(draw(*font, zhong), draw(*font, wen)));
+    }
+}
+
 TEST_F(ToolkitTest, IdealPopupItemSize)
 {
     KLookAndFeel& lf = LookAndFeel();
@@ -191,12 +229,43 @@ TEST_F(ToolkitTest, IdealPopupItemSize)
     EXPECT_EQ(h, 32);
     EXPECT_EQ(w, (int) std::ceil(Layout().m_FontBold.getStringWidthFloat("A rather long menu entry")) + 14);
 
+    // A taller row draws the same font, so it needs the same width.
+    const int at32 = w;
     w = 0;
     lf.getIdealPopupMenuItemSize("A rather long menu entry", false, 40, w, h);
     EXPECT_EQ(h, 40);
-    juce::Font scaled = Layout().m_FontBold;
-    scaled.setHeight(32.0f);
-    EXPECT_EQ(w, (int) std::ceil(scaled.getStringWidthFloat("A rather long menu entry")) + 14);
+    EXPECT_EQ(w, at32);
+}
+
+TEST_F(ToolkitTest, EveryPopupItemTextFitsItsRow)
+{
+    // Each item is drawn in the size the look-and-feel asks for, on a canvas with room all round: any ink
+    // outside the row is text the open menu would cut off.
+    KLookAndFeel& lf = LookAndFeel();
+    const char* const texts[] = {
+        "Plain item", "@@Warning in orange", "@Indented item", "%Underlined section", "Two|lines", "@@Orange|and tall",
+        "x",          "Ticked item   Ctrl+T"
+    };
+    for (const int standardHeight : { 0, 25, 32, 40 })
+    {
+        for (const char* text : texts)
+        {
+            int w = 0, h = 0;
+            lf.getIdealPopupMenuItemSize(text, false, standardHeight, w, h);
+            const int pad = 60;
+            juce::Image image(juce::Image::ARGB, w + 2 * pad, h + 2 * pad, true);
+            {
+                juce::Graphics g(image);
+                g.setOrigin(pad, pad);
+                lf.drawPopupMenuItem(g, { 0, 0, w, h }, false, true, false, false, false, text, {}, nullptr, nullptr);
+            }
+            const juce::Rectangle<int> ink = InkBounds(image);
+            ASSERT_FALSE(ink.isEmpty()) << text;
+            EXPECT_TRUE(juce::Rectangle<int>(pad, pad, w, h).contains(ink))
+                << "\"" << text << "\" at standard height " << standardHeight << ": row " << w << " x " << h << ", ink "
+                << ink.translated(-pad, -pad).toString();
+        }
+    }
 }
 
 TEST_F(ToolkitTest, DisabledComboBoxIgnoresThePalette)

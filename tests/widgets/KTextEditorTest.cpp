@@ -393,6 +393,88 @@ TEST_F(EditorLayoutTest, FieldIsFittedAndCentredWithAPadForTheDot)
     EXPECT_EQ(free.textField.getBounds(), juce::Rectangle<int>(2, 0, 196, 30));
 }
 
+TEST_F(EditorLayoutTest, TheFieldTakesMoreNarrowLettersThanWideOnes)
+{
+    // Names are measured in a proportional face: how many letters fit depends on the letters.
+    for (const int type : { DT_OneLine, DT_TwoLines, DT_OneLineWithDot })
+    {
+        KTextEditor editor(nullptr, DisplayType(type));
+        editor.setBounds(0, 0, 320, type == DT_TwoLines ? 70 : 35);
+        const int narrow = CopiesThatFit(editor, 'i');
+        const int wide = CopiesThatFit(editor, 'W');
+        const int dots = CopiesThatFit(editor, '.');
+        EXPECT_GT(narrow, wide * 3 / 2) << "display type " << type << ": " << narrow << " i, " << wide << " W";
+        EXPECT_GT(wide, 3) << "display type " << type;
+        EXPECT_GE(dots, narrow) << "display type " << type;
+        // A '.' counts as 4 of the line's units, so about a quarter of them fit as dots.
+        const int units = type == DT_TwoLines ? 70 : 150;
+        EXPECT_NEAR(dots, units / 4, 1) << "display type " << type;
+    }
+}
+
+TEST_F(EditorWindowTest, ANameStoredBeforeTheLayoutShowsBothLinesWhole)
+{
+    // The grid writes the value before it lays its cells out: the text must not stay scrolled or squeezed by
+    // scroll bars from the layout before the fitting.
+    auto linesOfInk = [](KTextEditor& editor) {
+        // Rows of the field, inside its frame, that hold text: pixels clearly brighter than the background.
+        const juce::Image image = widgetstest::Render(editor);
+        const auto inside = editor.textField.getBounds().reduced(3);
+        const float background = editor.findColour(CPID_TextEditor_Bkg).getBrightness();
+        juce::Array<juce::Range<int>> bands;
+        for (int y = inside.getY(); y < inside.getBottom(); ++y)
+        {
+            bool ink = false;
+            for (int x = inside.getX(); x < inside.getRight() && ! ink; ++x)
+                ink = image.getPixelAt(x, y).getBrightness() > background + 0.2f;
+            if (ink && (bands.isEmpty() || bands.getLast().getEnd() < y - 1))
+                bands.add({ y, y + 1 });
+            else if (ink)
+                bands.getReference(bands.size() - 1).setEnd(y + 1);
+        }
+        return bands;
+    };
+
+    KTextEditor early(nullptr, DT_TwoLines), late(nullptr, DT_TwoLines);
+    early.value = "Stage|Manager";
+    early.Reset();
+    Show(early, { 10, 10, 420, 35 });
+    Show(late, { 10, 60, 420, 35 });
+    late.value = "Stage|Manager";
+    late.Reset();
+    Settle();
+
+    const auto earlyLines = linesOfInk(early);
+    const auto lateLines = linesOfInk(late);
+    ASSERT_EQ(earlyLines.size(), 2) << earlyLines[0].getStart() << "-" << earlyLines[0].getEnd() << " "
+                                    << earlyLines[1].getStart() << "-" << earlyLines[1].getEnd();
+    EXPECT_EQ(earlyLines, lateLines);
+    const float fontHeight = early.textField.getFont().getHeight();
+    for (const auto& line : earlyLines)
+        EXPECT_GE((float) line.getLength(), fontHeight * 0.5f) << "a line cut short";
+}
+
+TEST_F(EditorLayoutTest, TheFittedFieldLiesInsideTheEditor)
+{
+    // The sizes of a grid cell's editor and of list rows, wide and narrow: the field and all its lines show.
+    struct Case
+    {
+        int type, width, height;
+    };
+    const Case cases[] = {
+        { DT_TwoLines, 420, 35 }, { DT_TwoLines, 120, 35 }, { DT_TwoLines, 320, 70 }, { DT_TwoLines, 200, 24 },
+        { DT_OneLine, 320, 35 },  { DT_OneLine, 600, 28 },  { DT_OneLine, 90, 35 },   { DT_OneLineWithDot, 320, 30 },
+    };
+    for (const auto& c : cases)
+    {
+        KTextEditor editor(nullptr, DisplayType(c.type));
+        editor.setBounds(0, 0, c.width, c.height);
+        EXPECT_TRUE(editor.getLocalBounds().contains(editor.textField.getBounds()))
+            << "display type " << c.type << " in " << c.width << " x " << c.height << ": field "
+            << editor.textField.getBounds().toString();
+    }
+}
+
 TEST_F(EditorLayoutTest, StateColoursFollowSelectedAndAlternate)
 {
     struct Case

@@ -93,6 +93,10 @@ KTextEditor::KTextEditor(EditionCallback* callback, KTextEditorDisplayTypes type
         textField.maxLines = 1;
         textField.maxWidth = 150;
     }
+    // A field fitted to its text has nothing to scroll to; scroll bars left from a layout before the fitting
+    // would only cover its lines.
+    if (textField.maxWidth > 0)
+        textField.setScrollbarsShown(false);
 
     if ((displayType & DT_ReadOnly) != 0)
     {
@@ -178,6 +182,9 @@ void KTextEditor::resized()
         const float f = juce::jmin((((float) H - vb - 4.0f) - (float) N * ls) / ((float) N * kFontUnitsPerLine),
                                    ((float) W - (float) L - (float) extraWidth - hb) / (float) textField.maxWidth);
         float h = w0 > 0.0f ? f * (float) textField.widthScale * base.getHeight() / w0 : kMaxFontHeight;
+        // The lines get 16 units each, which holds a face whose '.' is a quarter of its height; a face with a
+        // narrower '.' would make the field taller than the editor and lose the lines' feet.
+        h = juce::jmin(h, (((float) H - vb - 4.0f) - (float) N * ls) / (float) N);
         // A box too small for any text still gets a font a glyph can be made of.
         h = juce::jlimit(1.0f, kMaxFontHeight, h);
         const juce::Font applied = base.withHeight(h);

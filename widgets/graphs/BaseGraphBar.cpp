@@ -3,6 +3,8 @@
 #include "widgets/graphs/Basegraph.h"
 #include "widgets/look/KLayoutManager.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int kRightMargin = 20;
@@ -138,8 +140,19 @@ void BaseGraphBar::paintOverChildren(juce::Graphics& g)
     const int h = getHeight();
     for (int i = 0; i < m_Labels.size(); ++i)
     {
-        const int x = m_TickPositions[i];
-        g.drawText(m_Labels[i], x - kLabelWidth / 2, 0, kLabelWidth, h, juce::Justification::centred, true);
-        g.fillRect(x, h - kTickHeight, 1, kTickHeight);
+        g.drawText(m_Labels[i], GetLabelArea(i), juce::Justification::centred, true);
+        g.fillRect(m_TickPositions[i], h - kTickHeight, 1, kTickHeight);
     }
+}
+
+juce::Rectangle<int> BaseGraphBar::GetLabelArea(int index) const
+{
+    if (! juce::isPositiveAndBelow(index, juce::jmin(m_Labels.size(), m_TickPositions.size())))
+        return {};
+    const int textWidth = (int) std::ceil(GetLabelFont().getStringWidthFloat(m_Labels[index])) + 2;
+    const int w = juce::jmin(kLabelWidth, textWidth);
+    // Centred on its tick, but a label at the axis start would reach over the zoom buttons left of it.
+    const int left = m_AxisArea.getX();
+    const int x = juce::jlimit(left, juce::jmax(left, getWidth() - w), m_TickPositions[index] - w / 2);
+    return { x, 0, w, getHeight() };
 }

@@ -39,6 +39,8 @@ public:
     juce::Rectangle<int> GetAxisArea() const { return m_AxisArea; }
     const juce::StringArray& GetLabels() const { return m_Labels; }
     const juce::Array<int>& GetTickPositions() const { return m_TickPositions; }
+    /** Where axis label `index` is drawn: centred on its tick, kept right of the zoom buttons and inside the bar. */
+    juce::Rectangle<int> GetLabelArea(int index) const;
     /** The fraction of the data's time range that the window shows, 0.01 to 1. */
     float GetZoom() const { return m_Zoom; }
 

@@ -5,6 +5,8 @@
 #include "widgets/help/HelpHandler.h"
 #include "widgets/look/KLayoutManager.h"
 
+#include <limits>
+
 namespace
 {
 constexpr int kEdge = 4; // bubbles keep this far from the layer's edges
@@ -484,7 +486,18 @@ void HelpProvider::resized()
 
         const int below = top + h0 + bubble->m_Gap;
         int y = below;
-        if (bubble->m_Compact || (my + kEdge) - below > h)
+        if (bubble->m_Compact)
+        {
+            // Below its widget; above it only where the label would leave the layer at the bottom.
+            bubble->m_ArrowSide = 1;
+            if (below + h > my + kEdge && top - bubble->m_Gap - h >= kEdge)
+            {
+                bubble->m_ArrowSide = 0;
+                y = top - bubble->m_Gap - h;
+            }
+            y = juce::jmax(kEdge, juce::jmin(y, my + kEdge - h));
+        }
+        else if ((my + kEdge) - below > h)
         {
             bubble->m_ArrowSide = 1;
         }
@@ -524,44 +537,87 @@ void HelpProvider::resized()
         bubble->setBounds(x, y, w, h);
     }
 
-    // Overlapping bubbles are pushed apart sideways, once.
-    for (int i = 0; i < m_Bubbles.size(); ++i)
-    {
-        for (int k = i + 1; k < m_Bubbles.size(); ++k)
-        {
-            auto* b = m_Bubbles.getUnchecked(i);
-            auto* a = m_Bubbles.getUnchecked(k);
-            const auto rb = b->getBounds();
-            const auto ra = a->getBounds();
-            auto shrunk = [](juce::Rectangle<int> r) {
-                return juce::Rectangle<int>(r.getX() + kOverlapInset, r.getY() + kOverlapInset,
-                                            juce::jmax(0, r.getWidth() - 2 * kOverlapInset),
-                                            juce::jmax(0, r.getHeight() - 2 * kOverlapInset));
-            };
-            if (! shrunk(rb).intersects(shrunk(ra)))
-                continue;
+    _SeparateBubbles(mx, my);
+}
 
-            if (rb.getX() < ra.getX())
+void HelpProvider::_SeparateBubbles(int mx, int my)
+{
+    // Bubbles that cover each other's text cannot be read. Each bubble in turn takes, among the places beside
+    // or under those placed before it, the nearest one that stays inside the layer, on its widget's side, and
+    // overlaps no placed bubble by more than the shadow margins; without such a place it stays where the first
+    // pass put it. Bubbles of widgets out of sight and detached ones stay out of it.
+    auto body = [](juce::Rectangle<int> r) {
+        return juce::Rectangle<int>(r.getX() + kOverlapInset, r.getY() + kOverlapInset,
+                                    juce::jmax(0, r.getWidth() - 2 * kOverlapInset),
+                                    juce::jmax(0, r.getHeight() - 2 * kOverlapInset));
+    };
+    const juce::Rectangle<int> usable(kEdge, kEdge, mx, my);
+
+    juce::Array<juce::Rectangle<int>> placed;
+    for (auto* base : m_Bubbles)
+    {
+        auto* bubble = dynamic_cast<MyBubble*>(base);
+        if (bubble == nullptr || bubble->m_Handler == nullptr || bubble->m_Handler->GetComponent() == nullptr
+            || ! usable.contains(bubble->getBounds()))
+            continue;
+
+        const auto start = bubble->getBounds();
+        auto isFree = [&](juce::Rectangle<int> r) {
+            for (const auto& other : placed)
+                if (body(r).intersects(body(other)))
+                    return false;
+            return true;
+        };
+        if (isFree(start))
+        {
+            placed.add(start);
+            continue;
+        }
+
+        // Where the bubble may go: its own place, beside or under each placed bubble (leaving the overlap the
+        // first pass allows), and on the other side of its widget when the whole text fits there.
+        const auto widget = _WidgetArea(*bubble->m_Handler);
+        const int w = start.getWidth(), h = start.getHeight();
+        const bool below = bubble->m_ArrowSide == 1;
+        const int belowY = widget.getBottom() + bubble->m_Gap;
+        const int aboveBottom = widget.getY() - bubble->m_Gap;
+        juce::Array<int> xs { start.getX() };
+        juce::Array<int> ys { start.getY() };
+        if (! bubble->m_Compact)
+            ys.add(below ? aboveBottom - h : belowY);
+        for (const auto& other : placed)
+        {
+            xs.addArray({ other.getRight() - kOverlapInset, other.getX() + kOverlapInset - w });
+            ys.addArray({ other.getBottom() - kOverlapInset, other.getY() + kOverlapInset - h });
+        }
+
+        // Sideways first, as the first pass's places are the nearest to the widgets; then up or down too.
+        juce::Rectangle<int> best;
+        for (int round = 0; round < 2 && best.isEmpty(); ++round)
+        {
+            int bestDistance = std::numeric_limits<int>::max();
+            for (int x : xs)
             {
-                a->setTopLeftPosition(rb.getRight() - kOverlapInset, ra.getY());
-                continue;
-            }
-            // The other way needs B's widget; a detached bubble has none and is left alone.
-            auto* bubbleB = dynamic_cast<MyBubble*>(b);
-            if (bubbleB == nullptr || bubbleB->m_Handler == nullptr || bubbleB->m_Handler->GetComponent() == nullptr)
-                continue;
-            const int n = ra.getRight() - kOverlapInset;
-            const int limit =
-                _WidgetArea(*bubbleB->m_Handler).getRight() - (2 * bubbleB->m_ArrowHalfWidth + bubbleB->m_Margin);
-            if (n < limit)
-            {
-                b->setTopLeftPosition(n, rb.getY());
-            }
-            else
-            {
-                b->setTopLeftPosition(limit, rb.getY());
-                a->setTopLeftPosition(limit - ra.getWidth(), ra.getY());
+                x = juce::jlimit(kEdge, juce::jmax(kEdge, mx + kEdge - w), x);
+                for (int y : ys)
+                {
+                    const juce::Rectangle<int> r(x, y, w, h);
+                    const int distance = std::abs(x - start.getX()) + std::abs(y - start.getY());
+                    const bool onItsSide = y >= belowY || r.getBottom() <= aboveBottom;
+                    if ((round == 1 || y == start.getY()) && onItsSide && usable.contains(r) && distance < bestDistance
+                        && isFree(r))
+                    {
+                        best = r;
+                        bestDistance = distance;
+                    }
+                }
             }
         }
+        if (! best.isEmpty())
+        {
+            bubble->setBounds(best);
+            bubble->m_ArrowSide = best.getY() >= belowY ? 1 : 0;
+        }
+        placed.add(bubble->getBounds());
     }
 }

@@ -81,7 +81,8 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
     void paint(juce::Graphics&) override {}
     bool keyPressed(const juce::KeyPress& key) override;
-    /** Lays the bubbles out: below or above their widgets, inside the layer, pushed apart sideways. */
+    /** Lays the bubbles out: below or above their widgets, inside the layer, moved apart where they would
+        cover each other's text. */
     void resized() override;
     void sharedTimerCallback() override;
 
@@ -110,6 +111,7 @@ private:
     void _Hide();
     void _ShowLayer();
     juce::Rectangle<int> _WidgetArea(HelpHandler& handler) const;
+    void _SeparateBubbles(int mx, int my);
 
     std::unique_ptr<HelpDataFile> m_HelpFile;
     juce::Array<HelpHandler*> m_Handlers; // registration order, not owned

@@ -25,13 +25,53 @@ const EmbeddedFont kFonts[KLookAndFeel::TF_Count] = {
     { WidgetsResources::NotoSansItalic_ttf, WidgetsResources::NotoSansItalic_ttfSize },
     { WidgetsResources::NotoSansSCLight_otf, WidgetsResources::NotoSansSCLight_otfSize },
     { WidgetsResources::ComfortaaRegular_ttf, WidgetsResources::ComfortaaRegular_ttfSize },
-    { WidgetsResources::DotGothic16Regular_ttf, WidgetsResources::DotGothic16Regular_ttfSize },
+    { WidgetsResources::PixelifySansMedium_ttf, WidgetsResources::PixelifySansMedium_ttfSize },
 };
 
 const juce::DropShadow kSmallShadow(juce::Colour(0x99000000), 3, { 0, 2 });
 
 // Fixed by the first slide switch ever drawn, for the life of the process.
 std::atomic<int> sSlideSwitchWidth { 0 };
+
+/** A popup item's text as drawn: "@@" makes it orange (dropping one mark), a leading "@" indents it past an
+    icon column as wide as the item is high, "%" underlines it, and every "|" starts a new line. */
+struct PopupItemText
+{
+    PopupItemText(const juce::String& text, int itemHeight)
+    {
+        label = text;
+        if (label.startsWith("@@"))
+        {
+            label = label.substring(1);
+            orange = true;
+        }
+        if (label.startsWith("@"))
+        {
+            label = label.substring(1);
+            indent = (int) (itemHeight + 7 + 7);
+        }
+        underlined = label.startsWith("%");
+        shown = label.trimCharactersAtStart("%").replaceCharacter('|', '\n');
+    }
+
+    /** The lines laid out in the font, unwrapped, within the given width. */
+    juce::TextLayout Layout(const juce::Font& font, juce::Colour colour, float width) const
+    {
+        juce::AttributedString lines;
+        lines.setJustification(juce::Justification::centredLeft);
+        lines.setWordWrap(juce::AttributedString::none);
+        lines.append(shown, font, colour);
+        juce::TextLayout layout;
+        layout.createLayout(lines, juce::jmax(1.0f, width));
+        return layout;
+    }
+
+    juce::String label;
+    juce::String shown;
+    int indent = 7;
+    bool orange = false;
+    bool underlined = false;
+};
 
 bool StyleHasWord(const juce::String& style, const char* word)
 {
@@ -352,24 +392,13 @@ void KLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
     juce::Colour colour = isTicked                ? findColour(CPID_Combobox_Menu_Selected_Fg)
                           : textColour != nullptr ? *textColour
                                                   : findColour(CPID_Combobox_Menu_Fg);
-    juce::String label = text;
-    if (label.startsWith("@@"))
-    {
-        label = label.substring(1);
+    const PopupItemText item(text, h);
+    if (item.orange)
         colour = juce::Colour(0xffffa500);
-    }
     if (isActive && isHighlighted)
         colour = colour.brighter(1.0f);
     else if (! isActive)
         colour = colour.darker(0.4f);
-
-    int indent = 7;
-    if (label.startsWith("@"))
-    {
-        label = label.substring(1);
-        indent = (int) (h + 7 + 7);
-    }
-    const bool underlined = label.startsWith("%");
 
     g.setColour(colour);
     if (hasSubMenu)
@@ -381,14 +410,8 @@ void KLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
     }
 
     const juce::Font font = getPopupMenuFont();
-    const juce::Rectangle<int> textArea(indent, 0, w - indent - 7, h);
-    juce::AttributedString lines;
-    lines.setJustification(juce::Justification::centredLeft);
-    lines.setWordWrap(juce::AttributedString::none);
-    lines.append(label.trimCharactersAtStart("%").replaceCharacter('|', '\n'), font, colour);
-    juce::TextLayout layout;
-    layout.createLayout(lines, (float) juce::jmax(1, textArea.getWidth()));
-    layout.draw(g, textArea.toFloat());
+    const juce::Rectangle<int> textArea(item.indent, 0, w - item.indent - 7, h);
+    item.Layout(font, colour, (float) textArea.getWidth()).draw(g, textArea.toFloat());
 
     if (shortcutKeyText.isNotEmpty())
     {
@@ -396,7 +419,7 @@ void KLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
         g.drawText(shortcutKeyText, textArea, juce::Justification::centredRight, true);
     }
 
-    if (underlined)
+    if (item.underlined)
     {
         const int left = area.getX() + 7;
         const int width = (area.getX() + w - 7) - left;
@@ -423,10 +446,12 @@ void KLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, bool isSe
         idealHeight = (int) ((float) idealHeight * 0.6f);
         return;
     }
-    juce::Font font = getPopupMenuFont();
-    if (idealHeight != 32)
-        font.setHeight((float) idealHeight * 0.8f);
-    idealWidth = juce::jmax(idealWidth, (int) std::ceil(font.getStringWidthFloat(text)) + 14);
+    // Measured as drawn: without the marks, in the drawing font, after the indent, every line; a row of
+    // several lines grows to hold them (which widens an indent that follows the row's height).
+    const juce::TextLayout lines = PopupItemText(text, idealHeight).Layout(getPopupMenuFont(), {}, 1.0e6f);
+    idealHeight = juce::jmax(idealHeight, (int) std::ceil(lines.getHeight()));
+    const PopupItemText item(text, idealHeight);
+    idealWidth = juce::jmax(idealWidth, item.indent + (int) std::ceil(lines.getWidth()) + 7);
 }
 
 int KLookAndFeel::getPopupMenuBorderSize()

@@ -383,6 +383,7 @@ void HTMLEditor_LayoutEngine::_DetermineAtomDistributionAndContainerWidth(Displa
         _DetermineAtomDistributionAndContainerWidth(child, inner);
 
     // Containers are not measured against the available width: they take what their content needs.
+    block->frameWidth = layout.availableWidth - layout.cursor.x;
     Place(*block, layout, inner.extent.x, inner.extent.y);
 
     if (indent > 0.0f)
@@ -397,8 +398,12 @@ void HTMLEditor_LayoutEngine::_DetermineAtomDistributionAndContainerWidth(Displa
 
 void HTMLEditor_LayoutEngine::_DetermineHorizontalPosition(DisplayBlock* block)
 {
+    // A centred block is centred in its whole room, not in the width its content needs; it then spans that
+    // room (the root keeps its measured size, which is the content's natural size).
     const bool centred = block->item->style.justification.getFlags() == HTMLEditor_Style::JustifyCentre;
-    const float containerWidth = block->size.x;
+    const float containerWidth = centred ? juce::jmax(block->size.x, Truncate(block->frameWidth)) : block->size.x;
+    if (block->parent != nullptr)
+        block->size.x = containerWidth;
     auto& children = block->children;
 
     // Lines: runs of children at the same height as the run's first child.

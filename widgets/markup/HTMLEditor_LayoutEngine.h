@@ -5,8 +5,8 @@
 #include <memory>
 
 /**
-    Lays out the DOM of an HTMLEditor document: block elements become containers that shrink to their content,
-    everything else becomes atoms (words, spaces, breaks, rules, images) placed left to right in lines of at
+    Lays out the DOM of an HTMLEditor document: block elements become containers that shrink to their content
+    (a centred one spans its whole room, so that its lines are centred in the page), everything else becomes atoms (words, spaces, breaks, rules, images) placed left to right in lines of at
     least 12 pixels, and a 12-pixel gap follows every block. Also paints the result. Message thread only.
 */
 class HTMLEditor_LayoutEngine
@@ -33,6 +33,8 @@ public:
         float height = 0.0f;
         juce::Point<float> position;
         juce::Point<float> size;
+        /** A container's room: from its x to the right edge of the width it was laid out in. */
+        float frameWidth = 0.0f;
         juce::Rectangle<float> absoluteBounds;
 
     private:

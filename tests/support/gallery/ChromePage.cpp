@@ -9,6 +9,17 @@ namespace gallery
 {
 namespace
 {
+/** A tooltip that stays once shown: the standard one hides itself when no widget with a tip is under the
+    mouse, which on the test's X server is any moment. */
+class StayingTooltip : public juce::TooltipWindow
+{
+public:
+    StayingTooltip() : juce::TooltipWindow(nullptr, 700) {}
+
+private:
+    void timerCallback() override {}
+};
+
 class ChromePage : public juce::Component
 {
 public:
@@ -24,14 +35,16 @@ public:
 
     void ShowTooltip()
     {
-        m_Tooltip = std::make_unique<juce::TooltipWindow>(nullptr, 700);
+        m_Tooltip = std::make_unique<StayingTooltip>();
         m_Tooltip->displayTip(localPointToGlobal(juce::Point<int>(120, 120)),
                               "Restores the factory settings\n@Applies to every selected device");
     }
 
+    bool IsTooltipShown() const { return m_Tooltip != nullptr && m_Tooltip->isShowing(); }
+
 private:
     KLabel m_Text;
-    std::unique_ptr<juce::TooltipWindow> m_Tooltip;
+    std::unique_ptr<StayingTooltip> m_Tooltip;
 };
 } // namespace
 
@@ -44,5 +57,11 @@ void ShowChromeTooltip(juce::Component& page)
 {
     if (auto* chrome = dynamic_cast<ChromePage*>(&page))
         chrome->ShowTooltip();
+}
+
+bool IsChromeTooltipShown(juce::Component& page)
+{
+    auto* chrome = dynamic_cast<ChromePage*>(&page);
+    return chrome == nullptr || chrome->IsTooltipShown();
 }
 } // namespace gallery

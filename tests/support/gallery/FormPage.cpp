@@ -150,6 +150,12 @@ public:
             cell->GetButton().GetToggle()->grabKeyboardFocus();
     }
 
+    bool IsFocusShown()
+    {
+        auto* cell = dynamic_cast<KOnOffButtonGridCell*>(m_FocusCell);
+        return cell == nullptr || cell->GetButton().GetToggle()->hasKeyboardFocus(false);
+    }
+
 private:
     void OnChange(EditionCallbackSource*) override {}
 
@@ -171,5 +177,11 @@ void ShowFormFocus(juce::Component& page)
 {
     if (auto* form = dynamic_cast<FormPage*>(&page))
         form->ShowFocus();
+}
+
+bool IsFormFocusShown(juce::Component& page)
+{
+    auto* form = dynamic_cast<FormPage*>(&page);
+    return form == nullptr || form->IsFocusShown();
 }
 } // namespace gallery

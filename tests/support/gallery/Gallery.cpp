@@ -1,5 +1,6 @@
 // The widget gallery: one window showing a page of toolkit widgets, for screenshots under Xvfb.
-// Usage: widget_gallery [standard|form|chrome|lists]. The window's title gains " - ready" once the page is fully shown.
+// Usage: widget_gallery [standard|form|chrome|lists]. The window's title gains " - ready" once the page shows all it
+// should: its popup open, its focus or selection set.
 #include "tests/support/gallery/GalleryPages.h"
 
 #include "widgets/look/KLayoutManager.h"
@@ -45,16 +46,30 @@ public:
 private:
     void timerCallback() override
     {
-        // Popups open on the first tick and get two more ticks to appear before the title says ready.
+        // The page's popup opens on the first tick. The title says ready one tick after the page shows all it
+        // should (so the window has been painted), and only while it still does; an open that did not take is
+        // tried again now and then.
+        auto& page = *getContentComponent();
         if (m_Step++ == 0)
-            gallery::OnPageShown(*getContentComponent());
-        if (m_Step < 3)
+        {
+            gallery::OnPageShown(page);
+            return;
+        }
+        if (! gallery::IsPageComplete(page))
+        {
+            m_CompleteTicks = 0;
+            if (m_Step % 6 == 0 && ! gallery::IsPopupShowing(page))
+                gallery::OnPageShown(page);
+            return;
+        }
+        if (++m_CompleteTicks < 2)
             return;
         stopTimer();
         setName("Widget gallery - ready");
     }
 
     int m_Step = 0;
+    int m_CompleteTicks = 0;
 };
 
 class GalleryApplication : public juce::JUCEApplication

@@ -22,4 +22,10 @@ std::unique_ptr<juce::Component> CreateListsPage();
 
 /** Called once the window is on screen: pages that show a popup open it here. */
 void OnPageShown(juce::Component& page);
+
+/** True once what the page shows for its screenshot is on screen: its popup open, its focus or selection set. */
+bool IsPageComplete(juce::Component& page);
+
+/** True while a window other than the page's own and tooltips, such as an open menu, shows on the desktop. */
+bool IsPopupShowing(juce::Component& page);
 } // namespace gallery

@@ -186,6 +186,8 @@ std::unique_ptr<juce::Component> CreateStandardWidgetsPage()
 void ShowFormFocus(juce::Component& page);
 void ShowChromeTooltip(juce::Component& page);
 void ShowListsSelection(juce::Component& page);
+bool IsFormFocusShown(juce::Component& page);
+bool IsChromeTooltipShown(juce::Component& page);
 
 void OnPageShown(juce::Component& page)
 {
@@ -194,5 +196,28 @@ void OnPageShown(juce::Component& page)
     ShowFormFocus(page);
     ShowChromeTooltip(page);
     ShowListsSelection(page);
+}
+} // namespace gallery
+
+namespace gallery
+{
+bool IsPopupShowing(juce::Component& page)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent(i);
+        if (window != page.getTopLevelComponent() && dynamic_cast<juce::TooltipWindow*>(window) == nullptr
+            && window->isShowing() && ! window->getBounds().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool IsPageComplete(juce::Component& page)
+{
+    if (dynamic_cast<StandardWidgetsPage*>(&page) != nullptr)
+        return IsPopupShowing(page);
+    return IsFormFocusShown(page) && IsChromeTooltipShown(page);
 }
 } // namespace gallery

@@ -1,13 +1,18 @@
 #!/usr/bin/python3
-"""Builds the embedded font files of the widget toolkit from Debian's font packages.
+"""Builds the embedded font files of the widget toolkit.
 
-Needs: fonts-noto-cjk, fonts-noto-cjk-extra, fonts-noto-core, fonts-comfortaa, fonts-dotgothic16, fonttools.
-The programs only show Western text, so the faces are cut down to the Latin blocks, punctuation, symbols
-and arrows; a full CJK face would add about 10 MB per weight to every program and to its start-up.
+Needs Debian's fonts-noto-cjk, fonts-noto-cjk-extra, fonts-noto-core, fonts-comfortaa and python3-fonttools,
+and the pixel face's package from the npm registry, unpacked anywhere:
+    npm pack @fontsource/pixelify-sans && tar xzf fontsource-pixelify-sans-*.tgz
+    subset_fonts.py package
+The Noto Sans SC faces keep Latin, punctuation and symbols plus the whole GB 2312 set (its 6763 common Simplified
+Chinese characters and its own symbols), so that device and role names in Chinese show; rarer characters are
+not embedded. A full CJK face would add about 10 MB per weight to every program and to its start-up.
 Run from anywhere: the files are written beside this script.
 """
 import os
 import shutil
+import sys
 from fontTools import subset
 from fontTools.ttLib import TTCollection, TTFont
 
@@ -36,20 +41,46 @@ UNICODE_RANGES = [
 ]
 
 
-def _unicodes():
+# CJK punctuation and the full-width forms, beyond those GB 2312 has.
+CJK_RANGES = [
+    (0x3000, 0x303F),
+    (0xFF01, 0xFF5E),
+]
+
+
+def _latin():
     return [c for lo, hi in UNICODE_RANGES for c in range(lo, hi + 1)]
 
 
-def _subset(font, out_path):
+def _gb2312():
+    """Every character that GB 2312 encodes (rows 0xA1 to 0xF7 of its two-byte form): 7445."""
+    chars = set()
+    for first in range(0xA1, 0xF8):
+        for second in range(0xA1, 0xFF):
+            try:
+                chars.add(ord(bytes([first, second]).decode("gb2312")))
+            except UnicodeDecodeError:
+                pass
+    return chars
+
+
+def _cjk_unicodes():
+    return sorted(set(_latin()) | _gb2312() | {c for lo, hi in CJK_RANGES for c in range(lo, hi + 1)})
+
+
+def _subset(font, out_path, unicodes, outlines_only=False):
     options = subset.Options()
     options.name_IDs = ["*"]
     options.name_languages = ["*"]
     options.notdef_outline = True
-    options.layout_features = ["*"]
-    options.hinting = True
+    # The programs draw glyph outlines unhinted and shape no OpenType features; a large face drops both and
+    # keeps less than half its size.
+    options.layout_features = [] if outlines_only else ["*"]
+    options.hinting = not outlines_only
     subsetter = subset.Subsetter(options)
-    subsetter.populate(unicodes=_unicodes())
+    subsetter.populate(unicodes=unicodes)
     subsetter.subset(font)
+    font.flavor = None  # plain OpenType: the pixel face comes as WOFF
     font.save(out_path)
     print("wrote", out_path, os.path.getsize(out_path), "bytes")
 
@@ -87,7 +118,7 @@ def _cjk_sc_face(ttc_path):
     raise SystemExit("no SC face in " + ttc_path)
 
 
-def main():
+def make_cjk_faces():
     # Noto Sans CJK has no SemiBold weight: Medium is the nearest that differs visibly from Bold.
     cjk = [
         ("NotoSansCJK-Regular.ttc", "Noto Sans SC", "Regular", "NotoSansSC-Regular.otf"),
@@ -98,16 +129,36 @@ def main():
     for source, family, style, target in cjk:
         font = _cjk_sc_face(os.path.join(NOTO_CJK, source))
         _rename(font, family, style)
-        _subset(font, os.path.join(HERE, target))
+        _subset(font, os.path.join(HERE, target), _cjk_unicodes(), outlines_only=True)
 
-    _subset(TTFont(os.path.join(NOTO, "NotoSans-Italic.ttf")), os.path.join(HERE, "NotoSans-Italic.ttf"))
-    # The pixel face: the family name stays (no reserved name), only the glyph set is cut.
-    _subset(TTFont("/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf"),
-            os.path.join(HERE, "DotGothic16-Regular.ttf"))
+
+def make_italic_face():
+    _subset(TTFont(os.path.join(NOTO, "NotoSans-Italic.ttf")), os.path.join(HERE, "NotoSans-Italic.ttf"), _latin())
+
+
+def make_pixel_face(pixel_package):
+    # A proportional pixel face in its medium weight. Names hold only the text editor's characters, all Basic
+    # Latin, which is the package's "latin" file; the family name stays (no reserved name).
+    woff = os.path.join(pixel_package, "files", "pixelify-sans-latin-500-normal.woff")
+    if not os.path.isfile(woff):
+        raise SystemExit("no " + woff)
+    _subset(TTFont(woff), os.path.join(HERE, "PixelifySans-Medium.ttf"), _latin())
+
+
+def copy_display_face():
     # The display face carries a reserved font name, so it is shipped unmodified.
     shutil.copyfile("/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
                     os.path.join(HERE, "Comfortaa-Regular.ttf"))
     print("copied Comfortaa-Regular.ttf")
+
+
+def main():
+    if len(sys.argv) != 2:
+        raise SystemExit("usage: subset_fonts.py <unpacked @fontsource/pixelify-sans package folder>")
+    make_cjk_faces()
+    make_italic_face()
+    make_pixel_face(sys.argv[1])
+    copy_display_face()
 
 
 if __name__ == "__main__":

@@ -113,12 +113,20 @@ NetworkModelDevice::~NetworkModelDevice()
     WriteDevlog(Texts::destroying);
     // The status timer must not poll through a device that is going.
     m_CurrentStatus.stop();
-    if (m_pRemoteApp != nullptr)
-    {
+    // A device can outlive the network model (a page or a pending message holds it): the request queue went with
+    // the engine then, and there is nothing left to cancel.
+    if (m_pRemoteApp != nullptr && NetworkModel::m_pInstance != nullptr)
         m_pRemoteApp->CleanupPendingMessages();
-        m_pRemoteApp->RemoveListener(this);
-    }
+    StopListening();
     WriteDevlog(Texts::destroyed);
+}
+
+void NetworkModelDevice::StopListening()
+{
+    if (m_pRemoteApp == nullptr)
+        return;
+    // Waits for a notification under way; afterwards no engine thread reaches this device.
+    m_pRemoteApp->RemoveListener(this);
 }
 
 juce::String NetworkModelDevice::GetInstanceName() const
@@ -388,7 +396,7 @@ void NetworkModelDevice::_SendNetworkConfig(bool dhcp, const KIP& ip, const KIP&
 void NetworkModelDevice::SendImmediateReset()
 {
     WriteDevlog(Texts::sendImmediateReset);
-    if (m_pRemoteApp != nullptr)
+    if (m_pRemoteApp != nullptr && NetworkModel::m_pInstance != nullptr)
         m_pRemoteApp->CleanupPendingMessages();
     SetTarvikStatus(KS_Resetting, 0.0f);
     auto* model = NetworkModel::m_pInstance;

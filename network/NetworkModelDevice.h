@@ -60,6 +60,11 @@ public:
     void RemoteApp_OnIndexedGeneralPurposeStringReply(CNM::RemoteApp*,
                                                       CNM::MsgIndexedGeneralPurposeStringReply* msg) override;
 
+    /** Leaves the remote application's listeners, waiting for a reply being handled. The collection calls it
+        before it drops a lost device, so that no reply can take a new reference to a device whose last
+        reference is going; the destructor calls it too. */
+    void StopListening();
+
     /** Heard for more than 2000 ms, present, reachable and not being reset. */
     bool IsReadyToCommunicate() const;
     /** The readiness rule at a given engine clock reading; IsReadyToCommunicate uses the engine's clock. */

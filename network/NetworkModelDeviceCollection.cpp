@@ -41,6 +41,8 @@ void NetworkModelDeviceCollection::ReleaseLostDevices()
         const juce::ScopedLock sl(m_LostLock);
         released.swapWith(m_LostDevices);
     }
+    for (auto* device : released)
+        device->StopListening();
 }
 
 int NetworkModelDeviceCollection::GetLostDeviceCount() const

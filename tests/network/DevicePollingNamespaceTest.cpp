@@ -155,6 +155,21 @@ TEST_F(DevicePollingNamespaceTest, PollingPausesWhileTheSetChangesAndDevicesAnsw
         EXPECT_EQ(kn->GetRemoteApp()->m_StatusWord, 0x00020011u);
     }
 
+    // Ready strictly more than 2000 ms after it was first heard, and not while a reset is pending or running.
+    juce::uint32 firstHeard = 0;
+    {
+        CNM::ScopedLock l(bp->GetRemoteApp()->m_Lock);
+        firstHeard = bp->GetRemoteApp()->m_PresenceStartMs;
+    }
+    EXPECT_FALSE(bp->IsReadyToCommunicateAt(firstHeard + 2000));
+    EXPECT_TRUE(bp->IsReadyToCommunicateAt(firstHeard + 2001));
+    bp->SetTarvikStatus(NetworkModelDevice::KS_ResetPending, 0.0f);
+    EXPECT_FALSE(bp->IsReadyToCommunicateAt(firstHeard + 2001));
+    bp->SetTarvikStatus(NetworkModelDevice::KS_Idle, 0.0f);
+    c2->SendImmediateReset();
+    EXPECT_EQ(c2->GetTarvikStatus(), (int) NetworkModelDevice::KS_Resetting);
+    EXPECT_FALSE(c2->IsReadyToCommunicate());
+
     // Writes are stored and read back: a role over the device's connection, network settings by multicast.
     bp->SendGeneralPurposeString(GPSID_RLN_CurrentRole, "Director", false);
     KIP ip, mask, gateway;

@@ -154,7 +154,8 @@ int NetworkModelDeviceCurrentStatus::_MemberPosition(int index) const noexcept
     return m_DeviceType == 79 ? index - FirstMemberIndex : index;
 }
 
-CurrentValue* NetworkModelDeviceCurrentStatus::_MemberValue(juce::OwnedArray<CurrentValue>& values, int index)
+NetworkModelDeviceCurrentStatus::CurrentValue*
+NetworkModelDeviceCurrentStatus::_MemberValue(juce::OwnedArray<CurrentValue>& values, int index)
 {
     const int position = _MemberPosition(index);
     return juce::isPositiveAndBelow(position, values.size()) ? values[position] : nullptr;
@@ -357,7 +358,8 @@ namespace
 {
 // The text of a valid value; for one that is not valid yet, asks for it, but only when no query series is under
 // way, so that a caller asking at every repaint does not restart the retries each time.
-juce::String validTextOrAsk(NetworkModelDeviceCurrentStatus& status, CurrentValue& value)
+juce::String validTextOrAsk(NetworkModelDeviceCurrentStatus& status,
+                            NetworkModelDeviceCurrentStatus::CurrentValue& value)
 {
     const juce::ScopedLock sl(status.m_Lock);
     if (value.m_Valid)

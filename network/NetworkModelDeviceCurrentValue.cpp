@@ -1,4 +1,4 @@
-#include "network/NetworkModelDeviceCurrentValue.h"
+#include "network/NetworkModelDeviceCurrentStatus.h"
 
 #include <cmath>
 #include <limits>
@@ -41,7 +41,7 @@ const char* const downStreamKey = "DownStreamMACAddr";
 } // namespace
 
 //==============================================================================
-bool CurrentValue::SetValueAndEndQuery(const juce::String& text, juce::int64 nowMs)
+bool NetworkModelDeviceCurrentStatus::CurrentValue::SetValueAndEndQuery(const juce::String& text, juce::int64 nowMs)
 {
     const bool changed = ! m_Valid || text != m_Text;
     _StoreReply(text, nowMs);
@@ -49,14 +49,14 @@ bool CurrentValue::SetValueAndEndQuery(const juce::String& text, juce::int64 now
     return changed;
 }
 
-void CurrentValue::MarkForQuery(juce::int64 nowMs)
+void NetworkModelDeviceCurrentStatus::CurrentValue::MarkForQuery(juce::int64 nowMs)
 {
     m_Valid = false;
     m_DueTime = nowMs;
     m_RetryCount = 0;
 }
 
-bool CurrentValue::TakeMalformedReport()
+bool NetworkModelDeviceCurrentStatus::CurrentValue::TakeMalformedReport()
 {
     if (! m_Malformed || m_MalformedReported)
         return false;
@@ -64,14 +64,14 @@ bool CurrentValue::TakeMalformedReport()
     return true;
 }
 
-void CurrentValue::_StoreReply(const juce::String& text, juce::int64 nowMs)
+void NetworkModelDeviceCurrentStatus::CurrentValue::_StoreReply(const juce::String& text, juce::int64 nowMs)
 {
     m_Text = text;
     _CountReply(nowMs);
     m_Valid = true;
 }
 
-void CurrentValue::_RejectReply(juce::int64 nowMs)
+void NetworkModelDeviceCurrentStatus::CurrentValue::_RejectReply(juce::int64 nowMs)
 {
     _CountReply(nowMs);
     if (! m_Malformed)
@@ -79,7 +79,7 @@ void CurrentValue::_RejectReply(juce::int64 nowMs)
     m_Malformed = true;
 }
 
-void CurrentValue::_CountReply(juce::int64 nowMs)
+void NetworkModelDeviceCurrentStatus::CurrentValue::_CountReply(juce::int64 nowMs)
 {
     m_DueTime = 0;
     // A text the tool stored itself without ever asking has no reply time to count.
@@ -93,9 +93,13 @@ void CurrentValue::_CountReply(juce::int64 nowMs)
 }
 
 //==============================================================================
-NetworkSettings::NetworkSettings(int id, int index, const juce::String& name) : CurrentValue(id, index, name) {}
+NetworkModelDeviceCurrentStatus::NetworkSettings::NetworkSettings(int id, int index, const juce::String& name)
+    : CurrentValue(id, index, name)
+{
+}
 
-bool NetworkSettings::Parse(const juce::String& text, bool& dhcp, KIP& ip, KIP& mask, KIP& gateway)
+bool NetworkModelDeviceCurrentStatus::NetworkSettings::Parse(const juce::String& text, bool& dhcp, KIP& ip, KIP& mask,
+                                                             KIP& gateway)
 {
     juce::StringArray tokens;
     tokens.addTokens(text, ",", {});
@@ -109,7 +113,7 @@ bool NetworkSettings::Parse(const juce::String& text, bool& dhcp, KIP& ip, KIP& 
     return true;
 }
 
-bool NetworkSettings::SetValueAndEndQuery(const juce::String& text, juce::int64 nowMs)
+bool NetworkModelDeviceCurrentStatus::NetworkSettings::SetValueAndEndQuery(const juce::String& text, juce::int64 nowMs)
 {
     bool dhcp = false;
     KIP ip, mask, gateway;
@@ -132,12 +136,13 @@ bool NetworkSettings::SetValueAndEndQuery(const juce::String& text, juce::int64 
 }
 
 //==============================================================================
-DaisyChainInfo::DaisyChainInfo(NetworkModelDevice* owner, int id, int index, const juce::String& name)
+NetworkModelDeviceCurrentStatus::DaisyChainInfo::DaisyChainInfo(NetworkModelDevice* owner, int id, int index,
+                                                                const juce::String& name)
     : CurrentValue(id, index, name), m_pDevice(owner)
 {
 }
 
-bool DaisyChainInfo::SetValueAndEndQuery(const juce::String& text, juce::int64 nowMs)
+bool NetworkModelDeviceCurrentStatus::DaisyChainInfo::SetValueAndEndQuery(const juce::String& text, juce::int64 nowMs)
 {
     const auto mac = SupportDataInfo::__ExtractJSONProperty(text, downStreamKey, {}).toUpperCase();
     if (! SupportDataInfo::IsPlausibleMACAddress(mac))
@@ -153,13 +158,14 @@ bool DaisyChainInfo::SetValueAndEndQuery(const juce::String& text, juce::int64 n
 }
 
 //==============================================================================
-SupportDataInfo::SupportDataInfo(NetworkModelDevice* owner, int id, int index, const juce::String& name)
+NetworkModelDeviceCurrentStatus::SupportDataInfo::SupportDataInfo(NetworkModelDevice* owner, int id, int index,
+                                                                  const juce::String& name)
     : CurrentValue(id, index, name), m_pDevice(owner)
 {
     m_GraphData.series = { { "V1", 2 }, { "V2", 2 }, { "I1", 3 }, { "I2", 3 }, { "T", 4 } };
 }
 
-bool SupportDataInfo::SetValueAndEndQuery(const juce::String& text, juce::int64 nowMs)
+bool NetworkModelDeviceCurrentStatus::SupportDataInfo::SetValueAndEndQuery(const juce::String& text, juce::int64 nowMs)
 {
     const auto mac = __ExtractJSONProperty(text, downStreamKey, {}).toUpperCase();
     if (! IsPlausibleMACAddress(mac))
@@ -193,8 +199,9 @@ bool SupportDataInfo::SetValueAndEndQuery(const juce::String& text, juce::int64 
     return true;
 }
 
-juce::String SupportDataInfo::__ExtractJSONProperty(const juce::String& text, const juce::String& key,
-                                                    const juce::String& fallback)
+juce::String NetworkModelDeviceCurrentStatus::SupportDataInfo::__ExtractJSONProperty(const juce::String& text,
+                                                                                     const juce::String& key,
+                                                                                     const juce::String& fallback)
 {
     const int keyAt = text.indexOf(key);
     if (keyAt < 0 || key.isEmpty())
@@ -214,7 +221,7 @@ juce::String SupportDataInfo::__ExtractJSONProperty(const juce::String& text, co
     return text.substring(colon + 1, end).trimCharactersAtStart("\" ").trimCharactersAtEnd("\" ");
 }
 
-juce::int64 SupportDataInfo::ParseUpTime(const juce::String& text)
+juce::int64 NetworkModelDeviceCurrentStatus::SupportDataInfo::ParseUpTime(const juce::String& text)
 {
     juce::int64 days = 0;
     const int dayMark = text.indexOf(" d ");
@@ -236,7 +243,7 @@ juce::int64 SupportDataInfo::ParseUpTime(const juce::String& text)
     return juce::jmin(days, maxDays) * 86400000 + juce::jmin(clock, std::numeric_limits<juce::int64>::max() / 2);
 }
 
-bool SupportDataInfo::IsPlausibleMACAddress(const juce::String& text)
+bool NetworkModelDeviceCurrentStatus::SupportDataInfo::IsPlausibleMACAddress(const juce::String& text)
 {
     return text.length() <= 32 && text.containsOnly("0123456789ABCDEFabcdef:-");
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "network/NetworkModelDeviceCurrentValue.h"
+#include "network/NetworkModelDeviceCurrentStatus.h"
 
 namespace
 {
+using CurrentValue = NetworkModelDeviceCurrentStatus::CurrentValue;
+using NetworkSettings = NetworkModelDeviceCurrentStatus::NetworkSettings;
+using DaisyChainInfo = NetworkModelDeviceCurrentStatus::DaisyChainInfo;
+using SupportDataInfo = NetworkModelDeviceCurrentStatus::SupportDataInfo;
 
 juce::String Addresses(const NetworkSettings& v)
 {

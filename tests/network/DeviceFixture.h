@@ -20,7 +20,7 @@ public:
     juce::int64 NowMs() override { return now; }
     bool IsReadyToCommunicate(NetworkModelDevice&) override { return ready; }
     int GetPendingRequestCount() override { return pending; }
-    bool SendQuery(NetworkModelDevice&, const CurrentValue& value) override
+    bool SendQuery(NetworkModelDevice&, const NetworkModelDeviceCurrentStatus::CurrentValue& value) override
     {
         sent.push_back(value.m_Name);
         return sendSucceeds;

@@ -86,7 +86,7 @@ protected:
         return true;
     }
 
-    juce::String Text(NetworkModelDevice& device, CurrentValue& value)
+    juce::String Text(NetworkModelDevice& device, NetworkModelDeviceCurrentStatus::CurrentValue& value)
     {
         const juce::ScopedLock sl(device.m_CurrentStatus.m_Lock);
         return value.m_Valid ? value.m_Text : juce::String("<not valid>");

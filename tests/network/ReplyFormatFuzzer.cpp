@@ -2,9 +2,13 @@
 // text (0 network settings, 1 daisy chain, 2 support data while graphing, 3 up time); the records must
 // hold together whatever a device sends.
 
-#include "network/NetworkModelDeviceCurrentValue.h"
+#include "network/NetworkModelDeviceCurrentStatus.h"
 
 #include <cstdlib>
+
+using NetworkSettings = NetworkModelDeviceCurrentStatus::NetworkSettings;
+using DaisyChainInfo = NetworkModelDeviceCurrentStatus::DaisyChainInfo;
+using SupportDataInfo = NetworkModelDeviceCurrentStatus::SupportDataInfo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,7 @@
 #include "network/NetworkModelDevice.h"
 
+#include <cstring>
+
 #include "foundation/WorkingModeMonitor.h"
 #include "network/CNMMsgLookup.h"
 #include "network/NetworkModel.h"
@@ -50,7 +52,7 @@ const NetworkModelDevice::MemorySeries heapSeries[] = {
 
 juce::String fromCNM(const CNM::String& s)
 {
-    return juce::String::fromUTF8(s.c_str(), s.length());
+    return NetworkModelDevice::TextFromDevice(s);
 }
 
 CNM::String toCNM(const juce::String& s)
@@ -137,6 +139,20 @@ juce::String NetworkModelDevice::GetInstanceName() const
 CNM::InstanceID NetworkModelDevice::GetInstanceID() const
 {
     return m_pRemoteApp != nullptr ? m_pRemoteApp->GetInstanceID() : CNM::InstanceID();
+}
+
+juce::String NetworkModelDevice::TextFromDevice(const CNM::String& bytes)
+{
+    const auto length = (size_t) bytes.length();
+    if (std::memchr(bytes.c_str(), 0, length) == nullptr
+        && juce::CharPointer_UTF8::isValidString(bytes.c_str(), bytes.length()))
+        return juce::String::fromUTF8(bytes.c_str(), bytes.length());
+    // The toolkit's strings must hold valid UTF-8: keep the plain characters, mark every other byte.
+    juce::String text;
+    text.preallocateBytes((size_t) bytes.length());
+    for (const char c : bytes.std())
+        text << ((unsigned char) c < 0x80 && c != 0 ? c : '?');
+    return text;
 }
 
 int NetworkModelDevice::DeviceTypeFromModelCode(juce::uint32 modelCode) noexcept

@@ -100,6 +100,10 @@ public:
     static juce::File GetDebugFolder();
     static void SetFolders(const juce::File& devlogFolder, const juce::File& debugFolder);
 
+    /** A text a device sent (a name or a reply) as the toolkit's string: bytes that are not valid UTF-8 become
+        "?", since the toolkit's strings must hold valid UTF-8. */
+    static juce::String TextFromDevice(const CNM::String& bytes);
+
     /** Device types with a model of their own; every other model code counts as 0. */
     static int DeviceTypeFromModelCode(juce::uint32 modelCode) noexcept;
 

@@ -113,4 +113,22 @@ TEST_F(DeviceLogTest, MemorySeriesFollowTheDeviceType)
     EXPECT_EQ(station->m_MemoryStatistics[11].name, "Int SRAM - LargestBlockSize");
     EXPECT_EQ(MakeDevice("KL", 78, 4)->m_MemoryStatistics.size(), 18u);
 }
+// Names and replies come from the network as bytes; the toolkit's strings need valid UTF-8.
+TEST(DeviceText, BytesThatAreNotUTF8BecomeMarks)
+{
+    struct Case
+    {
+        std::string bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "Beltpack 7", "Beltpack 7" },
+        { "B\xc3\xbchne", "B\xc3\xbchne" },
+        { "1,10.0\xdb\xcf.6", "1,10.0??.6" },
+        { std::string("a\0b", 3), "a?b" },
+        { "\xff\xfe", "??" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NetworkModelDevice::TextFromDevice(CNM::String(c.bytes)), juce::String::fromUTF8(c.text)) << c.text;
+}
 } // namespace

@@ -1,8 +1,8 @@
 // Fuzz entry for the parsers of device replies. Byte 0 chooses the record the rest is handed to as a reply
 // text (0 network settings, 1 daisy chain, 2 support data while graphing, 3 up time); the records must
-// hold together whatever a device sends.
+// hold together whatever a device sends, invalid UTF-8 included.
 
-#include "network/NetworkModelDeviceCurrentStatus.h"
+#include "network/NetworkModelDevice.h"
 
 #include <cstdlib>
 
@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data + 1), (int) size - 1);
+    // The device turns the reply's bytes into text first, as for every reply it hands on.
+    const auto text =
+        NetworkModelDevice::TextFromDevice(CNM::String(reinterpret_cast<const char*>(data + 1), size - 1));
     switch (data[0] % 4)
     {
         case 0:

@@ -417,7 +417,7 @@ juce::int64 NetworkModelDeviceCurrentStatus::GetUpTime()
 {
     const juce::ScopedLock sl(m_Lock);
     if (m_UpTimeInfo.m_Text.isNotEmpty())
-        return juce::jmax((juce::int64) 0, m_UpTimeInfo.m_Text.getLargeIntValue());
+        return SupportDataInfo::ParseLeadingDecimal(m_UpTimeInfo.m_Text);
     return SupportDataInfo::ParseUpTime(m_SupportDataInfo.m_UpTime);
 }
 

@@ -142,6 +142,10 @@ public:
         /** Milliseconds of an up-time text "<days> d <hh>h <hh>:<mm>:<ss>.<ms>"; parts that are missing count 0. */
         static juce::int64 ParseUpTime(const juce::String& text);
 
+        /** The leading decimal digits of a device's number text; 0 without digits. Stops short of overflowing
+            however many digits a device sends. */
+        static juce::int64 ParseLeadingDecimal(const juce::String& text);
+
         /** True for an empty text or one that can stand as a MAC address (hex digits and separators). */
         static bool IsPlausibleMACAddress(const juce::String& text);
 

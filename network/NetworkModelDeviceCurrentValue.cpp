@@ -243,6 +243,11 @@ juce::int64 NetworkModelDeviceCurrentStatus::SupportDataInfo::ParseUpTime(const 
     return juce::jmin(days, maxDays) * 86400000 + juce::jmin(clock, std::numeric_limits<juce::int64>::max() / 2);
 }
 
+juce::int64 NetworkModelDeviceCurrentStatus::SupportDataInfo::ParseLeadingDecimal(const juce::String& text)
+{
+    return leadingDigits(text);
+}
+
 bool NetworkModelDeviceCurrentStatus::SupportDataInfo::IsPlausibleMACAddress(const juce::String& text)
 {
     return text.length() <= 32 && text.containsOnly("0123456789ABCDEFabcdef:-");

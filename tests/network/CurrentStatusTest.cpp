@@ -224,6 +224,8 @@ TEST_F(CurrentStatusTest, UpTimeFallsBackToTheSupportData)
     status.RemoteApp_OnGeneralPurposeStringReply(GPSID_RLN_DaisyChain, R"({"DownStreamMACAddr":"AA:BB"})");
     status.QueryDaisyChainInfo();
     EXPECT_EQ(CountDevlogLines(*device, "QueryDaisyChainInfo2"), 1);
+    status.RemoteApp_OnGeneralPurposeStringReply(GPSID_RLN_UpTime, juce::String::repeatedString("9", 40));
+    EXPECT_GT(status.GetUpTime(), 0) << "a hostile length neither wraps nor overflows";
     status.RemoteApp_OnGeneralPurposeStringReply(GPSID_RLN_UpTime, "12");
     EXPECT_EQ(status.GetUpTime(), 12);
     status.QueryDaisyChainInfo();

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         default:
-            if (SupportDataInfo::ParseUpTime(text) < 0)
+            if (SupportDataInfo::ParseUpTime(text) < 0 || SupportDataInfo::ParseLeadingDecimal(text) < 0)
                 abort();
             break;
     }

@@ -9,6 +9,7 @@ namespace
 using testsupport::TestNetwork;
 
 constexpr int GPSID_RLN_CurrentRole = 0x8000102;
+constexpr int GPSID_RLN_CurrentUser = 0x8000106;
 
 /** Adds and removes the model's devices as the engine reports applications, the way the network model does:
     the collection is made unstable right before each change. Records the time of the last change. */
@@ -177,7 +178,13 @@ TEST_F(DevicePollingNamespaceTest, PollingPausesWhileTheSetChangesAndDevicesAnsw
     mask.SetFromString("255.255.255.0");
     gateway.SetFromString("10.77.1.254");
     bp->_SendNetworkConfig(false, ip, mask, gateway);
+    kn->SendIndexedGeneralPurposeString(5, GPSID_RLN_CurrentUser, "Zoe", false);
     m_Loop.RunFor(500);
+    {
+        const juce::ScopedLock sl(kn->m_CurrentStatus.m_Lock);
+        kn->m_CurrentStatus.m_MemberUserInfo[1]->m_Text = {};
+    }
+    kn->m_CurrentStatus.QueryParametersAndStatusOnStatusChange(0x00, 0x20); // member 5 changed
     bp->m_CurrentStatus.QueryParametersAndStatusOnConfigChange();
     bp->m_CurrentStatus.QueryNetworkSettings();
     {
@@ -187,9 +194,12 @@ TEST_F(DevicePollingNamespaceTest, PollingPausesWhileTheSetChangesAndDevicesAnsw
     ASSERT_TRUE(m_Loop.RunUntil(
         [&] {
             const juce::ScopedLock sl(bp->m_CurrentStatus.m_Lock);
-            return bp->m_CurrentStatus.m_RoleInfo.m_Valid && bp->m_CurrentStatus.m_NetworkSettings.m_Valid;
+            const juce::ScopedLock sl2(kn->m_CurrentStatus.m_Lock);
+            return bp->m_CurrentStatus.m_RoleInfo.m_Valid && bp->m_CurrentStatus.m_NetworkSettings.m_Valid
+                   && kn->m_CurrentStatus.m_MemberUserInfo[1]->m_Valid;
         },
         10000));
+    EXPECT_EQ(kn->m_CurrentStatus.GetCurrentMemberUser(5), "Zoe");
     EXPECT_EQ(Text(*bp, bp->m_CurrentStatus.m_RoleInfo), "Director");
     EXPECT_EQ(bp->m_CurrentStatus.GetCurrentGateway().ToString(), "10.77.1.254");
 }

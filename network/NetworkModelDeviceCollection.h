@@ -1,10 +1,11 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 
 #include "network/NetworkModelDevice.h"
+#include "protocol/CNMArray.h"
 
 /** The online devices, the devices lost and waiting for their final release, and the flag that tells the
     network model's timer the topology changed. The lists are read and written under their locks from the
@@ -25,16 +26,58 @@ public:
     void ReleaseLostDevices();
     int GetLostDeviceCount() const;
 
+    /** The first online device with these 16 id bytes (the number after them is not compared), or null. Any
+        thread. */
+    NetworkModelDevice::Ptr FindDevice(const CNM::InstanceID& instanceID) const;
+    /** The online device of this remote application, or null. Any thread. */
+    NetworkModelDevice::Ptr FindDevice(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app) const;
+    /** The online devices of a system (exact name), in collection order. */
+    juce::ReferenceCountedArray<NetworkModelDevice> GetDevicesForSystemName(const juce::String& systemName) const;
+
+    /** Called right before a device is added or removed: stops every device's status polling and resumes it
+        CollectionStableDelayMs after the last such call. Message thread. */
+    void _CollectionUnstable();
+    static constexpr int CollectionStableDelayMs = 500;
+    static constexpr int StatusPollPeriodMs = 100;
+
+    /** Applies a call (1) or alarm (2) report: the listed devices take the flag, every other device 0; one bus
+        message per online device. Message thread. */
+    void _OnCallAlarmFlag(int flag, const CNM::Array<CNM::InstanceID>& instanceIDs);
+
+    /** Puts a list of devices into display order: the devices that are not beltpacks by kind and natural name,
+        then the beltpacks chain after chain along their daisy-chain cabling, numbering the chains. Reported
+        neighbours may be stale: a cycle or a shared neighbour never loops, and every device is listed once.
+        Message thread. */
+    void SortDevices(juce::ReferenceCountedArray<NetworkModelDevice>& devices) const;
+    /** The kind rank of the sort: 79, 84, 77, 80, 78 in this order, every other type first. */
+    static int GetDeviceKindRank(int deviceType) noexcept;
+
     void SetTopologyChanged() noexcept { m_TopologyChanged = 1; }
     /** Reads and clears the flag at once. */
     bool TakeTopologyChanged() noexcept { return m_TopologyChanged.exchange(0) != 0; }
 
 private:
+    /** Fires once, CollectionStableDelayMs after the last change of the device set. */
+    class CollectionStableTimer : public juce::Timer
+    {
+    public:
+        explicit CollectionStableTimer(NetworkModelDeviceCollection& owner) : m_Owner(owner) {}
+        void timerCallback() override;
+
+    private:
+        NetworkModelDeviceCollection& m_Owner;
+    };
+
+    /** The online device at an index, held, or null past the end; the lock is held only for the fetch. */
+    NetworkModelDevice::Ptr _GetDevice(int index) const;
+    juce::String _GetDownStreamMACAddress(NetworkModelDevice& device) const;
+
     juce::CriticalSection m_Lock; // guards m_Devices
     juce::ReferenceCountedArray<NetworkModelDevice> m_Devices;
     juce::CriticalSection m_LostLock; // guards m_LostDevices
     juce::ReferenceCountedArray<NetworkModelDevice> m_LostDevices;
     std::atomic<juce::uint32> m_TopologyChanged { 0 };
+    CollectionStableTimer m_CollectionStableTimer { *this };
 
     JUCE_DECLARE_NON_COPYABLE(NetworkModelDeviceCollection)
 };

@@ -734,6 +734,7 @@ void Engine::_SendDiscoveryCycle(uint32_t nowMs)
         record.m_pBroadcaster = b;
         record.m_Address = port->m_pSender->GetLocalAddress();
         record.m_TcpPort = port->m_pServer != nullptr ? (uint16_t) port->GetTCPPort() : (uint16_t) 0xFFFF;
+        b->m_StatusWord = m_StatusWord.load();
         record.m_StatusWord = b->m_StatusWord;
         ++port->m_SentCount;
         if (! port->m_pSender->SendMulticast(&record, sequence))

@@ -79,6 +79,10 @@ public:
     void SetFileTransferListener(FileTransferListener* listener) { m_pFileTransferListener = listener; }
     void SetChunkDelay(int ms) { m_ChunkDelayMs = ms; }
     void SetVersionInfo(uint64_t info) { m_VersionInfo = info; }
+    /** The device status word the next discovery records announce (state in the upper 16 bits, progress or
+        change flags in the lower); any thread, at any time. */
+    void SetStatusWord(uint32_t word) { m_StatusWord = word; }
+    uint32_t GetStatusWord() const noexcept { return m_StatusWord.load(); }
 
     bool Connect();
     void Disconnect();
@@ -187,6 +191,7 @@ private:
     mutable CriticalSection m_EngineLock;
     Identity m_Identity; // guarded by m_EngineLock
     std::atomic<uint64_t> m_VersionInfo { 0 };
+    std::atomic<uint32_t> m_StatusWord { 0 };
     NetworkBaseInterfaceList* m_pInterfaces = nullptr;
     String m_DiscoveryGroup;
     int m_DiscoveryPort = 10201;

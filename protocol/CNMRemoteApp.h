@@ -88,6 +88,7 @@ public:
     const String m_HostKey;
     NetworkInterface* m_pDirectInterface = nullptr;
     uint32_t m_StatusWord = 0;
+    String m_MACAddress; // the device's MAC address text, empty while the engine has not learnt it
     std::vector<UnicastAccess> m_Accesses;
     uint32_t m_LastHeardMs;
     uint32_t m_PresenceStartMs;

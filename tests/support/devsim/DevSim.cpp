@@ -6,13 +6,19 @@
 //
 // PURPOSE, INDEX and ID are read like strtoul with base 0. Files are served through the
 // file-info and chunk queries: a query for PURPOSE and INDEX is answered with the file given for
-// exactly that pair (indexes need not start at 0 nor follow each other); general-purpose string
-// queries for the given ids are answered with the given texts. Prints "READY" once connected
-// and "FOUND <name>" for every instance it discovers; exits 0 on SIGTERM or SIGINT.
+// exactly that pair (indexes need not start at 0 nor follow each other). General-purpose string
+// queries are answered from defaults per model code (DevSimAnswers), which --gps and --igps
+// override; strings a tool writes are stored and answered from then on. Prints "READY" once
+// connected and "FOUND <name>" for every instance it discovers; exits 0 on SIGTERM or SIGINT.
+//
+// --count N runs N devices in this process, named NAME-1 ... NAME-N, each with an engine and an
+// instance id of its own (with --instance-id, the last byte counts up from the given id).
 //
 // What the device announces besides (numbers read the same way; the id as 32 hexadecimal digits):
 //   --brand N (default 2)  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX
 //   --log-messages 1       prints "RECV <type> <sender>" for every message it receives
+
+#include "DevSimAnswers.h"
 
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMMessages.h"
@@ -53,15 +59,47 @@ public:
 
     void OnNewRemoteApp(ReferenceCountedObjectPointer<BaseRemoteApp> app) override
     {
+        if (! printFound)
+            return;
         std::printf("FOUND %s\n", app->GetIdentity().InstanceName.c_str());
         std::fflush(stdout);
     }
 
     void OnQueryGeneralPurposeString(uint32_t id, String& text) override
     {
-        auto found = strings.find(id);
-        if (found != strings.end())
-            text = found->second;
+        if (answers != nullptr)
+            answers->Answer(id, -1, text);
+    }
+
+    void OnQueryIndexedGeneralPurposeString(uint32_t id, uint32_t index, String& text) override
+    {
+        if (answers != nullptr && index <= 0xFFFF)
+            answers->Answer(id, (int) index, text);
+    }
+
+    void OnGeneralPurposeString(uint32_t id, const String& text) override
+    {
+        if (answers != nullptr)
+            answers->Store(id, -1, text);
+    }
+
+    void OnIndexedGeneralPurposeString(uint32_t id, uint32_t index, const String& text) override
+    {
+        if (answers != nullptr && index <= 0xFFFF)
+            answers->Store(id, (int) index, text);
+    }
+
+    /** The address and mask of the first interface the device is connected on. */
+    devsim::DevSimAnswers::Network CurrentNetwork()
+    {
+        devsim::DevSimAnswers::Network network;
+        auto port = GetPorts().GetPort(0);
+        if (port != nullptr && port->GetInterface() != nullptr)
+        {
+            network.address = port->GetInterface()->m_Address.toString().std();
+            network.mask = port->GetInterface()->m_Mask.toString().std();
+        }
+        return network;
     }
 
     bool OnIncomingMessage(NetworkInterface* itf, BaseSession* session, BaseMsg* msg) override
@@ -87,8 +125,9 @@ public:
         return result;
     }
 
-    std::map<uint32_t, String> strings;
+    std::unique_ptr<devsim::DevSimAnswers> answers;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> fileIDs; // (purpose, index) -> file id
+    bool printFound = true; // only the first of several devices in one process reports what it finds
 
     // With --log-messages: one line per received message, "RECV <type> <sender>", so that a test can see
     // what a tool sent. The sender is the instance name when known, else its id or host.
@@ -135,6 +174,13 @@ const char* const kUsage =
     "A simulated device: one protocol engine on every non-loopback interface.\n"
     "  --serve PURPOSE:INDEX:PATH  serve the file at PATH as file INDEX of PURPOSE\n"
     "  --gps ID=TEXT               answer the general-purpose string query ID with TEXT\n"
+    "  --igps ID:INDEX=TEXT        answer the indexed query ID at INDEX with TEXT\n"
+    "  --status-word N             the device status word announced (state << 16 | flags)\n"
+    "  --count N                   run N devices, NAME-1 ... NAME-N, each with its own engine and\n"
+    "                              instance id. One address serves at most 100 devices: each takes\n"
+    "                              a TCP port pair of its own (10210 + 2i, i < 100); a 101st still\n"
+    "                              announces itself but offers no device connection, so run more\n"
+    "                              in further namespaces (200 devices: two hosts of 100).\n"
     "  --brand N  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX32\n"
     "                              what the device announces besides (brand 2 by default)\n"
     "  --log-messages 1            print RECV <type> <sender> for every message received\n"
@@ -150,6 +196,8 @@ struct DeviceOptions
     uint32_t systemID = 0;
     uint32_t configHash = 0;
     uint32_t version = 0;
+    uint32_t statusWord = 0;
+    uint32_t count = 1;
     InstanceID instanceID;
     bool logMessages = false;
 };
@@ -179,7 +227,8 @@ int ParseDeviceOption(const std::string& arg, const std::string& value, DeviceOp
     static const NumberOption numbers[] = {
         { "--brand", &DeviceOptions::brand },        { "--subcode", &DeviceOptions::subCode },
         { "--system-id", &DeviceOptions::systemID }, { "--config-hash", &DeviceOptions::configHash },
-        { "--version", &DeviceOptions::version },
+        { "--version", &DeviceOptions::version },    { "--status-word", &DeviceOptions::statusWord },
+        { "--count", &DeviceOptions::count },
     };
     for (auto& n : numbers)
         if (arg == n.name)
@@ -203,6 +252,7 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
     if (! options.instanceID.isNull())
         identity.InstanceID = options.instanceID;
     engine.SetVersionInfo(options.version);
+    engine.SetStatusWord(options.statusWord);
     engine.logMessages = options.logMessages;
 }
 
@@ -219,7 +269,7 @@ int main(int argc, char** argv)
     uint32_t model = 0;
     bool haveName = false, haveModel = false, haveSystem = false;
     std::vector<ServedFile> files;
-    std::map<uint32_t, String> strings;
+    std::map<std::pair<uint32_t, int>, std::string> strings; // (id, index or -1) -> answer
     DeviceOptions deviceOptions;
 
     for (int i = 1; i < argc; ++i)
@@ -279,7 +329,18 @@ int main(int argc, char** argv)
             uint32_t id = 0;
             if (eq == std::string::npos || ! ParseNumber(value.substr(0, eq), id))
                 return Usage("bad --gps, expected ID=TEXT");
-            strings[id] = String(value.substr(eq + 1));
+            strings[{ id, -1 }] = value.substr(eq + 1);
+        }
+        else if (arg == "--igps")
+        {
+            const auto colon = value.find(':');
+            const auto eq = value.find('=');
+            uint32_t id = 0, index = 0;
+            if (colon == std::string::npos || eq == std::string::npos || eq < colon
+                || ! ParseNumber(value.substr(0, colon), id)
+                || ! ParseNumber(value.substr(colon + 1, eq - colon - 1), index) || index > 0xFFFF)
+                return Usage("bad --igps, expected ID:INDEX=TEXT");
+            strings[{ id, (int) index }] = value.substr(eq + 1);
         }
         else
         {
@@ -296,50 +357,65 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    NetworkInterfaceList interfaces;
-    interfaces.Reset();
+    if (deviceOptions.count < 1 || deviceOptions.count > 10000)
+        return Usage("bad --count");
 
-    auto engine = std::make_unique<DevSimEngine>();
-    engine->strings = strings;
-    Identity identity;
-    identity.ApplicationKind = 1;
-    identity.InstanceName = String(name);
-    identity.InstanceID = InstanceID::CreateRandom();
-    identity.ManufacturerName = "Korvane";
-    identity.ManufacturerCode = 2;
-    identity.ModelName = "DevSim";
-    identity.ModelCode = model;
-    identity.SystemName = String(system);
-    ApplyDeviceOptions(deviceOptions, identity, *engine);
-    engine->SetIdentity(identity);
-    engine->GetRemoteApps().m_FullObjects = true;
-    engine->SetDiscoveryAddress(&interfaces, IPAddress("239.255.255.250"), 10201);
-
-    uint32_t nextFileID = 0x1001;
-    for (auto& f : files)
+    // One engine per simulated device, each with its own interface list.
+    std::vector<std::unique_ptr<NetworkInterfaceList>> interfaceLists;
+    std::vector<std::unique_ptr<DevSimEngine>> engines;
+    for (uint32_t n = 1; n <= deviceOptions.count; ++n)
     {
-        engine->fileIDs[{ f.purpose, f.index }] = nextFileID;
-        engine->SetFileInfo(f.purpose, nextFileID++, (uint32_t) f.bytes.size(), f.bytes.data());
-    }
-
-    bool connected = engine->Connect();
-    for (int attempt = 0; ! connected && attempt < 50; ++attempt)
-    {
-        timespec pause { 0, 200 * 1000000L };
-        nanosleep(&pause, nullptr);
+        auto& interfaces = *interfaceLists.emplace_back(std::make_unique<NetworkInterfaceList>());
         interfaces.Reset();
-        connected = engine->Connect();
-    }
-    if (! connected)
-    {
-        std::fprintf(stderr, "devsim: no interface could be connected\n");
-        return 1;
+        auto& engine = *engines.emplace_back(std::make_unique<DevSimEngine>());
+        engine.printFound = n == 1;
+        auto* self = &engine;
+        engine.answers = std::make_unique<devsim::DevSimAnswers>(model, [self] { return self->CurrentNetwork(); });
+        for (auto& [key, text] : strings)
+            engine.answers->Override(key.first, key.second, text);
+
+        Identity identity;
+        identity.ApplicationKind = 1;
+        identity.InstanceName = String(deviceOptions.count == 1 ? name : name + "-" + std::to_string(n));
+        identity.InstanceID = InstanceID::CreateRandom();
+        identity.ManufacturerName = "Korvane";
+        identity.ManufacturerCode = 2;
+        identity.ModelName = "DevSim";
+        identity.ModelCode = model;
+        identity.SystemName = String(system);
+        ApplyDeviceOptions(deviceOptions, identity, engine);
+        if (! deviceOptions.instanceID.isNull())
+            identity.InstanceID.m_Bytes[15] = (uint8_t) (identity.InstanceID.m_Bytes[15] + (n - 1));
+        engine.SetIdentity(identity);
+        engine.GetRemoteApps().m_FullObjects = true;
+        engine.SetDiscoveryAddress(&interfaces, IPAddress("239.255.255.250"), 10201);
+
+        uint32_t nextFileID = 0x1001;
+        for (auto& f : files)
+        {
+            engine.fileIDs[{ f.purpose, f.index }] = nextFileID;
+            engine.SetFileInfo(f.purpose, nextFileID++, (uint32_t) f.bytes.size(), f.bytes.data());
+        }
+
+        bool connected = engine.Connect();
+        for (int attempt = 0; ! connected && attempt < 50; ++attempt)
+        {
+            timespec pause { 0, 200 * 1000000L };
+            nanosleep(&pause, nullptr);
+            interfaces.Reset();
+            connected = engine.Connect();
+        }
+        if (! connected)
+        {
+            std::fprintf(stderr, "devsim: no interface could be connected\n");
+            return 1;
+        }
     }
     std::printf("READY\n");
     std::fflush(stdout);
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    engine.reset();
+    engines.clear();
     return 0;
 }

@@ -1,0 +1,206 @@
+#include "network/CNMWrapperMessages.h"
+#include "network/NetworkModelDevice.h"
+#include "tests/network/NetworkModelFixture.h"
+#include "tests/protocol/DevSimProcess.h"
+#include "tests/support/NetNamespace.h"
+
+namespace
+{
+using testsupport::TestNetwork;
+
+constexpr int GPSID_RLN_CurrentRole = 0x8000102;
+constexpr int GPSID_RLN_CurrentUser = 0x8000106;
+
+/** Adds and removes the model's devices as the engine reports applications, the way the network model does:
+    the collection is made unstable right before each change. Records the time of the last change. */
+class DeviceTracker : public MessageHandler
+{
+public:
+    explicit DeviceTracker(NetworkModel& model)
+        : MessageHandler({ NetworkModelMessageTypes::CNMNewRemoteApp, NetworkModelMessageTypes::CNMRemoteAppLost }),
+          m_Model(model)
+    {
+    }
+
+    void OnMessage(MessageBaseClass* message) override
+    {
+        auto* m = static_cast<CNMRemoteAppMessage*>(message);
+        auto& devices = m_Model.GetDevices();
+        if (message->GetTypeId() == NetworkModelMessageTypes::CNMNewRemoteApp)
+        {
+            if (devices.FindDevice(m->m_pRemoteApp) != nullptr)
+                return;
+            devices._CollectionUnstable();
+            devices.AddDevice(new NetworkModelDevice(m->m_pRemoteApp));
+        }
+        else if (auto device = devices.FindDevice(m->m_pRemoteApp))
+        {
+            devices._CollectionUnstable();
+            devices.RemoveDevice(device.get());
+        }
+        lastChangeMs = juce::Time::getMillisecondCounter();
+    }
+
+    NetworkModel& m_Model;
+    juce::uint32 lastChangeMs = 0;
+};
+
+class DevicePollingNamespaceTest : public networktest::NetworkModelTest
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (! TestNetwork::CanCreate(reason))
+            GTEST_SKIP() << reason;
+        m_Net = std::make_unique<TestNetwork>(4);
+        ASSERT_TRUE(m_Net->IsReady()) << m_Net->GetError();
+        m_Enter = std::make_unique<TestNetwork::ScopedEnter>(*m_Net, 0);
+        ASSERT_TRUE(m_Enter->IsOK());
+        SetWorkingMode(WM_Test);
+        NetworkModelDevice::SetFolders(Folder().getChildFile("Log"), Folder().getChildFile("Debug"));
+        Folder().getChildFile("Log").createDirectory();
+    }
+
+    void TearDown() override
+    {
+        m_Tracker.reset();
+        m_Model.reset();
+        NetworkModelDevice::SetFolders({}, {});
+        m_Enter.reset();
+        m_Net.reset();
+    }
+
+    NetworkModelDevice::Ptr Find(const juce::String& name)
+    {
+        for (auto* d : m_Model->GetDevices().GetDevices())
+            if (d->GetInstanceName() == name)
+                return d;
+        return nullptr;
+    }
+
+    bool AllPolling(bool polling)
+    {
+        for (auto* d : m_Model->GetDevices().GetDevices())
+            if (d->m_CurrentStatus.IsArmed() != polling)
+                return false;
+        return true;
+    }
+
+    juce::String Text(NetworkModelDevice& device, NetworkModelDeviceCurrentStatus::CurrentValue& value)
+    {
+        const juce::ScopedLock sl(device.m_CurrentStatus.m_Lock);
+        return value.m_Valid ? value.m_Text : juce::String("<not valid>");
+    }
+
+    std::unique_ptr<TestNetwork> m_Net;
+    std::unique_ptr<TestNetwork::ScopedEnter> m_Enter;
+    std::unique_ptr<DeviceTracker> m_Tracker;
+};
+
+TEST_F(DevicePollingNamespaceTest, PollingPausesWhileTheSetChangesAndDevicesAnswer)
+{
+    nettest::DevSimProcess beltpack(*m_Net, 1, { "--name", "BP-A", "--model", "78", "--system", "Show" });
+    nettest::DevSimProcess wireless(
+        *m_Net, 2, { "--name", "KN-B", "--model", "79", "--system", "Show", "--status-word", "0x00020011" });
+    ASSERT_TRUE(beltpack.WaitForLine("READY"));
+    ASSERT_TRUE(wireless.WaitForLine("READY"));
+
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    m_Tracker = std::make_unique<DeviceTracker>(*m_Model);
+    m_Model->_Connect(false);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Model->GetDevices().GetDevices().size() == 2; }, 15000))
+        << m_Recorder->Count(0x3001) << " new applications reported";
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return AllPolling(true); }, 3000));
+
+    // Three more devices from one process: while they arrive nobody is polled, and everybody is again
+    // 500 ms after the last of them.
+    nettest::DevSimProcess stations(*m_Net, 3,
+                                    { "--name", "KN-C", "--model", "77", "--system", "Show", "--count", "3" });
+    ASSERT_TRUE(stations.WaitForLine("READY"));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Model->GetDevices().GetDevices().size() == 5; }, 15000));
+    EXPECT_TRUE(AllPolling(false));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return AllPolling(true); }, 3000));
+    const auto pause = juce::Time::getMillisecondCounter() - m_Tracker->lastChangeMs;
+    EXPECT_GE(pause, 450u);
+    EXPECT_LT(pause, 1500u);
+
+    auto bp = Find("BP-A"), kn = Find("KN-B"), c2 = Find("KN-C-2");
+    ASSERT_NE(bp, nullptr);
+    ASSERT_NE(kn, nullptr);
+    ASSERT_NE(c2, nullptr);
+    EXPECT_NE(Find("KN-C-1")->GetInstanceID(), Find("KN-C-3")->GetInstanceID());
+    EXPECT_TRUE(bp->m_DevlogFile.loadFileAsString().contains("> Current Status timer suspended"));
+
+    // The defaults of each model arrive in the reply formats the tool reads.
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            const juce::ScopedLock sl(c2->m_CurrentStatus.m_Lock);
+            return c2->m_CurrentStatus.m_InterconnectStateInfo.m_Valid
+                   && kn->m_CurrentStatus.GetCurrentMemberUser(7).isNotEmpty();
+        },
+        15000));
+    EXPECT_EQ(Text(*bp, bp->m_CurrentStatus.m_RoleInfo), "Beltpack");
+    EXPECT_EQ(Text(*c2, c2->m_CurrentStatus.m_InterconnectPatchInfo), "No Patch");
+    EXPECT_EQ(kn->m_CurrentStatus.GetCurrentMemberUser(4), "User-4");
+    EXPECT_EQ(kn->m_CurrentStatus.GetCurrentMemberClientName(7), "Client-7");
+    {
+        const juce::ScopedLock sl(bp->m_CurrentStatus.m_Lock);
+        EXPECT_EQ(bp->m_CurrentStatus.m_NetworkSettings.m_IP.ToString(), juce::String(m_Net->GetAddress(1)));
+        EXPECT_EQ(bp->m_CurrentStatus.m_NetworkSettings.m_SubnetMask.ToString(), "255.255.255.0");
+        EXPECT_TRUE(bp->m_CurrentStatus.m_DaisyChainInfo.m_Valid);
+    }
+    EXPECT_GT(bp->m_CurrentStatus.GetUpTime(), 0);
+    {
+        CNM::ScopedLock l(kn->GetRemoteApp()->m_Lock);
+        EXPECT_EQ(kn->GetRemoteApp()->m_StatusWord, 0x00020011u);
+    }
+
+    // Ready strictly more than 2000 ms after it was first heard, and not while a reset is pending or running.
+    juce::uint32 firstHeard = 0;
+    {
+        CNM::ScopedLock l(bp->GetRemoteApp()->m_Lock);
+        firstHeard = bp->GetRemoteApp()->m_PresenceStartMs;
+    }
+    EXPECT_FALSE(bp->IsReadyToCommunicateAt(firstHeard + 2000));
+    EXPECT_TRUE(bp->IsReadyToCommunicateAt(firstHeard + 2001));
+    bp->SetTarvikStatus(NetworkModelDevice::KS_ResetPending, 0.0f);
+    EXPECT_FALSE(bp->IsReadyToCommunicateAt(firstHeard + 2001));
+    bp->SetTarvikStatus(NetworkModelDevice::KS_Idle, 0.0f);
+    c2->SendImmediateReset();
+    EXPECT_EQ(c2->GetTarvikStatus(), (int) NetworkModelDevice::KS_Resetting);
+    EXPECT_FALSE(c2->IsReadyToCommunicate());
+
+    // Writes are stored and read back: a role over the device's connection, network settings by multicast.
+    bp->SendGeneralPurposeString(GPSID_RLN_CurrentRole, "Director", false);
+    KIP ip, mask, gateway;
+    ip.SetFromString(juce::String(m_Net->GetAddress(1)));
+    mask.SetFromString("255.255.255.0");
+    gateway.SetFromString("10.77.1.254");
+    bp->_SendNetworkConfig(false, ip, mask, gateway);
+    kn->SendIndexedGeneralPurposeString(5, GPSID_RLN_CurrentUser, "Zoe", false);
+    m_Loop.RunFor(500);
+    {
+        const juce::ScopedLock sl(kn->m_CurrentStatus.m_Lock);
+        kn->m_CurrentStatus.m_MemberUserInfo[1]->m_Text = {};
+    }
+    kn->m_CurrentStatus.QueryParametersAndStatusOnStatusChange(0x00, 0x20); // member 5 changed
+    bp->m_CurrentStatus.QueryParametersAndStatusOnConfigChange();
+    bp->m_CurrentStatus.QueryNetworkSettings();
+    {
+        const juce::ScopedLock sl(bp->m_CurrentStatus.m_Lock);
+        bp->m_CurrentStatus.m_RoleInfo.m_Text = {}; // so that only the device's answer can bring it back
+    }
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            const juce::ScopedLock sl(bp->m_CurrentStatus.m_Lock);
+            const juce::ScopedLock sl2(kn->m_CurrentStatus.m_Lock);
+            return bp->m_CurrentStatus.m_RoleInfo.m_Valid && bp->m_CurrentStatus.m_NetworkSettings.m_Valid
+                   && kn->m_CurrentStatus.m_MemberUserInfo[1]->m_Valid;
+        },
+        10000));
+    EXPECT_EQ(kn->m_CurrentStatus.GetCurrentMemberUser(5), "Zoe");
+    EXPECT_EQ(Text(*bp, bp->m_CurrentStatus.m_RoleInfo), "Director");
+    EXPECT_EQ(bp->m_CurrentStatus.GetCurrentGateway().ToString(), "10.77.1.254");
+}
+} // namespace

@@ -45,6 +45,7 @@ public:
     RemoteSystemFileCache& GetRemoteSystemFileCache() noexcept { return m_RemoteSystemFileCache; }
     PhysicalNetworks& GetPhysicalNetworks() noexcept { return m_PhysicalNetworks; }
     NetworkAdapterChangeDetector& GetAdapterChangeDetector() noexcept { return m_AdapterChangeDetector; }
+    NetworkModelEventLog& GetEventLog() noexcept { return m_EventLog; }
 
     void sharedTimerCallback() override;
     void OnMessage(MessageBaseClass* message) override;

@@ -9,6 +9,7 @@
 #include "foundation/MessageHandler.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/SharedTimerManager.h"
+#include "foundation/ThrottledNotificationManager.h"
 #include "network/CNMWrapperMessages.h"
 #include "network/NetworkModelMessageTypes.h"
 #include "protocol/CNMRemoteApp.h"
@@ -70,6 +71,7 @@ protected:
     BusTest()
     {
         m_Timers = std::make_unique<SharedTimerManager>();
+        m_Throttles = std::make_unique<ThrottledNotificationManager>();
         m_Bus = std::make_unique<MessageQueue>();
         m_Recorder = std::make_unique<BusRecorder>();
     }
@@ -78,6 +80,7 @@ protected:
     {
         m_Recorder.reset();
         m_Bus.reset();
+        m_Throttles.reset();
         m_Timers.reset();
     }
 
@@ -86,6 +89,7 @@ protected:
 
     testsupport::MessageLoop m_Loop;
     std::unique_ptr<SharedTimerManager> m_Timers;
+    std::unique_ptr<ThrottledNotificationManager> m_Throttles;
     std::unique_ptr<MessageQueue> m_Bus;
     std::unique_ptr<BusRecorder> m_Recorder;
 };

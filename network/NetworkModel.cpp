@@ -41,7 +41,7 @@ void writeLog(const char* level, const juce::String& source, const juce::String&
 NetworkModel::NetworkModel(NetworkModelHandler* handler)
     : SharedTimer("NetworkModel"),
       MessageHandler(
-          { NetworkModelMessageTypes::PingResult, NetworkModelMessageTypes::CNMNewRemoteApp,
+          { NetworkModelMessageTypes::NetworkAdapterChangeDetectorOnChange, NetworkModelMessageTypes::CNMNewRemoteApp,
             NetworkModelMessageTypes::CNMRemoteAppLost, NetworkModelMessageTypes::CNMRemoteAppPresenceConfirmation,
             NetworkModelMessageTypes::CNMRemoteAppPresenceStatus, NetworkModelMessageTypes::CNMDescriptor,
             NetworkModelMessageTypes::CNMDiscovery, NetworkModelMessageTypes::CNMRLNCallStatusChange,

@@ -223,6 +223,14 @@ void NetworkModel::sharedTimerCallback()
 
 void NetworkModel::OnMessage(MessageBaseClass*) {}
 
+juce::String NetworkModel::GetDeviceNameFromInstanceID(const CNM::InstanceID& id)
+{
+    if (m_pInstance == nullptr)
+        return {};
+    const auto device = m_pInstance->m_Devices.FindDevice(id);
+    return device != nullptr ? device->GetInstanceName() : juce::String();
+}
+
 void NetworkModel::LogInfo(const juce::String& source, const juce::String& event, const juce::String& details)
 {
     writeLog(NSLogger::LevelInfo, source, event, details);

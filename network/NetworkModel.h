@@ -55,6 +55,10 @@ public:
     static void LogError(const juce::String& source, const juce::String& event, const juce::String& details);
     static void LogWarning(const juce::String& source, const juce::String& event, const juce::String& details);
 
+    /** The instance name of the online device with that instance id; empty when the model does not know it
+        (or there is no model). Any thread. */
+    static juce::String GetDeviceNameFromInstanceID(const CNM::InstanceID& id);
+
     /** The discovery group and port every tool and device meets on. */
     static const char* const DiscoveryGroup;
     static constexpr int DiscoveryPort = 10201;

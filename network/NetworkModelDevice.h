@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "foundation/KIP.h"
 #include "protocol/CNMRemoteApp.h"
 
 /** The tool's view of one online device: the engine's remote application it stands for. Reference-counted,
@@ -23,6 +24,16 @@ public:
     {
         return m_pRemoteApp != nullptr ? juce::String::fromUTF8(m_pRemoteApp->GetIdentity().InstanceName.c_str())
                                        : juce::String();
+    }
+
+    /** The first address the device announced (read under the application's lock); 0.0.0.0 when none. */
+    KIP GetRemoteServerIP() const
+    {
+        KIP ip;
+        ip.SetFromString(m_pRemoteApp != nullptr
+                             ? juce::String(m_pRemoteApp->GetFirstAccessAddress().toString().c_str())
+                             : juce::String("0.0.0.0"));
+        return ip;
     }
 
 private:

@@ -6,6 +6,35 @@ juce::ReferenceCountedArray<NetworkModelDevice> NetworkModelDeviceCollection::Ge
     return m_Devices;
 }
 
+NetworkModelDevice::Ptr NetworkModelDeviceCollection::FindDevice(const CNM::InstanceID& id) const
+{
+    // One element at a time under the lock; the identity is read under the application's own lock.
+    for (int i = 0;; ++i)
+    {
+        NetworkModelDevice::Ptr device;
+        {
+            const juce::ScopedLock sl(m_Lock);
+            if (i >= m_Devices.size())
+                return nullptr;
+            device = m_Devices[i];
+        }
+        if (device == nullptr || device->GetRemoteApp() == nullptr)
+            continue;
+        if (device->GetRemoteApp()->GetInstanceID() == id)
+            return device;
+    }
+}
+
+NetworkModelDevice::Ptr
+NetworkModelDeviceCollection::FindDevice(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app) const
+{
+    const juce::ScopedLock sl(m_Lock);
+    for (auto* device : m_Devices)
+        if (device != nullptr && device->GetRemoteApp().get() == app.get())
+            return device;
+    return nullptr;
+}
+
 void NetworkModelDeviceCollection::AddDevice(NetworkModelDevice::Ptr device)
 {
     const juce::ScopedLock sl(m_Lock);

@@ -18,6 +18,11 @@ public:
     juce::ReferenceCountedArray<NetworkModelDevice> GetDevices() const;
     void AddDevice(NetworkModelDevice::Ptr device);
 
+    /** The online device with that instance id (its 16 identifier bytes), or null. Any thread. */
+    NetworkModelDevice::Ptr FindDevice(const CNM::InstanceID& id) const;
+    /** The online device of that remote application object, or null. Any thread. */
+    NetworkModelDevice::Ptr FindDevice(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app) const;
+
     /** Moves a device to the lost list; it lives on until ReleaseLostDevices. */
     void RemoveDevice(NetworkModelDevice* device);
 

@@ -221,8 +221,6 @@ void NetworkModel::sharedTimerCallback()
         MessageQueue::QueueMessage(new NetworkModelMessages_OnNetworkTopologyChange());
 }
 
-void NetworkModel::OnMessage(MessageBaseClass*) {}
-
 juce::String NetworkModel::GetDeviceNameFromInstanceID(const CNM::InstanceID& id)
 {
     if (m_pInstance == nullptr)

@@ -35,6 +35,19 @@ NetworkModelDeviceCollection::FindDevice(const CNM::ReferenceCountedObjectPointe
     return nullptr;
 }
 
+juce::ReferenceCountedArray<NetworkModelDevice>
+NetworkModelDeviceCollection::GetDevicesForSystemName(const juce::String& systemName) const
+{
+    juce::ReferenceCountedArray<NetworkModelDevice> found;
+    const juce::ScopedLock sl(m_Lock);
+    for (auto* device : m_Devices)
+        if (device != nullptr && device->GetSystemName() == systemName)
+            found.add(device);
+    return found;
+}
+
+void NetworkModelDeviceCollection::SortDevices(juce::ReferenceCountedArray<NetworkModelDevice>&) {}
+
 void NetworkModelDeviceCollection::AddDevice(NetworkModelDevice::Ptr device)
 {
     const juce::ScopedLock sl(m_Lock);

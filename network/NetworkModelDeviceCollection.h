@@ -23,6 +23,16 @@ public:
     /** The online device of that remote application object, or null. Any thread. */
     NetworkModelDevice::Ptr FindDevice(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app) const;
 
+    /** The online devices whose system name equals the name exactly, in collection order; a copy. */
+    juce::ReferenceCountedArray<NetworkModelDevice> GetDevicesForSystemName(const juce::String& systemName) const;
+
+    /** Puts a list of devices into the order the pages show. So far the list keeps its order. */
+    static void SortDevices(juce::ReferenceCountedArray<NetworkModelDevice>& devices);
+
+    /** Called right before a device is added or removed. So far the devices are not polled, so there is
+        nothing to pause. */
+    void _CollectionUnstable() {}
+
     /** Moves a device to the lost list; it lives on until ReleaseLostDevices. */
     void RemoveDevice(NetworkModelDevice* device);
 

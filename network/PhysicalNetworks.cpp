@@ -23,19 +23,6 @@ const char* const dumpSource = "PhysicalNetworks";
 const char* const dumpEvent = "DUMP";
 } // namespace Texts
 
-/** Lower-case hexadecimal of the 64 bits read as unsigned, without leading zeros. */
-juce::String Hex(juce::int64 value)
-{
-    auto v = static_cast<juce::uint64>(value);
-    juce::String text;
-    do
-    {
-        text = juce::String::charToString("0123456789abcdef"[v & 0xF]) + text;
-        v >>= 4;
-    } while (v != 0);
-    return text;
-}
-
 bool IsContiguousMask(juce::uint32 mask)
 {
     // Ones from the top, then zeros only: the complement plus one is a power of two (or zero).
@@ -154,7 +141,7 @@ void PhysicalNetworks::AdapterCollection::findGroups(juce::int64 now)
         {
             const auto* network = m_PhysicalNetworks.getUnchecked(i);
             const auto* founder = network->m_Adapters.getFirst();
-            descriptions.add("[" + juce::String(i) + "] Sig " + Hex(network->m_Signature) + " Devs "
+            descriptions.add("[" + juce::String(i) + "] Sig " + ToHex(network->m_Signature) + " Devs "
                              + juce::String(founder != nullptr ? founder->m_Devices.size() : 0) + " NICs "
                              + network->m_Names.joinIntoString(" & "));
         }
@@ -177,6 +164,18 @@ PhysicalNetworks::~PhysicalNetworks()
 juce::int64 PhysicalNetworks::_Now() const
 {
     return m_Clock ? m_Clock() : juce::Time::currentTimeMillis();
+}
+
+juce::String PhysicalNetworks::ToHex(juce::int64 signature)
+{
+    auto v = static_cast<juce::uint64>(signature);
+    juce::String text;
+    do
+    {
+        text = juce::String::charToString("0123456789abcdef"[v & 0xF]) + text;
+        v >>= 4;
+    } while (v != 0);
+    return text;
 }
 
 juce::int64 PhysicalNetworks::GetTextHash(const juce::String& text)

@@ -121,6 +121,9 @@ public:
     /** Copies of the physical networks, in their sorted order. Any thread. */
     std::vector<PhysicalNetworkInfo> GetPhysicalNetworks() const;
 
+    /** A signature as the log writes it: lower-case hexadecimal of the 64 bits read as unsigned. */
+    static juce::String ToHex(juce::int64 signature);
+
     /** The signature of a name: h = h * 101 + code point, from 0, wrapping. */
     static juce::int64 GetTextHash(const juce::String& text);
 

@@ -51,6 +51,8 @@ NetworkModel::NetworkModel(NetworkModelHandler* handler)
       m_pThreadRegistry(CNM::WorkingThreadManager::getInstance()), m_pHandler(handler)
 {
     m_Engine.GetInterfaces().Reset();
+    // The devices listen to their remote applications and query through them: the engine must make full ones.
+    m_Engine.GetRemoteApps().m_FullObjects = true;
     m_Engine.SetDiscoveryAddress(&m_Engine.GetInterfaces(), CNM::IPAddress(DiscoveryGroup), DiscoveryPort);
     _SetUpIdentity();
     _SetUpExtensions();

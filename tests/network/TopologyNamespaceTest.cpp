@@ -60,10 +60,12 @@ protected:
     std::unique_ptr<TestNetwork::ScopedEnter> m_Enter;
 };
 
-TEST_F(TopologyNamespaceTest, AnAddressAddedToAnAdapterIsPostedOnceATickAfterItWasSeen)
+TEST_F(TopologyNamespaceTest, AnAddressAddedToAnAdapterIsPostedOnceATickAfterItWasSeenAndReconnects)
 {
     m_Model = std::make_unique<NetworkModel>(&m_Handler);
     const auto before = HostInterfaces();
+    m_Model->_Connect(false);
+    ASSERT_TRUE(m_Model->GetEngine().IsConnected());
     m_Loop.RunFor(100);
 
     const auto added = juce::Time::currentTimeMillis();
@@ -87,9 +89,18 @@ TEST_F(TopologyNamespaceTest, AnAddressAddedToAnAdapterIsPostedOnceATickAfterItW
     EXPECT_EQ(lines[0], "Engine;Network interfaces;" + before);
     EXPECT_EQ(lines[1], "Engine;Network interfaces;" + before);
 
+    // The model reconnected on the interfaces as they are now, and regroups soon.
+    m_Loop.RunFor(50);
+    const auto connects = LogLines("Connect...");
+    ASSERT_EQ(connects.size(), 2);
+    EXPECT_EQ(connects[1], "Engine;Connect...;" + after);
+    EXPECT_EQ(juce::String(m_Model->GetEngine().GetInterfaces().ToString().c_str()), after);
+    EXPECT_TRUE(m_Model->GetPhysicalNetworks().IsArmed());
+
     // One change, one message.
     m_Loop.RunFor(5000);
     EXPECT_EQ(m_Recorder->Count(0x5000), 1);
+    EXPECT_EQ(LogLines("Connect...").size(), 2);
 
     // Taking the address away again is the next change.
     ASSERT_TRUE(RunOnHost(0, { "addr", "del", "10.77.1.50/24", "dev", "vtA" }));

@@ -234,6 +234,46 @@ public:
     bool GetWallmountOption(int option) const;
 
     //==============================================================================
+    // Device settings versus configuration
+
+    /** What the check of one online device needs to know of it. The network model answers for its devices,
+        reading each value under the lock that guards it. */
+    class DeviceSettingsLookup
+    {
+    public:
+        virtual ~DeviceSettingsLookup() = default;
+        /** Reachable from the adapter it was discovered on; false also when there is no network model. */
+        virtual bool IsAccessible() const = 0;
+        /** The conformance hash the device announces. */
+        virtual juce::uint32 GetConformanceHash() const = 0;
+        /** False while the device has not answered its network settings; otherwise true, with `dhcp` set. */
+        virtual bool GetNetworkSettings(bool& dhcp) const = 0;
+        /** The first address the device announced. */
+        virtual KIP GetAddress() const = 0;
+        /** The device's firmware version word; 0 while unknown. */
+        virtual juce::uint32 GetFirmwareVersion() const = 0;
+        /** The newest firmware version the tool has for the device's type; 0 when none or no network model. */
+        virtual juce::uint32 GetNewestCachedFirmwareVersion() const = 0;
+    };
+
+    /** Results of VerifySettingsVsConfiguration. */
+    enum SettingsVsConfiguration
+    {
+        SVC_NoFinding = 0,
+        SVC_NoDevice = 1,
+        SVC_DeviceFixedConfigurationAutomatic = 2,
+        SVC_DeviceDHCPConfigurationFixed = 3,
+        SVC_AddressOutsideNetwork = 4,
+        SVC_NotAccessible = 5,
+        SVC_OtherConfiguration = 6,
+        SVC_NewerFirmwareCached = 7
+    };
+
+    /** Whether a device agrees with this configuration: one SettingsVsConfiguration code. 1, 5 and 6 stand
+        alone; a newer cached firmware (7) hides the addressing findings (2 to 4). Message thread. */
+    int VerifySettingsVsConfiguration(const DeviceSettingsLookup* device) const;
+
+    //==============================================================================
     // Drop-down lists
 
     KDropdownListItemCollection::Ptr GetDLProgramSources();

@@ -23,6 +23,8 @@ public:
     void AddNotificationListener(ThrottledNotificationListener* listener);
     /** A notification in progress skips the listener from then on. */
     void RemoveNotificationListener(ThrottledNotificationListener* listener);
+    /** True while at least one listener is registered. */
+    bool HasNotificationListeners() const { return ! m_Listeners.isEmpty(); }
 
     void HandleThrottleUpdater() override;
 

@@ -41,7 +41,7 @@ void writeLog(const char* level, const juce::String& source, const juce::String&
 NetworkModel::NetworkModel(NetworkModelHandler* handler)
     : SharedTimer("NetworkModel"),
       MessageHandler(
-          { NetworkModelMessageTypes::PingResult, NetworkModelMessageTypes::CNMNewRemoteApp,
+          { NetworkModelMessageTypes::NetworkAdapterChangeDetectorOnChange, NetworkModelMessageTypes::CNMNewRemoteApp,
             NetworkModelMessageTypes::CNMRemoteAppLost, NetworkModelMessageTypes::CNMRemoteAppPresenceConfirmation,
             NetworkModelMessageTypes::CNMRemoteAppPresenceStatus, NetworkModelMessageTypes::CNMDescriptor,
             NetworkModelMessageTypes::CNMDiscovery, NetworkModelMessageTypes::CNMRLNCallStatusChange,
@@ -223,7 +223,13 @@ void NetworkModel::sharedTimerCallback()
         MessageQueue::QueueMessage(new NetworkModelMessages_OnNetworkTopologyChange());
 }
 
-void NetworkModel::OnMessage(MessageBaseClass*) {}
+juce::String NetworkModel::GetDeviceNameFromInstanceID(const CNM::InstanceID& id)
+{
+    if (m_pInstance == nullptr)
+        return {};
+    const auto device = m_pInstance->m_Devices.FindDevice(id);
+    return device != nullptr ? device->GetInstanceName() : juce::String();
+}
 
 void NetworkModel::LogInfo(const juce::String& source, const juce::String& event, const juce::String& details)
 {

@@ -45,14 +45,32 @@ public:
     RemoteSystemFileCache& GetRemoteSystemFileCache() noexcept { return m_RemoteSystemFileCache; }
     PhysicalNetworks& GetPhysicalNetworks() noexcept { return m_PhysicalNetworks; }
     NetworkAdapterChangeDetector& GetAdapterChangeDetector() noexcept { return m_AdapterChangeDetector; }
+    NetworkModelEventLog& GetEventLog() noexcept { return m_EventLog; }
+
+    /** A copy of the online devices, each held by reference. Any thread. */
+    juce::ReferenceCountedArray<NetworkModelDevice> GetAllDevices() const { return m_Devices.GetDevices(); }
+
+    /** Network auto-selection: keeps the active physical network when it holds a device of the system,
+        otherwise makes the network of the system's first device (in display order) the active one. */
+    void EnsureCurrentPhysicalNetworkIsHostingSystem(const juce::String& systemName);
+
+    /** The online devices of a physical network whose system name equals the name, in display order. */
+    juce::ReferenceCountedArray<NetworkModelDevice>
+    GetSortedDeviceArrayForPhysicalNetworkSignatureAndSystemName(juce::int64 signature, const juce::String& systemName);
 
     void sharedTimerCallback() override;
+    /** Where the model of the online network changes: the engine bridge's messages, the version replies of
+        the devices' status and the adapter watch's change. */
     void OnMessage(MessageBaseClass* message) override;
 
     /** One line in the application log while the model exists; nothing otherwise. Any thread. */
     static void LogInfo(const juce::String& source, const juce::String& event, const juce::String& details);
     static void LogError(const juce::String& source, const juce::String& event, const juce::String& details);
     static void LogWarning(const juce::String& source, const juce::String& event, const juce::String& details);
+
+    /** The instance name of the online device with that instance id; empty when the model does not know it
+        (or there is no model). Any thread. */
+    static juce::String GetDeviceNameFromInstanceID(const CNM::InstanceID& id);
 
     /** The discovery group and port every tool and device meets on. */
     static const char* const DiscoveryGroup;
@@ -70,6 +88,15 @@ private:
     void _SetUpExtensions();
     void _SelectInterfaces(CNM::NetworkInterfaceList& list);
     bool _HasSameInterfaces(CNM::NetworkInterfaceList& list);
+
+    void _OnNewRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app);
+    void _OnRemoteAppLost(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app);
+    void _OnRemoteAppPresenceConfirmation(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app, int mask);
+    void _RemoteAppPresenceStatus(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app,
+                                  CNM::RemoteAppPresenceStatus status);
+    void _OnAdaptersChanged();
+    /** A model log line whose source is the device's instance name. */
+    static void _LogDevice(const NetworkModelDevice& device, const juce::String& event, const juce::String& details);
 
     CNMMsgLookup m_MsgLookup;
     CNM::WorkingThreadManager* const m_pThreadRegistry;

@@ -80,10 +80,10 @@ juce::File& debugFolderOverride()
 } // namespace
 
 NetworkModelDevice::NetworkModelDevice(CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> app)
-    : m_SystemName(app != nullptr ? fromCNM(app->GetIdentity().SystemName) : juce::String()),
-      m_pRemoteApp(std::move(app)),
+    : m_pRemoteApp(std::move(app)),
       m_DeviceType(m_pRemoteApp != nullptr ? DeviceTypeFromModelCode(m_pRemoteApp->GetIdentity().ModelCode) : 0),
-      m_CurrentStatus(this, m_DeviceType)
+      m_CurrentStatus(this, m_DeviceType),
+      m_SystemName(m_pRemoteApp != nullptr ? fromCNM(m_pRemoteApp->GetIdentity().SystemName) : juce::String())
 {
     const auto legalName = MakeLegalFileName(GetInstanceName());
     m_DevlogFile = _ChooseDevlogFile(legalName);

@@ -107,7 +107,19 @@ public:
     /** Device types with a model of their own; every other model code counts as 0. */
     static int DeviceTypeFromModelCode(juce::uint32 modelCode) noexcept;
 
-    const juce::String m_SystemName;
+    /** The name of the configuration the device runs; replaced whole when the device announces another.
+        Any thread. */
+    juce::String GetSystemName() const
+    {
+        const juce::SpinLock::ScopedLockType sl(m_SystemNameLock);
+        return m_SystemName;
+    }
+    void SetSystemName(const juce::String& name)
+    {
+        const juce::SpinLock::ScopedLockType sl(m_SystemNameLock);
+        m_SystemName = name;
+    }
+
     const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> m_pRemoteApp;
     const int m_DeviceType;
     std::atomic<int> m_CallAlarmFlags { DeviceCallAlarm_None }; // written by the collection only
@@ -117,6 +129,8 @@ public:
     int m_FirstMemorySampleTime = 0;
     juce::File m_MemoryStatisticsFile;
     int m_LastMemoryLineTime = 0;
+    /** Set when the engine reported the device lost, cleared when it is present again. Message thread. */
+    bool m_WasLost = false;
 
 private:
     bool _IsAccessible() const;
@@ -125,6 +139,8 @@ private:
 
     std::atomic<int> m_TarvikStatus { KS_Idle };
     std::atomic<float> m_TarvikProgress { 0.0f };
+    juce::SpinLock m_SystemNameLock; // guards m_SystemName
+    juce::String m_SystemName;
     juce::CriticalSection m_DevlogLock; // guards appends to m_DevlogFile, so lines never interleave
 
     JUCE_DECLARE_NON_COPYABLE(NetworkModelDevice)

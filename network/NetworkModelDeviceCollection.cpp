@@ -92,7 +92,7 @@ NetworkModelDeviceCollection::GetDevicesForSystemName(const juce::String& system
     juce::ReferenceCountedArray<NetworkModelDevice> found;
     const juce::ScopedLock sl(m_Lock);
     for (auto* device : m_Devices)
-        if (device != nullptr && device->m_SystemName == systemName)
+        if (device != nullptr && device->GetSystemName() == systemName)
             found.add(device);
     return found;
 }

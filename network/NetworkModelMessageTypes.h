@@ -43,7 +43,7 @@ enum TypeId
     OnRemoteTakeOver = 0x4011,
     OnFileDownloaded = 0x4012,
 
-    PingResult = 0x5000 // the ping task's reply, handled by the network model
+    NetworkAdapterChangeDetectorOnChange = 0x5000 // the host's adapters changed, handled by the network model
 };
 
 enum Category
@@ -59,6 +59,7 @@ enum Category
     CategoryDeviceTypes = 9,
     CategoryPresence = 10,
     CategoryDeviceStatus = 11,
-    CategoryScenario = 12
+    CategoryScenario = 12,
+    CategoryAdapters = 13
 };
 } // namespace NetworkModelMessageTypes

@@ -31,7 +31,8 @@ bool SetSocketBlocking(int handle, bool blocking);
     False for a negative handle or a failed option. */
 bool SetStandardSocketOptions(int handle, bool isDatagram, bool allowBroadcast);
 
-/** Lets several sockets bind the same port (the multicast receivers of several instances). */
+/** Lets several sockets bind the same port (the multicast receivers of several interfaces and instances),
+    each still getting every datagram its memberships admit. */
 bool SetPortReuse(int handle, bool enable);
 
 /** Binds to address and port; boundPort is the port the system chose (0 when unknown). */

@@ -101,8 +101,11 @@ bool SetStandardSocketOptions(int handle, bool isDatagram, bool allowBroadcast)
 
 bool SetPortReuse(int handle, bool enable)
 {
+    // SO_REUSEADDR, not SO_REUSEPORT: with the latter the system hands each datagram to one socket of the
+    // group by a hash of its sender, so the group receiver of one interface would get (and be credited with)
+    // another interface's traffic. With SO_REUSEADDR every socket gets what its own memberships admit.
     const int value = enable ? 1 : 0;
-    return handle >= 0 && setsockopt(handle, SOL_SOCKET, SO_REUSEPORT, &value, sizeof(value)) == 0;
+    return handle >= 0 && setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &value, sizeof(value)) == 0;
 }
 
 bool BindSocket(int handle, uint32_t address, int port, int& boundPort)

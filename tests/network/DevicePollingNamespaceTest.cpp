@@ -11,8 +11,8 @@ using testsupport::TestNetwork;
 constexpr int GPSID_RLN_CurrentRole = 0x8000102;
 constexpr int GPSID_RLN_CurrentUser = 0x8000106;
 
-/** Adds and removes the model's devices as the engine reports applications, the way the network model does:
-    the collection is made unstable right before each change. Records the time of the last change. */
+/** Records when the engine last reported an application coming or going; the model changes its device set
+    on the same messages. */
 class DeviceTracker : public MessageHandler
 {
 public:
@@ -22,24 +22,8 @@ public:
     {
     }
 
-    void OnMessage(MessageBaseClass* message) override
-    {
-        auto* m = static_cast<CNMRemoteAppMessage*>(message);
-        auto& devices = m_Model.GetDevices();
-        if (message->GetTypeId() == NetworkModelMessageTypes::CNMNewRemoteApp)
-        {
-            if (devices.FindDevice(m->m_pRemoteApp) != nullptr)
-                return;
-            devices._CollectionUnstable();
-            devices.AddDevice(new NetworkModelDevice(m->m_pRemoteApp));
-        }
-        else if (auto device = devices.FindDevice(m->m_pRemoteApp))
-        {
-            devices._CollectionUnstable();
-            devices.RemoveDevice(device.get());
-        }
-        lastChangeMs = juce::Time::getMillisecondCounter();
-    }
+    // The model itself adds and drops the devices; the tracker only notes when the set last changed.
+    void OnMessage(MessageBaseClass*) override { lastChangeMs = juce::Time::getMillisecondCounter(); }
 
     NetworkModel& m_Model;
     juce::uint32 lastChangeMs = 0;

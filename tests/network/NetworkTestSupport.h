@@ -9,6 +9,7 @@
 #include "foundation/MessageHandler.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/SharedTimerManager.h"
+#include "foundation/ThrottledNotificationManager.h"
 #include "network/CNMWrapperMessages.h"
 #include "network/NetworkModelMessageTypes.h"
 #include "protocol/CNMRemoteApp.h"
@@ -16,7 +17,7 @@
 
 namespace networktest
 {
-/** Records every bus message of the network model's ids (0x3000-0x300f, 0x4000-0x4012) in dispatch order. */
+/** Records every bus message of the network model's ids (0x3000-0x300f, 0x4000-0x4012, 0x5000) in dispatch order. */
 class BusRecorder : public MessageHandler
 {
 public:
@@ -31,7 +32,7 @@ public:
     BusRecorder()
         : MessageHandler({ 0x3000, 0x3001, 0x3002, 0x3003, 0x3004, 0x3005, 0x3006, 0x3007, 0x3008, 0x3009,
                            0x300a, 0x300b, 0x300c, 0x300d, 0x300e, 0x300f, 0x4000, 0x4001, 0x4002, 0x4003,
-                           0x4004, 0x4005, 0x4006, 0x4008, 0x4009, 0x400b, 0x4011, 0x4012 })
+                           0x4004, 0x4005, 0x4006, 0x4008, 0x4009, 0x400b, 0x4011, 0x4012, 0x5000 })
     {
     }
 
@@ -70,6 +71,7 @@ protected:
     BusTest()
     {
         m_Timers = std::make_unique<SharedTimerManager>();
+        m_Throttles = std::make_unique<ThrottledNotificationManager>();
         m_Bus = std::make_unique<MessageQueue>();
         m_Recorder = std::make_unique<BusRecorder>();
     }
@@ -78,6 +80,7 @@ protected:
     {
         m_Recorder.reset();
         m_Bus.reset();
+        m_Throttles.reset();
         m_Timers.reset();
     }
 
@@ -86,6 +89,7 @@ protected:
 
     testsupport::MessageLoop m_Loop;
     std::unique_ptr<SharedTimerManager> m_Timers;
+    std::unique_ptr<ThrottledNotificationManager> m_Throttles;
     std::unique_ptr<MessageQueue> m_Bus;
     std::unique_ptr<BusRecorder> m_Recorder;
 };

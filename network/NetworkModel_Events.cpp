@@ -1,0 +1,316 @@
+// NetworkModel: the handling of the engine bridge's messages and the adapter watch's change (message thread).
+#include "foundation/MessageQueue.h"
+#include "foundation/NSLogger.h"
+#include "network/CNMWrapperMessages.h"
+#include "network/NetworkModel.h"
+#include "network/NetworkModelMessages.h"
+
+namespace
+{
+namespace Texts
+{
+const char* const newDevice = "New device";
+const char* const deviceLost = "Device lost";
+const char* const systemChanged = "System changed";
+const char* const presenceStatusLine = "NetworkModel::_RemoteAppPresenceStatus ";
+const char* const noDaisyChainNeighbour = "00:00:00:00:00:00";
+const char* const autoSelectionSource = "NetworkModel";
+const char* const autoSelection = "Network Auto-selection";
+} // namespace Texts
+
+/** Per presence status: the event log's text and the device log's text. */
+struct PresenceTexts
+{
+    const char* eventLog;
+    const char* deviceLog;
+};
+const PresenceTexts presenceTexts[] = {
+    { "PS_PresenceRestored", "OnPresenceStatusChanged PresenceRestored" },
+    { "PS_Present", "OnPresenceStatusChanged Present" },
+    { "PS_Lost1st", "OnPresenceStatusChanged PreLost" },
+    { "PS_Lost", "OnPresenceStatusChanged Lost" },
+    { "PS_Dead1st", "OnPresenceStatusChanged PreDead" },
+    { "PS_Dead", "OnPresenceStatusChanged Dead" },
+};
+
+const PresenceTexts* TextsOf(int status)
+{
+    return status >= 0 && status < (int) juce::numElementsInArray(presenceTexts) ? &presenceTexts[status] : nullptr;
+}
+
+constexpr int beltpackType = 78;
+constexpr int everythingNewMask = 0xFFFF;
+
+juce::String text(const CNM::String& s)
+{
+    return juce::String::fromUTF8(s.c_str(), (int) s.length());
+}
+
+/** The system name and, in brackets, the conformance hash of an identity, as the log lines give them. */
+juce::String SystemAndHash(const CNM::Identity& identity)
+{
+    return text(identity.SystemName) + " (" + juce::String::toHexString((juce::int64) identity.SystemSubID) + ")";
+}
+
+/** The daisy-chain neighbour a beltpack reported, read under its status lock. */
+juce::String DownstreamNeighbour(NetworkModelDevice& device)
+{
+    const juce::ScopedLock sl(device.m_CurrentStatus.m_Lock);
+    return device.m_CurrentStatus.m_DaisyChainInfo.m_DownStreamMACAddr;
+}
+} // namespace
+
+void NetworkModel::_LogDevice(const NetworkModelDevice& device, const juce::String& event, const juce::String& details)
+{
+    LogInfo(device.GetInstanceName(), event, details);
+}
+
+void NetworkModel::OnMessage(MessageBaseClass* message)
+{
+    if (message == nullptr)
+        return;
+
+    switch (message->GetTypeId())
+    {
+        case NetworkModelMessageTypes::CNMNewRemoteApp:
+            _OnNewRemoteApp(static_cast<CNMNewRemoteApp*>(message)->m_pRemoteApp);
+            break;
+
+        case NetworkModelMessageTypes::CNMRemoteAppLost:
+            _OnRemoteAppLost(static_cast<CNMRemoteAppLost*>(message)->m_pRemoteApp);
+            break;
+
+        case NetworkModelMessageTypes::CNMRemoteAppPresenceConfirmation:
+        {
+            auto* confirmation = static_cast<CNMRemoteAppPresenceConfirmation*>(message);
+            _OnRemoteAppPresenceConfirmation(confirmation->m_pRemoteApp, confirmation->m_ChangeMask);
+            break;
+        }
+
+        case NetworkModelMessageTypes::CNMRemoteAppPresenceStatus:
+        {
+            auto* presence = static_cast<CNMRemoteAppPresenceStatus*>(message);
+            _RemoteAppPresenceStatus(presence->m_pRemoteApp, presence->m_Status);
+            break;
+        }
+
+        case NetworkModelMessageTypes::CNMDiscovery:
+        {
+            auto* discovery = static_cast<CNMDiscovery*>(message);
+            m_PhysicalNetworks.OnDiscovery(discovery->m_Sender, discovery->m_InterfaceName, discovery->m_Repeated);
+            break;
+        }
+
+        case NetworkModelMessageTypes::CNMTakeControl:
+        {
+            auto* takeControl = static_cast<CNMTakeControl*>(message);
+            MessageQueue::QueueMessage(
+                new NetworkModelMessages_OnRemoteTakeOver(takeControl->m_First, takeControl->m_Second));
+            break;
+        }
+
+        case NetworkModelMessageTypes::NetworkAdapterChangeDetectorOnChange: _OnAdaptersChanged(); break;
+
+        default: break;
+    }
+}
+
+void NetworkModel::_OnNewRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app)
+{
+    if (app == nullptr)
+        return;
+    const auto identity = app->GetIdentity();
+    m_EventLog.Add(ELT_NewRemoteApp, text(identity.InstanceName), {});
+
+    if (m_Devices.FindDevice(identity.InstanceID) != nullptr)
+        return;
+
+    m_Devices._CollectionUnstable();
+    NetworkModelDevice::Ptr device = new NetworkModelDevice(app);
+    m_Devices.AddDevice(device);
+    _LogDevice(*device, Texts::newDevice, SystemAndHash(identity));
+
+    // A new beltpack may be the neighbour that the others have not found yet.
+    if (device->m_DeviceType == beltpackType)
+        for (auto* other : m_Devices.GetDevices())
+            if (other->m_DeviceType == beltpackType)
+            {
+                const auto neighbour = DownstreamNeighbour(*other);
+                if (neighbour.isEmpty() || neighbour == Texts::noDaisyChainNeighbour)
+                    other->m_CurrentStatus.QueryDaisyChainInfo();
+            }
+
+    m_Devices.SetTopologyChanged();
+}
+
+void NetworkModel::_OnRemoteAppLost(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app)
+{
+    if (app == nullptr)
+        return;
+    const auto identity = app->GetIdentity();
+    const auto name = text(identity.InstanceName);
+    m_EventLog.Add(ELT_RemoteAppLost, name, {});
+    LogInfo(name, Texts::deviceLost, {});
+
+    auto device = m_Devices.FindDevice(identity.InstanceID);
+    if (device == nullptr)
+        return;
+
+    m_Devices._CollectionUnstable();
+    // Released by the next main timer tick, never inside this handler.
+    m_Devices.RemoveDevice(device.get());
+
+    // Only the first beltpack that named the lost one as its neighbour looks again.
+    if (device->m_DeviceType == beltpackType)
+    {
+        const auto mac = device->GetMACAddress();
+        for (auto* other : m_Devices.GetDevices())
+            if (other->m_DeviceType == beltpackType && DownstreamNeighbour(*other) == mac)
+            {
+                other->m_CurrentStatus.QueryDaisyChainInfo();
+                break;
+            }
+    }
+
+    m_Devices.SetTopologyChanged();
+}
+
+void NetworkModel::_OnRemoteAppPresenceConfirmation(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app,
+                                                    int mask)
+{
+    if (app == nullptr || mask == 0)
+        return;
+    auto device = m_Devices.FindDevice(app);
+    if (device == nullptr)
+        return;
+
+    const auto identity = app->GetIdentity();
+    juce::uint32 statusWord = 0;
+    {
+        const CNM::ScopedLock sl(app->m_Lock);
+        statusWord = app->m_StatusWord;
+    }
+
+    if (mask == everythingNewMask)
+        device->m_CurrentStatus.QueryAllData();
+
+    const auto systemName = text(identity.SystemName);
+    const bool renamed = systemName != device->GetSystemName();
+    if (renamed)
+    {
+        device->SetSystemName(systemName);
+        device->m_CurrentStatus.QueryParametersAndStatusOnConfigChange();
+        _LogDevice(*device, Texts::systemChanged, SystemAndHash(identity));
+    }
+
+    if (mask == CNM::BaseRemoteApp::kIdentityChanged || renamed)
+        m_Devices.SetTopologyChanged();
+
+    const auto name = text(identity.InstanceName);
+    if ((mask & CNM::BaseRemoteApp::kStatusChanged) != 0)
+        m_EventLog.Add(ELT_RemoteAppStatusChange, name, "0x" + juce::String::toHexString((juce::int64) statusWord));
+    if ((mask & CNM::BaseRemoteApp::kAccessChanged) != 0)
+        m_EventLog.Add(ELT_RemoteAppCnCAddressChange, name, device->GetRemoteServerIP().ToString());
+
+    MessageQueue::QueueMessage(new NetworkModelMessages_OnDeviceStatusChange(
+        device, NetworkModelMessages_OnDeviceStatusChange::CNMStatusChange, (juce::uint32) mask));
+}
+
+void NetworkModel::_RemoteAppPresenceStatus(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app,
+                                            CNM::RemoteAppPresenceStatus status)
+{
+    if (app == nullptr)
+        return;
+    const auto identity = app->GetIdentity();
+    const int current = app->GetPresenceStatus();
+    const auto* currentTexts = TextsOf(current);
+    m_EventLog.Add(ELT_RemoteAppPresenceStatusChange, text(identity.InstanceName),
+                   currentTexts != nullptr ? currentTexts->eventLog : "");
+
+    auto device = m_Devices.FindDevice(app);
+    if (device == nullptr)
+        return;
+
+    device->WriteDevlog(Texts::presenceStatusLine + text(identity.SystemName));
+    if (const auto* carried = TextsOf(status))
+        device->WriteDevlog(carried->deviceLog);
+
+    switch (status)
+    {
+        case CNM::PS_Lost:
+            device->m_WasLost = true;
+            device->SetTarvikStatus(NetworkModelDevice::KS_Idle, 0.0f);
+            break;
+        case CNM::PS_PresenceRestored:
+        case CNM::PS_Present:
+            if (device->m_WasLost)
+            {
+                device->m_CurrentStatus.QueryAllData();
+                device->m_WasLost = false;
+            }
+            break;
+        default: break;
+    }
+
+    MessageQueue::QueueMessage(
+        new NetworkModelMessages_OnDeviceStatusChange(device, NetworkModelMessages_OnDeviceStatusChange::Presence, 0));
+
+    if (current == CNM::PS_PresenceRestored || current == CNM::PS_Present || current == CNM::PS_Dead)
+        MessageQueue::QueueMessage(new NetworkModelMessages_OnRemoteAppPresenceStatusChange(device));
+}
+
+void NetworkModel::_OnAdaptersChanged()
+{
+    if (m_Connected)
+        _Connect(true);
+    m_PhysicalNetworks.RefreshHostInterfaces();
+    m_PhysicalNetworks.startSingleShot(PhysicalNetworks::FirstGroupingDelayMs);
+}
+
+//==============================================================================
+juce::ReferenceCountedArray<NetworkModelDevice>
+NetworkModel::GetSortedDeviceArrayForPhysicalNetworkSignatureAndSystemName(juce::int64 signature,
+                                                                           const juce::String& systemName)
+{
+    juce::ReferenceCountedArray<NetworkModelDevice> devices;
+    if (m_pInstance == nullptr)
+        return devices;
+    for (const auto& id : m_PhysicalNetworks.GetDeviceInstancesForPhysicalNetworkSignature(signature))
+        if (auto device = m_Devices.FindDevice(id))
+            if (device->GetSystemName() == systemName)
+                devices.add(device);
+    m_Devices.SortDevices(devices);
+    return devices;
+}
+
+void NetworkModel::EnsureCurrentPhysicalNetworkIsHostingSystem(const juce::String& systemName)
+{
+    const auto log = [](const juce::String& details) {
+        NSLogger::Write(NSLogger::LevelInfo, Texts::autoSelectionSource, Texts::autoSelection, details);
+    };
+
+    const auto active = m_PhysicalNetworks.GetActivePhysicalNetworkSignature();
+    if (m_pInstance != nullptr && active != 0)
+    {
+        const int n = GetSortedDeviceArrayForPhysicalNetworkSignatureAndSystemName(active, systemName).size();
+        if (n > 0)
+        {
+            log(juce::String(n) + " devices present for " + systemName + " on the current network");
+            return;
+        }
+    }
+    log("No device present for " + systemName + " on current network");
+    if (m_pInstance == nullptr)
+        return;
+
+    auto devices = m_Devices.GetDevicesForSystemName(systemName);
+    m_Devices.SortDevices(devices);
+    if (devices.isEmpty())
+        return;
+
+    const auto first = devices.getFirst();
+    const auto signature = m_PhysicalNetworks.GetPhysicalNetworkSignatureForDevice(*first);
+    log("1st device belonging to " + systemName + ": " + first->GetInstanceName() + " SIG "
+        + PhysicalNetworks::ToHex(signature));
+    m_PhysicalNetworks.SetActivePhysicalNetworkSignature(signature);
+}

@@ -174,6 +174,7 @@ void NetworkModel::_Connect(bool keepWhenUnchanged)
         if (! m_RemoteSystemFileCache.IsStarted())
         {
             m_RemoteSystemFileCache.ClearEntries();
+            m_Engine.GetFileDownloader().CancelAll();
             LogWarning(Texts::engineSource, Texts::cancelFileDownload, {});
             m_RemoteSystemFileCache.Start();
         }

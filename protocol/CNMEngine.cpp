@@ -88,6 +88,11 @@ void Engine::SetIdentity(const Identity& identity)
     m_DiscoveryUpdate = true;
 }
 
+void Engine::SetStatusWord(uint32_t word)
+{
+    m_StatusWord = word;
+}
+
 Identity Engine::GetIdentity() const
 {
     ScopedLock l(m_EngineLock);
@@ -734,7 +739,7 @@ void Engine::_SendDiscoveryCycle(uint32_t nowMs)
         record.m_pBroadcaster = b;
         record.m_Address = port->m_pSender->GetLocalAddress();
         record.m_TcpPort = port->m_pServer != nullptr ? (uint16_t) port->GetTCPPort() : (uint16_t) 0xFFFF;
-        record.m_StatusWord = b->m_StatusWord;
+        record.m_StatusWord = m_StatusWord.load();
         ++port->m_SentCount;
         if (! port->m_pSender->SendMulticast(&record, sequence))
         {

@@ -79,6 +79,9 @@ public:
     void SetFileTransferListener(FileTransferListener* listener) { m_pFileTransferListener = listener; }
     void SetChunkDelay(int ms) { m_ChunkDelayMs = ms; }
     void SetVersionInfo(uint64_t info) { m_VersionInfo = info; }
+    /** The status word the discovery records announce from the next one on (a device's state in the upper
+        16 bits, its progress in the lower 16). Any thread. */
+    void SetStatusWord(uint32_t word);
 
     bool Connect();
     void Disconnect();
@@ -187,6 +190,7 @@ private:
     mutable CriticalSection m_EngineLock;
     Identity m_Identity; // guarded by m_EngineLock
     std::atomic<uint64_t> m_VersionInfo { 0 };
+    std::atomic<uint32_t> m_StatusWord { 0 };
     NetworkBaseInterfaceList* m_pInterfaces = nullptr;
     String m_DiscoveryGroup;
     int m_DiscoveryPort = 10201;

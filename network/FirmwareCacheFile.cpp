@@ -1,29 +1,34 @@
 #include "network/FirmwareCacheFile.h"
 
-#include "network/NetworkModelFileTransferCache.h"
+FirmwareCacheFile::Loaded FirmwareCacheFile::_Load(const juce::File& imageFile)
+{
+    Loaded loaded;
+    loaded.time = imageFile.getLastModificationTime().toMilliseconds();
 
-namespace
-{
-juce::uint32 readLittleEndian32(const juce::MemoryBlock& data, size_t offset) noexcept
-{
-    if (data.getSize() < offset + 4)
-        return 0;
-    return juce::ByteOrder::littleEndianInt(static_cast<const char*>(data.getData()) + offset);
+    // The size is checked before the file is read, so that a huge file the user picked is not loaded at all.
+    const auto size = imageFile.getSize();
+    loaded.header.m_Result = FirmwareImageHeader::CheckSize(juce::uint64(juce::jmax<juce::int64>(0, size)));
+    if (loaded.header.m_Result != FirmwareImageHeader::Result::Valid)
+        return loaded;
+
+    juce::MemoryBlock content;
+    if (! imageFile.loadFileAsData(content) || juce::int64(content.getSize()) != size)
+    {
+        loaded.header.m_Result = FirmwareImageHeader::Result::Truncated;
+        return loaded;
+    }
+    loaded.header = FirmwareImageHeader::Read(content.getData(), content.getSize());
+    if (loaded.header.IsValid())
+        loaded.data = std::move(content);
+    return loaded;
 }
-} // namespace
 
-FirmwareCacheFile::FirmwareCacheFile(const juce::String& path, juce::MemoryBlock bytes)
-    : m_Path(path), m_Data(std::move(bytes))
-{
-    m_Version = readLittleEndian32(m_Data, VersionOffset);
-    m_DeviceType = static_cast<int>(readLittleEndian32(m_Data, DeviceTypeOffset));
-    m_CheckValue = NetworkModelFileTransferCache::ComputeCheckValue(m_Data.getSize());
-}
+FirmwareCacheFile::FirmwareCacheFile(const juce::File& imageFile) : FirmwareCacheFile(imageFile, _Load(imageFile)) {}
 
-FirmwareCacheFile::Ptr FirmwareCacheFile::Load(const juce::File& file)
+FirmwareCacheFile::FirmwareCacheFile(const juce::File& imageFile, Loaded loaded)
+    : file(imageFile), time(loaded.time), data(std::move(loaded.data)),
+      version(loaded.header.IsValid() ? KVersion(loaded.header.m_VersionValue) : KVersion()),
+      deviceType(juce::uint32(loaded.header.m_DeviceType)), valid(loaded.header.IsValid()),
+      m_HeaderResult(loaded.header.m_Result)
 {
-    juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData(bytes))
-        return nullptr;
-    return new FirmwareCacheFile(file.getFullPathName(), std::move(bytes));
 }

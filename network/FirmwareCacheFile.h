@@ -2,37 +2,46 @@
 
 #include <juce_core/juce_core.h>
 
-/** One firmware image as the tool offers it to devices: its path, its whole content (loaded once and kept,
-    so the bytes registered with the engine stay valid), the version word at byte 28, the device type word at
-    byte 32 and its check value. Reference-counted: the firmware transfer cache and the scenarios share it.
-    Immutable after construction; any thread. */
+#include "network/FirmwareImageHeader.h"
+#include "network/KVersion.h"
+
+/** One firmware image loaded whole into memory, with the version and device type of its header. Shared by
+    reference count between the firmware cache, the updater, the chooser, the scenario runner and the network
+    model, and never modified after construction, so any thread may read it. */
 class FirmwareCacheFile : public juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<FirmwareCacheFile>;
 
-    FirmwareCacheFile(const juce::String& path, juce::MemoryBlock bytes);
+    /** The check value sent with the upload request of every image. */
+    static constexpr juce::uint32 kCheckValue = 0xFFFFFFFFu;
 
-    /** The image in a file, or null when it cannot be read. */
-    static Ptr Load(const juce::File& file);
+    /** Loads and reads one image; never fails: an image that cannot be read, is cut short, too large or of an
+        unknown device type is not `valid` and holds no data, version or type (see GetHeaderResult). */
+    explicit FirmwareCacheFile(const juce::File& imageFile);
 
-    const juce::String& GetPath() const noexcept { return m_Path; }
-    const juce::MemoryBlock& GetData() const noexcept { return m_Data; }
-    juce::uint32 GetSize() const noexcept { return (juce::uint32) m_Data.getSize(); }
-    /** 0 for an image too short to hold the word. */
-    juce::uint32 GetVersionWord() const noexcept { return m_Version; }
-    int GetDeviceType() const noexcept { return m_DeviceType; }
-    juce::uint32 GetCheckValue() const noexcept { return m_CheckValue; }
+    /** Why an image is not valid; Valid for a valid one, Truncated also for a file that cannot be read. */
+    FirmwareImageHeader::Result GetHeaderResult() const noexcept { return m_HeaderResult; }
 
-    static constexpr size_t VersionOffset = 28;
-    static constexpr size_t DeviceTypeOffset = 32;
+    const juce::File file;
+    const juce::int64 time;       ///< modification time, ms since 1970; 0 when unknown
+    const juce::MemoryBlock data; ///< the whole image as sent to devices
+    const KVersion version;
+    const juce::uint32 deviceType; ///< a known device type code, 0 when not valid
+    const juce::uint32 check = kCheckValue;
+    const bool valid;
 
 private:
-    const juce::String m_Path;
-    const juce::MemoryBlock m_Data;
-    juce::uint32 m_Version = 0;
-    int m_DeviceType = 0;
-    juce::uint32 m_CheckValue = 0;
+    struct Loaded
+    {
+        juce::int64 time = 0;
+        juce::MemoryBlock data;
+        FirmwareImageHeader header;
+    };
+    static Loaded _Load(const juce::File& imageFile);
+    FirmwareCacheFile(const juce::File& imageFile, Loaded loaded);
+
+    FirmwareImageHeader::Result m_HeaderResult;
 
     JUCE_DECLARE_NON_COPYABLE(FirmwareCacheFile)
 };

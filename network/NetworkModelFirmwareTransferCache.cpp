@@ -3,7 +3,7 @@
 int NetworkModelFirmwareTransferCache::GetFileId(const FirmwareCacheFile::Ptr& image)
 {
     for (auto& entry : m_Entries)
-        if (entry.image->GetPath().equalsIgnoreCase(image->GetPath()))
+        if (entry.image->file.getFullPathName().equalsIgnoreCase(image->file.getFullPathName()))
         {
             // The engine may still point at the earlier image's bytes: keep them alive, serve the newer one.
             if (entry.image != image)

@@ -1,6 +1,7 @@
 // The network model's operations that send firmware, configuration files and resets to devices.
 
 #include "foundation/WorkingModeMonitor.h"
+#include "network/FirmwareImageHeader.h"
 #include "network/NetworkModel.h"
 #include "protocol/CNMMessages.h"
 
@@ -17,6 +18,7 @@ const char* const popupSource = "Popup";
 const char* const notCompatible = "Device not compatible with selected firmware";
 const char* const firmwareNotAccessible = "Failed to send firmware upload request, device not accessible";
 const char* const firmwareSent = "Send firmware upload request";
+const char* const firmwareNotValid = "Failed to send firmware upload request, image not valid";
 const char* const fileNotAccessible = "Failed to send file upload request, device not accessible";
 const char* const fileSent = "Send file upload request";
 const char* const reset = "Reset";
@@ -107,6 +109,14 @@ bool NetworkModel::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image
     auto* model = m_pInstance;
     if (model == nullptr || image == nullptr)
         return false;
+    // Only an image whose header, device type and size hold up goes to a device, whoever made it.
+    const auto header = FirmwareImageHeader::Read(image->data.getData(), image->data.getSize());
+    if (! image->valid || ! header.IsValid() || header.m_DeviceType != static_cast<juce::int32>(image->deviceType))
+    {
+        LogError(id, Texts::firmwareNotValid,
+                 image->file.getFullPathName() + " (" + FirmwareImageHeader::DescribeResult(header.m_Result) + ")");
+        return false;
+    }
     // Registered even when this device is refused: a later request for the image reuses the id.
     const int fileId = model->m_FirmwareTransferCache.GetFileId(image);
 
@@ -126,7 +136,8 @@ bool NetworkModel::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image
         return false;
     }
     const int deviceType = firmwareTypeCode(identity.ModelCode);
-    const bool compatible = deviceType == image->GetDeviceType() || (deviceType == 84 && image->GetDeviceType() == 79);
+    const bool compatible = deviceType == static_cast<int>(image->deviceType)
+                            || (deviceType == 84 && static_cast<int>(image->deviceType) == 79);
     if (! compatible)
     {
         LogInfo(Texts::popupSource, Texts::notCompatible, {});
@@ -135,7 +146,7 @@ bool NetworkModel::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image
     }
     if (! isDeviceAccessible(*device))
     {
-        LogError(id, Texts::firmwareNotAccessible, image->GetPath());
+        LogError(id, Texts::firmwareNotAccessible, image->file.getFullPathName());
         return false;
     }
 
@@ -145,19 +156,21 @@ bool NetworkModel::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image
     model->m_Engine.SetChunkDelay(
         paced && model->m_pHandler != nullptr ? model->m_pHandler->GetFileTransferChunkDelayMs() : 0);
 
-    model->m_Engine.GetFileTransferMonitor().InitiateFileTransfer(id, true, fileId, image->GetSize());
-    model->m_Engine.SetFileInfo(kFirmwarePurpose, static_cast<juce::uint32>(fileId), image->GetSize(),
-                                static_cast<const juce::uint8*>(image->GetData().getData()));
+    model->m_Engine.GetFileTransferMonitor().InitiateFileTransfer(id, true, fileId,
+                                                                  static_cast<juce::uint32>(image->data.getSize()));
+    model->m_Engine.SetFileInfo(kFirmwarePurpose, static_cast<juce::uint32>(fileId),
+                                static_cast<juce::uint32>(image->data.getSize()),
+                                static_cast<const juce::uint8*>(image->data.getData()));
 
     CNM::MsgFirmwareUpdate request;
-    request.m_ImageVersion = image->GetVersionWord();
-    request.m_TargetModelCode = announcedImageType(image->GetDeviceType());
-    request.m_ImageLength = image->GetSize();
-    request.m_ImageCheck = image->GetCheckValue();
+    request.m_ImageVersion = image->version.value;
+    request.m_TargetModelCode = announcedImageType(static_cast<int>(image->deviceType));
+    request.m_ImageLength = static_cast<juce::uint32>(image->data.getSize());
+    request.m_ImageCheck = image->check;
     request.m_FileID = static_cast<juce::uint32>(fileId);
     model->m_Engine.SendToInstanceID(id, request, false, false);
 
-    LogInfo(id, Texts::firmwareSent, image->GetPath());
+    LogInfo(id, Texts::firmwareSent, image->file.getFullPathName());
     return true;
 }
 

@@ -226,14 +226,16 @@ TEST_F(TransfersNamespaceTest, TheFirmwareRequestCarriesTheImageAndAResetReaches
     ASSERT_NE(AddDevice(2), nullptr);
 
     auto image = [&](const char* name, juce::uint32 type, size_t size) {
-        juce::MemoryBlock bytes(juce::jmax(size, (size_t) 36), true);
+        juce::MemoryBlock bytes(size, true);
         auto* data = static_cast<juce::uint8*>(bytes.getData());
         for (int i = 0; i < 4; ++i)
         {
             data[28 + i] = static_cast<juce::uint8>(0x02050030u >> (8 * i));
             data[32 + i] = static_cast<juce::uint8>(type >> (8 * i));
         }
-        return FirmwareCacheFile::Ptr(new FirmwareCacheFile(Folder().getChildFile(name).getFullPathName(), bytes));
+        const auto file = Folder().getChildFile(name);
+        file.replaceWithData(bytes.getData(), bytes.getSize());
+        return FirmwareCacheFile::Ptr(new FirmwareCacheFile(file));
     };
     struct Case
     {
@@ -244,8 +246,8 @@ TEST_F(TransfersNamespaceTest, TheFirmwareRequestCarriesTheImageAndAResetReaches
     };
     const Case cases[] = {
         { image("sp79.bcd", 79, 300), 1, &station84, "FIRMWARE 0x02050030 79 300 0xFFFFFFFF 1" },
-        { image("sp84.bcd", 84, 40), 1, &station84, "FIRMWARE 0x02050030 79 40 0xFFFFFFFF 2" },
-        { image("sp77.bcd", 77, 36), 2, &station77, "FIRMWARE 0x02050030 77 36 0xFFFFFFFF 3" },
+        { image("sp84.bcd", 84, 112), 1, &station84, "FIRMWARE 0x02050030 79 112 0xFFFFFFFF 2" },
+        { image("sp77.bcd", 77, 4096), 2, &station77, "FIRMWARE 0x02050030 77 4096 0xFFFFFFFF 3" },
     };
     for (auto& c : cases)
     {
@@ -256,7 +258,7 @@ TEST_F(TransfersNamespaceTest, TheFirmwareRequestCarriesTheImageAndAResetReaches
     const auto transfers = m_Model->GetEngine().GetFileTransferMonitor().GetItems();
     ASSERT_EQ(transfers.size(), 3u);
     EXPECT_TRUE(transfers[2].firmware);
-    EXPECT_EQ(transfers[2].size, 36u);
+    EXPECT_EQ(transfers[2].size, 4096u);
 
     NetworkModel::_SendReset(IdOf(2));
     EXPECT_TRUE(WaitForLine(station77, "RECV 19 Controller", 5000));

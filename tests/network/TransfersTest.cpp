@@ -39,17 +39,20 @@ protected:
         return identity.InstanceID;
     }
 
-    FirmwareCacheFile::Ptr MakeImage(const juce::String& path, juce::uint32 type, size_t size = 200)
+    /** An image file with the version 2.05.0048 and the device type in its header. */
+    FirmwareCacheFile::Ptr MakeImage(const juce::String& name, juce::uint32 type, size_t size = 200)
     {
         juce::MemoryBlock bytes(size, true);
         auto* data = static_cast<juce::uint8*>(bytes.getData());
         const juce::uint32 version = 0x02050030;
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < 4 && size >= 36; ++i)
         {
             data[28 + i] = static_cast<juce::uint8>(version >> (8 * i));
             data[32 + i] = static_cast<juce::uint8>(type >> (8 * i));
         }
-        return new FirmwareCacheFile(path, std::move(bytes));
+        const auto file = Folder().getChildFile(name);
+        file.replaceWithData(bytes.getData(), bytes.getSize());
+        return new FirmwareCacheFile(file);
     }
 
     BoxHandler m_Boxes;
@@ -64,9 +67,6 @@ TEST(TransferCheckValue, DependsOnlyOnTheSize)
     };
     for (auto& c : cases)
         EXPECT_EQ(NetworkModelFileTransferCache::ComputeCheckValue(c.first), c.second) << c.first;
-    const FirmwareCacheFile image("x.bcd", juce::MemoryBlock(3, true));
-    EXPECT_EQ(image.GetCheckValue(), 0xFFFFFF00u);
-    EXPECT_EQ(image.GetVersionWord(), 0u); // too short to hold one
 }
 
 TEST_F(TransfersTest, AnUnchangedFileIsOfferedFromOneItemAChangedOneGetsANewId)
@@ -166,7 +166,7 @@ TEST_F(TransfersTest, FirmwareIsRefusedByBrandFirstThenByTypeWithTheirBoxes)
     m_Model = std::make_unique<NetworkModel>(&m_Boxes);
     const auto otherBrand = AddDevice("Foreign", 3, 79, 1);
     const auto beltpack = AddDevice("Beltpack 2", 2, 78, 2);
-    const auto image = MakeImage(Folder().getChildFile("sp.bcd").getFullPathName(), 79);
+    const auto image = MakeImage("sp.bcd", 79);
 
     EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(image, otherBrand));
     EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(image, beltpack));
@@ -184,8 +184,30 @@ TEST_F(TransfersTest, FirmwareIsRefusedByBrandFirstThenByTypeWithTheirBoxes)
     EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(image, unknown));
     EXPECT_EQ(m_Boxes.boxes.size(), 2);
     EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetNextId(), 2);
-    EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetFileId(MakeImage(image->GetPath().toUpperCase(), 79)), 1);
+    EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetFileId(new FirmwareCacheFile(image->file)), 1);
     EXPECT_TRUE(LogLines("Send firmware upload request").isEmpty());
+}
+
+TEST_F(TransfersTest, AnImageThatFailsItsHeaderCheckIsNeverOffered)
+{
+    m_Model = std::make_unique<NetworkModel>(&m_Boxes);
+    const auto station = AddDevice("Station", 2, 79, 1);
+    struct Case
+    {
+        const char* what;
+        FirmwareCacheFile::Ptr image;
+    };
+    const Case cases[] = {
+        { "shorter than its header", MakeImage("short.bcd", 79, 100) },
+        { "of no device type we know", MakeImage("foreign.bcd", 81) },
+        { "missing", new FirmwareCacheFile(Folder().getChildFile("missing.bcd")) },
+    };
+    for (auto& c : cases)
+        EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(c.image, station)) << c.what;
+    EXPECT_EQ(LogLines("Failed to send firmware upload request, image not valid").size(), 3);
+    EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetNextId(), 1); // nothing registered
+    EXPECT_TRUE(m_Boxes.boxes.isEmpty());
+    EXPECT_TRUE(m_Model->GetEngine().GetFileTransferMonitor().GetItems().empty());
 }
 
 TEST_F(TransfersTest, ADownloadThatCannotBeWrittenIsReportedAsFailed)

@@ -32,8 +32,9 @@ public:
         byte, complemented. It does not depend on the bytes; devices compute it the same way. */
     static juce::uint32 ComputeCheckValue(size_t size) noexcept;
 
-    /** No file is accepted once the next id would reach this. */
-    static constexpr int LastUploadId = 2147483647;
+    /** No file is accepted once the next id would reach this: the ids above belong to firmware images
+        (NetworkModelFirmwareTransferCache), and the engine serves files by id alone. */
+    static constexpr int LastUploadId = 0x40000001;
 
 private:
     int m_NextId = 1;

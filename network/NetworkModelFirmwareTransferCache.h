@@ -6,9 +6,11 @@
 
 #include "network/FirmwareCacheFile.h"
 
-/** The firmware images offered to devices, each under a file id (from 1). An image is found again by its path
-    ignoring case; entries are never removed while the model exists, so the bytes registered with the engine
-    stay valid. Message thread. */
+/** The firmware images offered to devices, each under a file id. An image is found again by its path ignoring
+    case; entries are never removed while the model exists, so the bytes registered with the engine stay valid.
+    The engine serves files by id alone, so firmware ids start at FirstFileId, above every upload id of the
+    configuration files: an image never replaces a configuration file a device is pulling, nor the other way
+    round. Message thread. */
 class NetworkModelFirmwareTransferCache
 {
 public:
@@ -20,6 +22,8 @@ public:
 
     int GetNextId() const noexcept { return m_NextId; }
 
+    static constexpr int FirstFileId = 0x40000001;
+
 private:
     struct Entry
     {
@@ -27,7 +31,7 @@ private:
         FirmwareCacheFile::Ptr image;
     };
 
-    int m_NextId = 1;
+    int m_NextId = FirstFileId;
     std::vector<Entry> m_Entries;
     juce::ReferenceCountedArray<FirmwareCacheFile> m_Retired;
 

@@ -225,6 +225,11 @@ TEST_F(TransfersNamespaceTest, TheFirmwareRequestCarriesTheImageAndAResetReaches
     ASSERT_NE(AddDevice(1), nullptr);
     ASSERT_NE(AddDevice(2), nullptr);
 
+    // A configuration on its way to one device while firmware is offered to another: each keeps its bytes.
+    NetworkModel::FileUploadRequest(m_Configuration, 257, IdOf(2));
+    const auto configSize = std::to_string(m_Configuration.getSize());
+    ASSERT_TRUE(WaitForLine(station77, "UPLOAD 257 " + configSize + " 0xFFFFFFFF 1"));
+
     auto image = [&](const char* name, juce::uint32 type, size_t size) {
         juce::MemoryBlock bytes(size, true);
         auto* data = static_cast<juce::uint8*>(bytes.getData());
@@ -242,12 +247,13 @@ TEST_F(TransfersNamespaceTest, TheFirmwareRequestCarriesTheImageAndAResetReaches
         FirmwareCacheFile::Ptr image;
         int host;
         nettest::DevSimProcess* device;
-        const char* line;
+        std::string line;
     };
+    const auto id = [](int n) { return std::to_string(NetworkModelFirmwareTransferCache::FirstFileId + n); };
     const Case cases[] = {
-        { image("sp79.bcd", 79, 300), 1, &station84, "FIRMWARE 0x02050030 79 300 0xFFFFFFFF 1" },
-        { image("sp84.bcd", 84, 112), 1, &station84, "FIRMWARE 0x02050030 79 112 0xFFFFFFFF 2" },
-        { image("sp77.bcd", 77, 4096), 2, &station77, "FIRMWARE 0x02050030 77 4096 0xFFFFFFFF 3" },
+        { image("sp79.bcd", 79, 300), 1, &station84, "FIRMWARE 0x02050030 79 300 0xFFFFFFFF " + id(0) },
+        { image("sp84.bcd", 84, 112), 1, &station84, "FIRMWARE 0x02050030 79 112 0xFFFFFFFF " + id(1) },
+        { image("sp77.bcd", 77, 4096), 2, &station77, "FIRMWARE 0x02050030 77 4096 0xFFFFFFFF " + id(2) },
     };
     for (auto& c : cases)
     {
@@ -255,10 +261,12 @@ TEST_F(TransfersNamespaceTest, TheFirmwareRequestCarriesTheImageAndAResetReaches
         EXPECT_TRUE(WaitForLine(*c.device, c.line, 5000)) << c.line;
     }
     EXPECT_EQ(LogLines("Send firmware upload request").size(), 3);
+    EXPECT_TRUE(WaitForLine(station77, "UPLOAD DONE 1 " + configSize + " 0x589B7C48", 20000));
     const auto transfers = m_Model->GetEngine().GetFileTransferMonitor().GetItems();
-    ASSERT_EQ(transfers.size(), 3u);
-    EXPECT_TRUE(transfers[2].firmware);
-    EXPECT_EQ(transfers[2].size, 4096u);
+    ASSERT_EQ(transfers.size(), 4u);
+    EXPECT_FALSE(transfers[0].firmware);
+    EXPECT_TRUE(transfers[3].firmware);
+    EXPECT_EQ(transfers[3].size, 4096u);
 
     NetworkModel::_SendReset(IdOf(2));
     EXPECT_TRUE(WaitForLine(station77, "RECV 19 Controller", 5000));

@@ -183,8 +183,9 @@ TEST_F(TransfersTest, FirmwareIsRefusedByBrandFirstThenByTypeWithTheirBoxes)
     unknown.m_Bytes[0] = 42;
     EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(image, unknown));
     EXPECT_EQ(m_Boxes.boxes.size(), 2);
-    EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetNextId(), 2);
-    EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetFileId(new FirmwareCacheFile(image->file)), 1);
+    const int first = NetworkModelFirmwareTransferCache::FirstFileId;
+    EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetNextId(), first + 1);
+    EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetFileId(new FirmwareCacheFile(image->file)), first);
     EXPECT_TRUE(LogLines("Send firmware upload request").isEmpty());
 }
 
@@ -205,7 +206,7 @@ TEST_F(TransfersTest, AnImageThatFailsItsHeaderCheckIsNeverOffered)
     for (auto& c : cases)
         EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(c.image, station)) << c.what;
     EXPECT_EQ(LogLines("Failed to send firmware upload request, image not valid").size(), 3);
-    EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetNextId(), 1); // nothing registered
+    EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetNextId(), NetworkModelFirmwareTransferCache::FirstFileId);
     EXPECT_TRUE(m_Boxes.boxes.isEmpty());
     EXPECT_TRUE(m_Model->GetEngine().GetFileTransferMonitor().GetItems().empty());
 }

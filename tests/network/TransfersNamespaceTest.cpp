@@ -190,11 +190,14 @@ TEST_F(TransfersNamespaceTest, TheRequestIsRepeatedUntilTheDevicePullsAndARefusa
 {
     auto& deaf = StartDevice(1, "Deaf", "77", { "--upload", "ignore" });
     auto& refusing = StartDevice(2, "Refusing", "80", { "--upload", "refuse" });
+    auto& failing = StartDevice(3, "Failing", "78", { "--upload", "fail" });
     ConnectModel();
     auto deafApp = AddDevice(1);
     auto refusingApp = AddDevice(2);
+    auto failingApp = AddDevice(3);
     ASSERT_NE(deafApp, nullptr);
     ASSERT_NE(refusingApp, nullptr);
+    ASSERT_NE(failingApp, nullptr);
     const auto request = "UPLOAD 257 " + std::to_string(m_Configuration.getSize()) + " 0xFFFFFFFF 1";
 
     // The same unchanged file to two devices: one upload id.
@@ -203,6 +206,12 @@ TEST_F(TransfersNamespaceTest, TheRequestIsRepeatedUntilTheDevicePullsAndARefusa
     EXPECT_EQ(m_Model->GetFileTransferCache().GetItemCount(), 1);
     EXPECT_TRUE(WaitForLine(refusing, "UPLOAD REFUSED 1"));
     ASSERT_TRUE(m_Loop.RunUntil([&] { return StatusWord(refusingApp) == 0x02010000u; }, 5000));
+
+    // A device that pulls the file and then fails keeps its configuration.
+    NetworkModel::FileUploadRequest(m_Configuration, 257, IdOf(3));
+    EXPECT_TRUE(WaitForLine(failing, "UPLOAD FAILED 1"));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return StatusWord(failingApp) == 0x02010000u; }, 5000));
+    EXPECT_EQ(failingApp->GetIdentity().SystemSubID, 0u);
 
     ASSERT_TRUE(m_Loop.RunUntil(
         [&] {

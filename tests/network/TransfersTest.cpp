@@ -183,6 +183,9 @@ TEST_F(TransfersTest, FirmwareIsRefusedByBrandFirstThenByTypeWithTheirBoxes)
     unknown.m_Bytes[0] = 42;
     EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(image, unknown));
     EXPECT_EQ(m_Boxes.boxes.size(), 2);
+    EXPECT_EQ(NetworkModel::GetDeviceNameFromInstanceID(unknown), "?");
+    EXPECT_EQ(NetworkModel::GetDeviceNameFromInstanceID(beltpack), "Beltpack 2");
+    EXPECT_EQ(NetworkModel::GetAllDevices().size(), 2);
     const int first = NetworkModelFirmwareTransferCache::FirstFileId;
     EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetNextId(), first + 1);
     EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetFileId(new FirmwareCacheFile(image->file)), first);

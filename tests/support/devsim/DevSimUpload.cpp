@@ -93,8 +93,7 @@ void Upload::OnFileUploadRequest(uint32_t purpose, uint32_t size, uint32_t check
     }
 }
 
-void Upload::OnFirmwareUpdate(uint32_t version, uint32_t deviceType, uint32_t size, uint32_t check,
-                              uint32_t fileID)
+void Upload::OnFirmwareUpdate(uint32_t version, uint32_t deviceType, uint32_t size, uint32_t check, uint32_t fileID)
 {
     std::printf("FIRMWARE 0x%08X %u %u 0x%08X %u\n", version, deviceType, size, check, fileID);
     std::fflush(stdout);

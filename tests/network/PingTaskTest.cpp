@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <memory>
+#include <thread>
 
 #include "network/NetworkModelPingTask.h"
 #include "platform/IcmpEcho.h"
@@ -129,5 +134,41 @@ TEST_F(PingTest, AHostThatAnswersAndAnAbsentAddress)
     EXPECT_EQ(m_Task->GetHosts().size(), 2u);
     EXPECT_EQ(ResultOf(present), NetworkModelPingTask::Result_Answered);
     m_Task->removeChangeListener(this);
+}
+
+/** Drops CAP_NET_RAW from the calling thread (and the threads it starts); capabilities are per thread. */
+bool DropRawSocketCapability()
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[2] {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
+    data[CAP_NET_RAW / 32].permitted &= ~(1u << (CAP_NET_RAW % 32));
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST_F(PingTest, WithoutAnyIcmpSocketAHostIsReportedAsNotPingableNotAsSilent)
+{
+    ASSERT_TRUE(AllowDatagramPing(false));
+    const juce::String present(m_Net->GetAddress(1));
+    int result = -1;
+    juce::String error;
+    std::thread unprivileged([&] {
+        TestNetwork::ScopedEnter enter(*m_Net, 0);
+        if (! enter.IsOK() || ! DropRawSocketCapability())
+            return;
+        NetworkModelPingTask task; // its thread starts from here, without the capability
+        task.Ping(present);
+        for (int i = 0; i < 500 && result <= NetworkModelPingTask::Result_Pinging; ++i)
+        {
+            juce::Thread::sleep(10);
+            result = task.GetHosts()[0].result;
+        }
+        error = task.GetError();
+    });
+    unprivileged.join();
+    EXPECT_EQ(result, NetworkModelPingTask::Result_CannotPing);
+    EXPECT_TRUE(error.startsWith("no ICMP socket")) << error;
 }
 } // namespace

@@ -1,6 +1,9 @@
 // Transfers to devices without a network: the caches, the monitor, the downloader's completion, the firmware
 // checks before anything is sent, and the remote configuration cache's bookkeeping.
 
+#include <cstdlib>
+
+#include "document/SystemFile.h"
 #include "network/CNMFileDownloader.h"
 #include "network/NetworkModelFileTransferCache.h"
 #include "network/NetworkModelFileTransferMonitor.h"
@@ -351,12 +354,37 @@ TEST_F(TransfersTest, TheRemoteCacheNamesFilesByHashAndFindsTheNewestOfAName)
     cache.OnFileDownloaded(items[0]->m_File.getFullPathName(), false);
     EXPECT_FALSE(items[0]->m_Downloading);
 
-    // A download that is no configuration changes nothing and posts nothing.
-    items[1]->m_File.replaceWithText("not a configuration");
-    cache.OnFileDownloaded(items[1]->m_File.getFullPathName(), true);
-    EXPECT_FALSE(items[1]->m_Downloading);
-    EXPECT_EQ(items[1]->m_ModificationTime, 20);
+    // What a device sends is loaded with the document's limits: a file that is no configuration, is not
+    // UTF-8 or is larger than any document changes nothing and posts nothing.
+    juce::MemoryBlock notUtf8;
+    notUtf8.append("{\"cfgName\":\"\xff\xfe\"}", 16);
+    juce::MemoryBlock oversized(static_cast<size_t>(SystemFile::maxDocumentFileSize) + 1, false);
+    oversized.fillWith(' ');
+    oversized[0] = '{';
+    oversized[oversized.getSize() - 1] = '}';
+    juce::MemoryBlock notJson;
+    notJson.append("not a configuration", 19);
+    for (auto* bytes : { &notJson, &notUtf8, &oversized })
+    {
+        items[1]->m_File.replaceWithData(bytes->getData(), bytes->getSize());
+        cache.OnFileDownloaded(items[1]->m_File.getFullPathName(), true);
+        EXPECT_FALSE(items[1]->m_Downloading);
+        EXPECT_EQ(items[1]->m_ModificationTime, 20);
+    }
     Dispatch();
     EXPECT_EQ(m_Recorder->Count(0x4000), 0);
+
+    // A configuration with a new modification time is announced under the item's system name, once.
+    const char* root = std::getenv("TARVIK_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(juce::File(root).getChildFile("document/resources/FactoryDefault.rlns").copyFileTo(items[1]->m_File));
+    cache.OnFileDownloaded(items[1]->m_File.getFullPathName(), true);
+    cache.OnFileDownloaded(items[1]->m_File.getFullPathName(), true);
+    Dispatch();
+    ASSERT_EQ(m_Recorder->Count(0x4000), 1);
+    for (auto& r : m_Recorder->received)
+        if (r.typeId == 0x4000)
+            EXPECT_EQ(r.description, "NetworkModelMessage_RemoteCacheUpdated Show");
+    EXPECT_GT(items[1]->m_ModificationTime, 20);
 }
 } // namespace

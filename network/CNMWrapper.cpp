@@ -7,6 +7,7 @@
 #include "network/NetworkModelMessages.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
+#include "protocol/CNMUDPSession.h"
 
 namespace
 {
@@ -24,12 +25,16 @@ asRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp>& app)
 }
 } // namespace
 
-CNMWrapper::CNMWrapper() = default;
+CNMWrapper::CNMWrapper()
+{
+    SetFileTransferListener(&m_FileDownloader);
+}
 
 CNMWrapper::~CNMWrapper()
 {
     // The receive threads and the timer call into this object and its extensions: stop them first.
     Shutdown();
+    SetFileTransferListener(nullptr);
 }
 
 bool CNMWrapper::IsAdmitted(const CNM::Identity& identity) noexcept
@@ -55,6 +60,16 @@ void CNMWrapper::SetElectionExtension(std::unique_ptr<CNM::SystemControllerElect
     m_pElectionExtension = std::move(extension);
     if (m_pElectionExtension != nullptr)
         m_pElectionExtension->m_pListener = this;
+}
+
+bool CNMWrapper::OnIncomingMessage(CNM::NetworkInterface* itf, CNM::BaseSession* session, CNM::BaseMsg* msg)
+{
+    // Every chunk a device asks for over UDP is recorded for the diagnostics window.
+    if (auto* query = dynamic_cast<CNM::MsgQueryFileChunk*>(msg);
+        query != nullptr && session != nullptr && session->m_Kind == CNM::BaseSession::kUDP)
+        m_FileTransferMonitor.OnChunkRequest(static_cast<CNM::UDPSession*>(session)->m_Sender, query->m_FileID,
+                                             query->m_Offset);
+    return CNM::Engine::OnIncomingMessage(itf, session, msg);
 }
 
 void CNMWrapper::OnConnect()

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <memory>
 
+#include "network/CNMFileDownloader.h"
 #include "network/NetworkModelDeviceTypePresenceMonitor.h"
+#include "network/NetworkModelFileTransferMonitor.h"
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMRLNExtension.h"
 #include "protocol/CNMSystemControllerElectionExtension.h"
@@ -47,6 +49,8 @@ public:
     CNM::SystemControllerElectionExtension* GetElectionExtension() const noexcept { return m_pElectionExtension.get(); }
 
     NetworkModelDeviceTypePresenceMonitor& GetDeviceTypePresenceMonitor() noexcept { return m_DeviceTypes; }
+    NetworkModelFileTransferMonitor& GetFileTransferMonitor() noexcept { return m_FileTransferMonitor; }
+    CNMFileDownloader& GetFileDownloader() noexcept { return m_FileDownloader; }
 
     /** Moves the blink reference for a presence confirmation of `id` at `nowMs`: a reference silent for 2001 ms
         is dropped, the smallest id confirming takes over, and the blink phase follows the reference. True when
@@ -55,6 +59,7 @@ public:
     CNM::InstanceID GetBlinkReference() const;
 
     // Engine callbacks (engine threads; OnConnect and OnDisconnect on the connecting thread)
+    bool OnIncomingMessage(CNM::NetworkInterface* itf, CNM::BaseSession* session, CNM::BaseMsg* msg) override;
     void OnConnect() override;
     void OnDisconnect() override;
     void OnDiscoveryMsg(CNM::NetworkInterface* itf, CNM::MsgDiscovery* msg, bool repeated) override;
@@ -84,6 +89,8 @@ private:
     std::unique_ptr<CNM::RLNExtension> m_pRLNExtension;
     std::unique_ptr<CNM::SystemControllerElectionExtension> m_pElectionExtension;
     NetworkModelDeviceTypePresenceMonitor m_DeviceTypes;
+    NetworkModelFileTransferMonitor m_FileTransferMonitor;
+    CNMFileDownloader m_FileDownloader { this };
 
     mutable juce::CriticalSection m_BlinkLock; // guards m_BlinkReference and m_BlinkReferenceTime
     CNM::InstanceID m_BlinkReference;

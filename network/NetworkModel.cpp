@@ -176,6 +176,7 @@ void NetworkModel::_Connect(bool keepWhenUnchanged)
         if (! m_RemoteSystemFileCache.IsStarted())
         {
             m_RemoteSystemFileCache.ClearEntries();
+            m_Engine.GetFileDownloader().CancelAll();
             LogWarning(Texts::engineSource, Texts::cancelFileDownload, {});
             m_RemoteSystemFileCache.Start();
         }
@@ -221,14 +222,6 @@ void NetworkModel::sharedTimerCallback()
 
     if (m_Devices.TakeTopologyChanged())
         MessageQueue::QueueMessage(new NetworkModelMessages_OnNetworkTopologyChange());
-}
-
-juce::String NetworkModel::GetDeviceNameFromInstanceID(const CNM::InstanceID& id)
-{
-    if (m_pInstance == nullptr)
-        return {};
-    const auto device = m_pInstance->m_Devices.FindDevice(id);
-    return device != nullptr ? device->GetInstanceName() : juce::String();
 }
 
 void NetworkModel::LogInfo(const juce::String& source, const juce::String& event, const juce::String& details)

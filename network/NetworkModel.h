@@ -13,6 +13,7 @@
 #include "network/NetworkModelFileTransferCache.h"
 #include "network/NetworkModelFirmwareTransferCache.h"
 #include "network/NetworkModelHandler.h"
+#include "network/NetworkModelPendingUploads.h"
 #include "network/PhysicalNetworks.h"
 #include "network/RemoteSystemFileCache.h"
 #include "protocol/CNMWorkingThreadManager.h"
@@ -47,9 +48,6 @@ public:
     NetworkAdapterChangeDetector& GetAdapterChangeDetector() noexcept { return m_AdapterChangeDetector; }
     NetworkModelEventLog& GetEventLog() noexcept { return m_EventLog; }
 
-    /** A copy of the online devices, each held by reference. Any thread. */
-    juce::ReferenceCountedArray<NetworkModelDevice> GetAllDevices() const { return m_Devices.GetDevices(); }
-
     /** Network auto-selection: keeps the active physical network when it holds a device of the system,
         otherwise makes the network of the system's first device (in display order) the active one. */
     void EnsureCurrentPhysicalNetworkIsHostingSystem(const juce::String& systemName);
@@ -57,6 +55,33 @@ public:
     /** The online devices of a physical network whose system name equals the name, in display order. */
     juce::ReferenceCountedArray<NetworkModelDevice>
     GetSortedDeviceArrayForPhysicalNetworkSignatureAndSystemName(juce::int64 signature, const juce::String& systemName);
+
+    NetworkModelFileTransferCache& GetFileTransferCache() noexcept { return m_FileTransferCache; }
+    NetworkModelFirmwareTransferCache& GetFirmwareTransferCache() noexcept { return m_FirmwareTransferCache; }
+    NetworkModelPendingUploads& GetPendingUploads() noexcept { return m_PendingUploads; }
+
+    // Sending files and commands to devices (message thread; nothing happens without a model)
+
+    /** Offers a firmware image to a device of the maker's brand and of a type the image is for; true when
+        the request was sent. A refused device gets an error box through the handler. */
+    static bool SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image, const CNM::InstanceID& device);
+    /** Offers a configuration file to a device; the request is then sent, and repeated every 5000 ms, until
+        the device reports download progress. */
+    static void FileUploadRequest(const juce::File& file, CNM::FilePurposes purpose, const CNM::InstanceID& device);
+    /** Registers a cached configuration file with the engine, records the transfer and sends the upload
+        request for it; false when the upload id is unknown or the send failed. */
+    static bool _SendFileUploadRequest(const CNM::InstanceID& device, CNM::FilePurposes purpose, int uploadId);
+    /** Makes a device restart: a reset addressed to it, multicast on every interface. */
+    static void _SendReset(const CNM::InstanceID& device);
+    /** Forgets every recorded transfer and keeps `enable` as the monitor's flag. */
+    static void EnableMonitoringFileTransfer(bool enable);
+
+    /** The online device with that instance id, or null. Any thread. */
+    static NetworkModelDevice::Ptr FindDevice(const CNM::InstanceID& device);
+    /** The device's instance name; "?" for an unknown device; empty without a model. Any thread. */
+    static juce::String GetDeviceNameFromInstanceID(const CNM::InstanceID& device);
+    /** A copy of the online devices; empty without a model. Any thread. */
+    static juce::ReferenceCountedArray<NetworkModelDevice> GetAllDevices();
 
     void sharedTimerCallback() override;
     /** Where the model of the online network changes: the engine bridge's messages, the version replies of
@@ -67,10 +92,9 @@ public:
     static void LogInfo(const juce::String& source, const juce::String& event, const juce::String& details);
     static void LogError(const juce::String& source, const juce::String& event, const juce::String& details);
     static void LogWarning(const juce::String& source, const juce::String& event, const juce::String& details);
-
-    /** The instance name of the online device with that instance id; empty when the model does not know it
-        (or there is no model). Any thread. */
-    static juce::String GetDeviceNameFromInstanceID(const CNM::InstanceID& id);
+    /** The same with the device's instance name as the source ("-" for an unknown device). */
+    static void LogInfo(const CNM::InstanceID& device, const juce::String& event, const juce::String& details);
+    static void LogError(const CNM::InstanceID& device, const juce::String& event, const juce::String& details);
 
     /** The discovery group and port every tool and device meets on. */
     static const char* const DiscoveryGroup;
@@ -108,6 +132,7 @@ private:
     NetworkModelFirmwareTransferCache m_FirmwareTransferCache;
     NetworkModelFileTransferCache m_FileTransferCache;
     RemoteSystemFileCache m_RemoteSystemFileCache;
+    NetworkModelPendingUploads m_PendingUploads;
     NetworkAdapterChangeDetector m_AdapterChangeDetector;
     PhysicalNetworks m_PhysicalNetworks;
     bool m_Connected = false;

@@ -19,4 +19,10 @@ public:
     /** Forgets the chosen interfaces, after none of them was found. */
     virtual void ClearSelectedNetworkInterfacesFullNames() = 0;
     virtual int GetFileTransferChunkDelayMs() = 0;
+    /** Shows a modal message box (icon type as the popups number them, 2 = error) with one button, and
+        returns once the user has closed it. Texts arrive translated. */
+    virtual void ShowMessageBox(int /*iconType*/, const juce::String& /*title*/, const juce::String& /*text*/,
+                                const juce::String& /*button*/)
+    {
+    }
 };

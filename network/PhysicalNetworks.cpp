@@ -72,7 +72,9 @@ void PhysicalNetworks::AdapterCollection::findGroups(juce::int64 now)
             auto* entry = adapter->m_Devices.getUnchecked(d);
             if (now - entry->m_LastSeen >= SilenceLimitMs)
             {
-                lost.add(NetworkModel::GetDeviceNameFromInstanceID(entry->m_InstanceID));
+                // A device the model no longer knows is listed with an empty name, not the lookup's "?".
+                const auto known = NetworkModel::FindDevice(entry->m_InstanceID);
+                lost.add(known != nullptr ? known->GetInstanceName() : juce::String());
                 adapter->m_Devices.remove(d);
                 continue;
             }

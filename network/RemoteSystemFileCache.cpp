@@ -1,12 +1,20 @@
 #include "network/RemoteSystemFileCache.h"
 
+#include "document/SystemFile.h"
+#include "foundation/MessageQueue.h"
 #include "foundation/WorkingModeMonitor.h"
+#include "network/NetworkModel.h"
+#include "network/NetworkModelMessageTypes.h"
 
 RemoteSystemFileCache* RemoteSystemFileCache::m_Instance = nullptr;
 
 namespace
 {
-constexpr int kPeriodMs = 1000;
+namespace Texts
+{
+const char* const downloadFile = "Download file";
+const char* const failedToDownload = "Failed to download file";
+} // namespace Texts
 
 bool mayShareWithAnotherInstance()
 {
@@ -14,7 +22,27 @@ bool mayShareWithAnotherInstance()
     const auto mode = monitor != nullptr ? monitor->GetWorkingMode() : WM_HardProduction;
     return mode == WM_Development || mode == WM_AppCoding;
 }
+
+bool isDeviceAccessible(NetworkModelDevice&)
+{
+    // Reachability through the physical networks joins here once they answer it.
+    return true;
+}
 } // namespace
+
+RSFCItem::RSFCItem(RemoteSystemFileCache& owner, juce::uint32 configId, const juce::String& systemName,
+                   const juce::File& file)
+    : m_ConfigId(configId), m_SystemName(systemName), m_File(file), m_Owner(owner)
+{
+}
+
+void RSFCItem::SetSourceInstanceForDownload(const CNM::InstanceID& source)
+{
+    m_Source = source;
+    m_AttemptsLeft = 4;
+    m_DownloadDue = juce::Time::getMillisecondCounter() + RemoteSystemFileCache::FirstDownloadDelayMs;
+    m_Downloading = true;
+}
 
 RemoteSystemFileCache::RemoteSystemFileCache() : SharedTimer("RemoteSystemFileCache")
 {
@@ -26,6 +54,8 @@ RemoteSystemFileCache::~RemoteSystemFileCache()
     stop();
     if (m_Instance == this)
         m_Instance = nullptr;
+    const juce::ScopedLock sl(m_Lock);
+    m_Items.clear();
 }
 
 void RemoteSystemFileCache::SetFolder(const juce::File& folder, const juce::File& library)
@@ -43,20 +73,166 @@ void RemoteSystemFileCache::SetFolder(const juce::File& folder, const juce::File
 
 void RemoteSystemFileCache::Start()
 {
-    m_Started = true;
-    startTimeLoop(kPeriodMs);
+    m_Enabled = true;
+    startTimeLoop(PeriodMs);
 }
 
 void RemoteSystemFileCache::Stop()
 {
-    stop();
-    m_Started = false;
+    m_Enabled = false;
 }
 
 void RemoteSystemFileCache::ClearEntries()
 {
     const juce::ScopedLock sl(m_Lock);
-    m_Entries.clear();
+    m_Items.clear();
 }
 
-void RemoteSystemFileCache::sharedTimerCallback() {}
+void RemoteSystemFileCache::OnRemoteAppPresenceConfirmation(
+    const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app)
+{
+    if (! m_Enabled || app == nullptr)
+        return;
+    const auto identity = app->GetIdentity();
+    if (identity.ManufacturerCode != 2 || identity.ModelCode == 8)
+        return;
+    auto device = NetworkModel::FindDevice(identity.InstanceID);
+    if (device == nullptr || ! isDeviceAccessible(*device))
+        return;
+    const juce::uint32 configId = identity.SystemSubID;
+    if (configId == 0 || m_Folder == juce::File())
+        return;
+
+    const juce::ScopedLock sl(m_Lock);
+    for (auto* item : m_Items)
+        if (item->m_ConfigId == configId)
+        {
+            item->m_LastSeen = juce::Time::getMillisecondCounter();
+            return;
+        }
+    // The name comes from the hash alone: whatever text a device announces never reaches a path.
+    const auto file = m_Folder.getChildFile(juce::String::toHexString(static_cast<juce::int64>(configId)) + ".rlns");
+    RSFCItem::Ptr item = new RSFCItem(
+        *this, configId, juce::String::fromUTF8(identity.SystemName.c_str(), identity.SystemName.length()), file);
+    item->SetSourceInstanceForDownload(identity.InstanceID);
+    m_Items.add(item);
+}
+
+void RemoteSystemFileCache::sharedTimerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const juce::ScopedLock sl(m_Lock);
+    for (int i = 0; i < m_Items.size();)
+    {
+        auto* item = m_Items.getUnchecked(i).get();
+        if (item->m_LastSeen != 0 && ! item->m_Downloading && now - item->m_LastSeen >= ExpiryMs)
+        {
+            item->m_File.deleteFile();
+            m_Items.remove(i);
+            continue;
+        }
+        if (item->m_DownloadDue != 0 && static_cast<juce::int32>(now - item->m_DownloadDue) > 0)
+        {
+            item->m_DownloadDue = 0;
+            _RequestDownload(*item);
+        }
+        ++i;
+    }
+}
+
+void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
+{
+    auto* model = NetworkModel::m_pInstance;
+    if (model == nullptr)
+        return;
+    auto& downloader = model->GetEngine().GetFileDownloader();
+    const auto path = item.m_File.getFullPathName();
+    auto* destination = downloader.AddDestination(path);
+    if (destination == nullptr)
+        return; // already on its way
+    NetworkModel::LogInfo(item.m_Source, Texts::downloadFile, path);
+    // The destination lock is released before the engine's queue lock is taken: the download thread takes
+    // them the other way round when a task ends.
+    if (downloader.QueueConfigurationDownload(item.m_Source, destination) == 0)
+    {
+        downloader.RemoveDestination(destination);
+        NetworkModel::LogError(item.m_Source, Texts::failedToDownload, path);
+    }
+}
+
+void RemoteSystemFileCache::OnFileDownloaded(const juce::String& path, bool success)
+{
+    juce::String updatedName;
+    bool updated = false;
+    {
+        const juce::ScopedLock sl(m_Lock);
+        RSFCItem* item = nullptr;
+        for (auto* i : m_Items)
+            if (i->m_File.getFullPathName().equalsIgnoreCase(path))
+            {
+                item = i;
+                break;
+            }
+        if (item == nullptr)
+            return;
+        if (success)
+        {
+            item->m_Downloading = false;
+            // Loaded as any document is, with its size cap, iterative parse and UTF-8 check; a file that does
+            // not load counts as a download that changed nothing.
+            SystemFile::Ptr document = new SystemFile();
+            if (document->LoadFromJSONFile(item->m_File, false)
+                && document->m_ModificationTime != item->m_ModificationTime)
+            {
+                item->m_ModificationTime = document->m_ModificationTime;
+                updatedName = item->m_SystemName;
+                updated = true;
+            }
+        }
+        else if (item->m_AttemptsLeft > 0)
+        {
+            --item->m_AttemptsLeft;
+            item->m_DownloadDue = juce::Time::getMillisecondCounter() + RetryDelayMs;
+        }
+        else
+        {
+            item->m_Downloading = false;
+        }
+    }
+    if (updated)
+        MessageQueue::QueueMessage(new NetworkModelMessage_RemoteCacheUpdated(updatedName));
+}
+
+RSFCItem::Ptr RemoteSystemFileCache::FindNewestForName(const juce::String& systemName) const
+{
+    const juce::ScopedLock sl(m_Lock);
+    RSFCItem::Ptr newest;
+    for (auto* item : m_Items)
+        if (item->m_SystemName.equalsIgnoreCase(systemName)
+            && (newest == nullptr || item->m_ModificationTime > newest->m_ModificationTime))
+            newest = item;
+    return newest;
+}
+
+juce::ReferenceCountedArray<RSFCItem> RemoteSystemFileCache::GetItems() const
+{
+    const juce::ScopedLock sl(m_Lock);
+    return m_Items;
+}
+
+NetworkModelMessage_RemoteCacheUpdated::NetworkModelMessage_RemoteCacheUpdated(const juce::String& systemName)
+    : MessageBaseClass(NetworkModelMessageTypes::CategoryRemoteCache, NetworkModelMessageTypes::RemoteCacheUpdated,
+                       "NetworkModelMessage_RemoteCacheUpdated"),
+      m_SystemName(systemName)
+{
+}
+
+juce::String NetworkModelMessage_RemoteCacheUpdated::GetDescription()
+{
+    return MessageBaseClass::GetDescription() + " " + m_SystemName;
+}
+
+bool NetworkModelMessage_RemoteCacheUpdated::_ComparePayload(MessageBaseClass* other)
+{
+    return static_cast<NetworkModelMessage_RemoteCacheUpdated*>(other)->m_SystemName == m_SystemName;
+}

@@ -2,11 +2,44 @@
 
 #include <juce_core/juce_core.h>
 
+#include "foundation/MessageBaseClass.h"
 #include "foundation/SharedTimer.h"
+#include "protocol/CNMInstanceID.h"
+#include "protocol/CNMRemoteApp.h"
 
-/** The configuration files that online devices announce, cached in the "RemoteConfigCache" folder of the
-    library. The folder is emptied when the cache is set up, so no copy outlives a run; the network model starts
-    the 1000 ms timer on its first successful connect. One cache per process (m_Instance). Message thread. */
+class RemoteSystemFileCache;
+
+/** One configuration an online device announced: its conformance hash, the system name announced with it,
+    the cached copy "<hash in lower-case hex>.rlns" in the cache folder, and its download and expiry state.
+    Guarded by the cache's lock. */
+class RSFCItem : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<RSFCItem>;
+
+    RSFCItem(RemoteSystemFileCache& owner, juce::uint32 configId, const juce::String& systemName,
+             const juce::File& file);
+
+    /** Schedules the first download from `source` 500 ms from now, with 4 attempts after it. */
+    void SetSourceInstanceForDownload(const CNM::InstanceID& source);
+
+    const juce::uint32 m_ConfigId;
+    const juce::String m_SystemName;
+    const juce::File m_File;
+    juce::int64 m_ModificationTime = 0; // of the configuration last loaded from the file; 0 until then
+    RemoteSystemFileCache& m_Owner;
+    juce::uint32 m_LastSeen = 0;    // millisecond counter of the last announcement after the first; 0 = none
+    juce::uint32 m_DownloadDue = 0; // millisecond counter; 0 = none scheduled
+    bool m_Downloading = false;
+    int m_AttemptsLeft = 5;
+    CNM::InstanceID m_Source;
+};
+
+/** The configuration files that online devices announce, pulled from them into the "RemoteConfigCache"
+    folder of the library and forgotten once no device announces them any more. The file name comes from the
+    announced hash alone: nothing a device sends chooses a path. The folder is emptied when the cache is set
+    up. The network model enables the cache and starts its 1000 ms timer when it connects; disconnecting only
+    disables it, so known items still expire. One cache per process (m_Instance). Message thread. */
 class RemoteSystemFileCache : public SharedTimer
 {
 public:
@@ -19,23 +52,55 @@ public:
     void SetFolder(const juce::File& folder, const juce::File& library);
     const juce::File& GetFolder() const noexcept { return m_Folder; }
 
-    /** Starts or stops the timer and the started flag. */
+    /** Enables the cache and starts the timer (kept when it already runs). */
     void Start();
+    /** Disables the cache; the timer goes on expiring items. */
     void Stop();
-    bool IsStarted() const noexcept { return m_Started; }
+    bool IsStarted() const noexcept { return m_Enabled; }
 
-    /** Forgets every cached entry. */
+    /** Forgets every item (their files stay until the folder is emptied at the next start). */
     void ClearEntries();
 
+    /** An online device announced itself: a configuration hash not seen before is downloaded, a known one
+        is kept alive. */
+    void OnRemoteAppPresenceConfirmation(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app);
+    /** A download into the cache folder ended (the network model passes on `CNMFileDownloaded`). */
+    void OnFileDownloaded(const juce::String& path, bool success);
+
+    /** The newest downloaded configuration of that system name (ignoring case), or null. */
+    RSFCItem::Ptr FindNewestForName(const juce::String& systemName) const;
+    /** A copy of the items, in order of creation. */
+    juce::ReferenceCountedArray<RSFCItem> GetItems() const;
+
     void sharedTimerCallback() override;
+
+    static constexpr int PeriodMs = 1000;
+    static constexpr juce::uint32 FirstDownloadDelayMs = 500;
+    static constexpr juce::uint32 RetryDelayMs = 500;
+    static constexpr juce::uint32 ExpiryMs = 5001;
 
     static RemoteSystemFileCache* m_Instance;
 
 private:
+    void _RequestDownload(RSFCItem& item);
+
     juce::File m_Folder;
-    bool m_Started = false;
-    juce::CriticalSection m_Lock; // guards m_Entries
-    juce::StringArray m_Entries;
+    mutable juce::CriticalSection m_Lock; // guards m_Items and every item's fields
+    juce::ReferenceCountedArray<RSFCItem> m_Items;
+    bool m_Enabled = false;
 
     JUCE_DECLARE_NON_COPYABLE(RemoteSystemFileCache)
+};
+
+/** A configuration of that system name was downloaded or changed in the cache; one pending per name. */
+class NetworkModelMessage_RemoteCacheUpdated : public MessageBaseClass
+{
+public:
+    explicit NetworkModelMessage_RemoteCacheUpdated(const juce::String& systemName);
+    juce::String GetDescription() override;
+
+    const juce::String m_SystemName;
+
+protected:
+    bool _ComparePayload(MessageBaseClass* other) override;
 };

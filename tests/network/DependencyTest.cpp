@@ -8,15 +8,16 @@
 
 namespace
 {
-// network/ sits on protocol/, foundation/, document/ (and the models below it), never on the widgets or on
-// anything above it.
+// network/ sits on protocol/, foundation/, document/ (and the models and platform/ below them), never on the
+// widgets or on anything above it.
 TEST(NetworkDependencies, NetworkIncludesOnlyTheLayersBelowIt)
 {
     const char* root = std::getenv("TARVIK_SOURCE_DIR");
     ASSERT_NE(root, nullptr);
     const std::filesystem::path folder = std::filesystem::path(root) / "network";
     const std::regex include(R"(^\s*#\s*include\s*"([^/"]+(/[^/"]+)?)/)");
-    const std::string allowed[] = { "network", "protocol", "foundation", "document", "model/native", "model/config" };
+    const std::string allowed[] = { "network",      "protocol",     "foundation", "document",
+                                    "model/native", "model/config", "platform" };
 
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

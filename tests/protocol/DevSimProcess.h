@@ -83,6 +83,16 @@ public:
         return false;
     }
 
+    /** How often the simulator printed exactly this line so far. */
+    int CountLine(const std::string& line)
+    {
+        std::lock_guard<std::mutex> l(m_Lock);
+        int n = 0;
+        for (auto& x : m_Lines)
+            n += x == line ? 1 : 0;
+        return n;
+    }
+
     bool WaitForLine(const std::string& line, uint32_t timeoutMs = 15000)
     {
         const uint32_t start = CNM::GetMillisecondCounter();

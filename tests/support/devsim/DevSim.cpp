@@ -17,6 +17,7 @@
 // What the device announces besides (numbers read the same way; the id as 32 hexadecimal digits):
 //   --brand N (default 2)  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX
 //   --log-messages 1       prints "RECV <type> <sender>" for every message it receives
+//   --upload MODE          what a file upload request gets (DevSimUpload.h): accept (default), refuse, fail, ignore
 
 #include "DevSimAnswers.h"
 
@@ -24,6 +25,7 @@
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMUDPSession.h"
+#include "tests/support/devsim/DevSimUpload.h"
 
 #include <cerrno>
 #include <csignal>
@@ -32,6 +34,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <map>
 #include <mutex>
 #include <pthread.h>
@@ -52,7 +55,12 @@ struct ServedFile
 class DevSimEngine : public Engine
 {
 public:
-    ~DevSimEngine() override { Shutdown(); }
+    ~DevSimEngine() override
+    {
+        Shutdown();
+        SetFileTransferListener(nullptr);
+        upload.reset(); // its download thread uses the engine
+    }
 
     void OnConnect() override {}
     void OnDisconnect() override {}
@@ -108,15 +116,21 @@ public:
         // serves each file under the index its command line gave, so it names the file itself.
         if (auto* query = dynamic_cast<MsgQueryFileInfo*>(msg); query != nullptr && query->m_Form == 2)
         {
-            auto found = fileIDs.find({ query->m_FirstParameter, query->m_SecondParameter });
-            if (found == fileIDs.end())
+            uint32_t fileID = 0;
+            {
+                std::lock_guard<std::mutex> l(fileIDsLock);
+                auto found = fileIDs.find({ query->m_FirstParameter, query->m_SecondParameter });
+                if (found != fileIDs.end())
+                    fileID = found->second;
+            }
+            if (fileID == 0)
             {
                 if (logMessages)
                     PrintReceived(session, msg);
                 return true; // unknown: no answer, as the engine gives none
             }
             query->m_Form = 1;
-            query->m_FirstParameter = found->second;
+            query->m_FirstParameter = fileID;
             query->m_SecondParameter = 0;
         }
         const bool result = Engine::OnIncomingMessage(itf, session, msg);
@@ -126,8 +140,61 @@ public:
     }
 
     std::unique_ptr<devsim::DevSimAnswers> answers;
-    std::map<std::pair<uint32_t, uint32_t>, uint32_t> fileIDs; // (purpose, index) -> file id
     bool printFound = true; // only the first of several devices in one process reports what it finds
+
+    // Uploads: the hooks of DevSimUpload.
+    bool SendToInstanceID(const InstanceID& target, BaseMsg& msg, bool forceMulticast, bool noPacing) override
+    {
+        if (upload != nullptr)
+            upload->BeforeSend(msg);
+        return Engine::SendToInstanceID(target, msg, forceMulticast, noPacing);
+    }
+    void OnFileUploadRequest(FilePurposes purpose, uint32_t size, uint32_t check, uint32_t fileID,
+                             const InstanceID& source) override
+    {
+        if (upload != nullptr)
+            upload->OnFileUploadRequest(purpose, size, check, fileID, source);
+    }
+    void OnFirmwareUpdate(uint32_t version, uint32_t deviceType, uint32_t size, uint32_t check, uint32_t fileID,
+                          const InstanceID&) override
+    {
+        if (upload != nullptr)
+            upload->OnFirmwareUpdate(version, deviceType, size, check, fileID);
+    }
+    void OnFileInfoReply(const InstanceID&, uint32_t fileID, uint32_t size) override
+    {
+        if (upload != nullptr)
+            upload->OnFileInfoReply(fileID, size);
+    }
+    void OnFileChunkReply(const InstanceID&, uint32_t fileID, uint32_t offset, const MemoryBlock& data) override
+    {
+        if (upload != nullptr)
+            upload->OnFileChunkReply(fileID, offset, (uint32_t) data.getSize());
+    }
+
+    /** Serves an uploaded configuration as the device's own (file 257, index 0) and announces its hash. */
+    static void HoldConfiguration(void* context, const std::vector<uint8_t>& bytes, uint32_t hash)
+    {
+        auto& engine = *static_cast<DevSimEngine*>(context);
+        uint32_t fileID = 0;
+        {
+            std::lock_guard<std::mutex> l(engine.fileIDsLock);
+            // Earlier configurations stay in memory: a peer may still be pulling one.
+            engine.heldFiles.push_back(bytes);
+            fileID = engine.nextFileID++;
+            engine.fileIDs[{ 257, 0 }] = fileID;
+        }
+        engine.SetFileInfo(257, fileID, (uint32_t) engine.heldFiles.back().size(), engine.heldFiles.back().data());
+        auto identity = engine.GetIdentity();
+        identity.SystemSubID = hash;
+        engine.SetIdentity(identity);
+    }
+
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> fileIDs; // (purpose, index) -> file id
+    std::mutex fileIDsLock; // guards fileIDs, heldFiles and nextFileID once the engine runs
+    std::list<std::vector<uint8_t>> heldFiles;
+    uint32_t nextFileID = 0x1001;
+    std::unique_ptr<devsim::Upload> upload;
 
     // With --log-messages: one line per received message, "RECV <type> <sender>", so that a test can see
     // what a tool sent. The sender is the instance name when known, else its id or host.
@@ -184,6 +251,7 @@ const char* const kUsage =
     "  --brand N  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX32\n"
     "                              what the device announces besides (brand 2 by default)\n"
     "  --log-messages 1            print RECV <type> <sender> for every message received\n"
+    "  --upload MODE               what a file upload request gets: accept (default), refuse, fail, ignore\n"
     "Numbers are decimal, 0x hexadecimal or 0 octal. Prints READY once connected and FOUND <name>\n"
     "for every instance it discovers; exits 0 on SIGTERM or SIGINT.\n";
 
@@ -200,6 +268,7 @@ struct DeviceOptions
     uint32_t count = 1;
     InstanceID instanceID;
     bool logMessages = false;
+    devsim::Upload::Mode uploadMode = devsim::Upload::Mode::Accept;
 };
 
 bool ParseInstanceID(const std::string& text, InstanceID& id)
@@ -235,6 +304,8 @@ int ParseDeviceOption(const std::string& arg, const std::string& value, DeviceOp
             return ParseNumber(value, options.*n.field) ? 1 : -1;
     if (arg == "--instance-id")
         return ParseInstanceID(value, options.instanceID) ? 1 : -1;
+    if (arg == "--upload")
+        return devsim::Upload::ParseMode(value, options.uploadMode) ? 1 : -1;
     if (arg == "--log-messages")
     {
         options.logMessages = value == "1";
@@ -254,6 +325,9 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
     engine.SetVersionInfo(options.version);
     engine.SetStatusWord(options.statusWord);
     engine.logMessages = options.logMessages;
+    engine.upload = std::make_unique<devsim::Upload>(engine, options.uploadMode);
+    engine.upload->SetHoldCallback(&DevSimEngine::HoldConfiguration, &engine);
+    engine.SetFileTransferListener(&engine.upload->GetDownload());
 }
 
 int Usage(const char* problem)
@@ -390,11 +464,11 @@ int main(int argc, char** argv)
         engine.GetRemoteApps().m_FullObjects = true;
         engine.SetDiscoveryAddress(&interfaces, IPAddress("239.255.255.250"), 10201);
 
-        uint32_t nextFileID = 0x1001;
         for (auto& f : files)
         {
-            engine.fileIDs[{ f.purpose, f.index }] = nextFileID;
-            engine.SetFileInfo(f.purpose, nextFileID++, (uint32_t) f.bytes.size(), f.bytes.data());
+            const uint32_t fileID = engine.nextFileID++;
+            engine.fileIDs[{ f.purpose, f.index }] = fileID;
+            engine.SetFileInfo(f.purpose, fileID, (uint32_t) f.bytes.size(), f.bytes.data());
         }
 
         bool connected = engine.Connect();

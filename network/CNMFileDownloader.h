@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "protocol/CNMFileDownload.h"
+
+/** The engine's downloader of files pulled from other instances. A requester (the remote system file cache)
+    registers the destination path of each download with `AddDestination` and queues the engine task with
+    the returned identifier; when the task ends, the file is written there (replacing any earlier file) and
+    `CNMFileDownloaded` is posted. Completion runs on the download thread "CNM::FileDownload"; the
+    destinations are guarded by their own lock, which is never held while the engine's queue lock is taken. */
+class CNMFileDownloader : public CNM::FileDownload, public CNM::FileDownload::Listener
+{
+public:
+    /** The destination of one queued download. */
+    struct TaskDownloadIdentifier
+    {
+        juce::String path;
+    };
+
+    explicit CNMFileDownloader(CNM::Engine* engine);
+    ~CNMFileDownloader() override;
+
+    /** Registers a destination unless one with the same path (ignoring case) is pending: the new identifier,
+        or null. */
+    TaskDownloadIdentifier* AddDestination(const juce::String& path);
+    /** Withdraws a destination whose task could not be queued. */
+    void RemoveDestination(TaskDownloadIdentifier* identifier);
+    bool HasDestination(const juce::String& path) const;
+
+    /** Queues the download of the configuration file an instance holds into a registered destination; the
+        engine task's id, 0 when an equal task is queued already. */
+    juce::uint32 QueueConfigurationDownload(const CNM::InstanceID& source, TaskDownloadIdentifier* identifier);
+
+    /** Drops every queued and running download and every pending destination. */
+    void CancelAll();
+
+    /** The file type of the configuration file a device holds. */
+    static constexpr juce::uint32 ConfigurationFileType = 257;
+
+    /** The engine's completion of a task (download thread): writes the file and posts CNMFileDownloaded,
+        whose success flag is false also when the file could not be written. */
+    void OnFileDownloadDone(Task* task, bool success) override;
+
+private:
+    mutable juce::CriticalSection m_Lock; // guards m_Identifiers
+    juce::OwnedArray<TaskDownloadIdentifier> m_Identifiers;
+
+    JUCE_DECLARE_NON_COPYABLE(CNMFileDownloader)
+};

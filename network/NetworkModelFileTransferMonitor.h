@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <vector>
+
+#include "protocol/CNMInstanceID.h"
+
+/** The transfers to devices, for the diagnostics window: each transfer started (firmware image or
+    configuration file) and every chunk a device asked for. Written on the message thread (transfers) and on
+    the engine's receive threads (chunk requests); read by the diagnostics window every 500 ms. A member of the
+    engine bridge. */
+class NetworkModelFileTransferMonitor
+{
+public:
+    struct ChunkRequest
+    {
+        juce::uint32 offset;
+        juce::int64 time; // ms since 1970
+    };
+
+    /** One recorded transfer. */
+    struct Transfer
+    {
+        CNM::InstanceID device;
+        bool firmware = false;
+        int fileId = 0;
+        juce::uint32 size = 0;
+        int chunkStep = 0; // offset of the second request minus the first, 0 until then
+        juce::String deviceName;
+        int state = 0; // State_…
+        juce::int64 started = 0;
+        juce::Array<ChunkRequest> chunkRequests;
+    };
+
+    class Item : public juce::ReferenceCountedObject, public Transfer
+    {
+    public:
+        using Ptr = juce::ReferenceCountedObjectPtr<Item>;
+    };
+
+    enum State
+    {
+        State_Started = 0,
+        State_InProgress = 1,
+        State_LastChunkRequested = 2
+    };
+
+    NetworkModelFileTransferMonitor() = default;
+    ~NetworkModelFileTransferMonitor();
+
+    void InitiateFileTransfer(const CNM::InstanceID& device, bool firmware, int fileId, juce::uint32 size);
+    /** A device asked for a chunk of the file with this id (any file, ours or not). */
+    void OnChunkRequest(const CNM::InstanceID& device, juce::uint32 fileId, juce::uint32 offset);
+
+    /** Forgets every recorded transfer and keeps the flag. */
+    void Enable(bool enable);
+    bool IsEnabled() const;
+
+    /** Reads and clears the changed flag. */
+    bool TakeChanged();
+    /** Copies of the recorded transfers, in order of initiation. */
+    std::vector<Transfer> GetItems() const;
+
+    /** The instance id's 32-bit hash: the first byte, then h * 127 + b for each following byte. */
+    static juce::uint32 HashOf(const CNM::InstanceID& id) noexcept;
+    static juce::uint64 MakeKey(juce::uint32 fileId, const CNM::InstanceID& device) noexcept;
+
+private:
+    mutable juce::CriticalSection m_Lock; // guards m_Items, the flags and every item's fields
+    juce::ReferenceCountedArray<Item> m_Items;
+    bool m_Enabled = false;
+    bool m_Changed = false;
+    juce::CriticalSection m_KeyLock;      // guards m_Keys; taken only inside m_Lock
+    std::map<juce::uint64, Item*> m_Keys; // not owning: m_Items owns the items
+
+    JUCE_DECLARE_NON_COPYABLE(NetworkModelFileTransferMonitor)
+};

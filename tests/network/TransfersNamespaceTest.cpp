@@ -1,0 +1,284 @@
+// Transfers between the model in one test host and simulated devices in others (root only, skipped
+// otherwise): a configuration offered, pulled, held and served back into the remote cache; resends and a
+// refusal; the firmware request's fields; a reset.
+
+#include "foundation/ThrottledNotificationManager.h"
+#include "tests/network/NetworkModelFixture.h"
+#include "tests/protocol/DevSimProcess.h"
+#include "tests/support/NetNamespace.h"
+
+#include <cstdlib>
+
+namespace
+{
+using testsupport::TestNetwork;
+
+/** Every CNMFileDownloaded, with its payload. */
+class DownloadRecorder : public MessageHandler
+{
+public:
+    DownloadRecorder() : MessageHandler({ 0x300e }) {}
+    void OnMessage(MessageBaseClass* message) override
+    {
+        auto* m = static_cast<CNMFileDownloaded*>(message);
+        downloads.push_back({ m->m_Path, m->m_Success });
+    }
+    std::vector<std::pair<juce::String, bool>> downloads;
+};
+
+class TransfersNamespaceTest : public networktest::NetworkModelTest
+{
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (! TestNetwork::CanCreate(reason))
+            GTEST_SKIP() << reason;
+        m_Net = std::make_unique<TestNetwork>(4);
+        ASSERT_TRUE(m_Net->IsReady()) << m_Net->GetError();
+        m_Enter = std::make_unique<TestNetwork::ScopedEnter>(*m_Net, 0);
+        ASSERT_TRUE(m_Enter->IsOK());
+
+        const char* root = std::getenv("TARVIK_SOURCE_DIR");
+        ASSERT_NE(root, nullptr);
+        m_Configuration = Folder().getChildFile("Show.rlns");
+        ASSERT_TRUE(
+            juce::File(root).getChildFile("document/resources/FactoryDefault.rlns").copyFileTo(m_Configuration));
+    }
+
+    void TearDown() override
+    {
+        m_Devices.clear(); // the simulators go first, then the model, then the hosts
+        m_Model.reset();
+        m_Enter.reset();
+        m_Net.reset();
+    }
+
+    static CNM::InstanceID IdOf(int host)
+    {
+        CNM::InstanceID id;
+        for (int i = 0; i < 16; ++i)
+            id.m_Bytes[i] = static_cast<uint8_t>(0x10 * host + i);
+        return id;
+    }
+
+    /** Starts a simulated device in a host; the model is told about it as discovery would. */
+    nettest::DevSimProcess& StartDevice(int host, const char* name, const char* model,
+                                        std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args = { "--name",         name,   "--model",       model,
+                                          "--system",       "Show", "--instance-id", IdOf(host).ToString().std(),
+                                          "--log-messages", "1" };
+        args.insert(args.end(), extra.begin(), extra.end());
+        m_Devices.push_back(std::make_unique<nettest::DevSimProcess>(*m_Net, host, args));
+        EXPECT_TRUE(m_Devices.back()->WaitForLine("READY"));
+        return *m_Devices.back();
+    }
+
+    void ConnectModel()
+    {
+        m_Model = std::make_unique<NetworkModel>(&m_Handler);
+        // The device objects stand on full remote applications.
+        m_Model->GetEngine().GetRemoteApps().m_FullObjects = true;
+        m_Model->_Connect(false);
+        ASSERT_TRUE(m_Model->GetEngine().IsConnected());
+    }
+
+    /** The device's remote application once the engine found it, added to the model's devices. */
+    CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> AddDevice(int host)
+    {
+        CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> app;
+        m_Loop.RunUntil(
+            [&] {
+                auto found = m_Model->GetEngine().GetRemoteApps().FindDevice(IdOf(host));
+                app = CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(dynamic_cast<CNM::RemoteApp*>(found.get()));
+                return app != nullptr && app->GetFirstAccessAddress() != CNM::IPAddress();
+            },
+            15000);
+        if (app != nullptr)
+            m_Model->GetDevices().AddDevice(new NetworkModelDevice(app));
+        return app;
+    }
+
+    /** Waits for a line of a simulator while the message loop runs the model's timers. */
+    bool WaitForLine(nettest::DevSimProcess& device, const std::string& line, int timeoutMs = 15000)
+    {
+        return m_Loop.RunUntil([&] { return device.HasLine(line); }, timeoutMs);
+    }
+
+    static juce::uint32 StatusWord(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app)
+    {
+        CNM::ScopedLock sl(app->m_Lock);
+        return app->m_StatusWord;
+    }
+
+    ThrottledNotificationManager m_Throttles;
+    std::unique_ptr<TestNetwork> m_Net;
+    std::unique_ptr<TestNetwork::ScopedEnter> m_Enter;
+    std::vector<std::unique_ptr<nettest::DevSimProcess>> m_Devices;
+    juce::File m_Configuration;
+};
+
+TEST_F(TransfersNamespaceTest, AnOfferedConfigurationIsPulledHeldAndLandsInTheRemoteCache)
+{
+    auto& device = StartDevice(1, "Station 1", "77");
+    ConnectModel();
+    auto app = AddDevice(1);
+    ASSERT_NE(app, nullptr);
+    const auto size = m_Configuration.getSize();
+
+    // Paced, so that the device announces its progress on the way.
+    m_Model->GetEngine().SetChunkDelay(400);
+    NetworkModel::FileUploadRequest(m_Configuration, 257, IdOf(1));
+    EXPECT_TRUE(WaitForLine(device, "UPLOAD 257 " + std::to_string(size) + " 0xFFFFFFFF 1"));
+
+    bool sawProgress = false;
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            const auto word = StatusWord(app);
+            sawProgress = sawProgress || (word >> 16 == 0x0200 && (word & 0xFFFF) > 0 && (word & 0xFFFF) < 0xFFFF);
+            return word == 0x02020000;
+        },
+        20000));
+    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(device.HasLine("UPLOAD DONE 1 " + std::to_string(size) + " 0x589B7C48"));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return app->GetIdentity().SystemSubID == 0x589B7C48u; }, 5000));
+
+    // It pulled at the first request: no resend. The monitor saw every chunk to the last.
+    EXPECT_EQ(device.CountLine("UPLOAD 257 " + std::to_string(size) + " 0xFFFFFFFF 1"), 1);
+    NetworkModelPendingUploads::Upload pending;
+    EXPECT_FALSE(m_Model->GetPendingUploads().Find(IdOf(1), pending));
+    const auto transfers = m_Model->GetEngine().GetFileTransferMonitor().GetItems();
+    ASSERT_EQ(transfers.size(), 1u);
+    EXPECT_FALSE(transfers[0].firmware);
+    EXPECT_EQ(transfers[0].fileId, 1);
+    EXPECT_EQ(transfers[0].chunkStep, 960);
+    EXPECT_EQ(transfers[0].state, NetworkModelFileTransferMonitor::State_LastChunkRequested);
+    EXPECT_EQ(transfers[0].chunkRequests.size(), (int) ((size + 959) / 960));
+
+    // The device now serves what it holds: its announcement brings the file into the remote cache.
+    m_Model->GetEngine().SetChunkDelay(0);
+    DownloadRecorder downloaded;
+    auto& cache = m_Model->GetRemoteSystemFileCache();
+    cache.OnRemoteAppPresenceConfirmation(app);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return ! downloaded.downloads.empty(); }, 15000));
+    const auto cached = cache.GetFolder().getChildFile("589b7c48.rlns");
+    EXPECT_EQ(downloaded.downloads[0], std::make_pair(cached.getFullPathName(), true));
+    juce::MemoryBlock original, copy;
+    m_Configuration.loadFileAsData(original);
+    cached.loadFileAsData(copy);
+    EXPECT_EQ(copy, original);
+    EXPECT_TRUE(LogLines("Download file").contains("Station 1;Download file;" + cached.getFullPathName()));
+
+    cache.OnFileDownloaded(downloaded.downloads[0].first, true);
+    Dispatch();
+    ASSERT_EQ(m_Recorder->Count(0x4000), 1);
+    for (auto& r : m_Recorder->received)
+        if (r.typeId == 0x4000)
+            EXPECT_EQ(r.description, "NetworkModelMessage_RemoteCacheUpdated Show");
+    auto newest = cache.FindNewestForName("SHOW");
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->m_ModificationTime, juce::Time::fromISO8601("20261214T110740.044Z").toMilliseconds());
+
+    // Announced once more and then no longer: the item and its file go some 5 s later.
+    cache.OnRemoteAppPresenceConfirmation(app);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return cache.GetItems().isEmpty(); }, 10000));
+    EXPECT_FALSE(cached.exists());
+}
+
+TEST_F(TransfersNamespaceTest, TheRequestIsRepeatedUntilTheDevicePullsAndARefusalEndsIt)
+{
+    auto& deaf = StartDevice(1, "Deaf", "77", { "--upload", "ignore" });
+    auto& refusing = StartDevice(2, "Refusing", "80", { "--upload", "refuse" });
+    auto& failing = StartDevice(3, "Failing", "78", { "--upload", "fail" });
+    ConnectModel();
+    auto deafApp = AddDevice(1);
+    auto refusingApp = AddDevice(2);
+    auto failingApp = AddDevice(3);
+    ASSERT_NE(deafApp, nullptr);
+    ASSERT_NE(refusingApp, nullptr);
+    ASSERT_NE(failingApp, nullptr);
+    const auto request = "UPLOAD 257 " + std::to_string(m_Configuration.getSize()) + " 0xFFFFFFFF 1";
+
+    // The same unchanged file to two devices: one upload id.
+    NetworkModel::FileUploadRequest(m_Configuration, 257, IdOf(1));
+    NetworkModel::FileUploadRequest(m_Configuration, 257, IdOf(2));
+    EXPECT_EQ(m_Model->GetFileTransferCache().GetItemCount(), 1);
+    EXPECT_TRUE(WaitForLine(refusing, "UPLOAD REFUSED 1"));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return StatusWord(refusingApp) == 0x02010000u; }, 5000));
+
+    // A device that pulls the file and then fails keeps its configuration.
+    NetworkModel::FileUploadRequest(m_Configuration, 257, IdOf(3));
+    EXPECT_TRUE(WaitForLine(failing, "UPLOAD FAILED 1"));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return StatusWord(failingApp) == 0x02010000u; }, 5000));
+    EXPECT_EQ(failingApp->GetIdentity().SystemSubID, 0u);
+
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            NetworkModelPendingUploads::Upload upload;
+            return m_Model->GetPendingUploads().Find(IdOf(1), upload) && upload.resendCount >= 2;
+        },
+        8000));
+    // The deaf device heard it again 5000 ms later; the refusing one only once.
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return deaf.CountLine(request) >= 2; }, 3000));
+    EXPECT_EQ(refusing.CountLine(request), 1);
+    NetworkModelPendingUploads::Upload upload;
+    EXPECT_FALSE(m_Model->GetPendingUploads().Find(IdOf(2), upload)); // the refusal ended the offer
+}
+
+TEST_F(TransfersNamespaceTest, TheFirmwareRequestCarriesTheImageAndAResetReachesItsDevice)
+{
+    auto& station84 = StartDevice(1, "Station 84", "84");
+    auto& station77 = StartDevice(2, "Station 77", "77");
+    ConnectModel();
+    ASSERT_NE(AddDevice(1), nullptr);
+    ASSERT_NE(AddDevice(2), nullptr);
+
+    // A configuration on its way to one device while firmware is offered to another: each keeps its bytes.
+    NetworkModel::FileUploadRequest(m_Configuration, 257, IdOf(2));
+    const auto configSize = std::to_string(m_Configuration.getSize());
+    ASSERT_TRUE(WaitForLine(station77, "UPLOAD 257 " + configSize + " 0xFFFFFFFF 1"));
+
+    auto image = [&](const char* name, juce::uint32 type, size_t size) {
+        juce::MemoryBlock bytes(size, true);
+        auto* data = static_cast<juce::uint8*>(bytes.getData());
+        for (int i = 0; i < 4; ++i)
+        {
+            data[28 + i] = static_cast<juce::uint8>(0x02050030u >> (8 * i));
+            data[32 + i] = static_cast<juce::uint8>(type >> (8 * i));
+        }
+        const auto file = Folder().getChildFile(name);
+        file.replaceWithData(bytes.getData(), bytes.getSize());
+        return FirmwareCacheFile::Ptr(new FirmwareCacheFile(file));
+    };
+    struct Case
+    {
+        FirmwareCacheFile::Ptr image;
+        int host;
+        nettest::DevSimProcess* device;
+        std::string line;
+    };
+    const auto id = [](int n) { return std::to_string(NetworkModelFirmwareTransferCache::FirstFileId + n); };
+    const Case cases[] = {
+        { image("sp79.bcd", 79, 300), 1, &station84, "FIRMWARE 0x02050030 79 300 0xFFFFFFFF " + id(0) },
+        { image("sp84.bcd", 84, 112), 1, &station84, "FIRMWARE 0x02050030 79 112 0xFFFFFFFF " + id(1) },
+        { image("sp77.bcd", 77, 4096), 2, &station77, "FIRMWARE 0x02050030 77 4096 0xFFFFFFFF " + id(2) },
+    };
+    for (auto& c : cases)
+    {
+        ASSERT_TRUE(NetworkModel::SendFirmwareUpdateRequest(c.image, IdOf(c.host))) << c.line;
+        EXPECT_TRUE(WaitForLine(*c.device, c.line, 5000)) << c.line;
+    }
+    EXPECT_EQ(LogLines("Send firmware upload request").size(), 3);
+    EXPECT_TRUE(WaitForLine(station77, "UPLOAD DONE 1 " + configSize + " 0x589B7C48", 20000));
+    const auto transfers = m_Model->GetEngine().GetFileTransferMonitor().GetItems();
+    ASSERT_EQ(transfers.size(), 4u);
+    EXPECT_FALSE(transfers[0].firmware);
+    EXPECT_TRUE(transfers[3].firmware);
+    EXPECT_EQ(transfers[3].size, 4096u);
+
+    NetworkModel::_SendReset(IdOf(2));
+    EXPECT_TRUE(WaitForLine(station77, "RECV 19 Controller", 5000));
+    EXPECT_EQ(LogLines("Reset"), juce::StringArray("Station 77;Reset;"));
+}
+} // namespace

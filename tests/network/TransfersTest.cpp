@@ -1,0 +1,390 @@
+// Transfers to devices without a network: the caches, the monitor, the downloader's completion, the firmware
+// checks before anything is sent, and the remote configuration cache's bookkeeping.
+
+#include <cstdlib>
+
+#include "document/SystemFile.h"
+#include "network/CNMFileDownloader.h"
+#include "network/NetworkModelFileTransferCache.h"
+#include "network/NetworkModelFileTransferMonitor.h"
+#include "foundation/ThrottledNotificationManager.h"
+#include "tests/network/NetworkModelFixture.h"
+
+namespace
+{
+using networktest::NetworkModelTest;
+
+/** Records the boxes the model asks the shell to show. */
+struct BoxHandler : networktest::ScriptedHandler
+{
+    void ShowMessageBox(int icon, const juce::String& title, const juce::String& text,
+                        const juce::String& button) override
+    {
+        boxes.add(juce::String(icon) + "|" + title + "|" + text + "|" + button);
+    }
+    juce::StringArray boxes;
+};
+
+class TransfersTest : public NetworkModelTest
+{
+protected:
+    // Documents loaded from the cache announce their changes through it.
+    ThrottledNotificationManager m_Throttles;
+
+    /** A device of the model, as discovery would have made it. */
+    CNM::InstanceID AddDevice(const char* name, uint32_t brand, uint32_t type, uint8_t idByte)
+    {
+        auto identity = networktest::MakeIdentity(name, brand, type, idByte);
+        auto app = networktest::MakeRemoteApp(identity);
+        m_Model->GetDevices().AddDevice(new NetworkModelDevice(
+            CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(dynamic_cast<CNM::RemoteApp*>(app.get()))));
+        m_Apps.push_back(app);
+        return identity.InstanceID;
+    }
+
+    /** An image file with the version 2.05.0048 and the device type in its header. */
+    FirmwareCacheFile::Ptr MakeImage(const juce::String& name, juce::uint32 type, size_t size = 200)
+    {
+        juce::MemoryBlock bytes(size, true);
+        auto* data = static_cast<juce::uint8*>(bytes.getData());
+        const juce::uint32 version = 0x02050030;
+        for (size_t i = 0; i < 4 && size >= 36; ++i)
+        {
+            data[28 + i] = static_cast<juce::uint8>(version >> (8 * i));
+            data[32 + i] = static_cast<juce::uint8>(type >> (8 * i));
+        }
+        const auto file = Folder().getChildFile(name);
+        file.replaceWithData(bytes.getData(), bytes.getSize());
+        return new FirmwareCacheFile(file);
+    }
+
+    BoxHandler m_Boxes;
+    std::vector<CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp>> m_Apps;
+};
+
+TEST(TransferCheckValue, DependsOnlyOnTheSize)
+{
+    const std::pair<size_t, juce::uint32> cases[] = {
+        { 0, 0x00000000 }, { 1, 0xFF000000 }, { 2, 0xFFFF0000 },
+        { 3, 0xFFFFFF00 }, { 4, 0xFFFFFFFF }, { 10000, 0xFFFFFFFF },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(NetworkModelFileTransferCache::ComputeCheckValue(c.first), c.second) << c.first;
+}
+
+TEST_F(TransfersTest, AnUnchangedFileIsOfferedFromOneItemAChangedOneGetsANewId)
+{
+    NetworkModelFileTransferCache cache;
+    const auto file = Folder().getChildFile("Show.rlns");
+    ASSERT_TRUE(file.replaceWithText("{\"a\":1}"));
+    const auto* first = cache.FindOrAdd(file);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->uploadId, 1);
+    EXPECT_EQ(first->data.getSize(), 7u);
+    EXPECT_EQ(first->checkValue, 0xFFFFFFFFu);
+    EXPECT_EQ(cache.FindOrAdd(file), first);
+
+    // Rewritten within the same second: the sub-second time still tells it apart.
+    ASSERT_TRUE(file.replaceWithText("{\"a\":22}"));
+    file.setLastModificationTime(juce::Time(juce::Time::currentTimeMillis() + 250));
+    const auto* second = cache.FindOrAdd(file);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->uploadId, 2);
+    EXPECT_EQ(second->data.getSize(), 8u);
+    EXPECT_EQ(cache.FindItem(1), first); // the first item stays
+    EXPECT_EQ(cache.GetItemCount(), 2);
+
+    EXPECT_EQ(cache.FindOrAdd(Folder().getChildFile("missing.rlns")), nullptr);
+    EXPECT_EQ(cache.GetNextId(), 3);
+}
+
+TEST_F(TransfersTest, AMissingFileOrDeviceEndsTheOfferSilently)
+{
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    const auto id = AddDevice("Station", 2, 77, 1);
+    NetworkModel::FileUploadRequest(Folder().getChildFile("missing.rlns"), 257, id);
+    EXPECT_EQ(m_Model->GetFileTransferCache().GetItemCount(), 0);
+
+    const auto file = Folder().getChildFile("Show.rlns");
+    file.replaceWithText("{}");
+    CNM::InstanceID unknown;
+    unknown.m_Bytes[0] = 99;
+    NetworkModel::FileUploadRequest(file, 257, unknown);
+    NetworkModelPendingUploads::Upload upload;
+    EXPECT_FALSE(m_Model->GetPendingUploads().Find(unknown, upload));
+    EXPECT_TRUE(LogLines("Send file upload request").isEmpty());
+
+    NetworkModel::FileUploadRequest(file, 257, id);
+    ASSERT_TRUE(m_Model->GetPendingUploads().Find(id, upload));
+    EXPECT_EQ(upload.uploadId, 1);
+    EXPECT_EQ(upload.purpose, 257u);
+    EXPECT_EQ(LogLines("Send file upload request"),
+              juce::StringArray("Station;Send file upload request;" + file.getFullPathName()));
+}
+
+TEST(TransferMonitor, ChunkRequestsFollowTheNewestTransferOfTheirKey)
+{
+    NetworkModelFileTransferMonitor monitor;
+    CNM::InstanceID device;
+    device.m_Bytes[0] = 1;
+    device.m_Bytes[15] = 2;
+
+    monitor.OnChunkRequest(device, 5, 0); // nothing recorded under that key: only the changed flag
+    EXPECT_TRUE(monitor.TakeChanged());
+    EXPECT_FALSE(monitor.TakeChanged());
+    EXPECT_TRUE(monitor.GetItems().empty());
+
+    monitor.InitiateFileTransfer(device, false, 5, 2000);
+    struct Case
+    {
+        juce::uint32 offset;
+        int step, state;
+    };
+    const Case cases[] = { { 0, 0, 1 }, { 960, 960, 1 }, { 1920, 960, 2 } };
+    for (auto& c : cases)
+    {
+        monitor.OnChunkRequest(device, 5, c.offset);
+        const auto items = monitor.GetItems();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].chunkStep, c.step) << c.offset;
+        EXPECT_EQ(items[0].state, c.state) << c.offset;
+    }
+
+    // A firmware image with the same number to the same device takes the key over; the first item stays.
+    monitor.InitiateFileTransfer(device, true, 5, 100000);
+    monitor.OnChunkRequest(device, 5, 0);
+    const auto items = monitor.GetItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].chunkRequests.size(), 3);
+    EXPECT_EQ(items[1].chunkRequests.size(), 1);
+    EXPECT_TRUE(items[1].firmware);
+
+    monitor.Enable(true);
+    EXPECT_TRUE(monitor.GetItems().empty());
+    EXPECT_TRUE(monitor.IsEnabled());
+}
+
+TEST_F(TransfersTest, FirmwareIsRefusedByBrandFirstThenByTypeWithTheirBoxes)
+{
+    m_Model = std::make_unique<NetworkModel>(&m_Boxes);
+    const auto otherBrand = AddDevice("Foreign", 3, 79, 1);
+    const auto beltpack = AddDevice("Beltpack 2", 2, 78, 2);
+    const auto image = MakeImage("sp.bcd", 79);
+
+    EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(image, otherBrand));
+    EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(image, beltpack));
+    EXPECT_EQ(m_Boxes.boxes,
+              juce::StringArray(
+                  { "2|Brand mismatch|The device Foreign is not a KORVANE device.\nOperation canceled.|OK",
+                    "2|Device type mismatch|The device Beltpack 2 is not compatible with the selected firmware.\n"
+                    "Operation canceled.|OK" }));
+    EXPECT_EQ(LogLines("Device not compatible with selected firmware"),
+              juce::StringArray("Popup;Device not compatible with selected firmware;"));
+
+    // A device the model does not have: false without a box. The image kept its id all along.
+    CNM::InstanceID unknown;
+    unknown.m_Bytes[0] = 42;
+    EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(image, unknown));
+    EXPECT_EQ(m_Boxes.boxes.size(), 2);
+    EXPECT_EQ(NetworkModel::GetDeviceNameFromInstanceID(unknown), "?");
+    EXPECT_EQ(NetworkModel::GetDeviceNameFromInstanceID(beltpack), "Beltpack 2");
+    EXPECT_EQ(NetworkModel::GetAllDevices().size(), 2);
+    const int first = NetworkModelFirmwareTransferCache::FirstFileId;
+    EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetNextId(), first + 1);
+    EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetFileId(new FirmwareCacheFile(image->file)), first);
+    EXPECT_TRUE(LogLines("Send firmware upload request").isEmpty());
+}
+
+TEST_F(TransfersTest, AnImageThatFailsItsHeaderCheckIsNeverOffered)
+{
+    m_Model = std::make_unique<NetworkModel>(&m_Boxes);
+    const auto station = AddDevice("Station", 2, 79, 1);
+    struct Case
+    {
+        const char* what;
+        FirmwareCacheFile::Ptr image;
+    };
+    const Case cases[] = {
+        { "shorter than its header", MakeImage("short.bcd", 79, 100) },
+        { "of no device type we know", MakeImage("foreign.bcd", 81) },
+        { "missing", new FirmwareCacheFile(Folder().getChildFile("missing.bcd")) },
+    };
+    for (auto& c : cases)
+        EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(c.image, station)) << c.what;
+    EXPECT_EQ(LogLines("Failed to send firmware upload request, image not valid").size(), 3);
+    EXPECT_EQ(m_Model->GetFirmwareTransferCache().GetNextId(), NetworkModelFirmwareTransferCache::FirstFileId);
+    EXPECT_TRUE(m_Boxes.boxes.isEmpty());
+    EXPECT_TRUE(m_Model->GetEngine().GetFileTransferMonitor().GetItems().empty());
+}
+
+TEST_F(TransfersTest, ADownloadThatCannotBeWrittenIsReportedAsFailed)
+{
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    auto& downloader = m_Model->GetEngine().GetFileDownloader();
+    const auto blocker = Folder().getChildFile("blocker");
+    blocker.replaceWithText("a file where a folder would have to be");
+    struct Case
+    {
+        const char* what;
+        juce::File destination;
+        bool downloaded, reported;
+        const char* event;
+    };
+    const Case cases[] = {
+        { "written", Folder().getChildFile("cache/1a.rlns"), true, true, "Download complete" },
+        { "folder cannot be made", blocker.getChildFile("2b.rlns"), true, false, "Failed to write file" },
+        { "download failed", Folder().getChildFile("cache/3c.rlns"), false, false, nullptr },
+    };
+    for (auto& c : cases)
+    {
+        m_Recorder->received.clear();
+        auto* identifier = downloader.AddDestination(c.destination.getFullPathName());
+        ASSERT_NE(identifier, nullptr) << c.what;
+        CNM::FileDownload::Task task;
+        task.cookie = identifier;
+        task.data.reset(5);
+        task.data.append("hello", 5);
+        task.received = 5;
+        downloader.OnFileDownloadDone(&task, c.downloaded);
+        Dispatch();
+        ASSERT_EQ(m_Recorder->Count(0x300e), 1) << c.what;
+        EXPECT_EQ(m_Recorder->received[0].name, "CNMFileDownloaded");
+        EXPECT_EQ(c.destination.existsAsFile(), c.reported) << c.what;
+        if (c.reported)
+            EXPECT_EQ(c.destination.loadFileAsString(), "hello");
+        if (c.event != nullptr)
+            EXPECT_EQ(LogLines(c.event),
+                      juce::StringArray("-;" + juce::String(c.event) + ";" + c.destination.getFullPathName()))
+                << c.what;
+        EXPECT_FALSE(downloader.HasDestination(c.destination.getFullPathName())) << c.what;
+
+        // Done once: the same task again is not ours any more and posts nothing.
+        downloader.OnFileDownloadDone(&task, c.downloaded);
+        Dispatch();
+        EXPECT_EQ(m_Recorder->Count(0x300e), 1) << c.what;
+    }
+}
+
+class DownloadedFlag : public MessageHandler
+{
+public:
+    DownloadedFlag() : MessageHandler({ 0x300e }) {}
+    void OnMessage(MessageBaseClass* message) override
+    {
+        auto* m = static_cast<CNMFileDownloaded*>(message);
+        results.add(m->m_Success);
+    }
+    juce::Array<bool> results;
+};
+
+TEST_F(TransfersTest, TheDownloadedFlagIsFalseWhenTheFileWasNotWritten)
+{
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    DownloadedFlag flags;
+    auto& downloader = m_Model->GetEngine().GetFileDownloader();
+    const auto blocker = Folder().getChildFile("blocker");
+    blocker.replaceWithText("x");
+    for (const auto& destination : { Folder().getChildFile("ok.rlns"), blocker.getChildFile("no.rlns") })
+    {
+        CNM::FileDownload::Task task;
+        task.cookie = downloader.AddDestination(destination.getFullPathName());
+        task.data.reset(1);
+        task.data.append("x", 1);
+        task.received = 1;
+        downloader.OnFileDownloadDone(&task, true);
+    }
+    Dispatch();
+    EXPECT_EQ(flags.results, juce::Array<bool>({ true, false }));
+}
+
+TEST_F(TransfersTest, TheRemoteCacheNamesFilesByHashAndFindsTheNewestOfAName)
+{
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    auto& cache = m_Model->GetRemoteSystemFileCache();
+    const auto folder = cache.GetFolder();
+    ASSERT_TRUE(folder.isDirectory());
+
+    auto announce = [&](const char* system, juce::uint32 hash, uint8_t idByte) {
+        auto identity = networktest::MakeIdentity("Station", 2, 77, idByte);
+        identity.SystemName = system;
+        identity.SystemSubID = hash;
+        auto app = networktest::MakeRemoteApp(identity);
+        if (NetworkModel::FindDevice(identity.InstanceID) == nullptr)
+            m_Model->GetDevices().AddDevice(new NetworkModelDevice(
+                CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(dynamic_cast<CNM::RemoteApp*>(app.get()))));
+        m_Apps.push_back(app);
+        cache.OnRemoteAppPresenceConfirmation(
+            CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(dynamic_cast<CNM::RemoteApp*>(app.get())));
+    };
+
+    announce("Show", 0x10, 1); // disabled until the model connects: ignored
+    EXPECT_EQ(cache.GetItems().size(), 0);
+
+    cache.Start();
+    announce("../../Escape", 0xA0, 1);
+    announce("Show", 0x1B, 2);
+    announce("show", 0x2C, 3);
+    announce("Show", 0x1B, 4); // the same hash from another device shares the item
+    announce("Show", 0, 5);    // no configuration
+    const auto items = cache.GetItems();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->m_File, folder.getChildFile("a0.rlns"));
+    EXPECT_EQ(items[1]->m_File, folder.getChildFile("1b.rlns"));
+    EXPECT_EQ(items[1]->m_Source.m_Bytes[0], 2); // the first to announce it
+    EXPECT_TRUE(items[1]->m_Downloading);
+    EXPECT_EQ(items[1]->m_AttemptsLeft, 4);
+
+    // Neither downloaded: the first made. Then by modification time, in any letter case.
+    EXPECT_EQ(cache.FindNewestForName("SHOW"), items[1]);
+    items[1]->m_ModificationTime = 20;
+    items[2]->m_ModificationTime = 10;
+    EXPECT_EQ(cache.FindNewestForName("sHoW"), items[1]);
+    items[2]->m_ModificationTime = 30;
+    EXPECT_EQ(cache.FindNewestForName("Show"), items[2]);
+    EXPECT_EQ(cache.FindNewestForName("Other"), nullptr);
+
+    // Failed downloads are retried while attempts are left, then given up.
+    for (int attempt = 4; attempt > 0; --attempt)
+    {
+        cache.OnFileDownloaded(items[0]->m_File.getFullPathName().toUpperCase(), false);
+        EXPECT_EQ(items[0]->m_AttemptsLeft, attempt - 1);
+        EXPECT_TRUE(items[0]->m_Downloading);
+        EXPECT_NE(items[0]->m_DownloadDue, 0u);
+    }
+    cache.OnFileDownloaded(items[0]->m_File.getFullPathName(), false);
+    EXPECT_FALSE(items[0]->m_Downloading);
+
+    // What a device sends is loaded with the document's limits: a file that is no configuration, is not
+    // UTF-8 or is larger than any document changes nothing and posts nothing.
+    juce::MemoryBlock notUtf8;
+    notUtf8.append("{\"cfgName\":\"\xff\xfe\"}", 16);
+    juce::MemoryBlock oversized(static_cast<size_t>(SystemFile::maxDocumentFileSize) + 1, false);
+    oversized.fillWith(' ');
+    oversized[0] = '{';
+    oversized[oversized.getSize() - 1] = '}';
+    juce::MemoryBlock notJson;
+    notJson.append("not a configuration", 19);
+    for (auto* bytes : { &notJson, &notUtf8, &oversized })
+    {
+        items[1]->m_File.replaceWithData(bytes->getData(), bytes->getSize());
+        cache.OnFileDownloaded(items[1]->m_File.getFullPathName(), true);
+        EXPECT_FALSE(items[1]->m_Downloading);
+        EXPECT_EQ(items[1]->m_ModificationTime, 20);
+    }
+    Dispatch();
+    EXPECT_EQ(m_Recorder->Count(0x4000), 0);
+
+    // A configuration with a new modification time is announced under the item's system name, once.
+    const char* root = std::getenv("TARVIK_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(juce::File(root).getChildFile("document/resources/FactoryDefault.rlns").copyFileTo(items[1]->m_File));
+    cache.OnFileDownloaded(items[1]->m_File.getFullPathName(), true);
+    cache.OnFileDownloaded(items[1]->m_File.getFullPathName(), true);
+    Dispatch();
+    ASSERT_EQ(m_Recorder->Count(0x4000), 1);
+    for (auto& r : m_Recorder->received)
+        if (r.typeId == 0x4000)
+            EXPECT_EQ(r.description, "NetworkModelMessage_RemoteCacheUpdated Show");
+    EXPECT_GT(items[1]->m_ModificationTime, 20);
+}
+} // namespace

@@ -1,0 +1,166 @@
+#include "tests/support/devsim/DevSimUpload.h"
+
+#include "protocol/CNMMessages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace devsim
+{
+
+bool Upload::ParseMode(const std::string& text, Mode& mode)
+{
+    if (text == "accept")
+        mode = Mode::Accept;
+    else if (text == "refuse")
+        mode = Mode::Refuse;
+    else if (text == "fail")
+        mode = Mode::Fail;
+    else if (text == "ignore")
+        mode = Mode::Ignore;
+    else
+        return false;
+    return true;
+}
+
+Upload::Upload(CNM::Engine& engine, Mode mode)
+    : m_Engine(engine), m_Mode(mode), m_pDownload(std::make_unique<CNM::FileDownload>(&engine, this))
+{
+}
+
+Upload::~Upload()
+{
+    m_pDownload.reset();
+}
+
+uint32_t Upload::CheckValue(uint64_t size)
+{
+    uint32_t value = 0xFFFFFFFFu;
+    for (uint64_t i = 0; i < size && value != 0; ++i)
+        value >>= 8;
+    return ~value;
+}
+
+uint32_t Upload::FindConformanceHash(const std::vector<uint8_t>& bytes)
+{
+    const std::string text(bytes.begin(), bytes.end());
+    const auto key = text.find("\"cnfH\"");
+    if (key == std::string::npos)
+        return 0;
+    auto at = text.find(':', key);
+    if (at == std::string::npos)
+        return 0;
+    ++at;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    return (uint32_t) std::strtoul(text.c_str() + at, nullptr, 10);
+}
+
+void Upload::_SetStatus(uint32_t state, uint32_t progress)
+{
+    m_Engine.SetStatusWord((state << 16) | (progress & 0xFFFF));
+}
+
+void Upload::OnFileUploadRequest(uint32_t purpose, uint32_t size, uint32_t check, uint32_t fileID,
+                                 const CNM::InstanceID& source)
+{
+    std::printf("UPLOAD %u %u 0x%08X %u\n", purpose, size, check, fileID);
+    std::fflush(stdout);
+    {
+        std::lock_guard<std::mutex> l(m_Lock);
+        if (m_Pulling || m_Mode == Mode::Ignore)
+            return; // a repeated request while the file comes in, or a device that does not listen
+        if (m_Mode == Mode::Refuse)
+        {
+            _SetStatus(kStateFailed, 0);
+            std::printf("UPLOAD REFUSED %u\n", fileID);
+            std::fflush(stdout);
+            return;
+        }
+        m_Pulling = true;
+        m_PendingFileID = fileID;
+        m_PendingPurpose = purpose;
+        m_PendingSize = size;
+        m_PendingCheck = check;
+        m_Received = 0;
+    }
+    _SetStatus(kStateDownloading, 0);
+    if (m_pDownload->QueueTask(source, purpose, fileID) == 0)
+    {
+        std::lock_guard<std::mutex> l(m_Lock);
+        m_Pulling = false;
+    }
+}
+
+void Upload::OnFirmwareUpdate(uint32_t version, uint32_t deviceType, uint32_t size, uint32_t check, uint32_t fileID)
+{
+    std::printf("FIRMWARE 0x%08X %u %u 0x%08X %u\n", version, deviceType, size, check, fileID);
+    std::fflush(stdout);
+}
+
+void Upload::BeforeSend(CNM::BaseMsg& msg)
+{
+    auto* query = dynamic_cast<CNM::MsgQueryFileInfo*>(&msg);
+    if (query == nullptr || query->m_Form != 2)
+        return;
+    std::lock_guard<std::mutex> l(m_Lock);
+    if (m_Pulling && query->m_FirstParameter == m_PendingPurpose && query->m_SecondParameter == m_PendingFileID)
+    {
+        query->m_Form = 1;
+        query->m_FirstParameter = m_PendingFileID;
+        query->m_SecondParameter = 0;
+    }
+}
+
+void Upload::OnFileInfoReply(uint32_t fileID, uint32_t size)
+{
+    std::lock_guard<std::mutex> l(m_Lock);
+    if (m_Pulling && fileID == m_PendingFileID && size != m_PendingSize)
+        std::printf("UPLOAD SIZE %u differs from the announced %u\n", size, m_PendingSize);
+}
+
+void Upload::OnFileChunkReply(uint32_t fileID, uint32_t offset, uint32_t length)
+{
+    uint32_t progress = 0;
+    {
+        std::lock_guard<std::mutex> l(m_Lock);
+        if (! m_Pulling || fileID != m_PendingFileID || offset != m_Received || m_PendingSize == 0)
+            return;
+        m_Received += length;
+        progress = (uint32_t) (((uint64_t) m_Received * 0xFFFF) / m_PendingSize);
+    }
+    _SetStatus(kStateDownloading, progress == 0 ? 1 : progress);
+}
+
+void Upload::OnFileDownloadDone(CNM::FileDownload::Task* task, bool success)
+{
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0, check = 0, fileID = 0;
+    {
+        std::lock_guard<std::mutex> l(m_Lock);
+        m_Pulling = false;
+        size = m_PendingSize;
+        check = m_PendingCheck;
+        fileID = m_PendingFileID;
+    }
+    if (success)
+        bytes.assign(task->data.getData(), task->data.getData() + task->received);
+    // The device takes the file only when it is whole: the announced size and check value.
+    const bool whole = success && bytes.size() == size && CheckValue(bytes.size()) == check;
+    if (! whole || m_Mode == Mode::Fail)
+    {
+        _SetStatus(kStateFailed, 0);
+        std::printf("UPLOAD FAILED %u\n", fileID);
+        std::fflush(stdout);
+        return;
+    }
+    const uint32_t hash = FindConformanceHash(bytes);
+    if (m_Hold != nullptr)
+        m_Hold(m_HoldContext, bytes, hash);
+    _SetStatus(kStateSucceeded, 0);
+    std::printf("UPLOAD DONE %u %zu 0x%08X\n", fileID, bytes.size(), hash);
+    std::fflush(stdout);
+}
+
+} // namespace devsim

@@ -1,0 +1,85 @@
+#pragma once
+
+// devsim's side of a configuration upload: told by a file upload request, the device pulls the offered file
+// with the engine's download, reports its progress in its status word, and then holds the file as its own
+// configuration (announces its conformance hash, serves it as file 257). It can be told to refuse or fail.
+
+#include "protocol/CNMEngine.h"
+#include "protocol/CNMFileDownload.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace devsim
+{
+
+class Upload : public CNM::FileDownload::Listener
+{
+public:
+    enum class Mode
+    {
+        Accept, // pull, report progress and success, hold the file
+        Refuse, // answer with the failed state without pulling
+        Fail,   // pull, then report the failed state and keep the old configuration
+        Ignore  // hear the request and do nothing, as a busy device may
+    };
+
+    /** Parses the --upload option's value; false when it is none of accept, refuse, fail, ignore. */
+    static bool ParseMode(const std::string& text, Mode& mode);
+
+    Upload(CNM::Engine& engine, Mode mode);
+    ~Upload() override;
+
+    /** The engine's download, to be handed to Engine::SetFileTransferListener. */
+    CNM::FileDownload& GetDownload() noexcept { return *m_pDownload; }
+
+    /** Hook for Engine::OnFileUploadRequest. */
+    void OnFileUploadRequest(uint32_t purpose, uint32_t size, uint32_t check, uint32_t fileID,
+                             const CNM::InstanceID& source);
+    /** Hook for Engine::OnFirmwareUpdate: prints the request's fields, so that tests can read them. */
+    void OnFirmwareUpdate(uint32_t version, uint32_t deviceType, uint32_t size, uint32_t check, uint32_t fileID);
+    /** Hook for the engine's outgoing messages: a file-information query of the pending upload asks for
+        the offered file by its id. */
+    void BeforeSend(CNM::BaseMsg& msg);
+    /** Hooks for the chunk traffic, to follow the progress. */
+    void OnFileInfoReply(uint32_t fileID, uint32_t size);
+    void OnFileChunkReply(uint32_t fileID, uint32_t offset, uint32_t length);
+
+    /** The configuration the device holds: registered under purpose 257 and index 0 (the engine's own
+        numbering), its file id chosen by the caller's table. */
+    using HoldFile = void (*)(void* context, const std::vector<uint8_t>& bytes, uint32_t hash);
+    void SetHoldCallback(HoldFile callback, void* context)
+    {
+        m_Hold = callback;
+        m_HoldContext = context;
+    }
+
+    /** The device states of the status word during a configuration download. */
+    static constexpr uint32_t kStateRunning = 0x0002, kStateDownloading = 0x0200, kStateFailed = 0x0201,
+                              kStateSucceeded = 0x0202;
+
+    /** The conformance hash a configuration document names ("cnfH"), 0 when it names none. */
+    static uint32_t FindConformanceHash(const std::vector<uint8_t>& bytes);
+    /** The check value a file of that size is announced with. */
+    static uint32_t CheckValue(uint64_t size);
+
+private:
+    void OnFileDownloadDone(CNM::FileDownload::Task* task, bool success) override;
+    void _SetStatus(uint32_t state, uint32_t progress);
+
+    CNM::Engine& m_Engine;
+    const Mode m_Mode;
+    std::unique_ptr<CNM::FileDownload> m_pDownload;
+    HoldFile m_Hold = nullptr;
+    void* m_HoldContext = nullptr;
+
+    std::mutex m_Lock; // guards the fields below
+    uint32_t m_PendingFileID = 0, m_PendingPurpose = 0, m_PendingSize = 0, m_PendingCheck = 0;
+    uint32_t m_Received = 0;
+    bool m_Pulling = false;
+};
+
+} // namespace devsim

@@ -55,6 +55,7 @@ NetworkModel::NetworkModel(NetworkModelHandler* handler)
     _SetUpIdentity();
     _SetUpExtensions();
 
+    m_pScenarios = NetworkModelScenarioRunner::Create();
     m_Devices.TakeTopologyChanged();
     m_RemoteSystemFileCache.SetFolder(TarvikSettings::GetRemoteConfigurationCacheDirectory(),
                                       TarvikSettings::GetLibraryFolder());

@@ -6,6 +6,7 @@
 #include "network/NetworkModelDevice.h"
 #include "network/NetworkModelDeviceStateMachine.h"
 #include "protocol/CNMInstanceID.h"
+#include "protocol/CNMRemoteApp.h"
 
 /** What the scenario runner and its tasks read of the online devices and do to them, and the clocks and the
     progress display they use. Each operation stands for the device operation of the same name; the tool's
@@ -26,6 +27,7 @@ public:
     /** The address the device is heard from. */
     virtual KIP GetRemoteServerIP(NetworkModelDevice& device) = 0;
     virtual juce::uint32 GetStatusWord(NetworkModelDevice& device) = 0;
+    virtual CNM::RemoteAppPresenceStatus GetPresenceStatus(NetworkModelDevice& device) = 0;
     /** The device's network settings record: false while it is not valid (no reply yet). */
     virtual bool GetNetworkSettings(NetworkModelDevice& device, bool& dhcp, juce::String& text) = 0;
     virtual void QueryNetworkSettings(NetworkModelDevice& device) = 0;
@@ -47,4 +49,7 @@ public:
     virtual bool IsProgressShown() = 0;
     virtual void ShowProgress(int animation, const juce::String& text, float progress) = 0;
     virtual void HideProgress() = 0;
+
+    /** A message box for the user, shown without waiting. */
+    virtual void ShowMessage(const juce::String& title, const juce::String& text) = 0;
 };

@@ -47,6 +47,12 @@ juce::uint32 NMDST_NetworkModelAccess::GetStatusWord(NetworkModelDevice& device)
     return app->m_StatusWord;
 }
 
+CNM::RemoteAppPresenceStatus NMDST_NetworkModelAccess::GetPresenceStatus(NetworkModelDevice& device)
+{
+    const auto& app = device.GetRemoteApp();
+    return app != nullptr ? app->GetPresenceStatus() : CNM::PS_Lost1st;
+}
+
 bool NMDST_NetworkModelAccess::IsProgressShown()
 {
     return ProgressOverlay::m_pInstance != nullptr && ProgressOverlay::m_pInstance->IsShown();
@@ -60,4 +66,9 @@ void NMDST_NetworkModelAccess::ShowProgress(int animation, const juce::String& t
 void NMDST_NetworkModelAccess::HideProgress()
 {
     ProgressOverlay::Hide();
+}
+
+void NMDST_NetworkModelAccess::ShowMessage(const juce::String& title, const juce::String& text)
+{
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, text);
 }

@@ -16,6 +16,7 @@ public:
     int GetDaisyChainNodeType(NetworkModelDevice&) override { return 0; }
     KIP GetRemoteServerIP(NetworkModelDevice& device) override;
     juce::uint32 GetStatusWord(NetworkModelDevice& device) override;
+    CNM::RemoteAppPresenceStatus GetPresenceStatus(NetworkModelDevice& device) override;
     bool GetNetworkSettings(NetworkModelDevice&, bool&, juce::String&) override { return false; }
     void QueryNetworkSettings(NetworkModelDevice&) override {}
     bool IsDeviceAccessible(NetworkModelDevice&) override { return true; }
@@ -29,4 +30,5 @@ public:
     bool IsProgressShown() override;
     void ShowProgress(int animation, const juce::String& text, float progress) override;
     void HideProgress() override;
+    void ShowMessage(const juce::String& title, const juce::String& text) override;
 };

@@ -2,6 +2,8 @@
 
 #include "foundation/MessageQueue.h"
 #include "scenarios/NMDST_NetworkModelAccess.h"
+#include "scenarios/NMDST_WaitForDeviceReset.h"
+#include "scenarios/NMDST_WaitForDeviceReset.h"
 #include "scenarios/NetworkModelScenarioMessages.h"
 
 NetworkModelDeviceScenarios* NetworkModelDeviceScenarios::m_pInstance = nullptr;
@@ -43,7 +45,14 @@ const ScenarioRow kScenarios[] = {
 /** The task classes by id; an id whose class does not exist yet registers nothing, and a scenario that
     reaches it ends normally. */
 using TaskMaker = NMDST_BaseTask* (*) (int id, NetworkModelDeviceScenarios*);
-const TaskMaker kTaskMakers[10] = {};
+template <class Task>
+NMDST_BaseTask* Make(int id, NetworkModelDeviceScenarios* scenarios)
+{
+    return new Task(id, scenarios);
+}
+const TaskMaker kTaskMakers[10] = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &Make<NMDST_WaitForDeviceReset>, nullptr, nullptr, nullptr
+};
 } // namespace
 
 NetworkModelDeviceScenarios::NetworkModelDeviceScenarios(std::unique_ptr<NMDST_DeviceAccess> access)

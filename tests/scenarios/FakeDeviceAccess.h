@@ -27,6 +27,7 @@ public:
         bool upTimeValid = true;
         juce::int64 upTimeMs = 1000000;
         TarvikStatus status = KS_Idle;
+        CNM::RemoteAppPresenceStatus presence = CNM::PS_Present;
     };
 
     Device& Add(const juce::String& name, int type)
@@ -75,6 +76,10 @@ public:
         return ip;
     }
     juce::uint32 GetStatusWord(NetworkModelDevice& device) override { return Get(device)->statusWord; }
+    CNM::RemoteAppPresenceStatus GetPresenceStatus(NetworkModelDevice& device) override
+    {
+        return Get(device)->presence;
+    }
     bool GetNetworkSettings(NetworkModelDevice& device, bool& dhcp, juce::String& text) override
     {
         dhcp = false;
@@ -123,8 +128,12 @@ public:
         lastProgress = progress;
     }
     void HideProgress() override { progressShown = false; }
+    void ShowMessage(const juce::String& title, const juce::String& text) override
+    {
+        messages.add(title + ": " + text);
+    }
 
-    juce::StringArray journal, progressTexts;
+    juce::StringArray journal, progressTexts, messages;
     bool progressShown = false;
     float lastProgress = -1.0f;
     juce::int64 nowMs = 1700000000000;

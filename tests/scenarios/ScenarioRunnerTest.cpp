@@ -88,8 +88,9 @@ protected:
 
 TEST_F(ScenarioRunnerTest, StartRefusalAndEndMessages)
 {
-    int runs = 0;
-    m_pRunner->AddScripted(6, [&](bool) { return ++runs < 3 ? StateMachine_Task::RC_Retry200ms : 0; });
+    // The devices are offline, so the reset wait has nothing to wait for and ends after its first run.
+    (*m_pAccess)["a"].present = false;
+    (*m_pAccess)["b"].present = false;
 
     NetworkModelDeviceScenarios::Restart(Devices(), true);
     EXPECT_TRUE(m_pRunner->IsScenarioRunning());
@@ -109,10 +110,9 @@ TEST_F(ScenarioRunnerTest, StartRefusalAndEndMessages)
 
     ASSERT_TRUE(WaitIdle());
     m_Loop.RunFor(50);
-    EXPECT_EQ(runs, 3);
     EXPECT_EQ(m_Recorder.seen.joinIntoString("|"),
               "ScenarioStart NMDSTSID_Reset|ScenarioEnd NMDSTSID_Reset normal end");
-    EXPECT_EQ(m_Recorder.progress, 3);
+    EXPECT_EQ(m_Recorder.progress, 1);
 
     // Idle again: a plain restart resets each device and starts nothing.
     NetworkModelDeviceScenarios::Restart(Devices(), false);
@@ -122,7 +122,8 @@ TEST_F(ScenarioRunnerTest, StartRefusalAndEndMessages)
 
 TEST_F(ScenarioRunnerTest, FactoryResetSendsTheRestoreStringThenWaits)
 {
-    m_pRunner->AddScripted(6, [](bool) { return 0; });
+    (*m_pAccess)["a"].present = false;
+    (*m_pAccess)["b"].present = false;
     NetworkModelDeviceScenarios::ResetFactorySettings(Devices());
     EXPECT_EQ(m_pAccess->journal.joinIntoString(","), "gps 0x8000101 a,gps 0x8000101 b");
     ASSERT_TRUE(WaitIdle());
@@ -134,10 +135,6 @@ TEST_F(ScenarioRunnerTest, FactoryResetSendsTheRestoreStringThenWaits)
 TEST_F(ScenarioRunnerTest, CanceledTaskEndsTheScenarioCanceled)
 {
     m_pRunner->AddScripted(5, [](bool) { return StateMachine_Task::RC_Failed; });
-    m_pRunner->AddScripted(6, [](bool) {
-        ADD_FAILURE() << "a canceled scenario runs no further task";
-        return 0;
-    });
     juce::ReferenceCountedArray<FirmwareCacheFile> images;
     images.add(new FirmwareCacheFile(juce::File()));
     NetworkModelDeviceScenarios::UploadFirmware(images, Devices());
@@ -156,14 +153,12 @@ TEST_F(ScenarioRunnerTest, SwitchToPendingScenarioReportsOneEnd)
             completionAtStart.add(m_pRunner->m_CompletionText);
         return 0;
     });
-    m_pRunner->AddScripted(6, [&](bool) {
-        m_pRunner->m_CompletionText = "Devices updated";
-        return 0;
-    });
     for (int id : { 0, 1, 2, 3 })
         m_pRunner->AddScripted(id, [](bool) { return 0; });
+    m_pRunner->m_CompletionText = "Devices updated";
     bool switched = false;
     m_pRunner->AddScripted(7, [&](bool) {
+        m_pRunner->m_CompletionText = "Devices updated";
         if (! switched)
             m_pRunner->SetPendingScenario(NetworkModelDeviceScenarios::NMDSTSID_SyncConfigFiles);
         switched = true;

@@ -13,12 +13,15 @@
 // What the device announces besides (numbers read the same way; the id as 32 hexadecimal digits):
 //   --brand N (default 2)  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX
 //   --log-messages 1       prints "RECV <type> <sender>" for every message it receives
+//   --reset-after MS|never, --reset-address IF=IP/PREFIX   how it restarts on a reset request (DevSimReset.h)
 
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMUDPSession.h"
+#include "tests/support/devsim/DevSimReset.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -62,7 +65,17 @@ public:
         auto found = strings.find(id);
         if (found != strings.end())
             text = found->second;
+        else if (auto* restart = reset.load())
+            restart->AnswerUpTime(id, text);
     }
+
+    void OnResetRequest() override
+    {
+        if (auto* restart = reset.load())
+            restart->OnResetRequest();
+    }
+
+    std::atomic<DevSimReset*> reset { nullptr }; // set while the restart behaviour exists
 
     bool OnIncomingMessage(NetworkInterface* itf, BaseSession* session, BaseMsg* msg) override
     {
@@ -208,7 +221,7 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
 
 int Usage(const char* problem)
 {
-    std::fprintf(stderr, "devsim: %s\n%s", problem, kUsage);
+    std::fprintf(stderr, "devsim: %s\n%s%s", problem, kUsage, kDevSimResetUsage);
     return 2;
 }
 } // namespace
@@ -221,6 +234,7 @@ int main(int argc, char** argv)
     std::vector<ServedFile> files;
     std::map<uint32_t, String> strings;
     DeviceOptions deviceOptions;
+    DevSimResetOptions resetOptions;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -228,6 +242,7 @@ int main(int argc, char** argv)
         if (arg == "--help" || arg == "-h")
         {
             std::fputs(kUsage, stdout);
+            std::fputs(kDevSimResetUsage, stdout);
             return 0;
         }
         if (i + 1 >= argc)
@@ -236,6 +251,12 @@ int main(int argc, char** argv)
         if (const int device = ParseDeviceOption(arg, value, deviceOptions); device != 0)
         {
             if (device < 0)
+                return Usage(("bad " + arg).c_str());
+            continue;
+        }
+        if (const int restart = ParseResetOption(arg, value, resetOptions); restart != 0)
+        {
+            if (restart < 0)
                 return Usage(("bad " + arg).c_str());
             continue;
         }
@@ -322,6 +343,9 @@ int main(int argc, char** argv)
         engine->SetFileInfo(f.purpose, nextFileID++, (uint32_t) f.bytes.size(), f.bytes.data());
     }
 
+    auto reset = std::make_unique<DevSimReset>(*engine, interfaces, resetOptions);
+    engine->reset = reset.get();
+
     bool connected = engine->Connect();
     for (int attempt = 0; ! connected && attempt < 50; ++attempt)
     {
@@ -340,6 +364,8 @@ int main(int argc, char** argv)
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    engine->reset = nullptr;
+    reset.reset();
     engine.reset();
     return 0;
 }

@@ -123,6 +123,16 @@ void NetworkModelDeviceScenarios::ResetFactorySettings(const juce::ReferenceCoun
     runner->StartScenario(NMDSTSID_Reset);
 }
 
+void NetworkModelDeviceScenarios::ShowAdvancedNetworkSettings(SystemFile::Ptr systemFile)
+{
+    auto* runner = m_pInstance;
+    if (runner == nullptr || runner->IsScenarioRunning())
+        return;
+    // The network model does not yet choose the physical network hosting the system; it keeps the current one.
+    if (runner->m_Precheck._Prepare(std::move(systemFile), juce::Array<CNM::InstanceID>()))
+        runner->StartScenario(NMDSTSID_ShowAdvancedNetworkSettings);
+}
+
 void NetworkModelDeviceScenarios::OnNewRemoteApp(NetworkModelDevice::Ptr device)
 {
     if (auto* task = dynamic_cast<NMDST_BaseTask*>(GetCurrentTask()); task != nullptr && IsBusy())

@@ -75,6 +75,9 @@ public:
                                const juce::ReferenceCountedArray<NetworkModelDevice>& devices);
     static void Restart(const juce::ReferenceCountedArray<NetworkModelDevice>& devices, bool withScenario);
     static void ResetFactorySettings(const juce::ReferenceCountedArray<NetworkModelDevice>& devices);
+    /** Opens the advanced network settings through scenario 6, with the document and no devices; nothing when
+        the document cannot be saved. */
+    static void ShowAdvancedNetworkSettings(SystemFile::Ptr systemFile);
 
     void OnNewRemoteApp(NetworkModelDevice::Ptr device) override;
     void OnRemoteAppPresenceStatusChange(NetworkModelDevice::Ptr device) override;

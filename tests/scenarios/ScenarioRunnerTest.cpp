@@ -176,6 +176,25 @@ TEST_F(ScenarioRunnerTest, SwitchToPendingScenarioReportsOneEnd)
     EXPECT_EQ(completionAtStart[1], "");
 }
 
+TEST_F(ScenarioRunnerTest, AdvancedNetworkSettingsStartWithAnEmptyDeviceSet)
+{
+    m_pRunner->m_Precheck._Prepare(nullptr, Devices());
+    m_pRunner->m_bSkipResetWait = true;
+    juce::Array<CNM::InstanceID> seen;
+    m_pRunner->AddScripted(8, [&](bool) {
+        seen = m_pRunner->m_DeviceIDs;
+        seen.add(CNM::InstanceID()); // marks the run
+        return 0;
+    });
+    NetworkModelDeviceScenarios::ShowAdvancedNetworkSettings(nullptr);
+    ASSERT_TRUE(WaitIdle());
+    m_Loop.RunFor(50);
+    EXPECT_EQ(seen.size(), 1); // the run's mark only: no devices
+    EXPECT_FALSE(m_pRunner->m_bSkipResetWait);
+    EXPECT_EQ(m_Recorder.seen.joinIntoString("|"), "ScenarioStart NMDSTSID_ShowAdvancedNetworkSettings|"
+                                                   "ScenarioEnd NMDSTSID_ShowAdvancedNetworkSettings normal end");
+}
+
 TEST_F(ScenarioRunnerTest, NoRunnerNoStartAndTheModelGetsItsRunnerFromTheFactory)
 {
     const auto devices = Devices();

@@ -57,6 +57,7 @@ NetworkModel::NetworkModel(NetworkModelHandler* handler)
     _SetUpIdentity();
     _SetUpExtensions();
 
+    m_pScenarios = NetworkModelScenarioRunner::Create();
     m_Devices.TakeTopologyChanged();
     m_RemoteSystemFileCache.SetFolder(TarvikSettings::GetRemoteConfigurationCacheDirectory(),
                                       TarvikSettings::GetLibraryFolder());

@@ -8,12 +8,12 @@
 #include "network/CNMWrapper.h"
 #include "network/NetworkAdapterChangeDetector.h"
 #include "network/NetworkModelDeviceCollection.h"
-#include "network/NetworkModelDeviceScenarios.h"
 #include "network/NetworkModelEventLog.h"
 #include "network/NetworkModelFileTransferCache.h"
 #include "network/NetworkModelFirmwareTransferCache.h"
 #include "network/NetworkModelHandler.h"
 #include "network/NetworkModelPendingUploads.h"
+#include "network/NetworkModelScenarioRunner.h"
 #include "network/PhysicalNetworks.h"
 #include "network/RemoteSystemFileCache.h"
 #include "protocol/CNMWorkingThreadManager.h"
@@ -45,6 +45,8 @@ public:
     NetworkModelDeviceCollection& GetDevices() noexcept { return m_Devices; }
     RemoteSystemFileCache& GetRemoteSystemFileCache() noexcept { return m_RemoteSystemFileCache; }
     PhysicalNetworks& GetPhysicalNetworks() noexcept { return m_PhysicalNetworks; }
+    /** The scenario runner, or null when no factory was registered. */
+    NetworkModelScenarioRunner* GetScenarios() noexcept { return m_pScenarios.get(); }
     NetworkAdapterChangeDetector& GetAdapterChangeDetector() noexcept { return m_AdapterChangeDetector; }
     NetworkModelEventLog& GetEventLog() noexcept { return m_EventLog; }
 
@@ -127,7 +129,7 @@ private:
     NetworkModelHandler* const m_pHandler;
     NetworkModelEventLog m_EventLog;
     CNMWrapper m_Engine;
-    NetworkModelDeviceScenarios m_Scenarios;
+    std::unique_ptr<NetworkModelScenarioRunner> m_pScenarios; // from the registered factory; may be null
     NetworkModelDeviceCollection m_Devices;
     NetworkModelFirmwareTransferCache m_FirmwareTransferCache;
     NetworkModelFileTransferCache m_FileTransferCache;

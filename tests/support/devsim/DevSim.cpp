@@ -18,6 +18,7 @@
 //   --brand N (default 2)  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX
 //   --log-messages 1       prints "RECV <type> <sender>" for every message it receives
 //   --upload MODE          what a file upload request gets (DevSimUpload.h): accept (default), refuse, fail, ignore
+//   --reset-after MS|never, --reset-address IF=IP/PREFIX   how it restarts on a reset request (DevSimReset.h)
 
 #include "DevSimAnswers.h"
 
@@ -26,7 +27,9 @@
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMUDPSession.h"
 #include "tests/support/devsim/DevSimUpload.h"
+#include "tests/support/devsim/DevSimReset.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -75,6 +78,9 @@ public:
 
     void OnQueryGeneralPurposeString(uint32_t id, String& text) override
     {
+        // After a restart the up time counts from the restart, which the reset behaviour knows.
+        if (auto* restart = reset.load(); restart != nullptr && restart->AnswerUpTime(id, text))
+            return;
         if (answers != nullptr)
             answers->Answer(id, -1, text);
     }
@@ -109,6 +115,14 @@ public:
         }
         return network;
     }
+
+    void OnResetRequest() override
+    {
+        if (auto* restart = reset.load())
+            restart->OnResetRequest();
+    }
+
+    std::atomic<DevSimReset*> reset { nullptr }; // set while the restart behaviour exists
 
     bool OnIncomingMessage(NetworkInterface* itf, BaseSession* session, BaseMsg* msg) override
     {
@@ -332,7 +346,7 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
 
 int Usage(const char* problem)
 {
-    std::fprintf(stderr, "devsim: %s\n%s", problem, kUsage);
+    std::fprintf(stderr, "devsim: %s\n%s%s", problem, kUsage, kDevSimResetUsage);
     return 2;
 }
 } // namespace
@@ -345,6 +359,7 @@ int main(int argc, char** argv)
     std::vector<ServedFile> files;
     std::map<std::pair<uint32_t, int>, std::string> strings; // (id, index or -1) -> answer
     DeviceOptions deviceOptions;
+    DevSimResetOptions resetOptions;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -352,6 +367,7 @@ int main(int argc, char** argv)
         if (arg == "--help" || arg == "-h")
         {
             std::fputs(kUsage, stdout);
+            std::fputs(kDevSimResetUsage, stdout);
             return 0;
         }
         if (i + 1 >= argc)
@@ -360,6 +376,12 @@ int main(int argc, char** argv)
         if (const int device = ParseDeviceOption(arg, value, deviceOptions); device != 0)
         {
             if (device < 0)
+                return Usage(("bad " + arg).c_str());
+            continue;
+        }
+        if (const int restart = ParseResetOption(arg, value, resetOptions); restart != 0)
+        {
+            if (restart < 0)
                 return Usage(("bad " + arg).c_str());
             continue;
         }
@@ -437,6 +459,7 @@ int main(int argc, char** argv)
     // One engine per simulated device, each with its own interface list.
     std::vector<std::unique_ptr<NetworkInterfaceList>> interfaceLists;
     std::vector<std::unique_ptr<DevSimEngine>> engines;
+    std::vector<std::unique_ptr<DevSimReset>> resets;
     for (uint32_t n = 1; n <= deviceOptions.count; ++n)
     {
         auto& interfaces = *interfaceLists.emplace_back(std::make_unique<NetworkInterfaceList>());
@@ -471,6 +494,8 @@ int main(int argc, char** argv)
             engine.SetFileInfo(f.purpose, fileID, (uint32_t) f.bytes.size(), f.bytes.data());
         }
 
+        engine.reset = resets.emplace_back(std::make_unique<DevSimReset>(engine, interfaces, resetOptions)).get();
+
         bool connected = engine.Connect();
         for (int attempt = 0; ! connected && attempt < 50; ++attempt)
         {
@@ -490,6 +515,9 @@ int main(int argc, char** argv)
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    for (auto& engine : engines)
+        engine->reset = nullptr;
+    resets.clear();
     engines.clear();
     return 0;
 }

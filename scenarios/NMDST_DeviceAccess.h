@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "foundation/KIP.h"
+#include "network/NetworkModelDevice.h"
+#include "network/NetworkModelDeviceStateMachine.h"
+#include "protocol/CNMInstanceID.h"
+#include "protocol/CNMRemoteApp.h"
+
+/** What the scenario runner and its tasks read of the online devices and do to them, and the clocks and the
+    progress display they use. Each operation stands for the device operation of the same name; the tool's
+    implementation (NMDST_NetworkModelAccess) answers through the network model, a test through its own table.
+    Message thread. */
+class NMDST_DeviceAccess
+{
+public:
+    virtual ~NMDST_DeviceAccess() = default;
+
+    /** The online device with this instance id, or null. */
+    virtual NetworkModelDevice::Ptr FindDevice(const CNM::InstanceID& id) = 0;
+    virtual CNM::InstanceID GetInstanceID(NetworkModelDevice& device) = 0;
+    virtual juce::String GetInstanceName(NetworkModelDevice& device) = 0;
+    virtual int GetDeviceType(NetworkModelDevice& device) = 0;
+    /** The device's place in its daisy chain; below 3 when no beltpack is upstream of it. */
+    virtual int GetDaisyChainNodeType(NetworkModelDevice& device) = 0;
+    /** The address the device is heard from. */
+    virtual KIP GetRemoteServerIP(NetworkModelDevice& device) = 0;
+    virtual juce::uint32 GetStatusWord(NetworkModelDevice& device) = 0;
+    virtual CNM::RemoteAppPresenceStatus GetPresenceStatus(NetworkModelDevice& device) = 0;
+    /** The device's network settings record: false while it is not valid (no reply yet). */
+    virtual bool GetNetworkSettings(NetworkModelDevice& device, bool& dhcp, juce::String& text) = 0;
+    virtual void QueryNetworkSettings(NetworkModelDevice& device) = 0;
+    virtual bool IsDeviceAccessible(NetworkModelDevice& device) = 0;
+    /** The device's up time in ms: false while it is not available. */
+    virtual bool GetUpTime(NetworkModelDevice& device, juce::int64& upTimeMs) = 0;
+    virtual void QueryUpTimeInfo(NetworkModelDevice& device) = 0;
+    virtual void SetTarvikStatus(NetworkModelDevice& device, TarvikStatus status, float progress) = 0;
+    virtual void WriteDevlog(NetworkModelDevice& device, const juce::String& line) = 0;
+    virtual void SendImmediateReset(NetworkModelDevice& device) = 0;
+    virtual void SendGeneralPurposeString(NetworkModelDevice& device, juce::uint32 id, const juce::String& text,
+                                          bool forceMulticast) = 0;
+
+    /** Wall-clock ms since 1970, and the 32-bit millisecond counter. */
+    virtual juce::int64 Now() { return juce::Time::currentTimeMillis(); }
+    virtual juce::uint32 GetMillisecondCounter() { return juce::Time::getMillisecondCounter(); }
+
+    /** The progress overlay. */
+    virtual bool IsProgressShown() = 0;
+    virtual void ShowProgress(int animation, const juce::String& text, float progress) = 0;
+    virtual void HideProgress() = 0;
+
+    /** A message box for the user, shown without waiting. */
+    virtual void ShowMessage(const juce::String& title, const juce::String& text) = 0;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+// The simulated device's restart: on a reset request it goes silent (disconnects every interface), comes back
+// after a set time with its up time starting again from 0 and, when told, with a new address, as a device does
+// after a reset. It answers the up-time query (0x800010B) with the milliseconds since it last started.
+// Prints "RESET" when it goes silent and "BACK" when it is heard again.
+
+#include "protocol/CNMEngine.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct DevSimResetOptions
+{
+    uint32_t backAfterMs = 3000;
+    bool neverBack = false;
+    std::string newAddressInterface; // with newAddress: the interface whose address changes
+    std::string newAddress;          // IPv4/prefix, e.g. 10.77.1.50/24
+};
+
+extern const char* const kDevSimResetUsage;
+
+/** 1 when the option is one of the reset options and was read, 0 when it is not one, -1 when its value is bad. */
+int ParseResetOption(const std::string& arg, const std::string& value, DevSimResetOptions& options);
+
+class DevSimReset
+{
+public:
+    static constexpr uint32_t GPSID_RLN_UpTime = 0x800010B;
+
+    DevSimReset(CNM::Engine& engine, CNM::NetworkInterfaceList& interfaces, DevSimResetOptions options);
+    ~DevSimReset();
+
+    /** From the engine's reset hook, on an engine thread: the restart happens on the simulator's own thread. */
+    void OnResetRequest();
+
+    /** The up-time answer; false for any other id. */
+    bool AnswerUpTime(uint32_t id, CNM::String& text);
+
+private:
+    void Run();
+    bool ChangeAddress();
+
+    CNM::Engine& m_Engine;
+    CNM::NetworkInterfaceList& m_Interfaces;
+    const DevSimResetOptions m_Options;
+
+    std::mutex m_Lock; // guards the fields below
+    std::condition_variable m_Wake;
+    bool m_Requested = false, m_Stopping = false;
+    std::chrono::steady_clock::time_point m_Started = std::chrono::steady_clock::now();
+
+    std::thread m_Thread; // "devsim reset": waits for a request, restarts, until m_Stopping
+};

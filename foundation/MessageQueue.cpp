@@ -21,9 +21,7 @@ MessageQueue::~MessageQueue()
         m_TypeIndex.clear();
     }
     const juce::ScopedLock sl(m_QueueLock);
-    for (auto* message : m_Pending)
-        delete message;
-    m_Pending.clear();
+    _DeletePending();
 }
 
 void MessageQueue::QueueMessage(MessageBaseClass* message)
@@ -55,18 +53,22 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
         }
     }
 
+    message->m_HasPayloadHash = message->_GetPayloadHash(message->m_PayloadHash);
+
     const juce::ScopedLock sl(m_QueueLock);
-    for (auto* pending : m_Pending)
+    if (_IsEqualToPending(message))
     {
-        if (pending->m_TypeId == message->m_TypeId && pending->_ComparePayload(message))
-        {
-            delete message;
-            return;
-        }
+        delete message;
+        return;
     }
 
     message->m_SequenceNumber = m_NextSequenceNumber++;
-    m_Pending.add(message);
+    m_Pending.push_back(message);
+    auto& ofType = m_PendingByType[message->m_TypeId];
+    if (message->m_HasPayloadHash)
+        ofType.hashed.emplace(message->m_PayloadHash, message);
+    else
+        ofType.unhashed.push_back(message);
 
     if (m_pDebugListener != nullptr)
     {
@@ -85,9 +87,11 @@ void MessageQueue::handleAsyncUpdate()
     MessageBaseClass* message = nullptr;
     {
         const juce::ScopedLock sl(m_QueueLock);
-        if (m_Pending.isEmpty())
+        if (m_Pending.empty())
             return;
-        message = m_Pending.removeAndReturn(0); // the array shrinks its storage as it empties
+        message = m_Pending.front();
+        m_Pending.pop_front(); // the deque returns its blocks as it empties
+        _RemoveFromIndex(message);
     }
     message->m_DispatchTime = KTime::WallClockMs();
 
@@ -137,10 +141,66 @@ void MessageQueue::Close()
 {
     m_Closed.store(1);
     const juce::ScopedLock sl(m_QueueLock);
-    for (int i = m_Pending.size(); --i >= 0;)
-        delete m_Pending.getUnchecked(i);
-    m_Pending.clear();
-    m_Pending.minimiseStorageOverheads();
+    _DeletePending();
+}
+
+bool MessageQueue::_IsEqualToPending(MessageBaseClass* message)
+{
+    const auto found = m_PendingByType.find(message->m_TypeId);
+    if (found == m_PendingByType.end())
+        return false;
+    auto& ofType = found->second;
+
+    // Oldest first, as the whole backlog was once walked: the first equal pending message wins.
+    for (auto* pending : ofType.unhashed)
+        if (pending->_ComparePayload(message))
+            return true;
+    if (message->m_HasPayloadHash)
+    {
+        const auto range = ofType.hashed.equal_range(message->m_PayloadHash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->_ComparePayload(message))
+                return true;
+        return false;
+    }
+    for (auto& entry : ofType.hashed)
+        if (entry.second->_ComparePayload(message))
+            return true;
+    return false;
+}
+
+void MessageQueue::_RemoveFromIndex(MessageBaseClass* message)
+{
+    const auto found = m_PendingByType.find(message->m_TypeId);
+    if (found == m_PendingByType.end())
+        return;
+    auto& ofType = found->second;
+    if (message->m_HasPayloadHash)
+    {
+        const auto range = ofType.hashed.equal_range(message->m_PayloadHash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == message)
+            {
+                ofType.hashed.erase(it);
+                break;
+            }
+    }
+    else if (! ofType.unhashed.empty())
+    {
+        // Dispatch takes the oldest message, so it is the oldest of its type too.
+        jassert(ofType.unhashed.front() == message);
+        ofType.unhashed.pop_front();
+    }
+    if (ofType.unhashed.empty() && ofType.hashed.empty())
+        m_PendingByType.erase(found);
+}
+
+void MessageQueue::_DeletePending()
+{
+    for (auto* message : m_Pending)
+        delete message;
+    std::deque<MessageBaseClass*>().swap(m_Pending);
+    m_PendingByType.clear();
 }
 
 void MessageQueue::SetDebugListener(Dbg_Listener* listener)

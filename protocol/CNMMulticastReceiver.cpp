@@ -110,10 +110,14 @@ void MulticastReceiver::run()
         setStateCode(code);
     };
 
+    // After a datagram the next read is tried at once: the wait costs a system call per datagram, and is needed
+    // only once the socket has nothing more (the read does not block).
+    bool mayHaveMore = false;
     while (! threadShouldExit())
     {
         step(1);
-        if (! m_Buffer.reset(Framing::kMaxDatagram))
+        // Room for the largest datagram; the read fills what arrives, so nothing is cleared.
+        if (! m_Buffer.ensureCapacity(Framing::kMaxDatagram) || ! m_Buffer.reset(0))
         {
             _Log(Texts::resetFailed);
             continue;
@@ -122,20 +126,23 @@ void MulticastReceiver::run()
         if (socket == nullptr)
             break;
 
-        step(2);
-        const int ready = socket->waitUntilReady(true, 200);
-        if (threadShouldExit())
-            break;
-        if (ready < 0)
+        if (! mayHaveMore)
         {
-            _Log(Texts::waitError);
-            break;
-        }
-        if (ready == 0)
-        {
-            step(3);
-            SleepMs(100);
-            continue;
+            step(2);
+            const int ready = socket->waitUntilReady(true, 200);
+            if (threadShouldExit())
+                break;
+            if (ready < 0)
+            {
+                _Log(Texts::waitError);
+                break;
+            }
+            if (ready == 0)
+            {
+                step(3);
+                SleepMs(100);
+                continue;
+            }
         }
 
         step(4);
@@ -149,6 +156,7 @@ void MulticastReceiver::run()
             _Log(Texts::readError);
             break;
         }
+        mayHaveMore = n > 0;
         if (n == 0)
             continue;
 

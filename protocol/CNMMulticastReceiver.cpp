@@ -110,9 +110,6 @@ void MulticastReceiver::run()
         setStateCode(code);
     };
 
-    // After a datagram the next read is tried at once: the wait costs a system call per datagram, and is needed
-    // only once the socket has nothing more (the read does not block).
-    bool mayHaveMore = false;
     while (! threadShouldExit())
     {
         step(1);
@@ -126,23 +123,20 @@ void MulticastReceiver::run()
         if (socket == nullptr)
             break;
 
-        if (! mayHaveMore)
+        step(2);
+        const int ready = socket->waitUntilReady(true, 200);
+        if (threadShouldExit())
+            break;
+        if (ready < 0)
         {
-            step(2);
-            const int ready = socket->waitUntilReady(true, 200);
-            if (threadShouldExit())
-                break;
-            if (ready < 0)
-            {
-                _Log(Texts::waitError);
-                break;
-            }
-            if (ready == 0)
-            {
-                step(3);
-                SleepMs(100);
-                continue;
-            }
+            _Log(Texts::waitError);
+            break;
+        }
+        if (ready == 0)
+        {
+            step(3);
+            SleepMs(100);
+            continue;
         }
 
         step(4);
@@ -156,7 +150,6 @@ void MulticastReceiver::run()
             _Log(Texts::readError);
             break;
         }
-        mayHaveMore = n > 0;
         if (n == 0)
             continue;
 

@@ -17,9 +17,13 @@ extern "C"
 namespace
 {
 std::atomic<uint64_t> s_Calls { 0 }, s_Bytes { 0 };
+std::atomic<bool> s_Counting { false };
 
 void Count(std::size_t size) noexcept
 {
+    // Off while timing, so that the anchors and our code pay the same for an allocation.
+    if (! s_Counting.load(std::memory_order_relaxed))
+        return;
     s_Calls.fetch_add(1, std::memory_order_relaxed);
     s_Bytes.fetch_add(size, std::memory_order_relaxed);
 }
@@ -53,6 +57,11 @@ extern "C"
 
 namespace benchsupport
 {
+void SetCounting(bool on) noexcept
+{
+    s_Counting.store(on, std::memory_order_relaxed);
+}
+
 AllocationCount AllocationsSoFar() noexcept
 {
     return { s_Calls.load(std::memory_order_relaxed), s_Bytes.load(std::memory_order_relaxed) };

@@ -16,11 +16,11 @@ MessageQueue::~MessageQueue()
         m_pInstance = nullptr;
 
     {
-        const juce::ScopedLock sl(m_HandlerLock);
+        const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
         m_HandlerLists.clear();
         m_TypeIndex.clear();
     }
-    const juce::ScopedLock sl(m_QueueLock);
+    const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
     _DeletePending();
 }
 
@@ -44,7 +44,7 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
     }
 
     {
-        const juce::ScopedLock sl(m_HandlerLock);
+        const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
         auto* list = _FindList(message->m_TypeId);
         if (list == nullptr || list->handlers.isEmpty())
         {
@@ -55,7 +55,7 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
 
     message->m_HasPayloadHash = message->_GetPayloadHash(message->m_PayloadHash);
 
-    const juce::ScopedLock sl(m_QueueLock);
+    const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
     if (_IsEqualToPending(message))
     {
         delete message;
@@ -86,7 +86,7 @@ void MessageQueue::handleAsyncUpdate()
 
     MessageBaseClass* message = nullptr;
     {
-        const juce::ScopedLock sl(m_QueueLock);
+        const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
         if (m_Pending.empty())
             return;
         message = m_Pending.front();
@@ -99,7 +99,7 @@ void MessageQueue::handleAsyncUpdate()
     // destroyed one is cleared from the copy so it is never called afterwards.
     DispatchSnapshot snapshot;
     {
-        const juce::ScopedLock sl(m_HandlerLock);
+        const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
         if (auto* list = _FindList(message->m_TypeId))
             snapshot.handlers = list->handlers;
         snapshot.outer = m_pDispatch;
@@ -110,20 +110,20 @@ void MessageQueue::handleAsyncUpdate()
     {
         MessageHandler* handler = nullptr;
         {
-            const juce::ScopedLock sl(m_HandlerLock);
+            const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
             handler = snapshot.handlers.getUnchecked(i);
         }
         if (handler != nullptr)
             handler->OnMessage(message);
     }
     {
-        const juce::ScopedLock sl(m_HandlerLock);
+        const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
         // A nested dispatch (a handler running a modal loop) has ended before this one.
         m_pDispatch = snapshot.outer;
     }
 
     {
-        const juce::ScopedLock sl(m_QueueLock);
+        const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
         if (m_pDebugListener != nullptr)
         {
             m_InDebugCallback = true;
@@ -140,7 +140,7 @@ void MessageQueue::handleAsyncUpdate()
 void MessageQueue::Close()
 {
     m_Closed.store(1);
-    const juce::ScopedLock sl(m_QueueLock);
+    const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
     _DeletePending();
 }
 
@@ -205,7 +205,7 @@ void MessageQueue::_DeletePending()
 
 void MessageQueue::SetDebugListener(Dbg_Listener* listener)
 {
-    const juce::ScopedLock sl(m_QueueLock);
+    const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
     m_pDebugListener = listener;
 }
 
@@ -221,7 +221,7 @@ void MessageQueue::_RegisterHandler(MessageHandler* handler, std::initializer_li
     if (queue == nullptr)
         return;
 
-    const juce::ScopedLock sl(queue->m_HandlerLock);
+    const std::lock_guard<std::recursive_mutex> sl(queue->m_HandlerLock);
     for (const int typeId : typeIds)
     {
         auto* list = queue->_FindList(typeId);
@@ -240,7 +240,7 @@ void MessageQueue::_UnregisterHandler(MessageHandler* handler)
     if (queue == nullptr)
         return;
 
-    const juce::ScopedLock sl(queue->m_HandlerLock);
+    const std::lock_guard<std::recursive_mutex> sl(queue->m_HandlerLock);
     for (auto* list : queue->m_HandlerLists)
     {
         const int before = list->handlers.size();

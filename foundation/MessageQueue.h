@@ -5,6 +5,7 @@
 #include <atomic>
 #include <deque>
 #include <initializer_list>
+#include <mutex>
 #include <unordered_map>
 
 #include "foundation/MessageBaseClass.h"
@@ -74,7 +75,9 @@ private:
     HandlerList* _FindList(int typeId) const;          // caller holds m_HandlerLock
     void handleAsyncUpdate() override;
 
-    juce::CriticalSection m_HandlerLock; // guards m_HandlerLists, m_TypeIndex, m_pDispatch
+    // Plain (not priority-inheriting) locks: four threads posting at once would otherwise meet in the kernel on
+    // every post. Recursive, as a debug listener or a handler may post or register while one is held.
+    std::recursive_mutex m_HandlerLock; // guards m_HandlerLists, m_TypeIndex, m_pDispatch
     juce::OwnedArray<HandlerList> m_HandlerLists;
     juce::HashMap<int, int> m_TypeIndex { 101 };
     DispatchSnapshot* m_pDispatch = nullptr; // innermost running dispatch (modal loops nest)
@@ -82,7 +85,7 @@ private:
     Dbg_Listener* m_pDebugListener = nullptr; // guarded by m_QueueLock
     bool m_InDebugCallback = false;
 
-    juce::CriticalSection m_QueueLock; // guards m_Pending, m_PendingByType, m_NextSequenceNumber, m_pDebugListener
+    std::recursive_mutex m_QueueLock; // guards m_Pending, m_PendingByType, m_NextSequenceNumber, m_pDebugListener
     std::deque<MessageBaseClass*> m_Pending; // oldest first
     std::unordered_map<int, PendingOfType> m_PendingByType;
     juce::int64 m_NextSequenceNumber = 1;

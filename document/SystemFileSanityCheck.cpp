@@ -23,43 +23,42 @@ bool InRange(const KIP& address, int lowest, int highest)
     return first == 239 && second >= lowest && second <= highest;
 }
 
-/** Sets the function to none when it needs a target that is missing; the label and text when it did. */
+/** Sets the function to none when it needs a target that is missing; the label ("GPIn (3)") and text when it
+    did. The label is made only then: every input and output of every device setting passes here on each load
+    and each save. */
 template <class Function>
-juce::String Repair(Function& function, bool targetMissing, const juce::String& label, const char* text)
+juce::String Repair(Function& function, bool targetMissing, const char* label, juce::uint32 n, const char* text)
 {
     if (! targetMissing)
         return {};
     function = 0;
-    return label + text;
+    return label + (" (" + juce::String(n) + ")") + text;
 }
 } // namespace
 
 juce::String SystemFileSanityCheck::_VerifyGPI(juce::uint32 n, DM_GPI& gpi)
 {
-    const auto label = "GPIn (" + juce::String(n) + ")";
     if (gpi.function == 11)
-        return Repair(gpi.function, gpi.channel == nullptr, label,
+        return Repair(gpi.function, gpi.channel == nullptr, "GPIn", n,
                       " DM_GPIFunction_Sys_Call1PL with no partyline set -> converted to DM_GPIFunction_None");
     if (gpi.function == 4)
-        return Repair(gpi.function, gpi.channel == nullptr, label,
+        return Repair(gpi.function, gpi.channel == nullptr, "GPIn", n,
                       " DM_GPIFunction_Sys_ControlOutput with no control set -> converted to DM_GPIFunction_None");
     return {};
 }
 
 juce::String SystemFileSanityCheck::_VerifyGPO(juce::uint32 n, DM_GPO& gpo)
 {
-    const auto label = "GPOut (" + juce::String(n) + ")";
     if (gpo.function == 7)
-        return Repair(gpo.function, gpo.controlOutput == nullptr, label,
+        return Repair(gpo.function, gpo.controlOutput == nullptr, "GPOut", n,
                       " DM_GPOFunction_ControlOutput with no control set -> converted to DM_GPOFunction_None");
     return {};
 }
 
 juce::String SystemFileSanityCheck::_VerifyInterconnectInChannel(juce::uint32 n, DM_Interconnect_InChannel& channel)
 {
-    const auto label = "In Channel (" + juce::String(n) + ")";
     if (channel.type == 1)
-        return Repair(channel.type, channel.channel == nullptr, label,
+        return Repair(channel.type, channel.channel == nullptr, "In Channel", n,
                       " DM_InterconnectChannelType_Partyline with no PL set -> converted to "
                       "DM_InterconnectChannelType_None");
     return {};
@@ -84,19 +83,18 @@ juce::String SystemFileSanityCheck::_VerifyInterconnectGPIn(juce::uint32 n, DM_I
     };
     for (const auto& rule : rules)
         if (gpIn.function == rule.function)
-            return Repair(gpIn.function, gpIn.channel == nullptr, "GPIn (" + juce::String(n) + ")", rule.text);
+            return Repair(gpIn.function, gpIn.channel == nullptr, "GPIn", n, rule.text);
     return {};
 }
 
 juce::String SystemFileSanityCheck::_VerifyInterconnectGPOut(juce::uint32 n, DM_Interconnect_GPOut& gpOut)
 {
-    const auto label = "GPOut (" + juce::String(n) + ")";
     if (gpOut.function == 5)
-        return Repair(gpOut.function, gpOut.channel == nullptr, label,
+        return Repair(gpOut.function, gpOut.channel == nullptr, "GPOut", n,
                       " DM_InterconnectGPOFunction_Call1PL with no Partyline set -> converted to "
                       "DM_InterconnectGPOFunction_None");
     if (gpOut.function == 1)
-        return Repair(gpOut.function, gpOut.channel == nullptr, label,
+        return Repair(gpOut.function, gpOut.channel == nullptr, "GPOut", n,
                       " DM_InterconnectGPOFunction_Control with no Control set -> converted to "
                       "DM_InterconnectGPOFunction_None");
     return {};

@@ -4,7 +4,10 @@ find_package(PkgConfig REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
-pkg_check_modules(TARVIK_JUCE_DEPS REQUIRED IMPORTED_TARGET libcurl freetype2 fontconfig)
+pkg_check_modules(TARVIK_JUCE_DEPS REQUIRED IMPORTED_TARGET freetype2 fontconfig)
+# libcurl's headers only: JUCE opens the library (and the twenty-odd it pulls in) on the first web request,
+# so a program that makes none never maps it.
+pkg_check_modules(TARVIK_CURL REQUIRED libcurl)
 
 add_library(juce_lib STATIC)
 target_link_libraries(juce_lib
@@ -32,7 +35,7 @@ target_compile_definitions(juce_lib
         JUCE_STANDALONE_APPLICATION=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=1
-        JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+        JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_USE_DARK_SPLASH_SCREEN=1
@@ -47,6 +50,8 @@ target_compile_definitions(juce_lib
         JUCE_USE_XCURSOR=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+target_include_directories(juce_lib PRIVATE ${TARVIK_CURL_INCLUDE_DIRS})
 
 # Consumers see the module headers and the same settings the library was compiled with.
 target_include_directories(juce_lib INTERFACE $<TARGET_PROPERTY:juce_lib,INCLUDE_DIRECTORIES>)

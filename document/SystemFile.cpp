@@ -1,5 +1,6 @@
 #include "document/SystemFile.h"
 
+#include "document/SystemFileJSON.h"
 #include "document/SystemFileMessages.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/TarvikSettings.h"
@@ -105,7 +106,7 @@ int SystemFile::_GetWorkingMode()
     return monitor != nullptr ? (int) monitor->GetWorkingMode() : (int) WM_HardProduction;
 }
 
-SystemFile::SystemFile()
+SystemFile::SystemFile() : m_JSONMemory(std::make_unique<DocumentJSONMemory>())
 {
     // A document that nobody holds (any more) posts nothing: the message's counted pointer must not be the
     // first or the last reference to it.

@@ -26,6 +26,8 @@
 #include "foundation/KDropdownListItem.h"
 #include "foundation/KIP.h"
 
+class DocumentJSONMemory;
+
 /**
     One system configuration: the document that the user edits, that is loaded from and saved to a ".rlns"
     file and that is sent to the devices. It owns every list of configuration items, the native model
@@ -178,7 +180,12 @@ public:
         document then stays exactly as it was and the file does not become its current file). */
     bool LoadFromJSONFile(const juce::File& file, bool takeNameFromFile);
 
-    /** Why the last LoadFromJSONFile answered false; empty after a successful load. */
+    /** Reads the bytes of a ".rlns" file (as LoadFromJSONFile does once it has read them). False when they are
+        not JSON or have no object at their root; the document then stays exactly as it was. The current
+        file becomes none: the caller says which file the text came from. */
+    bool LoadFromJSONText(const juce::MemoryBlock& bytes);
+
+    /** Why the last load answered false; empty after a successful load. */
     const juce::String& GetLastLoadError() const noexcept { return m_LastLoadError; }
 
     /** Rebuilds every list of the document from its native model. */
@@ -398,6 +405,7 @@ private:
 
     //==============================================================================
     EDM_ExtendedRLNSystem m_NativeModel;
+    std::unique_ptr<DocumentJSONMemory> m_JSONMemory; // reused by every load and save of this document
     juce::String m_SanityCheckReport;
     juce::String m_LastLoadError;
     bool m_NativeModelUpToDate = false;

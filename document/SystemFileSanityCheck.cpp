@@ -23,43 +23,42 @@ bool InRange(const KIP& address, int lowest, int highest)
     return first == 239 && second >= lowest && second <= highest;
 }
 
-/** Sets the function to none when it needs a target that is missing; the label and text when it did. */
+/** Sets the function to none when it needs a target that is missing; the label ("GPIn (3)") and text when it
+    did. The label is made only then: every input and output of every device setting passes here on each load
+    and each save. */
 template <class Function>
-juce::String Repair(Function& function, bool targetMissing, const juce::String& label, const char* text)
+juce::String Repair(Function& function, bool targetMissing, const char* label, juce::uint32 n, const char* text)
 {
     if (! targetMissing)
         return {};
     function = 0;
-    return label + text;
+    return label + (" (" + juce::String(n) + ")") + text;
 }
 } // namespace
 
 juce::String SystemFileSanityCheck::_VerifyGPI(juce::uint32 n, DM_GPI& gpi)
 {
-    const auto label = "GPIn (" + juce::String(n) + ")";
     if (gpi.function == 11)
-        return Repair(gpi.function, gpi.channel == nullptr, label,
+        return Repair(gpi.function, gpi.channel == nullptr, "GPIn", n,
                       " DM_GPIFunction_Sys_Call1PL with no partyline set -> converted to DM_GPIFunction_None");
     if (gpi.function == 4)
-        return Repair(gpi.function, gpi.channel == nullptr, label,
+        return Repair(gpi.function, gpi.channel == nullptr, "GPIn", n,
                       " DM_GPIFunction_Sys_ControlOutput with no control set -> converted to DM_GPIFunction_None");
     return {};
 }
 
 juce::String SystemFileSanityCheck::_VerifyGPO(juce::uint32 n, DM_GPO& gpo)
 {
-    const auto label = "GPOut (" + juce::String(n) + ")";
     if (gpo.function == 7)
-        return Repair(gpo.function, gpo.controlOutput == nullptr, label,
+        return Repair(gpo.function, gpo.controlOutput == nullptr, "GPOut", n,
                       " DM_GPOFunction_ControlOutput with no control set -> converted to DM_GPOFunction_None");
     return {};
 }
 
 juce::String SystemFileSanityCheck::_VerifyInterconnectInChannel(juce::uint32 n, DM_Interconnect_InChannel& channel)
 {
-    const auto label = "In Channel (" + juce::String(n) + ")";
     if (channel.type == 1)
-        return Repair(channel.type, channel.channel == nullptr, label,
+        return Repair(channel.type, channel.channel == nullptr, "In Channel", n,
                       " DM_InterconnectChannelType_Partyline with no PL set -> converted to "
                       "DM_InterconnectChannelType_None");
     return {};
@@ -84,19 +83,18 @@ juce::String SystemFileSanityCheck::_VerifyInterconnectGPIn(juce::uint32 n, DM_I
     };
     for (const auto& rule : rules)
         if (gpIn.function == rule.function)
-            return Repair(gpIn.function, gpIn.channel == nullptr, "GPIn (" + juce::String(n) + ")", rule.text);
+            return Repair(gpIn.function, gpIn.channel == nullptr, "GPIn", n, rule.text);
     return {};
 }
 
 juce::String SystemFileSanityCheck::_VerifyInterconnectGPOut(juce::uint32 n, DM_Interconnect_GPOut& gpOut)
 {
-    const auto label = "GPOut (" + juce::String(n) + ")";
     if (gpOut.function == 5)
-        return Repair(gpOut.function, gpOut.channel == nullptr, label,
+        return Repair(gpOut.function, gpOut.channel == nullptr, "GPOut", n,
                       " DM_InterconnectGPOFunction_Call1PL with no Partyline set -> converted to "
                       "DM_InterconnectGPOFunction_None");
     if (gpOut.function == 1)
-        return Repair(gpOut.function, gpOut.channel == nullptr, label,
+        return Repair(gpOut.function, gpOut.channel == nullptr, "GPOut", n,
                       " DM_InterconnectGPOFunction_Control with no Control set -> converted to "
                       "DM_InterconnectGPOFunction_None");
     return {};
@@ -114,7 +112,8 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         const auto position = i++;
         if (record == nullptr)
             continue;
-        const auto name = Text(record->name);
+        // Made only for a finding: most records have none.
+        const auto name = [&record] { return Text(record->name); };
         const auto type = (juce::uint32) record->type;
         juce::String found;
 
@@ -125,13 +124,13 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         }
         switch (type)
         {
-            case DM_CT_None: addLine("Channel(" + name + ") DM_ChannelType_None should not exist"); break;
+            case DM_CT_None: addLine("Channel(" + name() + ") DM_ChannelType_None should not exist"); break;
             case DM_CT_Partyline:
                 if (auto* partyline = dynamic_cast<DM_Partyline*>(record.get()))
                     if (! InRange(partyline->multicastAddress, 154, 255))
                         found << ", wrong multicast address " << AddressText(partyline->multicastAddress);
                 if (found.isNotEmpty())
-                    addLine("Channel(" + name + ") DM_ChannelType_Partyline" + found);
+                    addLine("Channel(" + name() + ") DM_ChannelType_Partyline" + found);
                 break;
             case DM_CT_TalkToMultiple:
                 if (auto* group = dynamic_cast<DM_TalkToMultiplePartylines*>(record.get()))
@@ -149,7 +148,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                         found << ", wrong multicast address " << AddressText(group->multicastAddress);
                 }
                 if (found.isNotEmpty())
-                    addLine("Channel(" + name + ") DM_ChannelType_TalkToMultiplePartylines" + found);
+                    addLine("Channel(" + name() + ") DM_ChannelType_TalkToMultiplePartylines" + found);
                 break;
             case DM_CT_PublicAddress:
                 if (auto* address = dynamic_cast<DM_PublicAddress*>(record.get()))
@@ -160,14 +159,14 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                         found << ", wrong multicast address " << AddressText(address->multicastAddress);
                 }
                 if (found.isNotEmpty())
-                    addLine("Channel(" + name + ") DM_ChannelType_PublicAddress" + found);
+                    addLine("Channel(" + name() + ") DM_ChannelType_PublicAddress" + found);
                 break;
             case DM_CT_ControlOutput:
                 if (auto* output = dynamic_cast<DM_ControlOutput*>(record.get()))
                     if (output->controlOutputType == 0)
                         found << ", wrong type " << juce::String(0);
                 if (found.isNotEmpty())
-                    addLine("Channel(" + name + ") DM_ChannelType_ControlOutput" + found);
+                    addLine("Channel(" + name() + ") DM_ChannelType_ControlOutput" + found);
                 break;
             default: break;
         }
@@ -180,38 +179,38 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         const auto position = i++;
         if (record == nullptr)
             continue;
-        const auto name = Text(record->name);
+        const auto name = [&record] { return Text(record->name); };
         juce::String found;
         switch (record->type)
         {
-            case DM_PST_None: addLine("PgmSrc(" + name + ") DM_ProgramSourceType_None should not exist"); break;
+            case DM_PST_None: addLine("PgmSrc(" + name() + ") DM_ProgramSourceType_None should not exist"); break;
             case DM_PST_AES67:
                 if (auto* aes67 = dynamic_cast<DM_AES67ProgramSource*>(record.get()))
                     if (aes67->SDP.empty())
                         found << ", has empty SDP";
                 if (found.isNotEmpty())
-                    addLine("PgmSrc(" + name + ") DM_ProgramSourceType_AES67" + found);
+                    addLine("PgmSrc(" + name() + ") DM_ProgramSourceType_AES67" + found);
                 break;
             case DM_PST_SAP:
                 if (auto* sap = dynamic_cast<DM_SAPProgramSource*>(record.get()))
                     if (sap->streamName.empty())
                         found << ", has empty stream name";
                 if (found.isNotEmpty())
-                    addLine("PgmSrc(" + name + ") DM_ProgramSourceType_SAP" + found);
+                    addLine("PgmSrc(" + name() + ") DM_ProgramSourceType_SAP" + found);
                 break;
             case DM_PST_Ravenna:
                 if (auto* ravenna = dynamic_cast<DM_RavennaProgramSource*>(record.get()))
                     if (ravenna->streamName.empty())
                         found << ", has empty stream name";
                 if (found.isNotEmpty())
-                    addLine("PgmSrc(" + name + ") DM_ProgramSourceType_Ravenna" + found);
+                    addLine("PgmSrc(" + name() + ") DM_ProgramSourceType_Ravenna" + found);
                 break;
             case DM_PST_Korvane:
                 if (auto* own = dynamic_cast<DM_KorvaneDeviceProgramSource*>(record.get()))
                     if (! InRange(own->multicastAddress, 0, 19))
                         found << ", has wrong multicast address " << AddressText(own->multicastAddress);
                 if (found.isNotEmpty())
-                    addLine("PgmSrc(" + name + ") DM_ProgramSourceType_Korvane" + found);
+                    addLine("PgmSrc(" + name() + ") DM_ProgramSourceType_Korvane" + found);
                 break;
             default:
                 addLine("PgmSrc(" + juce::String(position) + ") has wrong programSourceType "
@@ -246,10 +245,10 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         const auto position = i++;
         if (record == nullptr)
             continue;
-        const auto name = Text(record->name);
+        const auto name = [&record] { return Text(record->name); };
         switch (record->type)
         {
-            case DM_DK_None: addLine("Role(" + name + ") DM_RoleType_None should not exist"); break;
+            case DM_DK_None: addLine("Role(" + name() + ") DM_RoleType_None should not exist"); break;
             case DM_DK_SPST:
             case DM_DK_BP:
             case DM_DK_WMBP: break;
@@ -261,7 +260,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                         if (user == nullptr)
                             found << ", null KWLAN User reference";
                 if (found.isNotEmpty())
-                    addLine("Role(" + name + ") DM_Role_KWLAN" + found);
+                    addLine("Role(" + name() + ") DM_Role_KWLAN" + found);
                 break;
             }
             default:
@@ -277,7 +276,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         const auto position = i++;
         if (record == nullptr)
             continue;
-        const auto name = Text(record->name);
+        const auto name = [&record] { return Text(record->name); };
         const auto type = (juce::uint32) record->type;
         if (type > 6)
         {
@@ -287,7 +286,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         juce::String found;
         if (type == DM_IOT_None)
         {
-            addLine("IOSetting(" + name + ") DM_IOSettingsType_None should not exist");
+            addLine("IOSetting(" + name() + ") DM_IOSettingsType_None should not exist");
         }
         else if (type == DM_IOT_SPST_Back)
         {
@@ -299,7 +298,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                     found << _VerifyGPO(n, back->gpos[n - 1]);
             }
             if (found.isNotEmpty())
-                addLine("IOSetting(" + name + ") DM_IOSetting_SPST_Back" + found);
+                addLine("IOSetting(" + name() + ") DM_IOSetting_SPST_Back" + found);
         }
         else if (type == DM_IOT_WMBP_Back)
         {
@@ -310,7 +309,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                 found << _VerifyGPO(1, back->gpo);
             }
             if (found.isNotEmpty())
-                addLine("IOSetting(" + name + ") DM_IOSetting_WMBP_Back" + found);
+                addLine("IOSetting(" + name() + ") DM_IOSetting_WMBP_Back" + found);
         }
     }
 
@@ -321,10 +320,10 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         const auto position = i++;
         if (record == nullptr)
             continue;
-        const auto name = Text(record->name);
+        const auto name = [&record] { return Text(record->name); };
         switch (record->type)
         {
-            case DM_IT_None: addLine("Interconnect(" + name + ") DM_InterconnectType_None should not exist"); break;
+            case DM_IT_None: addLine("Interconnect(" + name() + ") DM_InterconnectType_None should not exist"); break;
             case DM_IT_Vantor:
             case DM_IT_Oltrix:
             {
@@ -339,7 +338,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                         found << _VerifyInterconnectGPOut(n, patch->gpOuts[n - 1]);
                 }
                 if (found.isNotEmpty())
-                    addLine("Interconnect(" + name + ")"
+                    addLine("Interconnect(" + name() + ")"
                             + (record->type == DM_IT_Vantor ? " DM_Interconnect_Vantor" : " DM_Interconnect_Oltrix")
                             + found);
                 break;

@@ -41,6 +41,33 @@ std::string UTF8(const juce::String& text)
     octets. */
 KIP ParseAddress(const juce::String& text)
 {
+    // The usual dotted quad is read in place (JUCE reads it alike); anything else goes to JUCE's reading.
+    juce::uint32 value = 0;
+    int parts = 0, digits = 0, part = 0;
+    bool plain = true;
+    for (auto p = text.getCharPointer(); plain && ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c >= '0' && c <= '9' && digits < 3)
+        {
+            part = part * 10 + (int) (c - '0');
+            ++digits;
+        }
+        else if (c == '.' && digits > 0 && parts < 3)
+        {
+            plain = part <= 255;
+            value = (value << 8) | (juce::uint32) part;
+            ++parts;
+            part = digits = 0;
+        }
+        else
+        {
+            plain = false;
+        }
+    }
+    if (plain && parts == 3 && digits > 0 && part <= 255)
+        return KIP::FromIP32((value << 8) | (juce::uint32) part);
+
     const juce::IPAddress parsed(text);
     return KIP::FromIP32(((juce::uint32) parsed.address[0] << 24) | ((juce::uint32) parsed.address[1] << 16)
                          | ((juce::uint32) parsed.address[2] << 8) | (juce::uint32) parsed.address[3]);

@@ -222,25 +222,39 @@ bool SystemFile::LoadFromJSONFile(const juce::File& file, bool takeNameFromFile)
     // A damaged file leaves the document as it was: it must never become an empty document that the next
     // save would write over the original and its backup.
     juce::MemoryBlock bytes;
-    if (! _ReadFileText(file, bytes))
+    if (! _ReadFileText(file, bytes) || ! LoadFromJSONText(bytes))
         return false;
 
-    rapidjson::Document json;
-    ParseDocumentText(bytes, json);
-    if (json.HasParseError())
-    {
-        m_LastLoadError = juce::String("The file is not valid JSON (")
-                          + rapidjson::GetParseError_En(json.GetParseError()) + " at offset "
-                          + juce::String((juce::int64) json.GetErrorOffset()) + ").";
-        return false;
-    }
-    if (! json.IsObject())
-    {
-        m_LastLoadError = "The file does not hold a configuration (its JSON root is not an object).";
-        return false;
-    }
+    m_CurrentFile = file;
+
+    const auto fileName = file.getFileNameWithoutExtension();
+    if (takeNameFromFile && ! m_SystemName.equalsIgnoreCase(fileName))
+        m_SystemName = fileName;
+    return true;
+}
+
+bool SystemFile::LoadFromJSONText(const juce::MemoryBlock& bytes)
+{
+    m_LastLoadError.clear();
 
     {
+        const juce::ScopedLock memoryLock(m_JSONMemory->GetLock());
+        DocumentJSONMemory::Pool pool(*m_JSONMemory);
+        rapidjson::Document json(&pool.Get());
+        ParseDocumentText(bytes, json);
+        if (json.HasParseError())
+        {
+            m_LastLoadError = juce::String("The file is not valid JSON (")
+                              + rapidjson::GetParseError_En(json.GetParseError()) + " at offset "
+                              + juce::String((juce::int64) json.GetErrorOffset()) + ").";
+            return false;
+        }
+        if (! json.IsObject())
+        {
+            m_LastLoadError = "The file does not hold a configuration (its JSON root is not an object).";
+            return false;
+        }
+
         // Only making and dropping records touches the counters that every model shares.
         const juce::ScopedLock sl(_GetNativeModelLock());
         _ResetNativeModel();
@@ -248,12 +262,6 @@ bool SystemFile::LoadFromJSONFile(const juce::File& file, bool takeNameFromFile)
     }
     m_SanityCheckReport.clear();
     DecodeNativeDataModel();
-
-    m_CurrentFile = file;
-
-    const auto fileName = file.getFileNameWithoutExtension();
-    if (takeNameFromFile && ! m_SystemName.equalsIgnoreCase(fileName))
-        m_SystemName = fileName;
     return true;
 }
 

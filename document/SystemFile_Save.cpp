@@ -221,25 +221,26 @@ juce::String SystemFile::GetLibraryFileNameForSystemName(const juce::String& sys
 //==============================================================================
 void SystemFile::SaveToJSONString(juce::MemoryBlock& block, bool force)
 {
-    block.reset();
+    // The document's JSON memory first, then the models' lock, as a load takes them.
+    const juce::ScopedLock memoryLock(m_JSONMemory->GetLock());
+    const juce::ScopedLock sl(_GetNativeModelLock());
+    BuildNativeDataModel(force);
 
-    std::string text;
+    auto& text = m_JSONMemory->GetEmptyText();
     {
-        const juce::ScopedLock sl(_GetNativeModelLock());
-        BuildNativeDataModel(force);
-
-        rapidjson::MemoryPoolAllocator<> allocator(64 * 1024);
+        DocumentJSONMemory::Pool pool(*m_JSONMemory);
         DM_H::Value root(rapidjson::kObjectType);
-        m_NativeModel.writeTo(root, allocator);
+        m_NativeModel.writeTo(root, pool.Get());
 
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
         root.Accept(writer);
-        text.assign(buffer.GetString(), buffer.GetSize());
     }
 
-    block.setSize(text.size() + 1, true);
-    block.copyFrom(text.data(), 0, text.size());
+    // The text and one zero byte; the block's old content is overwritten, never read.
+    const auto length = text.GetSize();
+    block.setSize(length + 1, false);
+    block.copyFrom(text.GetString(), 0, length);
+    static_cast<char*>(block.getData())[length] = 0;
 }
 
 bool SystemFile::SaveToJSONFile(const juce::File& file, bool force)

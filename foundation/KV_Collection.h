@@ -36,7 +36,9 @@ public:
 
 private:
     juce::OwnedArray<KV_Base> m_Values;
-    juce::HashMap<int, KV_Base*> m_Index;
+    // An item has a handful of values: a small table, which grows when an item has more (a document loads
+    // thousands of items, and the default table would be allocated and cleared for each).
+    juce::HashMap<int, KV_Base*> m_Index { 8 };
 
     JUCE_DECLARE_NON_COPYABLE(KV_Collection)
 };

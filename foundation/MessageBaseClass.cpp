@@ -21,3 +21,8 @@ bool MessageBaseClass::_ComparePayload(MessageBaseClass*)
 {
     return true;
 }
+
+bool MessageBaseClass::_GetPayloadHash(juce::uint64&)
+{
+    return false;
+}

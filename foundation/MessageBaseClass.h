@@ -33,6 +33,12 @@ protected:
         The default merges every message of a type, so at most one of a type is pending. */
     virtual bool _ComparePayload(MessageBaseClass* other);
 
+    /** A message that gives a hash of its payload (true) is compared only with the pending messages of its
+        type that have the same hash, so posting does not slow down as the backlog grows. The hash must be
+        equal whenever _ComparePayload would call two messages equal. By default none is given, and every
+        pending message of the type is compared. */
+    virtual bool _GetPayloadHash(juce::uint64& hash);
+
 private:
     friend class MessageQueue;
 
@@ -42,6 +48,8 @@ private:
     juce::int64 m_CreationTime;
     juce::int64 m_DispatchTime = 0;
     juce::int64 m_SequenceNumber = 0;
+    juce::uint64 m_PayloadHash = 0; // set by the bus when the message is posted
+    bool m_HasPayloadHash = false;
 
     JUCE_DECLARE_NON_COPYABLE(MessageBaseClass)
 };

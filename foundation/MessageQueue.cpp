@@ -16,14 +16,12 @@ MessageQueue::~MessageQueue()
         m_pInstance = nullptr;
 
     {
-        const juce::ScopedLock sl(m_HandlerLock);
+        const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
         m_HandlerLists.clear();
         m_TypeIndex.clear();
     }
-    const juce::ScopedLock sl(m_QueueLock);
-    for (auto* message : m_Pending)
-        delete message;
-    m_Pending.clear();
+    const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
+    _DeletePending();
 }
 
 void MessageQueue::QueueMessage(MessageBaseClass* message)
@@ -46,7 +44,7 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
     }
 
     {
-        const juce::ScopedLock sl(m_HandlerLock);
+        const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
         auto* list = _FindList(message->m_TypeId);
         if (list == nullptr || list->handlers.isEmpty())
         {
@@ -55,18 +53,22 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
         }
     }
 
-    const juce::ScopedLock sl(m_QueueLock);
-    for (auto* pending : m_Pending)
+    message->m_HasPayloadHash = message->_GetPayloadHash(message->m_PayloadHash);
+
+    const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
+    if (_IsEqualToPending(message))
     {
-        if (pending->m_TypeId == message->m_TypeId && pending->_ComparePayload(message))
-        {
-            delete message;
-            return;
-        }
+        delete message;
+        return;
     }
 
     message->m_SequenceNumber = m_NextSequenceNumber++;
-    m_Pending.add(message);
+    m_Pending.push_back(message);
+    auto& ofType = m_PendingByType[message->m_TypeId];
+    if (message->m_HasPayloadHash)
+        ofType.hashed.emplace(message->m_PayloadHash, message);
+    else
+        ofType.unhashed.push_back(message);
 
     if (m_pDebugListener != nullptr)
     {
@@ -84,10 +86,12 @@ void MessageQueue::handleAsyncUpdate()
 
     MessageBaseClass* message = nullptr;
     {
-        const juce::ScopedLock sl(m_QueueLock);
-        if (m_Pending.isEmpty())
+        const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
+        if (m_Pending.empty())
             return;
-        message = m_Pending.removeAndReturn(0); // the array shrinks its storage as it empties
+        message = m_Pending.front();
+        m_Pending.pop_front(); // the deque returns its blocks as it empties
+        _RemoveFromIndex(message);
     }
     message->m_DispatchTime = KTime::WallClockMs();
 
@@ -95,7 +99,7 @@ void MessageQueue::handleAsyncUpdate()
     // destroyed one is cleared from the copy so it is never called afterwards.
     DispatchSnapshot snapshot;
     {
-        const juce::ScopedLock sl(m_HandlerLock);
+        const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
         if (auto* list = _FindList(message->m_TypeId))
             snapshot.handlers = list->handlers;
         snapshot.outer = m_pDispatch;
@@ -106,20 +110,20 @@ void MessageQueue::handleAsyncUpdate()
     {
         MessageHandler* handler = nullptr;
         {
-            const juce::ScopedLock sl(m_HandlerLock);
+            const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
             handler = snapshot.handlers.getUnchecked(i);
         }
         if (handler != nullptr)
             handler->OnMessage(message);
     }
     {
-        const juce::ScopedLock sl(m_HandlerLock);
+        const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
         // A nested dispatch (a handler running a modal loop) has ended before this one.
         m_pDispatch = snapshot.outer;
     }
 
     {
-        const juce::ScopedLock sl(m_QueueLock);
+        const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
         if (m_pDebugListener != nullptr)
         {
             m_InDebugCallback = true;
@@ -136,16 +140,72 @@ void MessageQueue::handleAsyncUpdate()
 void MessageQueue::Close()
 {
     m_Closed.store(1);
-    const juce::ScopedLock sl(m_QueueLock);
-    for (int i = m_Pending.size(); --i >= 0;)
-        delete m_Pending.getUnchecked(i);
-    m_Pending.clear();
-    m_Pending.minimiseStorageOverheads();
+    const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
+    _DeletePending();
+}
+
+bool MessageQueue::_IsEqualToPending(MessageBaseClass* message)
+{
+    const auto found = m_PendingByType.find(message->m_TypeId);
+    if (found == m_PendingByType.end())
+        return false;
+    auto& ofType = found->second;
+
+    // Oldest first, as the whole backlog was once walked: the first equal pending message wins.
+    for (auto* pending : ofType.unhashed)
+        if (pending->_ComparePayload(message))
+            return true;
+    if (message->m_HasPayloadHash)
+    {
+        const auto range = ofType.hashed.equal_range(message->m_PayloadHash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->_ComparePayload(message))
+                return true;
+        return false;
+    }
+    for (auto& entry : ofType.hashed)
+        if (entry.second->_ComparePayload(message))
+            return true;
+    return false;
+}
+
+void MessageQueue::_RemoveFromIndex(MessageBaseClass* message)
+{
+    const auto found = m_PendingByType.find(message->m_TypeId);
+    if (found == m_PendingByType.end())
+        return;
+    auto& ofType = found->second;
+    if (message->m_HasPayloadHash)
+    {
+        const auto range = ofType.hashed.equal_range(message->m_PayloadHash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == message)
+            {
+                ofType.hashed.erase(it);
+                break;
+            }
+    }
+    else if (! ofType.unhashed.empty())
+    {
+        // Dispatch takes the oldest message, so it is the oldest of its type too.
+        jassert(ofType.unhashed.front() == message);
+        ofType.unhashed.pop_front();
+    }
+    if (ofType.unhashed.empty() && ofType.hashed.empty())
+        m_PendingByType.erase(found);
+}
+
+void MessageQueue::_DeletePending()
+{
+    for (auto* message : m_Pending)
+        delete message;
+    std::deque<MessageBaseClass*>().swap(m_Pending);
+    m_PendingByType.clear();
 }
 
 void MessageQueue::SetDebugListener(Dbg_Listener* listener)
 {
-    const juce::ScopedLock sl(m_QueueLock);
+    const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
     m_pDebugListener = listener;
 }
 
@@ -161,7 +221,7 @@ void MessageQueue::_RegisterHandler(MessageHandler* handler, std::initializer_li
     if (queue == nullptr)
         return;
 
-    const juce::ScopedLock sl(queue->m_HandlerLock);
+    const std::lock_guard<std::recursive_mutex> sl(queue->m_HandlerLock);
     for (const int typeId : typeIds)
     {
         auto* list = queue->_FindList(typeId);
@@ -180,7 +240,7 @@ void MessageQueue::_UnregisterHandler(MessageHandler* handler)
     if (queue == nullptr)
         return;
 
-    const juce::ScopedLock sl(queue->m_HandlerLock);
+    const std::lock_guard<std::recursive_mutex> sl(queue->m_HandlerLock);
     for (auto* list : queue->m_HandlerLists)
     {
         const int before = list->handlers.size();

@@ -3,7 +3,10 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <deque>
 #include <initializer_list>
+#include <mutex>
+#include <unordered_map>
 
 #include "foundation/MessageBaseClass.h"
 #include "foundation/MessageHandler.h"
@@ -58,11 +61,23 @@ private:
     static void _RegisterHandler(MessageHandler* handler, std::initializer_list<int> typeIds);
     static void _UnregisterHandler(MessageHandler* handler);
 
+    /** The pending messages of one type id, found without walking the whole backlog. */
+    struct PendingOfType
+    {
+        std::deque<MessageBaseClass*> unhashed; // oldest first
+        std::unordered_multimap<juce::uint64, MessageBaseClass*> hashed;
+    };
+
     void _QueueMessage(MessageBaseClass* message);
-    HandlerList* _FindList(int typeId) const; // caller holds m_HandlerLock
+    bool _IsEqualToPending(MessageBaseClass* message); // caller holds m_QueueLock
+    void _RemoveFromIndex(MessageBaseClass* message);  // caller holds m_QueueLock
+    void _DeletePending();                             // caller holds m_QueueLock
+    HandlerList* _FindList(int typeId) const;          // caller holds m_HandlerLock
     void handleAsyncUpdate() override;
 
-    juce::CriticalSection m_HandlerLock; // guards m_HandlerLists, m_TypeIndex, m_pDispatch
+    // Plain (not priority-inheriting) locks: four threads posting at once would otherwise meet in the kernel on
+    // every post. Recursive, as a debug listener or a handler may post or register while one is held.
+    std::recursive_mutex m_HandlerLock; // guards m_HandlerLists, m_TypeIndex, m_pDispatch
     juce::OwnedArray<HandlerList> m_HandlerLists;
     juce::HashMap<int, int> m_TypeIndex { 101 };
     DispatchSnapshot* m_pDispatch = nullptr; // innermost running dispatch (modal loops nest)
@@ -70,8 +85,9 @@ private:
     Dbg_Listener* m_pDebugListener = nullptr; // guarded by m_QueueLock
     bool m_InDebugCallback = false;
 
-    juce::CriticalSection m_QueueLock; // guards m_Pending, m_NextSequenceNumber, m_pDebugListener
-    juce::Array<MessageBaseClass*> m_Pending;
+    std::recursive_mutex m_QueueLock; // guards m_Pending, m_PendingByType, m_NextSequenceNumber, m_pDebugListener
+    std::deque<MessageBaseClass*> m_Pending; // oldest first
+    std::unordered_map<int, PendingOfType> m_PendingByType;
     juce::int64 m_NextSequenceNumber = 1;
     std::atomic<juce::int64> m_Closed { 0 };
 

@@ -1,7 +1,5 @@
 #include "protocol/CNMBaseMsg.h"
 
-#include "protocol/CNMTime.h"
-
 namespace CNM
 {
 
@@ -10,13 +8,15 @@ namespace
 constexpr int32_t kInitialCapacity = 1024;
 }
 
-BaseMsg::BaseMsg(uint16_t typeWord) : m_CreatedMs(GetMillisecondCounter()), m_TypeWord(typeWord) {}
+BaseMsg::BaseMsg(uint16_t typeWord) : m_TypeWord(typeWord) {}
 
 void BaseMsg::_ResetWriter()
 {
+    // Only the header words are cleared: the payload overwrites the rest.
     auto& block = m_Writer.GetBlock();
-    block.reset(kInitialCapacity);
+    block.ensureCapacity(kInitialCapacity);
     const int32_t headerBytes = block.getCapacity() >= m_HeaderWords * 4 ? m_HeaderWords * 4 : 0;
+    block.reset(headerBytes);
     block.setSize(headerBytes);
     block.setPosition(headerBytes);
 }

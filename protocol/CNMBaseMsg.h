@@ -47,7 +47,9 @@ public:
     MemoryBlock& GetCodedBlock() noexcept { return m_Writer.GetBlock(); }
     int32_t GetCodedSize() const noexcept { return m_Writer.GetBlock().getSize(); }
 
-    uint32_t m_CreatedMs;
+    /** The millisecond counter when a received message arrived (the port stamps it); 0 for one built here,
+        so that coding a message never reads the clock. */
+    uint32_t m_CreatedMs = 0;
     int32_t m_WireLength = 0;
     uint16_t m_TypeWord;
     InstanceID m_Target;

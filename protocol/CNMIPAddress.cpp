@@ -41,13 +41,21 @@ uint32_t IPAddress::toNetworkOrder() const noexcept
 
 String IPAddress::toString() const
 {
-    String s = String::_CreateFromInteger(m_Bytes[0]);
-    for (int i = 1; i < 4; ++i)
+    // Dotted decimal, at most 15 characters, made in place: this runs for every discovery record coded.
+    char text[16];
+    int length = 0;
+    for (int i = 0; i < 4; ++i)
     {
-        s += ".";
-        s += String::_CreateFromInteger(m_Bytes[i]);
+        if (i > 0)
+            text[length++] = '.';
+        const int value = m_Bytes[i];
+        if (value >= 100)
+            text[length++] = (char) ('0' + value / 100);
+        if (value >= 10)
+            text[length++] = (char) ('0' + value / 10 % 10);
+        text[length++] = (char) ('0' + value % 10);
     }
-    return s;
+    return String(text, (size_t) length);
 }
 
 IPAddress IPAddress::operator&(const IPAddress& mask) const

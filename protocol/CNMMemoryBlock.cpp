@@ -1,5 +1,6 @@
 #include "protocol/CNMMemoryBlock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -51,19 +52,22 @@ bool MemoryBlock::ensureCapacity(int32_t n)
     if (n <= m_Capacity)
         return true;
 
-    // Smallest k >= 1 with capacity + k * growBy >= n, computed wide so it cannot overflow.
-    const int64_t need = (int64_t) n - m_Capacity;
-    const int64_t steps = (need + m_GrowBy - 1) / m_GrowBy;
-    const int64_t newCapacity = (int64_t) m_Capacity + steps * m_GrowBy;
+    // Smallest k >= 1 with capacity + k * growBy >= max(n, 1.5 * capacity), computed wide so it cannot
+    // overflow; when half again is too much, just enough for n.
+    const int64_t wanted = std::max<int64_t>(n, (int64_t) m_Capacity + m_Capacity / 2);
+    auto stepsTo = [this](int64_t target) { return (target - m_Capacity + m_GrowBy - 1) / m_GrowBy; };
+    int64_t newCapacity = (int64_t) m_Capacity + stepsTo(wanted) * m_GrowBy;
+    if (newCapacity > INT32_MAX)
+        newCapacity = (int64_t) m_Capacity + stepsTo(n) * m_GrowBy;
     if (newCapacity > INT32_MAX)
         return false;
 
     auto* fresh = new (std::nothrow) uint8_t[(size_t) newCapacity];
     if (fresh == nullptr)
         return false;
+    // Readers fill the room beyond the size before they set it, so all of it is kept.
     if (m_Capacity > 0)
         std::memcpy(fresh, m_pData, (size_t) m_Capacity);
-    std::memset(fresh + m_Capacity, 0, (size_t) (newCapacity - m_Capacity));
     delete[] m_pData;
     m_pData = fresh;
     m_Capacity = (int32_t) newCapacity;
@@ -78,14 +82,14 @@ bool MemoryBlock::reset(int32_t n)
         return false;
     if (m_pData == nullptr && n != 0)
         return false;
-    if (m_Capacity > 0)
-        std::memset(m_pData, 0, (size_t) m_Capacity);
+    if (n > 0)
+        std::memset(m_pData, 0, (size_t) n);
     m_Size = 0;
     m_Position = 0;
     return true;
 }
 
-bool MemoryBlock::append(const void* src, int32_t len)
+bool MemoryBlock::_AppendGrowing(const void* src, int32_t len)
 {
     if (len == 0)
         return true;

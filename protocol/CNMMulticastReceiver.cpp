@@ -113,7 +113,8 @@ void MulticastReceiver::run()
     while (! threadShouldExit())
     {
         step(1);
-        if (! m_Buffer.reset(Framing::kMaxDatagram))
+        // Room for the largest datagram; the read fills what arrives, so nothing is cleared.
+        if (! m_Buffer.ensureCapacity(Framing::kMaxDatagram) || ! m_Buffer.reset(0))
         {
             _Log(Texts::resetFailed);
             continue;

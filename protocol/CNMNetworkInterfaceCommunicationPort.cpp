@@ -4,6 +4,7 @@
 #include "protocol/CNMIncomingMessageListener.h"
 #include "protocol/CNMNetworkInterface.h"
 #include "protocol/CNMNetworkInterfaceCommunicationPortCollection.h"
+#include "protocol/CNMTime.h"
 #include "protocol/CNMUDPSession.h"
 
 #include <cstring>
@@ -136,9 +137,10 @@ void NetworkInterfaceCommunicationPort::UpdateStatistics(uint32_t nowMs)
     m_BankStartMs = nowMs;
 }
 
-void NetworkInterfaceCommunicationPort::_CountArrival(const BaseMsg* msg)
+void NetworkInterfaceCommunicationPort::_CountArrival(BaseMsg* msg)
 {
     ++m_ReceivedCount;
+    msg->m_CreatedMs = GetMillisecondCounter();
     const uint32_t slot = msg->m_CreatedMs % 1000 + (m_CurrentBank.load() ? 1000 : 0);
     ++m_Histogram[slot];
 }

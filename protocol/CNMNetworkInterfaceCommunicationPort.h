@@ -75,7 +75,7 @@ public:
     std::atomic<uint32_t> m_BankStartMs { 0 };
 
 private:
-    void _CountArrival(const BaseMsg* msg);
+    void _CountArrival(BaseMsg* msg);
     void _DetachAndMarkStopped();
 };
 

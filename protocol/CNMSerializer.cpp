@@ -5,33 +5,11 @@
 namespace CNM
 {
 
-bool Serializer::AppendU8(uint8_t v)
-{
-    return m_Block.append(&v, 1);
-}
-
-bool Serializer::AppendU16(uint16_t v)
-{
-    const uint8_t b[2] = { (uint8_t) v, (uint8_t) (v >> 8) };
-    return m_Block.append(b, 2);
-}
-
-bool Serializer::AppendU32(uint32_t v)
-{
-    const uint8_t b[4] = { (uint8_t) v, (uint8_t) (v >> 8), (uint8_t) (v >> 16), (uint8_t) (v >> 24) };
-    return m_Block.append(b, 4);
-}
-
-bool Serializer::AppendInstanceID(const InstanceID& id)
-{
-    return m_Block.append(id.m_Bytes, 16);
-}
-
 bool Serializer::AppendString(const String& text)
 {
+    // The text up to its first zero byte, with that zero: c_str() always ends in one.
     const auto length = (uint32_t) std::strlen(text.c_str());
-    const uint8_t zero = 0;
-    return AppendU32(length + 1) && m_Block.append(text.c_str(), (int32_t) length) && m_Block.append(&zero, 1);
+    return AppendU32(length + 1) && m_Block.append(text.c_str(), (int32_t) length + 1);
 }
 
 bool Serializer::AppendBlock(const void* data, int32_t length)
@@ -121,7 +99,8 @@ bool Deserializer::PopBlock(MemoryBlock& target)
         target.reset(0);
         return true;
     }
-    if (! target.reset(length) || ! target.append(m_pData + m_Position, length))
+    // Emptied, not cleared: the copy overwrites every byte it keeps.
+    if (! target.reset(0) || ! target.append(m_pData + m_Position, length))
         return false;
     m_Position += length;
     return true;

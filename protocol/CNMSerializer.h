@@ -14,10 +14,18 @@ class Serializer
 public:
     Serializer() : m_Block(64) {}
 
-    bool AppendU8(uint8_t v);
-    bool AppendU16(uint16_t v);
-    bool AppendU32(uint32_t v);
-    bool AppendInstanceID(const InstanceID& id);
+    bool AppendU8(uint8_t v) { return m_Block.append(&v, 1); }
+    bool AppendU16(uint16_t v)
+    {
+        const uint8_t b[2] = { (uint8_t) v, (uint8_t) (v >> 8) };
+        return m_Block.append(b, 2);
+    }
+    bool AppendU32(uint32_t v)
+    {
+        const uint8_t b[4] = { (uint8_t) v, (uint8_t) (v >> 8), (uint8_t) (v >> 16), (uint8_t) (v >> 24) };
+        return m_Block.append(b, 4);
+    }
+    bool AppendInstanceID(const InstanceID& id) { return m_Block.append(id.m_Bytes, 16); }
     /** u32 count (length + 1), the bytes up to the first 0, then a 0 byte. */
     bool AppendString(const String& text);
     /** u32 length, then the bytes. */

@@ -1,12 +1,16 @@
 // Loading and saving a document with every asset list at its limit through SystemFile, against RapidJSON
-// parsing and writing the same bytes. The counter "x_rapidjson" is the document's time per operation over
-// RapidJSON's time for the same text.
+// parsing and writing the same bytes, memory to memory. The counter "x_rapidjson" is the document's time per
+// operation over RapidJSON's time for the same text (load: parse; save: write of a parsed document; load +
+// save: parse + write); "allocs" and "alloc_kb" are the heap allocations of one operation of ours. The file
+// side (reading the file, the atomic write beside the target) is measured apart, in milliseconds.
 // Loading documents made to be slow (names to repair, long reference lists) of 1,000 to 100,000 names: the
 // counter "x_per_name_at_1000" is the time per name over the time per name of the same kind of document with
 // 1,000 names, measured in the same run; it stays near 1 when loading takes linear time.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -15,6 +19,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "bench/support/AllocationCounter.h"
 #include "document/SystemFile.h"
 #include "foundation/SharedTimerManager.h"
 #include "foundation/ThrottledNotificationManager.h"
@@ -32,6 +37,7 @@ struct Services
     juce::File folder { juce::File::createTempFile("document-bench") };
     juce::File file;
     std::string text;
+    juce::MemoryBlock bytes;
 
     Services()
     {
@@ -67,6 +73,7 @@ struct Services
         }
         document->SaveToJSONFile(file, false);
         text = file.loadFileAsString().toStdString();
+        bytes.replaceAll(text.data(), text.size());
     }
 
     ~Services() { folder.deleteRecursively(); }
@@ -81,6 +88,7 @@ Services& GetServices()
 /** Seconds per call of the function, over enough calls to be measurable. */
 double SecondsPerCall(const std::function<void()>& function)
 {
+    function();
     const auto start = std::chrono::steady_clock::now();
     int calls = 0;
     do
@@ -91,37 +99,62 @@ double SecondsPerCall(const std::function<void()>& function)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
 }
 
+/** The best of three interleaved measures of each function: the ratio is taken from one run. */
+std::pair<double, double> BestOfThree(const std::function<void()>& ours, const std::function<void()>& anchor)
+{
+    double best = 1e9, bestAnchor = 1e9;
+    for (int i = 0; i < 3; ++i)
+    {
+        best = std::min(best, SecondsPerCall(ours));
+        bestAnchor = std::min(bestAnchor, SecondsPerCall(anchor));
+    }
+    return { best, bestAnchor };
+}
+
+void ReportRatio(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& anchor)
+{
+    const auto [seconds, anchorSeconds] = BestOfThree(ours, anchor);
+    state.counters["x_rapidjson"] = seconds / anchorSeconds;
+    state.counters["ms"] = seconds * 1000;
+    state.counters["anchor_ms"] = anchorSeconds * 1000;
+    const auto allocations = benchsupport::AllocationsPerCall(ours);
+    state.counters["allocs"] = (double) allocations.calls;
+    state.counters["alloc_kb"] = (double) allocations.bytes / 1024;
+}
+
+// RapidJSON with the flags the document's own parse uses (depth-safe, UTF-8 checked), so both parse alike.
+constexpr unsigned documentParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+
 void ParseWithRapidJson(const std::string& text)
 {
     rapidjson::Document json;
-    json.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    json.Parse<documentParseFlags>(text.data(), text.size());
     benchmark::DoNotOptimize(json.IsObject());
 }
 
-void WriteWithRapidJson(const std::string& text)
+void WriteWithRapidJson(const rapidjson::Document& json)
 {
-    rapidjson::Document json;
-    json.Parse(text.data(), text.size());
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     json.Accept(writer);
     benchmark::DoNotOptimize(buffer.GetSize());
 }
 
+void ParseAndWriteWithRapidJson(const std::string& text)
+{
+    rapidjson::Document json;
+    json.Parse<documentParseFlags>(text.data(), text.size());
+    WriteWithRapidJson(json);
+}
+
 void BM_LoadDocument(benchmark::State& state)
 {
     auto& services = GetServices();
+    SystemFile::Ptr document = new SystemFile();
     for (auto _ : state)
-    {
-        SystemFile::Ptr document = new SystemFile();
-        benchmark::DoNotOptimize(document->LoadFromJSONFile(services.file, false));
-    }
-    const auto baseline = SecondsPerCall([&] { ParseWithRapidJson(services.text); });
-    const auto ours = SecondsPerCall([&] {
-        SystemFile::Ptr document = new SystemFile();
-        document->LoadFromJSONFile(services.file, false);
-    });
-    state.counters["x_rapidjson"] = ours / baseline;
+        benchmark::DoNotOptimize(document->LoadFromJSONText(services.bytes));
+    ReportRatio(
+        state, [&] { document->LoadFromJSONText(services.bytes); }, [&] { ParseWithRapidJson(services.text); });
     state.counters["bytes"] = (double) services.text.size();
 }
 BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);
@@ -130,18 +163,56 @@ void BM_SaveDocument(benchmark::State& state)
 {
     auto& services = GetServices();
     SystemFile::Ptr document = new SystemFile();
-    document->LoadFromJSONFile(services.file, false);
-    const auto out = services.folder.getChildFile("Full copy.rlns");
+    document->LoadFromJSONText(services.bytes);
+    juce::MemoryBlock out;
     for (auto _ : state)
-        benchmark::DoNotOptimize(document->SaveToJSONFile(out, false));
-    const auto baseline = SecondsPerCall([&] {
-        WriteWithRapidJson(services.text);
-        out.replaceWithData(services.text.data(), services.text.size());
-    });
-    const auto ours = SecondsPerCall([&] { document->SaveToJSONFile(out, false); });
-    state.counters["x_rapidjson"] = ours / baseline;
+        document->SaveToJSONString(out, false);
+    rapidjson::Document json;
+    json.Parse<documentParseFlags>(services.text.data(), services.text.size());
+    ReportRatio(
+        state, [&] { document->SaveToJSONString(out, false); }, [&] { WriteWithRapidJson(json); });
+    state.counters["bytes"] = (double) out.getSize() - 1;
 }
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond);
+
+// The goal: a document loaded from its bytes and saved again, against RapidJSON parsing and writing them. One
+// document loads and saves again and again, as the tool's current document does.
+void BM_LoadAndSaveDocument(benchmark::State& state)
+{
+    auto& services = GetServices();
+    SystemFile::Ptr document = new SystemFile();
+    juce::MemoryBlock out;
+    const auto loadAndSave = [&] {
+        document->LoadFromJSONText(services.bytes);
+        document->SaveToJSONString(out, false);
+    };
+    for (auto _ : state)
+        loadAndSave();
+    ReportRatio(state, loadAndSave, [&] { ParseAndWriteWithRapidJson(services.text); });
+}
+BENCHMARK(BM_LoadAndSaveDocument)->Unit(benchmark::kMillisecond);
+
+// The file side: reading the file before the load, and the write to a temporary file with its rename after
+// the save; "x_text" is the whole operation over its memory-to-memory part.
+void BM_DocumentFiles(benchmark::State& state)
+{
+    auto& services = GetServices();
+    SystemFile::Ptr document = new SystemFile();
+    const auto out = services.folder.getChildFile("Full copy.rlns");
+    juce::MemoryBlock block;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(document->LoadFromJSONFile(services.file, false));
+
+    const auto [loadFile, loadText] = BestOfThree([&] { document->LoadFromJSONFile(services.file, false); },
+                                                  [&] { document->LoadFromJSONText(services.bytes); });
+    const auto [saveFile, saveText] =
+        BestOfThree([&] { document->SaveToJSONFile(out, false); }, [&] { document->SaveToJSONString(block, false); });
+    state.counters["read_file_ms"] = (loadFile - loadText) * 1000;
+    state.counters["load_x_text"] = loadFile / loadText;
+    state.counters["atomic_write_ms"] = (saveFile - saveText) * 1000;
+    state.counters["save_x_text"] = saveFile / saveText;
+}
+BENCHMARK(BM_DocumentFiles)->Unit(benchmark::kMillisecond);
 
 void BM_BuildNativeModel(benchmark::State& state)
 {

@@ -1,16 +1,20 @@
 // The message bus and the log under load.
-// Bus: four threads post messages that all differ (so none merge) while the message thread dispatches them;
-// the counter "x_plain_queue" is the bus's time per message over a mutex-guarded std::deque doing the same hand-over.
+// Bus, posting: four threads post messages that all differ (so none merge) into a bus whose backlog already holds
+// 10,000 of them, nothing dispatching; "posts_per_s" is their rate, "x_plain_queue" the time per post over a
+// mutex-guarded std::deque taking the same messages, and "x_empty_backlog" the time per post over the time per
+// post into an empty bus: near 1 when posting does not depend on the backlog.
+// Bus, dispatch: the message thread delivers a backlog one message per asynchronous update; "dispatch_per_s".
 // Log: Write from one thread; "x_format" is the cost of Write over building the same line without queueing it.
 
 #include <benchmark/benchmark.h>
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,7 +27,8 @@
 namespace
 {
 constexpr int kThreads = 4;
-constexpr int kPerThread = 5000;
+constexpr int kPerThread = 50000;
+constexpr int kBacklog = 10000;
 constexpr int kBusId = 0x3001;
 
 struct BenchMessage : public MessageBaseClass
@@ -36,6 +41,11 @@ struct BenchMessage : public MessageBaseClass
         auto* o = static_cast<BenchMessage*>(other);
         return o->m_Sender == m_Sender && o->m_Value == m_Value;
     }
+    bool _GetPayloadHash(juce::uint64& hash) override
+    {
+        hash = ((juce::uint64)(juce::uint32) m_Sender << 32) | (juce::uint32) m_Value;
+        return true;
+    }
     int m_Sender, m_Value;
 };
 
@@ -46,70 +56,89 @@ struct CountingHandler : public MessageHandler
     long count = 0;
 };
 
-double BusSecondsPerMessage()
+/** Seconds for four threads to run post(thread, i) kPerThread times each, started together. */
+double FourThreadSeconds(const std::function<void(int, int)>& post)
 {
-    MessageQueue bus;
-    CountingHandler handler;
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> senders;
-    for (int t = 0; t < kThreads; ++t)
-        senders.emplace_back([t] {
-            for (int i = 0; i < kPerThread; ++i)
-                MessageQueue::QueueMessage(new BenchMessage(t, i));
-        });
-    while (handler.count < kThreads * kPerThread)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
-    for (auto& s : senders)
-        s.join();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (kThreads * kPerThread);
-}
-
-double PlainQueueSecondsPerMessage()
-{
-    std::mutex lock;
-    std::condition_variable ready;
-    std::deque<std::unique_ptr<BenchMessage>> queue;
-    long received = 0;
-    const auto start = std::chrono::steady_clock::now();
+    std::atomic<int> ready { 0 };
+    std::atomic<bool> go { false };
     std::vector<std::thread> senders;
     for (int t = 0; t < kThreads; ++t)
         senders.emplace_back([&, t] {
+            ++ready;
+            while (! go)
+                std::this_thread::yield();
             for (int i = 0; i < kPerThread; ++i)
-            {
-                auto message = std::make_unique<BenchMessage>(t, i);
-                const std::lock_guard<std::mutex> sl(lock);
-                queue.push_back(std::move(message));
-                ready.notify_one();
-            }
+                post(t, i);
         });
-    while (received < kThreads * kPerThread)
-    {
-        std::unique_lock<std::mutex> sl(lock);
-        ready.wait(sl, [&] { return ! queue.empty(); });
-        auto message = std::move(queue.front());
-        queue.pop_front();
-        sl.unlock();
-        ++received;
-    }
+    while (ready < kThreads)
+        std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    go = true;
     for (auto& s : senders)
         s.join();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (kThreads * kPerThread);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_BusFourSenders(benchmark::State& state)
+/** Seconds to post kThreads * kPerThread distinct messages into a bus already holding backlog of them. */
+double BusPostSeconds(int backlog)
+{
+    MessageQueue bus;
+    CountingHandler handler;
+    for (int i = 0; i < backlog; ++i)
+        MessageQueue::QueueMessage(new BenchMessage(kThreads, i));
+    return FourThreadSeconds([](int t, int i) { MessageQueue::QueueMessage(new BenchMessage(t, i)); });
+}
+
+double PlainQueuePostSeconds()
+{
+    std::mutex lock;
+    std::deque<std::unique_ptr<BenchMessage>> queue;
+    for (int i = 0; i < kBacklog; ++i)
+        queue.push_back(std::make_unique<BenchMessage>(kThreads, i));
+    return FourThreadSeconds([&](int t, int i) {
+        auto message = std::make_unique<BenchMessage>(t, i);
+        const std::lock_guard<std::mutex> sl(lock);
+        queue.push_back(std::move(message));
+    });
+}
+
+void BM_BusPostIntoBacklog(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    double full = 1e9, empty = 1e9, plain = 1e9;
+    for (auto _ : state)
+    {
+        full = std::min(full, BusPostSeconds(kBacklog));
+        empty = std::min(empty, BusPostSeconds(0));
+        plain = std::min(plain, PlainQueuePostSeconds());
+    }
+    state.counters["posts_per_s"] = kThreads * kPerThread / full;
+    state.counters["x_plain_queue"] = full / plain;
+    state.counters["x_empty_backlog"] = full / empty;
+}
+BENCHMARK(BM_BusPostIntoBacklog)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_BusDispatch(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    double bus = 0, plain = 0;
+    constexpr int kMessages = 20000;
+    double seconds = 0;
     for (auto _ : state)
     {
-        bus += BusSecondsPerMessage();
-        plain += PlainQueueSecondsPerMessage();
+        MessageQueue bus;
+        CountingHandler handler;
+        for (int i = 0; i < kMessages; ++i)
+            MessageQueue::QueueMessage(new BenchMessage(0, i));
+        const auto start = std::chrono::steady_clock::now();
+        // Short steps: a dispatch loop always runs for the whole time it is given.
+        while (handler.count < kMessages)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["messages_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) / bus);
-    state.counters["x_plain_queue"] = bus / plain;
+    state.counters["dispatch_per_s"] = (double) state.iterations() * kMessages / seconds;
 }
-BENCHMARK(BM_BusFourSenders)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_BusDispatch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_LogWrite(benchmark::State& state)
 {

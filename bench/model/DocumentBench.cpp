@@ -1,6 +1,8 @@
 // Reading and writing a large system document through the native model, against RapidJSON
 // parsing and writing the same bytes. The counter "x_rapidjson" is the model's time per
-// document over RapidJSON's time for the same text.
+// document over RapidJSON's time for the same text; "allocs" and "alloc_kb" are the heap
+// allocations of one read + write of the model, "save_allocs" and "save_alloc_kb" those of the
+// write alone (the save path: the model into a new document, then its text).
 
 #include <chrono>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "bench/support/AllocationCounter.h"
 #include "model/native/DM_IOSettingRear.h"
 #include "model/native/EDM_ExtendedRLNSystem.h"
 
@@ -164,6 +167,17 @@ void BM_LargeDocument(benchmark::State& state)
         modelSeconds += secondsPerOp(modelOp, 5);
         rapidjsonSeconds += secondsPerOp(rapidjsonOp, 5);
     }
+    auto saveOp = [&] {
+        rapidjson::Document out(rapidjson::kObjectType);
+        system.writeTo(out, out.GetAllocator());
+        benchmark::DoNotOptimize(writeCompact(out).size());
+    };
+    const auto allocations = benchsupport::AllocationsPerCall(modelOp);
+    const auto saveAllocations = benchsupport::AllocationsPerCall(saveOp);
+    state.counters["allocs"] = (double) allocations.calls;
+    state.counters["alloc_kb"] = (double) allocations.bytes / 1024;
+    state.counters["save_allocs"] = (double) saveAllocations.calls;
+    state.counters["save_alloc_kb"] = (double) saveAllocations.bytes / 1024;
     state.counters["bytes"] = (double) text.size();
     state.counters["x_rapidjson"] = rapidjsonSeconds > 0 ? modelSeconds / rapidjsonSeconds : 0;
 }

@@ -1,6 +1,9 @@
-// Encode + decode of the two messages the engine codes most, against a plain copy of the same
-// bytes. The counter "x_memcpy" is the codec's time per message over the copy's time.
+// Encode + decode of the two messages the engine codes most, each against an anchor measured in the same run:
+// a 960-byte chunk reply against a plain copy of its coded bytes ("x_memcpy"), a discovery record against
+// allocating and copying its five texts, the least that decoding it must do ("x_strings"). "allocs" counts the
+// heap allocations of one encode + decode.
 
+#include "bench/support/AllocationCounter.h"
 #include "protocol/CNMBaseMsg.h"
 #include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMMessages.h"
@@ -10,8 +13,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace CNM;
@@ -51,12 +56,12 @@ double SecondsPerOp(const std::function<void()>& op, int count)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count;
 }
 
-void RunCodec(benchmark::State& state, std::unique_ptr<BaseMsg> (*make)())
+void RunCodec(benchmark::State& state, std::unique_ptr<BaseMsg> (*make)(), const char* anchorName,
+              const std::function<std::function<void()>(BaseMsg&)>& makeAnchor)
 {
     auto msg = make();
     msg->Serialize(7);
     const int32_t size = msg->GetCodedSize();
-    std::vector<uint8_t> target((size_t) size);
 
     auto codecOp = [&] {
         msg->Serialize(7);
@@ -64,30 +69,55 @@ void RunCodec(benchmark::State& state, std::unique_ptr<BaseMsg> (*make)())
         std::unique_ptr<BaseMsg> decoded(MessageFactory::Deserialize(msg->GetCodedBlock(), position, size - 28));
         benchmark::DoNotOptimize(decoded.get());
     };
-    auto copyOp = [&] {
-        std::memcpy(target.data(), msg->GetCodedBlock().getData(), (size_t) size);
-        benchmark::ClobberMemory();
-    };
+    const auto anchorOp = makeAnchor(*msg);
 
-    double codecSeconds = 0, copySeconds = 0;
+    double codecSeconds = 1e9, anchorSeconds = 1e9;
     for (auto _ : state)
     {
-        codecSeconds += SecondsPerOp(codecOp, 200);
-        copySeconds += SecondsPerOp(copyOp, 200);
+        codecSeconds = std::min(codecSeconds, SecondsPerOp(codecOp, 2000));
+        anchorSeconds = std::min(anchorSeconds, SecondsPerOp(anchorOp, 2000));
     }
     state.counters["bytes"] = size;
-    state.counters["x_memcpy"] = copySeconds > 0 ? codecSeconds / copySeconds : 0;
+    state.counters["ns"] = codecSeconds * 1e9;
+    state.counters[anchorName] = codecSeconds / anchorSeconds;
+    state.counters["allocs"] = (double) benchsupport::AllocationsPerCall(codecOp, 100).calls;
+}
+
+std::function<void()> CopyAnchor(BaseMsg& msg)
+{
+    auto target = std::make_shared<std::vector<uint8_t>>((size_t) msg.GetCodedSize());
+    return [&msg, target] {
+        std::memcpy(target->data(), msg.GetCodedBlock().getData(), target->size());
+        benchmark::ClobberMemory();
+    };
+}
+
+std::function<void()> StringsAnchor(BaseMsg& msg)
+{
+    auto& discovery = static_cast<MsgDiscovery&>(msg);
+    const auto& id = discovery.m_Identity;
+    auto texts = std::make_shared<std::vector<std::string>>(
+        std::vector<std::string> { discovery.m_Address.toString().std(), id.InstanceName.std(), id.SystemName.std(),
+                                   id.ManufacturerName.std(), id.ModelName.std() });
+    return [texts] {
+        for (const auto& text : *texts)
+        {
+            std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+            std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+            benchmark::DoNotOptimize(copy.get());
+        }
+    };
 }
 } // namespace
 
 static void BM_DiscoveryRecord(benchmark::State& state)
 {
-    RunCodec(state, &MakeDiscovery);
+    RunCodec(state, &MakeDiscovery, "x_strings", &StringsAnchor);
 }
 static void BM_FileChunkReply960(benchmark::State& state)
 {
-    RunCodec(state, &MakeChunkReply);
+    RunCodec(state, &MakeChunkReply, "x_memcpy", &CopyAnchor);
 }
 
-BENCHMARK(BM_DiscoveryRecord);
-BENCHMARK(BM_FileChunkReply960);
+BENCHMARK(BM_DiscoveryRecord)->Iterations(5);
+BENCHMARK(BM_FileChunkReply960)->Iterations(5);

@@ -1,7 +1,8 @@
 // File transfer across a veth pair between two network namespaces (needs root), against the
-// bare link: a request/response loop of 960-byte datagrams moving the same number of bytes.
-// The counter "x_link" is the pull's time over the loop's time. Also the cost of handling one
-// discovery record from a known instance.
+// bare link: a plain blocking sendto/recvfrom request/response loop of 960-byte datagrams moving the
+// same number of bytes over the same pair, written here with the system's sockets (not ours).
+// The counter "link_share" is the loop's time over the pull's time (1 = as fast as the bare link);
+// "x_link" its inverse. Also the cost of handling one discovery record from a known instance.
 
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMFileDownload.h"
@@ -14,6 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -66,48 +74,68 @@ bool WaitFor(P p, uint32_t timeoutMs)
     return true;
 }
 
+/** A blocking UDP socket bound to the address and port, or -1. */
+int PlainSocket(const std::string& address, int port)
+{
+    const int handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons((uint16_t) port);
+    inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+    if (handle >= 0 && bind(handle, (sockaddr*) &a, sizeof(a)) != 0)
+    {
+        close(handle);
+        return -1;
+    }
+    // A lost datagram ends the loop instead of hanging it.
+    timeval timeout { 1, 0 };
+    setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    return handle;
+}
+
 double LinkLoopSeconds(TestNetwork& net, int roundTrips)
 {
-    const IPAddress serverAddress(net.GetAddress(0).c_str()), clientAddress(net.GetAddress(1).c_str());
-    std::unique_ptr<DatagramSocket> server, client;
+    int server = -1, client = -1;
     {
         TestNetwork::ScopedEnter enter(net, 0);
-        server = std::make_unique<DatagramSocket>(false);
-        server->bindToPort(10300, serverAddress);
+        server = PlainSocket(net.GetAddress(0), 10300);
     }
     {
         TestNetwork::ScopedEnter enter(net, 1);
-        client = std::make_unique<DatagramSocket>(false);
-        client->bindToPort(10301, clientAddress);
+        client = PlainSocket(net.GetAddress(1), 10301);
     }
+    if (server < 0 || client < 0)
+        return 0;
+
     std::atomic<bool> stop { false };
     std::thread responder([&] {
         std::vector<uint8_t> buffer(2048), reply(960 + 48, 0x5a);
         while (! stop)
         {
-            if (server->waitUntilReady(true, 50) != 1)
-                continue;
-            IPAddress from;
-            int port = 0;
-            if (server->read(buffer.data(), 2048, from, port) > 0)
-                server->write(from, port, reply.data(), (int) reply.size());
+            sockaddr_in from {};
+            socklen_t length = sizeof(from);
+            if (recvfrom(server, buffer.data(), buffer.size(), 0, (sockaddr*) &from, &length) > 0)
+                sendto(server, reply.data(), reply.size(), 0, (sockaddr*) &from, length);
         }
     });
 
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(10300);
+    inet_pton(AF_INET, net.GetAddress(0).c_str(), &to.sin_addr);
     std::vector<uint8_t> request(48, 1), buffer(2048);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < roundTrips; ++i)
     {
-        client->write(serverAddress, 10300, request.data(), (int) request.size());
-        if (client->waitUntilReady(true, 1000) != 1)
+        sendto(client, request.data(), request.size(), 0, (sockaddr*) &to, sizeof(to));
+        if (recvfrom(client, buffer.data(), buffer.size(), 0, nullptr, nullptr) <= 0)
             break;
-        IPAddress from;
-        int port = 0;
-        client->read(buffer.data(), 2048, from, port);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stop = true;
     responder.join();
+    close(server);
+    close(client);
     return seconds;
 }
 } // namespace
@@ -161,7 +189,7 @@ static void BM_PullFile4MBAcrossVeth(benchmark::State& state)
     Done done;
     FileDownload download(puller.get(), &done);
     puller->SetFileTransferListener(&download);
-    double pullSeconds = 0;
+    double pullSeconds = 1e9;
     for (auto _ : state)
     {
         done.finished = false;
@@ -172,16 +200,22 @@ static void BM_PullFile4MBAcrossVeth(benchmark::State& state)
             state.SkipWithError("the pull failed");
             break;
         }
-        pullSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        pullSeconds =
+            std::min(pullSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     puller->SetFileTransferListener(nullptr);
 
+    // The best of three loops, as the pull is the best of its runs.
     const int roundTrips = (int) ((size + 959) / 960);
-    const double linkSeconds = LinkLoopSeconds(net, roundTrips);
-    state.counters["MB_per_s"] = pullSeconds > 0 ? state.iterations() * 4.0 / pullSeconds : 0;
-    state.counters["x_link"] = linkSeconds > 0 ? (pullSeconds / (double) state.iterations()) / linkSeconds : 0;
+    double linkSeconds = 1e9;
+    for (int i = 0; i < 3; ++i)
+        linkSeconds = std::min(linkSeconds, LinkLoopSeconds(net, roundTrips));
+    state.counters["MB_per_s"] = 4.0 / pullSeconds;
+    state.counters["link_MB_per_s"] = 4.0 / linkSeconds;
+    state.counters["link_share"] = linkSeconds / pullSeconds;
+    state.counters["x_link"] = pullSeconds / linkSeconds;
 }
-BENCHMARK(BM_PullFile4MBAcrossVeth)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PullFile4MBAcrossVeth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void BM_HandleDiscoveryRecord(benchmark::State& state)
 {

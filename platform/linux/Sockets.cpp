@@ -239,7 +239,10 @@ int WaitForReadable(int handle, int timeoutMs)
     pollfd p { handle, POLLIN, 0 };
     if (PollRetrying(p, timeoutMs) < 0)
         return -1;
-    if (HasPendingError(handle))
+    // A pending error always shows as POLLERR: the extra system call is needed only then.
+    if ((p.revents & (POLLERR | POLLNVAL)) != 0 && HasPendingError(handle))
+        return -1;
+    if ((p.revents & POLLNVAL) != 0)
         return -1;
     return (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0 ? 1 : 0;
 }

@@ -13,7 +13,9 @@
 // What the device announces besides (numbers read the same way; the id as 32 hexadecimal digits):
 //   --brand N (default 2)  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX
 //   --log-messages 1       prints "RECV <type> <sender>" for every message it receives
+// Its command shell and the shell log it serves over HTTP: see DevSimShell.h.
 
+#include "DevSimShell.h"
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
@@ -64,6 +66,12 @@ public:
             text = found->second;
     }
 
+    void OnGeneralPurposeString(uint32_t id, const String& text) override
+    {
+        if (shell != nullptr)
+            shell->OnGeneralPurposeString(id, text.std());
+    }
+
     bool OnIncomingMessage(NetworkInterface* itf, BaseSession* session, BaseMsg* msg) override
     {
         // The engine counts a purpose's files in the order they were registered; the simulator
@@ -88,6 +96,7 @@ public:
     }
 
     std::map<uint32_t, String> strings;
+    DevSimShell* shell = nullptr;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> fileIDs; // (purpose, index) -> file id
 
     // With --log-messages: one line per received message, "RECV <type> <sender>", so that a test can see
@@ -208,7 +217,7 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
 
 int Usage(const char* problem)
 {
-    std::fprintf(stderr, "devsim: %s\n%s", problem, kUsage);
+    std::fprintf(stderr, "devsim: %s\n%s%s", problem, kUsage, DevSimShell::Usage());
     return 2;
 }
 } // namespace
@@ -221,6 +230,7 @@ int main(int argc, char** argv)
     std::vector<ServedFile> files;
     std::map<uint32_t, String> strings;
     DeviceOptions deviceOptions;
+    DevSimShell shell;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -228,11 +238,18 @@ int main(int argc, char** argv)
         if (arg == "--help" || arg == "-h")
         {
             std::fputs(kUsage, stdout);
+            std::fputs(DevSimShell::Usage(), stdout);
             return 0;
         }
         if (i + 1 >= argc)
             return Usage(("missing value after " + arg).c_str());
         const std::string value = argv[++i];
+        if (const int option = shell.ParseOption(arg, value); option != 0)
+        {
+            if (option < 0)
+                return Usage(("bad " + arg).c_str());
+            continue;
+        }
         if (const int device = ParseDeviceOption(arg, value, deviceOptions); device != 0)
         {
             if (device < 0)
@@ -301,6 +318,7 @@ int main(int argc, char** argv)
 
     auto engine = std::make_unique<DevSimEngine>();
     engine->strings = strings;
+    engine->shell = &shell;
     Identity identity;
     identity.ApplicationKind = 1;
     identity.InstanceName = String(name);
@@ -335,6 +353,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "devsim: no interface could be connected\n");
         return 1;
     }
+    if (! shell.Start())
+        return 1;
     std::printf("READY\n");
     std::fflush(stdout);
 

@@ -28,6 +28,13 @@ public:
                                        : juce::String();
     }
 
+    /** The name of the system the device belongs to, from its identity. */
+    juce::String GetSystemName() const
+    {
+        return m_pRemoteApp != nullptr ? juce::String::fromUTF8(m_pRemoteApp->GetIdentity().SystemName.c_str())
+                                       : juce::String();
+    }
+
     /** True once the device has been heard for more than 2000 ms, is present, and can be reached through
         one of the engine's interfaces while the network model exists. */
     bool IsReadyToCommunicate() const;

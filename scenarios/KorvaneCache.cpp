@@ -184,7 +184,7 @@ bool KorvaneCache::IsNewVersionAvailable() const
         if (item == nullptr)
             continue;
         if (auto* entry = item->GetCurrent();
-            entry != nullptr && entry->version.GetValue() > item->GetInstalledVersion().GetValue())
+            entry != nullptr && entry->version.value > item->GetInstalledVersion().value)
             return true;
     }
     return false;

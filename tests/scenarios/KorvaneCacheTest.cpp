@@ -84,7 +84,7 @@ TEST_F(KorvaneCacheTest, WithoutFoldersEveryItemIsEmpty)
     EXPECT_EQ(Item<KC_NewsItem>(3).GetAllNews(), "");
     EXPECT_TRUE(Item<KC_SoftwareItem>(10).GetEntries().empty());
     EXPECT_EQ(Item<KC_SoftwareItem>(10).GetCurrentEntry(), -1);
-    EXPECT_TRUE(Item<KC_FirmwareItem>(12).GetCurrentVersion().IsEmpty());
+    EXPECT_TRUE(Item<KC_FirmwareItem>(12).GetCurrentVersion().text.isEmpty());
     EXPECT_FALSE(m_Cache.IsNewVersionAvailable());
 }
 
@@ -131,12 +131,12 @@ TEST_F(KorvaneCacheTest, FirmwareVersionsAndTheListedOne)
     Scan();
     auto& kl4 = Item<KC_FirmwareItem>(12);
     ASSERT_EQ(kl4.GetEntries().size(), 3u);
-    EXPECT_EQ(kl4.GetEntries()[0].version.GetText(), "2.05.0006");
+    EXPECT_EQ(kl4.GetEntries()[0].version.text, "2.05.0006");
     EXPECT_FALSE(kl4.GetEntries()[0].listed);
-    EXPECT_EQ(kl4.GetEntries()[1].version.GetText(), "2.05.0012");
+    EXPECT_EQ(kl4.GetEntries()[1].version.text, "2.05.0012");
     EXPECT_TRUE(kl4.GetEntries()[1].listed);
-    EXPECT_EQ(kl4.GetEntries()[2].version.GetValue(), 0u);
-    EXPECT_EQ(kl4.GetCurrentVersion().GetText(), "2.05.0012");
+    EXPECT_EQ(kl4.GetEntries()[2].version.value, 0u);
+    EXPECT_EQ(kl4.GetCurrentVersion().text, "2.05.0012");
     // "KorvaneKN5P_*" does not take the KL4 files, nor "KorvaneKN5PW_" ones.
     EXPECT_TRUE(Item<KC_FirmwareItem>(13).GetEntries().empty());
 }
@@ -150,9 +150,9 @@ TEST_F(KorvaneCacheTest, ListedInstallerAndTheUpdateTest)
     auto& tool = Item<KC_SoftwareItem>(10);
     ASSERT_EQ(tool.GetEntries().size(), 2u);
     EXPECT_EQ(tool.GetCurrentEntry(), 1);
-    EXPECT_EQ(tool.GetCurrent()->version.GetText(), "2.05.0031");
+    EXPECT_EQ(tool.GetCurrent()->version.text, "2.05.0031");
     // No installed bundle here: any listed installer is newer.
-    EXPECT_TRUE(tool.GetInstalledVersion().IsEmpty());
+    EXPECT_TRUE(tool.GetInstalledVersion().value == 0u);
     EXPECT_TRUE(m_Cache.IsNewVersionAvailable());
 }
 
@@ -190,7 +190,7 @@ TEST_F(KorvaneCacheTest, BundleVersionFromItsInfoFile)
         const auto app = Root().getChildFile("Tarvik.app");
         app.getChildFile("Contents").createDirectory();
         app.getChildFile("Contents/Info.plist").replaceWithText(c.plist);
-        EXPECT_EQ(KC_SoftwareItem::ReadBundleVersion(app).GetText(), c.expected) << c.plist;
+        EXPECT_EQ(KC_SoftwareItem::ReadBundleVersion(app).text, c.expected) << c.plist;
     }
 }
 

@@ -84,7 +84,7 @@ const KC_Entry* PopupNews::_FindUpdate(int* entryIndex, const KC_SoftwareItem** 
         auto* item = dynamic_cast<const KC_SoftwareItem*>(m_pCache->GetItems()[(size_t) index].get());
         if (item == nullptr || item->GetID() != ToolItemID)
             continue;
-        if (auto* entry = item->GetCurrent(); entry != nullptr && entry->version.GetValue() > running.GetValue())
+        if (auto* entry = item->GetCurrent(); entry != nullptr && entry->version.value > running.value)
         {
             if (entryIndex != nullptr)
                 *entryIndex = item->GetCurrentEntry();

@@ -2,7 +2,7 @@
 
 #include "network/NetworkModel.h"
 #include "protocol/CNMMessages.h"
-#include "scenarios/KVersion.h"
+#include "network/KVersion.h"
 
 namespace
 {

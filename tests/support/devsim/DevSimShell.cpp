@@ -96,8 +96,12 @@ bool DevSimShell::Start()
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     if (m_Listener < 0 || bind(m_Listener, (sockaddr*) &address, sizeof(address)) != 0 || listen(m_Listener, 8) != 0)
     {
-        std::fprintf(stderr, "devsim: cannot serve the shell log: %s\n", std::strerror(errno));
-        return false;
+        // Another simulator of the same host holds the port: this one runs without a served log.
+        std::fprintf(stderr, "devsim: the shell log is not served: %s\n", std::strerror(errno));
+        if (m_Listener >= 0)
+            close(m_Listener);
+        m_Listener = -1;
+        return true;
     }
     m_Server = std::thread([this] { _Serve(); });
     std::printf("SHELL HTTP\n");

@@ -92,7 +92,13 @@ void SupportInfoBuilder::_OnDelayedStart()
         ShowError("No System data");
         return;
     }
-    _DiscardTask();
+    // A request still collecting gives way to the new one, with its files.
+    if (m_pTask != nullptr)
+    {
+        const auto previous = m_pTask->GetFolder();
+        _DiscardTask();
+        previous.deleteRecursively();
+    }
     // A folder of our own, so nobody else can have prepared or be watching what the bundle collects.
     std::string created;
     if (! platform::CreatePrivateFolder(

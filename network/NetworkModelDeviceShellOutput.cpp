@@ -92,8 +92,9 @@ void NetworkModelDeviceShellOutput::ListeningThread::StopFetch()
 void NetworkModelDeviceShellOutput::ListeningThread::StartFetch(const juce::URL& url)
 {
     {
+        // Copied by construction: assigning a URL copies its empty post data through a null pointer.
         const juce::ScopedLock sl(m_Lock);
-        m_URL = url;
+        m_URL.emplace(url);
     }
     m_StartTime = juce::Time::currentTimeMillis();
     startThread();
@@ -118,11 +119,10 @@ void NetworkModelDeviceShellOutput::ListeningThread::run()
 
 juce::String NetworkModelDeviceShellOutput::ListeningThread::_Read()
 {
-    juce::URL url;
-    {
+    const juce::URL url = [this] {
         const juce::ScopedLock sl(m_Lock);
-        url = m_URL;
-    }
+        return m_URL.has_value() ? juce::URL(*m_URL) : juce::URL();
+    }();
     juce::MemoryBlock bytes;
     if (url.isLocalFile())
     {

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include <optional>
+
 class NetworkModelDevice;
 
 /** Fetches one device's shell log ("/shell_log.txt" over HTTP) on demand and hands it to one listener.
@@ -66,7 +68,7 @@ public:
         std::atomic<juce::int64> m_StartTime { 0 };
         juce::CriticalSection m_Lock; // guards m_Text and m_URL
         juce::String m_Text;
-        juce::URL m_URL;
+        std::optional<juce::URL> m_URL;
         juce::CriticalSection m_StreamLock; // guards m_pStream, the request a stop cancels
         juce::WebInputStream* m_pStream = nullptr;
     };

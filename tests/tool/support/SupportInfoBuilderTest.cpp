@@ -35,6 +35,7 @@ protected:
         m_Document->m_SystemName = "Show";
         m_Builder = std::make_unique<SupportInfoBuilder>([this] { return m_Document; });
         m_Builder->m_OnBundleWritten = [this](const juce::File& file) { m_Written.add(file); };
+        m_FoldersBefore = SupportFolders();
     }
 
     void TearDown() override
@@ -46,11 +47,19 @@ protected:
 
     juce::File Target() const { return Folder().getChildFile("bundle.zip"); }
 
-    /** The support folders in the temporary folder: the private folders of the bundles. */
-    static int CollectionFolders()
+    static juce::Array<juce::File> SupportFolders()
     {
         return juce::File::getSpecialLocation(juce::File::tempDirectory)
-            .getNumberOfChildFiles(juce::File::findDirectories, "_TarvikSupport-*");
+            .findChildFiles(juce::File::findDirectories, false, "_TarvikSupport-*");
+    }
+
+    /** The support folders this test's bundles left in the temporary folder (others may lie there from before). */
+    int CollectionFolders() const
+    {
+        int count = 0;
+        for (auto& folder : SupportFolders())
+            count += m_FoldersBefore.contains(folder) ? 0 : 1;
+        return count;
     }
 
     juce::String ReadEntry(const juce::String& name)
@@ -66,6 +75,7 @@ protected:
     SystemFile::Ptr m_Document;
     std::unique_ptr<SupportInfoBuilder> m_Builder;
     juce::Array<juce::File> m_Written;
+    juce::Array<juce::File> m_FoldersBefore;
 };
 
 TEST_F(SupportInfoBuilderTest, ProposedNameIsTheSystemTheTimeAndZip)

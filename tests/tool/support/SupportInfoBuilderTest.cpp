@@ -100,7 +100,8 @@ TEST_F(SupportInfoBuilderTest, BundleHoldsEverythingAndEveryDeviceFileReplacingT
                                             "--gps",        "0x8000104=SUPPORT-TEXT",
                                             "--gps",        "0x8000002=1,10.77.1.2,255.255.255.0,0.0.0.0" };
     StartDevice(1, "Beltpack 1", master, "Show");
-    StartDevice(2, "Station/2", master, "Other");
+    // The other device is no PTP master: its job goes on to the reset and a second look at PTP.
+    StartDevice(2, "Station/2", { "--gps", "0x8000104=OTHER" }, "Other");
     Connect();
     for (auto* name : { "Beltpack 1", "Station/2" })
     {
@@ -112,7 +113,7 @@ TEST_F(SupportInfoBuilderTest, BundleHoldsEverythingAndEveryDeviceFileReplacingT
     // An older file at the chosen place is replaced, not appended to.
     ASSERT_TRUE(Target().replaceWithText("an older file"));
     m_Builder->onOpenFileDialogBoxAction(Target());
-    ASSERT_TRUE(m_Loop.RunUntil([&] { return ! m_Written.isEmpty(); }, 240000));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return ! m_Written.isEmpty(); }, 400000));
     EXPECT_EQ(m_Written[0], Target());
     EXPECT_FALSE(m_Builder->IsBusy());
 
@@ -164,7 +165,20 @@ TEST_F(SupportInfoBuilderTest, BundleHoldsEverythingAndEveryDeviceFileReplacingT
     EXPECT_TRUE(text.contains("ptpt ============================================\r\n    | ptpt\r\n"
                               "    | PTP State: PTP2_STATE_MASTER\r\n"));
 
-    EXPECT_TRUE(ReadEntry("Other/device_Station_2.txt").startsWith("InstanceName: Station/2\r\n"));
+    const auto other = ReadEntry("Other/device_Station_2.txt");
+    EXPECT_TRUE(other.startsWith("InstanceName: Station/2\r\n")) << other;
+    at = other.indexOf("sync log =");
+    ASSERT_GE(at, 0) << other;
+    for (auto* header :
+         { "ptpt reset ======================================", "ptpt ============================================",
+           "ptpt hist =======================================" })
+    {
+        const int found = other.indexOf(at, juce::String(header) + "\r\n");
+        ASSERT_GT(found, at) << header << "\n" << other;
+        at = found;
+    }
+    EXPECT_TRUE(other.contains("    | PTP State: PTP2_STATE_SLAVE\r\n"));
+    EXPECT_TRUE(other.endsWith("DONE"));
     EXPECT_EQ(CollectionFolders(), 0) << "the collected files are removed once zipped";
 }
 

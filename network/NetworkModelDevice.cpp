@@ -83,7 +83,8 @@ NetworkModelDevice::NetworkModelDevice(CNM::ReferenceCountedObjectPointer<CNM::R
     : m_pRemoteApp(std::move(app)),
       m_DeviceType(m_pRemoteApp != nullptr ? DeviceTypeFromModelCode(m_pRemoteApp->GetIdentity().ModelCode) : 0),
       m_CurrentStatus(this, m_DeviceType),
-      m_SystemName(m_pRemoteApp != nullptr ? fromCNM(m_pRemoteApp->GetIdentity().SystemName) : juce::String())
+      m_SystemName(m_pRemoteApp != nullptr ? fromCNM(m_pRemoteApp->GetIdentity().SystemName) : juce::String()),
+      m_ShellOutput(this)
 {
     const auto legalName = MakeLegalFileName(GetInstanceName());
     m_DevlogFile = _ChooseDevlogFile(legalName);

@@ -7,6 +7,7 @@
 
 #include "foundation/KIP.h"
 #include "network/NetworkModelDeviceCurrentStatus.h"
+#include "network/NetworkModelDeviceShellOutput.h"
 #include "protocol/CNMRemoteApp.h"
 
 /** The tool's object for one online device: listener of the engine's remote application, owner of the
@@ -132,6 +133,9 @@ public:
     /** Set when the engine reported the device lost, cleared when it is present again. Message thread. */
     bool m_WasLost = false;
 
+    /** The device's shell log, read over HTTP on request. */
+    NetworkModelDeviceShellOutput& GetShellOutput() noexcept { return m_ShellOutput; }
+
 private:
     bool _IsAccessible() const;
     static juce::File _ChooseDevlogFile(const juce::String& legalName);
@@ -142,6 +146,7 @@ private:
     juce::SpinLock m_SystemNameLock; // guards m_SystemName
     juce::String m_SystemName;
     juce::CriticalSection m_DevlogLock; // guards appends to m_DevlogFile, so lines never interleave
+    NetworkModelDeviceShellOutput m_ShellOutput;
 
     JUCE_DECLARE_NON_COPYABLE(NetworkModelDevice)
 };

@@ -19,9 +19,12 @@
 //   --log-messages 1       prints "RECV <type> <sender>" for every message it receives
 //   --upload MODE          what a file upload request gets (DevSimUpload.h): accept (default), refuse, fail, ignore
 //   --reset-after MS|never, --reset-address IF=IP/PREFIX   how it restarts on a reset request (DevSimReset.h)
+//   --shell-http, --ptp-master, --shell-padding, --shell-stall-ms   its command shell and the shell log it
+//                          serves over HTTP (DevSimShell.h); only the first device of a process serves it
 
 #include "DevSimAnswers.h"
 
+#include "tests/support/devsim/DevSimShell.h"
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
@@ -93,6 +96,8 @@ public:
 
     void OnGeneralPurposeString(uint32_t id, const String& text) override
     {
+        if (shell != nullptr)
+            shell->OnGeneralPurposeString(id, text.std());
         if (answers != nullptr)
             answers->Store(id, -1, text);
     }
@@ -204,6 +209,7 @@ public:
         engine.SetIdentity(identity);
     }
 
+    std::unique_ptr<DevSimShell> shell;                        // the device's command shell and its log
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> fileIDs; // (purpose, index) -> file id
     std::mutex fileIDsLock; // guards fileIDs, heldFiles and nextFileID once the engine runs
     std::list<std::vector<uint8_t>> heldFiles;
@@ -346,7 +352,7 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
 
 int Usage(const char* problem)
 {
-    std::fprintf(stderr, "devsim: %s\n%s%s", problem, kUsage, kDevSimResetUsage);
+    std::fprintf(stderr, "devsim: %s\n%s%s%s", problem, kUsage, kDevSimResetUsage, DevSimShell::Usage());
     return 2;
 }
 } // namespace
@@ -360,6 +366,8 @@ int main(int argc, char** argv)
     std::map<std::pair<uint32_t, int>, std::string> strings; // (id, index or -1) -> answer
     DeviceOptions deviceOptions;
     DevSimResetOptions resetOptions;
+    // The shell's options, applied to each device's shell in turn.
+    std::vector<std::pair<std::string, std::string>> shellOptions;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -368,11 +376,19 @@ int main(int argc, char** argv)
         {
             std::fputs(kUsage, stdout);
             std::fputs(kDevSimResetUsage, stdout);
+            std::fputs(DevSimShell::Usage(), stdout);
             return 0;
         }
         if (i + 1 >= argc)
             return Usage(("missing value after " + arg).c_str());
         const std::string value = argv[++i];
+        if (const int option = DevSimShell().ParseOption(arg, value); option != 0)
+        {
+            if (option < 0)
+                return Usage(("bad " + arg).c_str());
+            shellOptions.emplace_back(arg, value);
+            continue;
+        }
         if (const int device = ParseDeviceOption(arg, value, deviceOptions); device != 0)
         {
             if (device < 0)
@@ -496,6 +512,13 @@ int main(int argc, char** argv)
 
         engine.reset = resets.emplace_back(std::make_unique<DevSimReset>(engine, interfaces, resetOptions)).get();
 
+        engine.shell = std::make_unique<DevSimShell>();
+        for (auto& [option, text] : shellOptions)
+            engine.shell->ParseOption(option, text);
+        // Port 80 of the namespace's addresses can be served once: the other devices keep a shell without it.
+        if (n > 1)
+            engine.shell->ParseOption("--shell-http", "0");
+
         bool connected = engine.Connect();
         for (int attempt = 0; ! connected && attempt < 50; ++attempt)
         {
@@ -510,6 +533,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    for (auto& engine : engines)
+        if (! engine->shell->Start())
+            return 1;
     std::printf("READY\n");
     std::fflush(stdout);
 

@@ -1,0 +1,317 @@
+#include "tool/support/SupportInfoBuilder.h"
+
+#include "foundation/TarvikSettings.h"
+#include "network/NetworkModel.h"
+#include "platform/PrivateFolder.h"
+#include "tool/support/SupportInfoBuilder_DeviceState.h"
+#include "widgets/popups/PopupInfo.h"
+#include "widgets/popups/PopupManager.h"
+
+namespace
+{
+constexpr int kDelayMs = 100;
+constexpr int kZipBufferBytes = 16384;
+constexpr int kCompressionLevel = 4;
+const char* const kSupportAddress = "support@korvane.example";
+const char* const kFolderPrefix = "_TarvikSupport-";
+
+void ShowError(const juce::String& text)
+{
+    PopupInfo::showMessageBox(PopupInfoIcon_Error, juce::translate("Error"), juce::translate(text), {}, nullptr, false);
+}
+} // namespace
+
+SupportInfoBuilder::SupportInfoBuilder(DocumentLookup document)
+    : m_OnBundleWritten([](const juce::File& file) { file.revealToUser(); }), m_Document(std::move(document)),
+      m_ProgressPage([this] { Cancel(); })
+{
+    m_SaveDialog.m_title = juce::translate("Support Request");
+    m_SaveDialog.m_description =
+        juce::translate("<p>Send the saved zip file together with a description of your problem to: ")
+        + "<a href=\"mailto:" + kSupportAddress + "\">" + kSupportAddress + "</a>"
+        + juce::translate(".<br/></br>Select where to store the zip file.</p>");
+    m_SaveDialog.m_actionText = juce::translate("Proceed");
+    m_SaveDialog.m_filePattern = "*.zip";
+    m_SaveDialog.m_openMode = false;
+    m_SaveDialog.m_listener = this;
+    m_SaveDialog.m_helpOverlayId = 9;
+}
+
+SupportInfoBuilder::~SupportInfoBuilder()
+{
+    stopTimer();
+    _DiscardTask();
+}
+
+juce::String SupportInfoBuilder::GetProposedFileName(const juce::String& systemName, juce::Time now)
+{
+    // The system name may hold anything a user typed: it becomes a file name only through the legal-name mapping.
+    return SystemFile::GetLibraryFileNameForSystemName(systemName) + "_" + now.formatted("%Y%m%d%H%M%S") + ".zip";
+}
+
+void SupportInfoBuilder::Start()
+{
+    auto document = m_Document != nullptr ? m_Document() : nullptr;
+    if (document == nullptr)
+    {
+        ShowError("No System data");
+        return;
+    }
+    juce::File folder;
+    if (auto* settings = TarvikSettings::m_pInstance; settings != nullptr && settings->getUserSettings() != nullptr)
+        folder = juce::File::createFileWithoutCheckingPath(
+            settings->getUserSettings()->getValue(TarvikSettings::Keys::SupportFile));
+    if (! juce::File::isAbsolutePath(folder.getFullPathName()))
+        folder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    m_SaveDialog.m_initialLocation =
+        folder.getChildFile(GetProposedFileName(document->m_SystemName, juce::Time::getCurrentTime()));
+    PopupManager::ShowPopup(&m_SaveDialog);
+}
+
+void SupportInfoBuilder::onOpenFileDialogBoxAction(const juce::File& file)
+{
+    m_Target = file;
+    m_Phase = 0;
+    startTimer(kDelayMs);
+}
+
+void SupportInfoBuilder::timerCallback()
+{
+    stopTimer();
+    if (m_Phase == 1)
+        _OnDelayedThreadCompleted();
+    else
+        _OnDelayedStart();
+}
+
+void SupportInfoBuilder::_OnDelayedStart()
+{
+    auto document = m_Document != nullptr ? m_Document() : nullptr;
+    if (document == nullptr)
+    {
+        ShowError("No System data");
+        return;
+    }
+    // A request still collecting gives way to the new one, with its files.
+    if (m_pTask != nullptr)
+    {
+        const auto previous = m_pTask->GetFolder();
+        _DiscardTask();
+        previous.deleteRecursively();
+    }
+    // A folder of our own, so nobody else can have prepared or be watching what the bundle collects.
+    std::string created;
+    if (! platform::CreatePrivateFolder(
+            juce::File::getSpecialLocation(juce::File::tempDirectory).getFullPathName().toStdString(), kFolderPrefix,
+            created))
+    {
+        ShowError("Failed to zip data");
+        return;
+    }
+    juce::ReferenceCountedArray<NetworkModelDevice> devices;
+    if (auto* model = NetworkModel::m_pInstance)
+        devices = model->GetDevices().GetDevices();
+    m_pTask = std::make_unique<Task>(*this, document, juce::File(juce::String(created)), devices, ++m_Generation);
+    PopupManager::ShowPopup(&m_ProgressPage);
+    m_pTask->startThread();
+}
+
+void SupportInfoBuilder::_OnTaskFinished(int generation)
+{
+    // A task that was cancelled, or replaced, has nothing left to complete.
+    if (generation != m_Generation || m_pTask == nullptr)
+        return;
+    m_Phase = 1;
+    startTimer(kDelayMs);
+}
+
+void SupportInfoBuilder::_OnDelayedThreadCompleted()
+{
+    if (m_pTask == nullptr || ! m_pTask->HasCompleted())
+        return;
+    if (auto* popups = PopupManager::m_pInstance;
+        popups != nullptr && popups->GetView().GetTopPage() == &m_ProgressPage)
+        popups->GetView().Pop();
+
+    const auto folder = m_pTask->GetFolder();
+    if (! _WriteZip(folder))
+    {
+        // The collected files stay where they are for a later look.
+        ShowError("Failed to zip data");
+        return;
+    }
+    folder.deleteRecursively();
+    m_pTask.reset();
+    if (m_OnBundleWritten != nullptr)
+        m_OnBundleWritten(m_Target);
+}
+
+bool SupportInfoBuilder::_WriteZip(const juce::File& folder)
+{
+    juce::ZipFile::Builder zip;
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*", juce::File::findFiles))
+        zip.addFile(entry.getFile(), kCompressionLevel,
+                    entry.getFile().getRelativePathFrom(folder).replaceCharacter('\\', '/'));
+
+    // A fresh temporary file beside the target: an existing file is replaced whole, never appended to, and a
+    // failed write leaves it as it was.
+    juce::TemporaryFile temporary(m_Target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out(temporary.getFile(), kZipBufferBytes);
+        if (! out.openedOk() || ! zip.writeToStream(out, nullptr))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+void SupportInfoBuilder::Cancel()
+{
+    stopTimer();
+    ++m_Generation;
+    if (m_pTask == nullptr)
+        return;
+    const auto folder = m_pTask->GetFolder();
+    _DiscardTask();
+    folder.deleteRecursively();
+}
+
+void SupportInfoBuilder::_DiscardTask()
+{
+    if (m_pTask == nullptr)
+        return;
+    m_pTask->signalThreadShouldExit();
+    m_pTask->stopThread(Task::StopWaitMs);
+    m_pTask.reset();
+}
+
+//==============================================================================
+juce::String SupportInfoBuilder::BuildComputerDescription()
+{
+    using S = juce::SystemStats;
+    juce::String text;
+    text << "## System description\n"
+         << "Operating system: " << S::getOperatingSystemName() << " "
+         << (S::isOperatingSystem64Bit() ? "(64)" : "(32)") << " " << S::getUserLanguage() << "\n"
+         << "CPU vendor: " << S::getCpuVendor() << "\n"
+         << "CPU model: " << S::getCpuModel() << "\n"
+         << "CPU speed: " << S::getCpuSpeedInMegahertz() << "MHz\n"
+         << "CPU cores: " << S::getNumCpus() << "\n"
+         << "RAM: " << S::getMemorySizeInMegabytes() << "Mb\n";
+
+    text << "\n## Installed network interfaces\n";
+    CNM::NetworkInterfaceList interfaces;
+    interfaces.Reset(true);
+    for (int i = 0; i < interfaces.GetInterfaceCount(); ++i)
+    {
+        auto* itf = interfaces.GetInterface(i);
+        text << juce::String(itf->m_Name.c_str()) << ": DHCP " << (itf->m_DHCP != 0 ? "ON" : "OFF")
+             << ", IP: " << itf->m_Address.toString().c_str() << ", NetMsk: " << itf->m_Mask.toString().c_str() << "\n";
+    }
+
+    // The grouping into physical networks is not known to the model yet: the section lists none.
+    text << "\n## Detected Physical Networks\n";
+
+    text << "\n## Currently used interfaces\n";
+    if (auto* model = NetworkModel::m_pInstance)
+    {
+        auto& ports = model->GetEngine().GetPorts();
+        for (int i = 0; i < ports.GetPortCount(); ++i)
+            if (auto port = ports.GetPort(i); port != nullptr && port->GetInterface() != nullptr)
+                text << juce::String(port->GetInterface()->GetAdapterFullName().c_str())
+                     << ": Physical network sig ffffffffffffffff\n";
+    }
+    return text;
+}
+
+//==============================================================================
+SupportInfoBuilder::Task::Task(SupportInfoBuilder& owner, SystemFile::Ptr document, const juce::File& folder,
+                               juce::ReferenceCountedArray<NetworkModelDevice> devices, int generation)
+    : juce::Thread("Data collection"), m_pOwner(&owner), m_pDocument(std::move(document)), m_Folder(folder),
+      m_Devices(std::move(devices)), m_Generation(generation)
+{
+}
+
+SupportInfoBuilder::Task::~Task()
+{
+    stopThread(StopWaitMs);
+    m_Jobs.clear();
+}
+
+void SupportInfoBuilder::Task::run()
+{
+    m_Folder.createDirectory();
+    _WriteDocument();
+    _CopyLog();
+    m_Folder.getChildFile("computer.txt").replaceWithText(BuildComputerDescription(), false, false, "\r\n");
+
+    _RunDeviceJobs();
+    if (threadShouldExit())
+        return;
+    _WriteDeviceFiles();
+
+    m_Completed = true;
+    juce::MessageManager::callAsync([owner = m_pOwner, generation = m_Generation] {
+        if (auto* builder = owner.get())
+            builder->_OnTaskFinished(generation);
+    });
+}
+
+void SupportInfoBuilder::Task::_WriteDocument()
+{
+    juce::MemoryBlock json;
+    m_pDocument->SaveToJSONString(json, false);
+    m_Folder.getChildFile(SystemFile::GetLibraryFileNameForSystemName(m_pDocument->m_SystemName) + ".rlns")
+        .replaceWithData(json.getData(), json.getSize());
+}
+
+void SupportInfoBuilder::Task::_CopyLog()
+{
+    if (auto* logger = dynamic_cast<juce::FileLogger*>(juce::Logger::getCurrentLogger()))
+    {
+        const auto log = logger->getLogFile();
+        log.copyFileTo(m_Folder.getChildFile(log.getFileName()));
+    }
+}
+
+void SupportInfoBuilder::Task::_RunDeviceJobs()
+{
+    for (auto* device : m_Devices)
+        m_Jobs.push_back(std::make_unique<DeviceState>(device, *this));
+    bool running = ! m_Jobs.empty();
+    while (running)
+    {
+        running = false;
+        for (auto& job : m_Jobs)
+        {
+            if (! job->IsRunning())
+                continue;
+            running = true;
+            job->DoJob();
+            if (threadShouldExit())
+                return;
+        }
+        juce::Thread::yield();
+        if (wait(100) && threadShouldExit())
+            return;
+    }
+}
+
+void SupportInfoBuilder::Task::_WriteDeviceFiles()
+{
+    const auto activeSystem = m_pDocument->m_SystemName;
+    for (auto& job : m_Jobs)
+    {
+        auto* device = job->GetDevice();
+        juce::String system = device->GetSystemName();
+        if (system == activeSystem)
+            system << " [Active]";
+        // Device and system names come from the network: they name files only through the legal-name mapping.
+        const auto folder = m_Folder.getChildFile(SystemFile::GetLibraryFileNameForSystemName(system));
+        folder.createDirectory();
+        folder.getChildFile("device_" + SystemFile::GetLibraryFileNameForSystemName(device->GetInstanceName()) + ".txt")
+            .replaceWithText(job->GetText(), false, false, "\r\n");
+    }
+}

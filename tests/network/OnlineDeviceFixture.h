@@ -74,7 +74,7 @@ protected:
         ASSERT_TRUE(m_Model->GetEngine().IsConnected());
     }
 
-    /** The device object of a met device, or null when it was not met in time. */
+    /** The model's device object of a met device, or null when it was not met in time. */
     NetworkModelDevice::Ptr Meet(const juce::String& name)
     {
         if (! m_Loop.RunUntil([&] { return m_Catcher.apps.count(name) > 0; }, 15000))
@@ -83,8 +83,22 @@ protected:
                           << ", new applications: " << m_Recorder->Count(0x3001);
             return nullptr;
         }
-        m_Devices.add(new NetworkModelDevice(m_Catcher.apps[name]));
-        return m_Devices.getLast();
+        // The model makes its own device object from the same message; tests use that one, which its
+        // collection polls, rather than a second object for the same application.
+        const auto app = m_Catcher.apps[name];
+        NetworkModelDevice::Ptr device;
+        if (! m_Loop.RunUntil(
+                [&] {
+                    device = m_Model->GetDevices().FindDevice(app);
+                    return device != nullptr;
+                },
+                5000))
+        {
+            ADD_FAILURE() << "the model made no device for " << name;
+            return nullptr;
+        }
+        m_Devices.add(device);
+        return device;
     }
 
     /** Meets the device and waits until it is ready to communicate. */

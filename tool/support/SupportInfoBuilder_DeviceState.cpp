@@ -36,8 +36,6 @@ SupportInfoBuilder::Task::DeviceState::~DeviceState()
     // Runs on the message thread (the task is deleted there), as the shell output's Cleanup must.
     *m_pAlive = false;
     m_pDevice->GetShellOutput().Cleanup();
-    if (m_Listening && m_pDevice->GetRemoteApp() != nullptr)
-        m_pDevice->GetRemoteApp()->RemoveListener(this);
 }
 
 void SupportInfoBuilder::Task::DeviceState::onDeviceShellOutputChange(NetworkModelDevice* device)
@@ -48,25 +46,6 @@ void SupportInfoBuilder::Task::DeviceState::onDeviceShellOutputChange(NetworkMod
     const juce::ScopedLock sl(m_Lock);
     m_Output = text;
     m_NewOutput = true;
-}
-
-void SupportInfoBuilder::Task::DeviceState::RemoteApp_OnGeneralPurposeStringReply(
-    CNM::RemoteApp*, CNM::MsgGeneralPurposeStringReply* reply)
-{
-    if (reply == nullptr)
-        return;
-    const auto text = juce::String::fromUTF8(reply->m_Text.c_str());
-    const juce::ScopedLock sl(m_Lock);
-    if (reply->m_StringID == GPSID_RLN_SupportData)
-    {
-        m_SupportData = text;
-        m_HaveSupportData = true;
-    }
-    else if (reply->m_StringID == GPSID_NetworkSettings)
-    {
-        m_NetworkSettings = text;
-        m_HaveNetworkSettings = true;
-    }
 }
 
 bool SupportInfoBuilder::Task::DeviceState::_Sleep(int ms)
@@ -82,28 +61,27 @@ void SupportInfoBuilder::Task::DeviceState::_WriteIdentity()
     const auto identity = app->GetIdentity();
     const auto text = [](const CNM::String& s) { return juce::String::fromUTF8(s.c_str()); };
 
-    // What the device knows of itself comes as general-purpose strings; the job asks for them once.
-    app->AddListener(this);
-    m_Listening = true;
-    app->QueryGeneralPurposeString_Async(GPSID_NetworkSettings);
-    app->QueryGeneralPurposeString_Async(GPSID_RLN_SupportData);
-    for (juce::int64 waited = 0; waited < kSupportDataWaitMs; waited += kPassMs)
+    // The device's polled values: its support data is asked for once more when it is not known yet.
+    auto& status = m_pDevice->m_CurrentStatus;
+    const auto supportDataValid = [&status] {
+        const juce::ScopedLock sl(status.m_Lock);
+        return status.m_SupportDataInfo.m_Valid;
+    };
+    if (! supportDataValid())
     {
-        {
-            const juce::ScopedLock sl(m_Lock);
-            if (m_HaveSupportData)
+        status.QuerySupportDataInfo();
+        for (juce::int64 waited = 0; waited < kSupportDataWaitMs && ! supportDataValid(); waited += kPassMs)
+            if (! _Sleep(kPassMs))
                 break;
-        }
-        if (! _Sleep(kPassMs))
-            break;
     }
 
-    const auto versions = app->GetVersionInfo();
-    juce::String supportData, settings;
+    const auto versions = status.GetVersionInfo();
+    juce::String supportData;
+    bool dhcp = false;
     {
-        const juce::ScopedLock sl(m_Lock);
-        supportData = m_SupportData;
-        settings = m_NetworkSettings;
+        const juce::ScopedLock sl(status.m_Lock);
+        supportData = status.m_SupportDataInfo.m_Text;
+        dhcp = status.m_NetworkSettings.m_Valid && status.m_NetworkSettings.m_DHCP;
     }
     m_Text << "InstanceName: " << text(identity.InstanceName) << "\n"
            << "Model: 0x" << juce::String::toHexString((juce::int64) identity.ModelCode) << " ("
@@ -112,7 +90,7 @@ void SupportInfoBuilder::Task::DeviceState::_WriteIdentity()
            << text(identity.ManufacturerName) << ")\n"
            << "Versions: HW " << KVersion::FormatValue((juce::uint32)(versions >> 32)) << " SW "
            << KVersion::FormatValue((juce::uint32) versions) << "\n"
-           << "DHCP: " << (settings.upToFirstOccurrenceOf(",", false, false).trim() == "1" ? "Y" : "N") << "\n"
+           << "DHCP: " << (dhcp ? "Y" : "N") << "\n"
            << "ActualIP: " << m_pDevice->GetRemoteServerIP().ToString() << "\n"
            << "SupportData: " << supportData << "\n";
 }

@@ -10,8 +10,7 @@
     then the output of a fixed series of shell commands, fetched from the device's shell log. The collection
     task calls DoJob on its thread until the job is finished; the shell-output listener call comes on the
     message thread and only copies the log under the job's lock. */
-class SupportInfoBuilder::Task::DeviceState : public NetworkModelDeviceShellOutput::Listener,
-                                              private CNM::RemoteAppListener
+class SupportInfoBuilder::Task::DeviceState : public NetworkModelDeviceShellOutput::Listener
 {
 public:
     DeviceState(NetworkModelDevice::Ptr device, juce::Thread& task);
@@ -28,8 +27,6 @@ public:
     void onDeviceShellOutputChange(NetworkModelDevice* device) override;
 
     static constexpr juce::uint32 GPSID_ShellCommand = 0x8000200;
-    static constexpr juce::uint32 GPSID_NetworkSettings = 0x8000002;
-    static constexpr juce::uint32 GPSID_RLN_SupportData = 0x8000104;
 
 private:
     bool _SendCmd(const juce::String& command);
@@ -38,11 +35,9 @@ private:
     void _AppendOutput(const juce::String& output, bool dropPrompt);
     void _Pause(juce::int64 lengthMs);
     bool _PauseOver() const;
-    /** Writes the identity lines and asks the device for what the text needs of it. */
+    /** Writes the identity lines from the device's polled values, waiting for its support data. */
     void _WriteIdentity();
     bool _Sleep(int ms);
-
-    void RemoteApp_OnGeneralPurposeStringReply(CNM::RemoteApp*, CNM::MsgGeneralPurposeStringReply* reply) override;
 
     NetworkModelDevice::Ptr m_pDevice;
     juce::Thread& m_Task;
@@ -55,9 +50,6 @@ private:
     juce::CriticalSection m_Lock; // guards the fields below, written by the listener calls
     bool m_NewOutput = false;
     juce::String m_Output;
-    bool m_HaveSupportData = false, m_HaveNetworkSettings = false;
-    juce::String m_SupportData, m_NetworkSettings;
-    bool m_Listening = false;
     // Read and cleared on the message thread only: the capture starts it posts check it.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 

@@ -141,7 +141,9 @@ TEST_F(SupportInfoBuilderTest, BundleHoldsEverythingAndEveryDeviceFileReplacingT
     EXPECT_TRUE(text.startsWith("InstanceName: Beltpack 1\r\nModel: 0x4e (DevSim)\r\nManufacturer: 0x2(Korvane)\r\n"
                                 "Versions: HW 0.00.0000 SW 0.00.0000\r\nDHCP: "))
         << text;
-    EXPECT_TRUE(text.contains("\r\nActualIP: 10.77.1.2\r\nSupportData: SUPPORT-TEXT\r\nInitial Shell output ="));
+    EXPECT_TRUE(
+        text.contains("\r\nDHCP: Y\r\nActualIP: 10.77.1.2\r\nSupportData: SUPPORT-TEXT\r\nInitial Shell output ="))
+        << "the device's polled network settings and support data";
     // The captures in the order of the commands; a PTP master ends after the sync log.
     int at = 0;
     for (auto* header :

@@ -5,6 +5,7 @@
 #include "foundation/WorkingModeMonitor.h"
 #include "network/CNMMsgLookup.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkModelDeviceStateMachine.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMNetworkInterfaceCommunicationPortCollection.h"
 #include "protocol/CNMTime.h"
@@ -86,6 +87,17 @@ NetworkModelDevice::NetworkModelDevice(CNM::ReferenceCountedObjectPointer<CNM::R
       m_SystemName(m_pRemoteApp != nullptr ? fromCNM(m_pRemoteApp->GetIdentity().SystemName) : juce::String()),
       m_ShellOutput(this)
 {
+    NetworkModelDeviceStateMachine::Hooks hooks;
+    hooks.writeDevlog = [this](const juce::String& line) { WriteDevlog(line); };
+    hooks.queryOnConfigChange = [this] { m_CurrentStatus.QueryParametersAndStatusOnConfigChange(); };
+    hooks.queryOnStatusChange = [this](juce::uint32 lastFlags, juce::uint32 newFlags) {
+        m_CurrentStatus.QueryParametersAndStatusOnStatusChange(lastFlags, newFlags);
+    };
+    hooks.sendFileUploadRequest = [this](juce::uint32 purpose, juce::int32 uploadId) {
+        return NetworkModel::_SendFileUploadRequest(GetInstanceID(), (CNM::FilePurposes) purpose, uploadId);
+    };
+    m_pStateMachine = std::make_unique<NetworkModelDeviceStateMachine>(*this, std::move(hooks));
+
     const auto legalName = MakeLegalFileName(GetInstanceName());
     m_DevlogFile = _ChooseDevlogFile(legalName);
     WriteDevlog(Texts::separatorLine);
@@ -114,8 +126,9 @@ NetworkModelDevice::NetworkModelDevice(CNM::ReferenceCountedObjectPointer<CNM::R
 NetworkModelDevice::~NetworkModelDevice()
 {
     WriteDevlog(Texts::destroying);
-    // The status timer must not poll through a device that is going.
+    // The status timer must not poll through a device that is going, nor the upload request go out.
     m_CurrentStatus.stop();
+    m_pStateMachine->stop();
     // A device can outlive the network model (a page or a pending message holds it): the request queue went with
     // the engine then, and there is nothing left to cancel.
     if (m_pRemoteApp != nullptr && NetworkModel::m_pInstance != nullptr)
@@ -258,8 +271,17 @@ juce::uint64 NetworkModelDevice::GetVersionInfo() const
 
 void NetworkModelDevice::SetTarvikStatus(int status, float progress)
 {
-    m_TarvikProgress = progress;
-    m_TarvikStatus = status;
+    m_pStateMachine->SetTarvikStatus((TarvikStatus) status, progress);
+}
+
+int NetworkModelDevice::GetTarvikStatus() const noexcept
+{
+    return m_pStateMachine->GetTarvikStatus();
+}
+
+float NetworkModelDevice::GetTarvikProgress() const
+{
+    return m_pStateMachine->GetProgress();
 }
 
 //==============================================================================

@@ -3,12 +3,15 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "foundation/KIP.h"
 #include "network/NetworkModelDeviceCurrentStatus.h"
 #include "network/NetworkModelDeviceShellOutput.h"
 #include "protocol/CNMRemoteApp.h"
+
+class NetworkModelDeviceStateMachine;
 
 /** The tool's object for one online device: listener of the engine's remote application, owner of the
     device's current status, writer of its device log (".devlog", working modes 2 and higher) and the way every
@@ -87,9 +90,11 @@ public:
     void _SendNetworkConfig(bool dhcp, const KIP& ip, const KIP& mask, const KIP& gateway);
     void SendImmediateReset();
 
-    int GetTarvikStatus() const noexcept { return m_TarvikStatus.load(); }
-    float GetTarvikProgress() const noexcept { return m_TarvikProgress.load(); }
+    /** The device's tool-side status, kept by its state machine. */
+    int GetTarvikStatus() const noexcept;
+    float GetTarvikProgress() const;
     void SetTarvikStatus(int status, float progress);
+    NetworkModelDeviceStateMachine& GetStateMachine() noexcept { return *m_pStateMachine; }
 
     /** A name a device announced, made safe as a file name: no separator, no "..", no reserved or control
         character, at most MaxFileNameLength characters, never empty. */
@@ -141,8 +146,7 @@ private:
     static juce::File _ChooseDevlogFile(const juce::String& legalName);
     static juce::File _ChooseMemoryStatisticsFile(const juce::String& legalName);
 
-    std::atomic<int> m_TarvikStatus { KS_Idle };
-    std::atomic<float> m_TarvikProgress { 0.0f };
+    std::unique_ptr<NetworkModelDeviceStateMachine> m_pStateMachine;
     juce::SpinLock m_SystemNameLock; // guards m_SystemName
     juce::String m_SystemName;
     juce::CriticalSection m_DevlogLock; // guards appends to m_DevlogFile, so lines never interleave

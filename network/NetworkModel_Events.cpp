@@ -3,6 +3,7 @@
 #include "foundation/NSLogger.h"
 #include "network/CNMWrapperMessages.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkModelDeviceStateMachine.h"
 #include "network/NetworkModelMessages.h"
 
 namespace
@@ -190,6 +191,9 @@ void NetworkModel::_OnRemoteAppPresenceConfirmation(const CNM::ReferenceCountedO
         const CNM::ScopedLock sl(app->m_Lock);
         statusWord = app->m_StatusWord;
     }
+
+    if ((mask & CNM::BaseRemoteApp::kStatusChanged) != 0)
+        device->GetStateMachine().OnRemoteAppStatusChange(statusWord);
 
     if (mask == everythingNewMask)
         device->m_CurrentStatus.QueryAllData();

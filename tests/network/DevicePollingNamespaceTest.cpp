@@ -150,7 +150,12 @@ TEST_F(DevicePollingNamespaceTest, PollingPausesWhileTheSetChangesAndDevicesAnsw
     EXPECT_TRUE(bp->IsReadyToCommunicateAt(firstHeard + 2001));
     bp->SetTarvikStatus(NetworkModelDevice::KS_ResetPending, 0.0f);
     EXPECT_FALSE(bp->IsReadyToCommunicateAt(firstHeard + 2001));
+    // A pending reset is left only through the reset itself.
     bp->SetTarvikStatus(NetworkModelDevice::KS_Idle, 0.0f);
+    EXPECT_EQ(bp->GetTarvikStatus(), (int) NetworkModelDevice::KS_ResetPending);
+    bp->SetTarvikStatus(NetworkModelDevice::KS_Resetting, 0.0f);
+    bp->SetTarvikStatus(NetworkModelDevice::KS_Idle, 0.0f);
+    EXPECT_TRUE(bp->IsReadyToCommunicateAt(firstHeard + 2001));
     c2->SendImmediateReset();
     EXPECT_EQ(c2->GetTarvikStatus(), (int) NetworkModelDevice::KS_Resetting);
     EXPECT_FALSE(c2->IsReadyToCommunicate());

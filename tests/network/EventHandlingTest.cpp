@@ -170,6 +170,35 @@ TEST_F(EventHandlingTest, PresenceConfirmationsRenameRefreshAndReport)
     EXPECT_EQ(m_Recorder->Count(0x4009), 0);
 }
 
+TEST_F(EventHandlingTest, AChangedStatusWordDrivesTheDevicesToolStatus)
+{
+    const auto app = MakeApp("BP 4", 78, 6);
+    Post(new CNMNewRemoteApp(app));
+    Tick();
+    auto device = m_Model->GetAllDevices()[0];
+    struct Case
+    {
+        juce::uint32 statusWord;
+        int mask;
+        int status;
+    };
+    const Case cases[] = {
+        { 0x01008000, CNM::BaseRemoteApp::kStatusChanged, 1 },   // downloading firmware, half way
+        { 0x01030000, CNM::BaseRemoteApp::kIdentityChanged, 1 }, // the word alone, without its bit, is not read
+        { 0x01030000, CNM::BaseRemoteApp::kStatusChanged, 4 },   // flashing
+        { 0x00020000, 0xFFFF, 0 },                               // running again
+    };
+    for (auto& c : cases)
+    {
+        {
+            const CNM::ScopedLock sl(app->m_Lock);
+            app->m_StatusWord = c.statusWord;
+        }
+        Post(new CNMRemoteAppPresenceConfirmation(app, c.mask));
+        EXPECT_EQ(device->GetTarvikStatus(), c.status) << juce::String::toHexString((juce::int64) c.statusWord);
+    }
+}
+
 TEST_F(EventHandlingTest, PresenceStatusesAreLoggedAndPostedByTheirTable)
 {
     const auto app = MakeApp("BP 3", 78, 5);

@@ -12,7 +12,6 @@
 #include "network/NetworkModelFileTransferCache.h"
 #include "network/NetworkModelFirmwareTransferCache.h"
 #include "network/NetworkModelHandler.h"
-#include "network/NetworkModelPendingUploads.h"
 #include "network/NetworkModelScenarioRunner.h"
 #include "network/PhysicalNetworks.h"
 #include "network/RemoteSystemFileCache.h"
@@ -60,7 +59,6 @@ public:
 
     NetworkModelFileTransferCache& GetFileTransferCache() noexcept { return m_FileTransferCache; }
     NetworkModelFirmwareTransferCache& GetFirmwareTransferCache() noexcept { return m_FirmwareTransferCache; }
-    NetworkModelPendingUploads& GetPendingUploads() noexcept { return m_PendingUploads; }
 
     // Sending files and commands to devices (message thread; nothing happens without a model)
 
@@ -134,7 +132,6 @@ private:
     NetworkModelFirmwareTransferCache m_FirmwareTransferCache;
     NetworkModelFileTransferCache m_FileTransferCache;
     RemoteSystemFileCache m_RemoteSystemFileCache;
-    NetworkModelPendingUploads m_PendingUploads;
     NetworkAdapterChangeDetector m_AdapterChangeDetector;
     PhysicalNetworks m_PhysicalNetworks;
     bool m_Connected = false;

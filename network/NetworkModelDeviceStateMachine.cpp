@@ -203,6 +203,18 @@ int NetworkModelDeviceStateMachine::GetSendCount() const
     return m_SendCount;
 }
 
+juce::int32 NetworkModelDeviceStateMachine::GetUploadId() const
+{
+    const juce::ScopedLock sl(m_Lock);
+    return m_UploadId;
+}
+
+juce::uint32 NetworkModelDeviceStateMachine::GetUploadPurpose() const
+{
+    const juce::ScopedLock sl(m_Lock);
+    return m_UploadPurpose;
+}
+
 bool NetworkModelDeviceStateMachine::GetRequeryFlag() const
 {
     const juce::ScopedLock sl(m_Lock);

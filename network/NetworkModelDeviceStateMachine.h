@@ -74,6 +74,9 @@ public:
     float GetProgress() const;
     juce::uint16 GetLastDeviceState() const;
     int GetSendCount() const;
+    /** The system file being offered: its upload id and purpose (0 and 0x101 before the first offer). */
+    juce::int32 GetUploadId() const;
+    juce::uint32 GetUploadPurpose() const;
     bool GetRequeryFlag() const;
     void SetRequeryFlag(bool flag);
 

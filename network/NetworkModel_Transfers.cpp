@@ -3,6 +3,7 @@
 #include "foundation/WorkingModeMonitor.h"
 #include "network/FirmwareImageHeader.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkModelDeviceStateMachine.h"
 #include "protocol/CNMMessages.h"
 
 namespace
@@ -21,6 +22,7 @@ const char* const firmwareSent = "Send firmware upload request";
 const char* const firmwareNotValid = "Failed to send firmware upload request, image not valid";
 const char* const fileNotAccessible = "Failed to send file upload request, device not accessible";
 const char* const fileSent = "Send file upload request";
+const char* const fileUploadDevlog = "FileUpload ";
 const char* const reset = "Reset";
 } // namespace Texts
 
@@ -190,7 +192,9 @@ void NetworkModel::FileUploadRequest(const juce::File& file, CNM::FilePurposes p
         LogError(id, Texts::fileNotAccessible, file.getFullPathName());
         return;
     }
-    model->m_PendingUploads.Start(id, purpose, item->uploadId);
+    // The device's state machine sends the request and repeats it until the device pulls the file.
+    device->WriteDevlog(Texts::fileUploadDevlog + juce::String(item->uploadId));
+    device->GetStateMachine().StartSystemFileUpload(item->uploadId, purpose);
     LogInfo(id, Texts::fileSent, file.getFullPathName());
 }
 

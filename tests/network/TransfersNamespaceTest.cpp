@@ -3,6 +3,7 @@
 // refusal; the firmware request's fields; a reset.
 
 #include "foundation/ThrottledNotificationManager.h"
+#include "network/NetworkModelDeviceStateMachine.h"
 #include "tests/network/NetworkModelFixture.h"
 #include "tests/protocol/DevSimProcess.h"
 #include "tests/support/NetNamespace.h"
@@ -95,8 +96,9 @@ protected:
                 return app != nullptr && app->GetFirstAccessAddress() != CNM::IPAddress();
             },
             15000);
-        if (app != nullptr)
-            m_Model->GetDevices().AddDevice(new NetworkModelDevice(app));
+        // The model makes the device object itself when the engine announces the application.
+        if (app != nullptr && ! m_Loop.RunUntil([&] { return m_Model->GetDevices().FindDevice(app) != nullptr; }, 5000))
+            return nullptr;
         return app;
     }
 
@@ -104,6 +106,14 @@ protected:
     bool WaitForLine(nettest::DevSimProcess& device, const std::string& line, int timeoutMs = 15000)
     {
         return m_Loop.RunUntil([&] { return device.HasLine(line); }, timeoutMs);
+    }
+
+    /** The state machine of the model's device for a host's simulator. */
+    NetworkModelDeviceStateMachine& Machine(int host)
+    {
+        auto device = m_Model->GetDevices().FindDevice(IdOf(host));
+        EXPECT_NE(device, nullptr);
+        return device->GetStateMachine();
     }
 
     static juce::uint32 StatusWord(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app)
@@ -146,8 +156,8 @@ TEST_F(TransfersNamespaceTest, AnOfferedConfigurationIsPulledHeldAndLandsInTheRe
 
     // It pulled at the first request: no resend. The monitor saw every chunk to the last.
     EXPECT_EQ(device.CountLine("UPLOAD 257 " + std::to_string(size) + " 0xFFFFFFFF 1"), 1);
-    NetworkModelPendingUploads::Upload pending;
-    EXPECT_FALSE(m_Model->GetPendingUploads().Find(IdOf(1), pending));
+    EXPECT_EQ(Machine(1).GetSendCount(), 1);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return Machine(1).GetTarvikStatus() == KS_SystemFileUploadSucceeded; }, 5000));
     const auto transfers = m_Model->GetEngine().GetFileTransferMonitor().GetItems();
     ASSERT_EQ(transfers.size(), 1u);
     EXPECT_FALSE(transfers[0].firmware);
@@ -214,16 +224,15 @@ TEST_F(TransfersNamespaceTest, TheRequestIsRepeatedUntilTheDevicePullsAndARefusa
     EXPECT_EQ(failingApp->GetIdentity().SystemSubID, 0u);
 
     ASSERT_TRUE(m_Loop.RunUntil(
-        [&] {
-            NetworkModelPendingUploads::Upload upload;
-            return m_Model->GetPendingUploads().Find(IdOf(1), upload) && upload.resendCount >= 2;
-        },
+        [&] { return Machine(1).GetTarvikStatus() == KS_UploadingSystemFile && Machine(1).GetSendCount() >= 2; },
         8000));
     // The deaf device heard it again 5000 ms later; the refusing one only once.
     ASSERT_TRUE(m_Loop.RunUntil([&] { return deaf.CountLine(request) >= 2; }, 3000));
     EXPECT_EQ(refusing.CountLine(request), 1);
-    NetworkModelPendingUploads::Upload upload;
-    EXPECT_FALSE(m_Model->GetPendingUploads().Find(IdOf(2), upload)); // the refusal ended the offer
+    // The refusal and the failure ended their offers.
+    EXPECT_EQ(Machine(2).GetTarvikStatus(), KS_SystemFileUploadFailed);
+    EXPECT_EQ(Machine(2).GetSendCount(), 1);
+    EXPECT_EQ(Machine(3).GetTarvikStatus(), KS_SystemFileUploadFailed);
 }
 
 TEST_F(TransfersNamespaceTest, TheFirmwareRequestCarriesTheImageAndAResetReachesItsDevice)

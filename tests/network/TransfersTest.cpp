@@ -6,6 +6,7 @@
 #include "document/SystemFile.h"
 #include "network/CNMFileDownloader.h"
 #include "network/NetworkModelFileTransferCache.h"
+#include "network/NetworkModelDeviceStateMachine.h"
 #include "network/NetworkModelFileTransferMonitor.h"
 #include "foundation/ThrottledNotificationManager.h"
 #include "tests/network/NetworkModelFixture.h"
@@ -110,14 +111,17 @@ TEST_F(TransfersTest, AMissingFileOrDeviceEndsTheOfferSilently)
     CNM::InstanceID unknown;
     unknown.m_Bytes[0] = 99;
     NetworkModel::FileUploadRequest(file, 257, unknown);
-    NetworkModelPendingUploads::Upload upload;
-    EXPECT_FALSE(m_Model->GetPendingUploads().Find(unknown, upload));
     EXPECT_TRUE(LogLines("Send file upload request").isEmpty());
 
+    // The offer goes to the device's state machine, which sends and repeats the request.
+    auto device = NetworkModel::FindDevice(id);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetStateMachine().GetTarvikStatus(), KS_Idle);
     NetworkModel::FileUploadRequest(file, 257, id);
-    ASSERT_TRUE(m_Model->GetPendingUploads().Find(id, upload));
-    EXPECT_EQ(upload.uploadId, 1);
-    EXPECT_EQ(upload.purpose, 257u);
+    auto& machine = device->GetStateMachine();
+    EXPECT_EQ(machine.GetTarvikStatus(), KS_UploadingSystemFile);
+    EXPECT_EQ(machine.GetUploadId(), 1);
+    EXPECT_EQ(machine.GetUploadPurpose(), 257u);
     EXPECT_EQ(LogLines("Send file upload request"),
               juce::StringArray("Station;Send file upload request;" + file.getFullPathName()));
 }

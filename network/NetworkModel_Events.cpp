@@ -110,6 +110,15 @@ void NetworkModel::OnMessage(MessageBaseClass* message)
             break;
         }
 
+        case NetworkModelMessageTypes::CNMFileDownloaded:
+        {
+            auto* downloaded = static_cast<CNMFileDownloaded*>(message);
+            m_RemoteSystemFileCache.OnFileDownloaded(downloaded->m_Path, downloaded->m_Success);
+            MessageQueue::QueueMessage(
+                new NetworkModelMessages_OnFileDownloaded(downloaded->m_Path, downloaded->m_Success));
+            break;
+        }
+
         case NetworkModelMessageTypes::NetworkAdapterChangeDetectorOnChange: _OnAdaptersChanged(); break;
 
         default: break;
@@ -142,6 +151,10 @@ void NetworkModel::_OnNewRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM:
             }
 
     m_Devices.SetTopologyChanged();
+
+    if (m_pScenarios != nullptr)
+        m_pScenarios->OnNewRemoteApp(device);
+    m_RemoteSystemFileCache.OnRemoteAppPresenceConfirmation(app);
 }
 
 void NetworkModel::_OnRemoteAppLost(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app)
@@ -153,33 +166,39 @@ void NetworkModel::_OnRemoteAppLost(const CNM::ReferenceCountedObjectPointer<CNM
     m_EventLog.Add(ELT_RemoteAppLost, name, {});
     LogInfo(name, Texts::deviceLost, {});
 
-    auto device = m_Devices.FindDevice(identity.InstanceID);
-    if (device == nullptr)
-        return;
-
-    m_Devices._CollectionUnstable();
-    // Released by the next main timer tick, never inside this handler.
-    m_Devices.RemoveDevice(device.get());
-
-    // Only the first beltpack that named the lost one as its neighbour looks again.
-    if (device->m_DeviceType == beltpackType)
+    if (auto device = m_Devices.FindDevice(identity.InstanceID))
     {
-        const auto mac = device->GetMACAddress();
-        for (auto* other : m_Devices.GetDevices())
-            if (other->m_DeviceType == beltpackType && DownstreamNeighbour(*other) == mac)
-            {
-                other->m_CurrentStatus.QueryDaisyChainInfo();
-                break;
-            }
+        m_Devices._CollectionUnstable();
+        // Released by the next main timer tick, never inside this handler.
+        m_Devices.RemoveDevice(device.get());
+
+        // Only the first beltpack that named the lost one as its neighbour looks again.
+        if (device->m_DeviceType == beltpackType)
+        {
+            const auto mac = device->GetMACAddress();
+            for (auto* other : m_Devices.GetDevices())
+                if (other->m_DeviceType == beltpackType && DownstreamNeighbour(*other) == mac)
+                {
+                    other->m_CurrentStatus.QueryDaisyChainInfo();
+                    break;
+                }
+        }
+
+        m_Devices.SetTopologyChanged();
     }
 
-    m_Devices.SetTopologyChanged();
+    // The running task hears of the loss even of a device the model no longer held.
+    if (m_pScenarios != nullptr)
+        m_pScenarios->OnRemoteAppLost(app);
 }
 
 void NetworkModel::_OnRemoteAppPresenceConfirmation(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app,
                                                     int mask)
 {
-    if (app == nullptr || mask == 0)
+    if (app == nullptr)
+        return;
+    m_RemoteSystemFileCache.OnRemoteAppPresenceConfirmation(app);
+    if (mask == 0)
         return;
     auto device = m_Devices.FindDevice(app);
     if (device == nullptr)
@@ -208,7 +227,15 @@ void NetworkModel::_OnRemoteAppPresenceConfirmation(const CNM::ReferenceCountedO
     }
 
     if (mask == CNM::BaseRemoteApp::kIdentityChanged || renamed)
+    {
         m_Devices.SetTopologyChanged();
+        // The running task sees the device go and come back.
+        if (m_pScenarios != nullptr)
+        {
+            m_pScenarios->OnRemoteAppLost(app);
+            m_pScenarios->OnNewRemoteApp(device);
+        }
+    }
 
     const auto name = text(identity.InstanceName);
     if ((mask & CNM::BaseRemoteApp::kStatusChanged) != 0)
@@ -258,6 +285,9 @@ void NetworkModel::_RemoteAppPresenceStatus(const CNM::ReferenceCountedObjectPoi
 
     MessageQueue::QueueMessage(
         new NetworkModelMessages_OnDeviceStatusChange(device, NetworkModelMessages_OnDeviceStatusChange::Presence, 0));
+
+    if (m_pScenarios != nullptr)
+        m_pScenarios->OnRemoteAppPresenceStatusChange(device);
 
     if (current == CNM::PS_PresenceRestored || current == CNM::PS_Present || current == CNM::PS_Dead)
         MessageQueue::QueueMessage(new NetworkModelMessages_OnRemoteAppPresenceStatusChange(device));

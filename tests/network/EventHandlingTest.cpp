@@ -266,3 +266,75 @@ TEST_F(EventHandlingTest, DiscoveriesTakeOversAndAdapterChanges)
     EXPECT_LE(networks.GetPeriod(), PhysicalNetworks::FirstGroupingDelayMs);
 }
 } // namespace
+
+namespace
+{
+/** Stands for the scenario runner of the library above: records the device events the model forwards. */
+class RecordingRunner : public NetworkModelScenarioRunner
+{
+public:
+    static std::unique_ptr<NetworkModelScenarioRunner> Make() { return std::make_unique<RecordingRunner>(); }
+
+    bool IsScenarioRunning() const override { return true; }
+    void OnNewRemoteApp(NetworkModelDevice::Ptr device) override { calls.add("new " + device->GetInstanceName()); }
+    void OnRemoteAppPresenceStatusChange(NetworkModelDevice::Ptr device) override
+    {
+        calls.add("presence " + device->GetInstanceName());
+    }
+    void OnRemoteAppLost(CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> app) override
+    {
+        calls.add(juce::String("lost ") + app->GetIdentity().InstanceName.c_str());
+    }
+
+    static juce::StringArray calls;
+};
+juce::StringArray RecordingRunner::calls;
+
+/** The model built with a registered scenario runner. */
+class ScenarioForwardingTest : public EventHandlingTest
+{
+protected:
+    ScenarioForwardingTest()
+    {
+        RecordingRunner::calls.clear();
+        m_Model->GetEventLog().RemoveNotificationListener(&m_Listener);
+        m_Model.reset(); // one model at a time
+        NetworkModelScenarioRunner::SetFactory(&RecordingRunner::Make);
+        m_Model = std::make_unique<NetworkModel>(&m_Handler);
+        m_Model->GetEventLog().AddNotificationListener(&m_Listener);
+    }
+
+    ~ScenarioForwardingTest() override { NetworkModelScenarioRunner::SetFactory(nullptr); }
+};
+
+TEST_F(ScenarioForwardingTest, DeviceEventsReachTheRunningTaskAndDownloadsAreReported)
+{
+    const auto app = MakeApp("BP 7", 78, 7);
+    Post(new CNMNewRemoteApp(app));
+    Post(new CNMNewRemoteApp(app)); // already held: nothing for the task
+    EXPECT_EQ(RecordingRunner::calls, juce::StringArray("new BP 7"));
+
+    // A changed identity makes the task see the device go and come back; other changes do not.
+    RecordingRunner::calls.clear();
+    Post(new CNMRemoteAppPresenceConfirmation(app, CNM::BaseRemoteApp::kAccessChanged));
+    Post(new CNMRemoteAppPresenceConfirmation(app, CNM::BaseRemoteApp::kIdentityChanged));
+    {
+        const CNM::ScopedLock sl(app->m_Lock);
+        app->m_PresenceStatus = CNM::PS_Lost1st;
+    }
+    Post(new CNMRemoteAppPresenceStatus(app, CNM::PS_Lost1st));
+    Post(new CNMRemoteAppLost(app));
+    Post(new CNMRemoteAppLost(MakeApp("Stranger", 78, 9))); // never held, still told
+    EXPECT_EQ(RecordingRunner::calls,
+              juce::StringArray({ "lost BP 7", "new BP 7", "presence BP 7", "lost BP 7", "lost Stranger" }));
+
+    // A finished download the cache does not know is still reported to the pages.
+    m_Recorder->received.clear();
+    Post(new CNMFileDownloaded("/nowhere/a.rlns", false));
+    Dispatch();
+    ASSERT_EQ(m_Recorder->Count(0x4012), 1);
+    for (auto& r : m_Recorder->received)
+        if (r.typeId == 0x4012)
+            EXPECT_EQ(r.description, "NetworkModelMessages_OnFileDownloaded /nowhere/a.rlns failed");
+}
+} // namespace

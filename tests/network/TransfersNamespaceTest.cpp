@@ -131,6 +131,7 @@ protected:
 
 TEST_F(TransfersNamespaceTest, AnOfferedConfigurationIsPulledHeldAndLandsInTheRemoteCache)
 {
+    DownloadRecorder downloaded;
     auto& device = StartDevice(1, "Station 1", "77");
     ConnectModel();
     auto app = AddDevice(1);
@@ -166,11 +167,10 @@ TEST_F(TransfersNamespaceTest, AnOfferedConfigurationIsPulledHeldAndLandsInTheRe
     EXPECT_EQ(transfers[0].state, NetworkModelFileTransferMonitor::State_LastChunkRequested);
     EXPECT_EQ(transfers[0].chunkRequests.size(), (int) ((size + 959) / 960));
 
-    // The device now serves what it holds: its announcement brings the file into the remote cache.
+    // The device now serves what it holds: the model hands its announcement to the remote cache, which pulls the
+    // file and hears of the finished download from the model.
     m_Model->GetEngine().SetChunkDelay(0);
-    DownloadRecorder downloaded;
     auto& cache = m_Model->GetRemoteSystemFileCache();
-    cache.OnRemoteAppPresenceConfirmation(app);
     ASSERT_TRUE(m_Loop.RunUntil([&] { return ! downloaded.downloads.empty(); }, 15000));
     const auto cached = cache.GetFolder().getChildFile("589b7c48.rlns");
     EXPECT_EQ(downloaded.downloads[0], std::make_pair(cached.getFullPathName(), true));
@@ -180,9 +180,9 @@ TEST_F(TransfersNamespaceTest, AnOfferedConfigurationIsPulledHeldAndLandsInTheRe
     EXPECT_EQ(copy, original);
     EXPECT_TRUE(LogLines("Download file").contains("Station 1;Download file;" + cached.getFullPathName()));
 
-    cache.OnFileDownloaded(downloaded.downloads[0].first, true);
-    Dispatch();
-    ASSERT_EQ(m_Recorder->Count(0x4000), 1);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Recorder->Count(0x4000) > 0 && m_Recorder->Count(0x4012) > 0; }, 5000));
+    EXPECT_EQ(m_Recorder->Count(0x4000), 1);
+    EXPECT_EQ(m_Recorder->Count(0x4012), 1);
     for (auto& r : m_Recorder->received)
         if (r.typeId == 0x4000)
             EXPECT_EQ(r.description, "NetworkModelMessage_RemoteCacheUpdated Show");
@@ -190,9 +190,9 @@ TEST_F(TransfersNamespaceTest, AnOfferedConfigurationIsPulledHeldAndLandsInTheRe
     ASSERT_NE(newest, nullptr);
     EXPECT_EQ(newest->m_ModificationTime, juce::Time::fromISO8601("20261214T110740.044Z").toMilliseconds());
 
-    // Announced once more and then no longer: the item and its file go some 5 s later.
-    cache.OnRemoteAppPresenceConfirmation(app);
-    ASSERT_TRUE(m_Loop.RunUntil([&] { return cache.GetItems().isEmpty(); }, 10000));
+    // Announced no longer: the item and its file go some 5 s after the device fell silent.
+    m_Devices[0]->Stop(SIGTERM);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return cache.GetItems().isEmpty(); }, 15000));
     EXPECT_FALSE(cached.exists());
 }
 

@@ -53,6 +53,68 @@ CNM::RemoteAppPresenceStatus NMDST_NetworkModelAccess::GetPresenceStatus(Network
     return app != nullptr ? app->GetPresenceStatus() : CNM::PS_Lost1st;
 }
 
+int NMDST_NetworkModelAccess::GetDaisyChainNodeType(NetworkModelDevice& device)
+{
+    const juce::ScopedLock sl(device.m_CurrentStatus.m_Lock);
+    return device.m_CurrentStatus.DaisyChainNodeType;
+}
+
+bool NMDST_NetworkModelAccess::GetNetworkSettings(NetworkModelDevice& device, bool& dhcp, juce::String& text)
+{
+    auto& status = device.m_CurrentStatus;
+    const juce::ScopedLock sl(status.m_Lock);
+    if (! status.m_NetworkSettings.m_Valid)
+        return false;
+    dhcp = status.m_NetworkSettings.m_DHCP;
+    text = status.m_NetworkSettings.m_Text;
+    return true;
+}
+
+void NMDST_NetworkModelAccess::QueryNetworkSettings(NetworkModelDevice& device)
+{
+    device.m_CurrentStatus.QueryNetworkSettings();
+}
+
+bool NMDST_NetworkModelAccess::GetUpTime(NetworkModelDevice& device, juce::int64& upTimeMs)
+{
+    auto& status = device.m_CurrentStatus;
+    {
+        // A device that reports its up time answers through that record, any other through its support data.
+        const juce::ScopedLock sl(status.m_Lock);
+        const auto& record = status.m_UpTimeReported ? status.m_UpTimeInfo : status.m_SupportDataInfo;
+        if (! record.m_Valid)
+            return false;
+    }
+    upTimeMs = status.GetUpTime();
+    return true;
+}
+
+void NMDST_NetworkModelAccess::QueryUpTimeInfo(NetworkModelDevice& device)
+{
+    device.m_CurrentStatus.QueryUpTimeInfo();
+}
+
+void NMDST_NetworkModelAccess::SetTarvikStatus(NetworkModelDevice& device, TarvikStatus status, float progress)
+{
+    device.GetStateMachine().SetTarvikStatus(status, progress);
+}
+
+void NMDST_NetworkModelAccess::WriteDevlog(NetworkModelDevice& device, const juce::String& line)
+{
+    device.WriteDevlog(line);
+}
+
+void NMDST_NetworkModelAccess::SendImmediateReset(NetworkModelDevice& device)
+{
+    device.SendImmediateReset();
+}
+
+void NMDST_NetworkModelAccess::SendGeneralPurposeString(NetworkModelDevice& device, juce::uint32 id,
+                                                        const juce::String& text, bool forceMulticast)
+{
+    device.SendGeneralPurposeString((int) id, text, forceMulticast);
+}
+
 bool NMDST_NetworkModelAccess::IsProgressShown()
 {
     return ProgressOverlay::m_pInstance != nullptr && ProgressOverlay::m_pInstance->IsShown();

@@ -2,10 +2,9 @@
 
 #include "scenarios/NMDST_DeviceAccess.h"
 
-/** The tool's answers to the scenario tasks: the network model's devices and the progress overlay.
-    What the device objects do not offer yet (daisy-chain place, network settings and up-time records,
-    accessibility, the tool status, the device log, the sends) answers "not available" or does nothing until
-    those parts of the device land. Message thread. */
+/** The tool's answers to the scenario tasks: the network model's devices, their current status, state machine,
+    device log and sends, and the progress overlay. Accessibility answers true until the physical networks
+    answer it for the device. Message thread. */
 class NMDST_NetworkModelAccess : public NMDST_DeviceAccess
 {
 public:
@@ -13,19 +12,20 @@ public:
     CNM::InstanceID GetInstanceID(NetworkModelDevice& device) override;
     juce::String GetInstanceName(NetworkModelDevice& device) override;
     int GetDeviceType(NetworkModelDevice& device) override;
-    int GetDaisyChainNodeType(NetworkModelDevice&) override { return 0; }
+    int GetDaisyChainNodeType(NetworkModelDevice& device) override;
     KIP GetRemoteServerIP(NetworkModelDevice& device) override;
     juce::uint32 GetStatusWord(NetworkModelDevice& device) override;
     CNM::RemoteAppPresenceStatus GetPresenceStatus(NetworkModelDevice& device) override;
-    bool GetNetworkSettings(NetworkModelDevice&, bool&, juce::String&) override { return false; }
-    void QueryNetworkSettings(NetworkModelDevice&) override {}
+    bool GetNetworkSettings(NetworkModelDevice& device, bool& dhcp, juce::String& text) override;
+    void QueryNetworkSettings(NetworkModelDevice& device) override;
     bool IsDeviceAccessible(NetworkModelDevice&) override { return true; }
-    bool GetUpTime(NetworkModelDevice&, juce::int64&) override { return false; }
-    void QueryUpTimeInfo(NetworkModelDevice&) override {}
-    void SetTarvikStatus(NetworkModelDevice&, TarvikStatus, float) override {}
-    void WriteDevlog(NetworkModelDevice&, const juce::String&) override {}
-    void SendImmediateReset(NetworkModelDevice&) override {}
-    void SendGeneralPurposeString(NetworkModelDevice&, juce::uint32, const juce::String&, bool) override {}
+    bool GetUpTime(NetworkModelDevice& device, juce::int64& upTimeMs) override;
+    void QueryUpTimeInfo(NetworkModelDevice& device) override;
+    void SetTarvikStatus(NetworkModelDevice& device, TarvikStatus status, float progress) override;
+    void WriteDevlog(NetworkModelDevice& device, const juce::String& line) override;
+    void SendImmediateReset(NetworkModelDevice& device) override;
+    void SendGeneralPurposeString(NetworkModelDevice& device, juce::uint32 id, const juce::String& text,
+                                  bool forceMulticast) override;
 
     bool IsProgressShown() override;
     void ShowProgress(int animation, const juce::String& text, float progress) override;

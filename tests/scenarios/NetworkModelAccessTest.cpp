@@ -1,0 +1,56 @@
+// The tool's answers to the scenario tasks read the device objects: their polled status, their state machine.
+#include "scenarios/NMDST_NetworkModelAccess.h"
+#include "tests/scenarios/ScenariosFixture.h"
+
+namespace
+{
+constexpr int GPSID_NetworkSettings = 0x8000002;
+constexpr int GPSID_RLN_SupportData = 0x8000104;
+constexpr int GPSID_RLN_UpTime = 0x800010B;
+
+using NetworkModelAccessTest = scenariostest::ScenariosTest;
+
+TEST_F(NetworkModelAccessTest, AnswersComeFromTheDevicesStatusAndStateMachine)
+{
+    NMDST_NetworkModelAccess access;
+    NetworkModelDevice::Ptr device = new NetworkModelDevice(nullptr);
+    auto& status = device->m_CurrentStatus;
+
+    // Nothing answered yet: neither network settings nor up time are available.
+    bool dhcp = false;
+    juce::String settings;
+    juce::int64 upTime = -1;
+    EXPECT_FALSE(access.GetNetworkSettings(*device, dhcp, settings));
+    EXPECT_FALSE(access.GetUpTime(*device, upTime));
+
+    status.RemoteApp_OnGeneralPurposeStringReply(GPSID_NetworkSettings, "1,10.0.0.5,255.0.0.0,10.0.0.1");
+    ASSERT_TRUE(access.GetNetworkSettings(*device, dhcp, settings));
+    EXPECT_TRUE(dhcp);
+    EXPECT_EQ(settings, "1,10.0.0.5,255.0.0.0,10.0.0.1");
+    access.QueryNetworkSettings(*device);
+    EXPECT_FALSE(access.GetNetworkSettings(*device, dhcp, settings)) << "asked again: not valid until the reply";
+
+    // A device without an up-time reply tells its up time in its support data; one that replied, there.
+    status.RemoteApp_OnGeneralPurposeStringReply(GPSID_RLN_SupportData, "{\"UpTime\":\"1 d 00h 01:00:02.500\"}");
+    ASSERT_TRUE(access.GetUpTime(*device, upTime));
+    EXPECT_EQ(upTime, 86400000 + 3600000 + 2500);
+    status.RemoteApp_OnGeneralPurposeStringReply(GPSID_RLN_UpTime, "5000");
+    ASSERT_TRUE(access.GetUpTime(*device, upTime));
+    EXPECT_EQ(upTime, 5000);
+    access.QueryUpTimeInfo(*device);
+    EXPECT_FALSE(access.GetUpTime(*device, upTime)) << "asked again after a reset: the old value does not count";
+
+    {
+        const juce::ScopedLock sl(status.m_Lock);
+        status.DaisyChainNodeType = 3;
+    }
+    EXPECT_EQ(access.GetDaisyChainNodeType(*device), 3);
+
+    // The tool status is the state machine's, with its rules.
+    access.SetTarvikStatus(*device, KS_ResetPending, 0.0f);
+    EXPECT_EQ(device->GetTarvikStatus(), KS_ResetPending);
+    access.SetTarvikStatus(*device, KS_Idle, 0.0f);
+    EXPECT_EQ(device->GetTarvikStatus(), KS_ResetPending);
+    m_Loop.RunFor(10); // the status messages hold the device
+}
+} // namespace

@@ -29,10 +29,16 @@ function(tarvik_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
+    set(environment "TARVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVIK_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    if(NOT ARG_GUI)
+        # Without a display JUCE falls back to :0, where a GUI test's Xvfb may run and then vanish under a
+        # headless test; point those at a display no test starts.
+        list(APPEND environment "DISPLAY=:9999")
+    endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        ENVIRONMENT "TARVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVIK_BUILD_DIR=${PROJECT_BINARY_DIR}")
+        ENVIRONMENT "${environment}")
     if(labels)
         set_tests_properties(${name} PROPERTIES LABELS "${labels}")
     endif()

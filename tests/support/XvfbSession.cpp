@@ -137,7 +137,8 @@ bool XvfbSession::Launch(const std::string& program, const std::vector<std::stri
 
 std::string XvfbSession::RunWithDisplay(const std::string& command) const
 {
-    const std::string full = "DISPLAY=" + m_Display + " " + command + " 2>/dev/null";
+    // An X client can hang on a window that goes away under it (import did, now and then): bound each one.
+    const std::string full = "DISPLAY=" + m_Display + " timeout -k 5 30 " + command + " 2>/dev/null";
     std::string output;
     if (FILE* pipe = popen(full.c_str(), "r"))
     {
@@ -178,8 +179,16 @@ bool XvfbSession::Screenshot(const std::string& windowId, const std::filesystem:
 {
     std::filesystem::create_directories(pngFile.parent_path());
     const std::string target = windowId.empty() ? std::string("root") : windowId;
-    RunWithDisplay("import -window " + target + " '" + pngFile.string() + "'");
-    return std::filesystem::exists(pngFile) && std::filesystem::file_size(pngFile) > 0;
+    // A second try when the first was cut off by the time bound.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        std::error_code ignored;
+        std::filesystem::remove(pngFile, ignored);
+        RunWithDisplay("import -window " + target + " '" + pngFile.string() + "'");
+        if (std::filesystem::exists(pngFile) && std::filesystem::file_size(pngFile) > 0)
+            return true;
+    }
+    return false;
 }
 
 bool XvfbSession::ProgramIsRunning()

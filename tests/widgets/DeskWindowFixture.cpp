@@ -76,7 +76,8 @@ juce::Array<juce::Component*> MenuWindows()
 bool ScreenshotOfScreen(const juce::File& png)
 {
     png.deleteFile();
-    const juce::String command = "import -window root '" + png.getFullPathName() + "' 2>/dev/null";
+    // Bounded: an X client can hang on a window that goes away under it.
+    const juce::String command = "timeout -k 5 30 import -window root '" + png.getFullPathName() + "' 2>/dev/null";
     return std::system(command.toRawUTF8()) == 0 && png.existsAsFile() && png.getSize() > 0;
 }
 

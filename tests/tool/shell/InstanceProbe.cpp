@@ -46,6 +46,7 @@ struct TakeOverBridge : MessageHandler
     TakeOverBridge() : MessageHandler({ NetworkModelMessageTypes::CNMTakeControl }) {}
     void OnMessage(MessageBaseClass*) override
     {
+        NSLogger::Write(NSLogger::LevelInfo, "Probe", "Taken over", {});
         MessageQueue::QueueMessage(new NetworkModelMessages_OnRemoteTakeOver("peer", "user"));
     }
 };
@@ -145,6 +146,7 @@ public:
 
     void Run(const juce::String& command)
     {
+        NSLogger::Write(NSLogger::LevelInfo, "Probe", "Command", command);
         if (command == "claim")
             m_Manager->QueryControl(true);
         else if (command == "popup")

@@ -214,10 +214,13 @@ TEST(TakeOverNamespaceTest, TheClaimingInstanceControlsAndTheOtherTurnsGrey)
     a.Send("close");
     ASSERT_TRUE(PollUntil([&] { return Has(b.State(), "holdoff=0"); })) << b.State();
     ASSERT_TRUE(PollUntil([&] {
-        b.Send("claim");
+        // Claim again only while B's claim has not gone out: a second one still on its way would take control
+        // back from A in the next step.
+        if (Has(b.State(), "taken=1"))
+            b.Send("claim");
         return Has(a.State(), "taken=1 grey=1");
     })) << a.State();
-    EXPECT_TRUE(Has(b.State(), "taken=0 grey=0"));
+    EXPECT_TRUE(Has(b.State(), "taken=0 grey=0")) << b.State();
 
     // A claim that arrives while a popup is up, before the busy flag is out, closes the popup.
     ASSERT_TRUE(PollUntil([&] { return Has(a.State(), "holdoff=0"); })) << a.State();
@@ -225,5 +228,5 @@ TEST(TakeOverNamespaceTest, TheClaimingInstanceControlsAndTheOtherTurnsGrey)
     ASSERT_TRUE(Has(b.State(), "popups=1"));
     a.Send("claim");
     ASSERT_TRUE(PollUntil([&] { return Has(b.State(), "taken=1 grey=1 popups=0"); }, 5000)) << b.State();
-    EXPECT_TRUE(Has(a.State(), "taken=0 grey=0"));
+    EXPECT_TRUE(Has(a.State(), "taken=0 grey=0")) << a.State();
 }

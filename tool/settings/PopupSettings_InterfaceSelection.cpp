@@ -406,10 +406,17 @@ juce::StringArray PopupSettings_InterfaceSelection::GetSelectionToStore()
     return CollectSelection(ticked, _InterfaceNames(), m_RemainingStoredNames);
 }
 
+void PopupSettings_InterfaceSelection::OnChange(EditionCallbackSource*)
+{
+    m_UserChoice = GetSelectionToStore();
+    m_UserChanged = true;
+}
+
 void PopupSettings_InterfaceSelection::_UpdateListContent()
 {
+    // A regroup while the user is choosing keeps their ticks, not those stored before.
     auto entries = BuildEntries(_InterfaceNames(), m_PhysicalNetworks.GetPhysicalNetworks(),
-                                TarvikSettings::GetNetworkInterfaces());
+                                m_UserChanged ? m_UserChoice : TarvikSettings::GetNetworkInterfaces());
     m_RemainingStoredNames = entries.remaining;
     m_Entries = entries.tree;
     m_List.Update(m_Entries);

@@ -38,8 +38,8 @@ public:
     /** Feeds what the listeners heard into the grouping and refreshes the list when the grouping changed. */
     void timerCallback() override;
 
-    /** A tick counts only when the popup closes. */
-    void OnChange(EditionCallbackSource*) override {}
+    /** A tick is stored only when the popup closes; until then it survives the list's rebuilds. */
+    void OnChange(EditionCallbackSource*) override;
 
     void resized() override;
 
@@ -113,6 +113,9 @@ private:
     HelpHandler m_HelpHandler;
     std::vector<CNM::NetworkInterface> m_Interfaces;
     juce::StringArray m_RemainingStoredNames;
+    /** The user's ticks as names to store, once they changed anything; rebuilds start from them. */
+    juce::StringArray m_UserChoice;
+    bool m_UserChanged = false;
     KDropdownListItemCollection::Ptr m_Entries;
     std::vector<CNM::ReferenceCountedObjectPointer<NICMulticastReceiver>> m_Listeners;
     CNM::ReferenceCountedObjectPointer<DiscoveryQueue> m_Queue;

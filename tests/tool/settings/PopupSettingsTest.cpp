@@ -120,6 +120,32 @@ TEST_F(PopupSettingsTest, OpeningSuspendsBuildsThreeSectionsAndClosingStoresAndR
     EXPECT_EQ(m_Owner.resumed, 2);
 }
 
+TEST_F(PopupSettingsTest, TicksSurviveARebuildOfTheListUntilTheyAreStoredOnClose)
+{
+    m_Popup->m_FindInterfaces = [](std::vector<CNM::NetworkInterface>& result) {
+        result.push_back(Unreachable());
+        auto other = Unreachable();
+        other.m_Name = "tst8 Ethernet";
+        other.m_Address = CNM::IPAddress(10, 99, 98, 99);
+        result.push_back(other);
+    };
+    const juce::String other = "tst8 Ethernet [Fixed IP, 10.99.98.99]";
+    PopupManager::ShowPopup(m_Popup.get());
+    auto& list = InterfacePage().GetList();
+    EXPECT_EQ(Rows(list), Lines({ "ENABLE ALL [x]", other + " [x]", kUnreachable + " [x]" }));
+    list.listBoxItemClicked(1, widgetstest::MouseAt(list, { 10.0f, 10.0f }));
+    EXPECT_EQ(Rows(list), Lines({ "ENABLE ALL [-]", other + " [ ]", kUnreachable + " [x]" }));
+
+    // The adapters change while the user chooses: the list is built again with the user's ticks.
+    MessageQueue::QueueMessage(new NetworkAdapterChangeDetectorMessage_OnChange());
+    m_Loop.RunFor(100);
+    EXPECT_EQ(Rows(InterfacePage().GetList()), Lines({ "ENABLE ALL [-]", other + " [ ]", kUnreachable + " [x]" }));
+    EXPECT_TRUE(TarvikSettings::GetNetworkInterfaces().isEmpty());
+
+    ClickClose();
+    EXPECT_EQ(TarvikSettings::GetNetworkInterfaces(), juce::StringArray(kUnreachable));
+}
+
 TEST_F(PopupSettingsTest, DeveloperModeAddsItsValuesAndSectionsCollapse)
 {
     SetWorkingMode(WM_Development);

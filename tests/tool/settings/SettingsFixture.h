@@ -10,6 +10,15 @@
 #include "tool/settings/PopupSettings.h"
 #include "widgets/popups/PopupManager.h"
 
+namespace juce
+{
+/** Lists print as their texts in failure messages. */
+inline void PrintTo(const StringArray& lines, std::ostream* out)
+{
+    *out << "{ " << lines.joinIntoString(" | ").toStdString() << " }";
+}
+} // namespace juce
+
 namespace settingstest
 {
 /** A list of texts from literals and strings alike. */

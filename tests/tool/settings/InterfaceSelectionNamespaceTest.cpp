@@ -162,3 +162,42 @@ TEST_F(InterfaceSelectionNamespaceTest, TheUnheardInterfaceComesFirstTheNetworkG
     EXPECT_EQ(TarvikSettings::GetNetworkInterfaces(), Lines({ kUnplugged, kAdapterA }));
 }
 } // namespace
+
+namespace
+{
+TEST_F(InterfaceSelectionNamespaceTest, AListenerThatCannotStartIsTriedAgainWithoutHoldingTheWindow)
+{
+    // An address the host gets only later: until then its listener cannot join the discovery group.
+    CNM::NetworkInterface later;
+    later.m_Name = "vtB Ethernet";
+    later.m_Address = CNM::IPAddress(10, 77, 2, 9);
+    later.m_Mask = CNM::IPAddress(255, 255, 255, 0);
+    later.m_Network = CNM::IPAddress(10, 77, 2, 0);
+    const auto started = juce::Time::getMillisecondCounter();
+    PopupSettings_InterfaceSelection page(nullptr,
+                                          [&](std::vector<CNM::NetworkInterface>& result) { result.push_back(later); });
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 2000u) << "no wait for the retries";
+    EXPECT_EQ(page.GetListenerCount(), 1);
+    EXPECT_EQ(page.GetListeningCount(), 0);
+    m_Loop.RunFor(500);
+    EXPECT_EQ(page.GetListeningCount(), 0);
+
+    ASSERT_EQ(
+        testsupport::RunCommand({ "ip", "-n", m_Net->GetNamespace(0), "addr", "add", "10.77.2.9/24", "dev", "vtB" }),
+        0);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return page.GetListeningCount() == 1; }, 3000));
+
+    // What it hears now is grouped: the device host joins segment 1.
+    ASSERT_EQ(testsupport::RunCommand(
+                  { "ip", "-n", m_Net->GetNamespace(1), "addr", "add", m_Net->GetAddress(1, 1) + "/24", "dev", "vtB" }),
+              0);
+    StartDevice("BP One", "a1a1a1a1a1a1a1a10123456789abcdef");
+    const juce::String name = "vtB Ethernet [Fixed IP, 10.77.2.9]";
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            return Rows(page.GetList()) == Lines({ "ENABLE ALL [x]", "NETWORK 1 [x]", name + " [x]" });
+        },
+        20000))
+        << Rows(page.GetList()).joinIntoString(" | ");
+}
+} // namespace

@@ -599,3 +599,24 @@ TEST_F(DeviceReportsTest, AVersionReplyBelowTheMandatoryFirmwareOfTheActiveNetwo
     EXPECT_TRUE(m_Handler.tooOld.empty());
 }
 } // namespace
+
+namespace
+{
+TEST_F(DeviceReportsTest, ADeviceIsReadyOnlyOnceAnAdapterThatReachesItHeardIt)
+{
+    const auto app = MakeApp("Station", 77, 40);
+    {
+        const CNM::ScopedLock sl(app->m_Lock);
+        app->m_PresenceStartMs = 1000;
+        app->m_PresenceStatus = CNM::PS_Present;
+    }
+    auto device = AddDevice(app);
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(device->IsReadyToCommunicateAt(5000)) << "heard through no adapter";
+
+    // An adapter this host does not have reaches every address.
+    m_Model->GetPhysicalNetworks().OnDiscovery(app->GetInstanceID(), "gone0 Ethernet [Fixed IP, 10.77.1.1]");
+    EXPECT_TRUE(device->IsReadyToCommunicateAt(5000));
+    EXPECT_FALSE(device->IsReadyToCommunicateAt(3000)) << "heard for exactly 2000 ms";
+}
+} // namespace

@@ -10,9 +10,13 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include "tests/support/X11TestDisplay.h"
 
 namespace
 {
+// Before main, so the first window finds the window-manager atoms it needs.
+const auto* const s_Display = testsupport::X11TestDisplay();
+
 /** Answers every two-button box with `answer` and keeps what was asked. */
 struct Asker : QuestionAsker
 {

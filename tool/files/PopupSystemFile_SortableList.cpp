@@ -349,21 +349,13 @@ void PopupSystemFile_SortableList::HandleThrottleUpdater()
         if (m_Items.size() >= 2)
             m_Items.sort(m_Comparator, true);
 
-        // The picked document keeps its selection wherever it now stands; a rescan made new items, so it is
-        // found again by its file. A document that is no longer listed can no longer be acted on.
-        int row = m_Items.indexOf(m_SelectedItem.get());
+        // A re-sort moves the picked document, which keeps its selection wherever it now stands. A scan
+        // made new items: the pick is forgotten and the user chooses again from what is listed now.
+        const int row = m_Items.indexOf(m_SelectedItem.get());
         if (row < 0 && m_SelectedItem != nullptr)
         {
-            for (int i = 0; i < m_Items.size() && row < 0; ++i)
-                if (m_Items[i]->m_File == m_SelectedItem->m_File && m_Items[i]->m_Remote == m_SelectedItem->m_Remote)
-                    row = i;
-            if (row >= 0)
-                m_SelectedItem = m_Items[row];
-            else
-            {
-                m_SelectedItem = nullptr;
-                forgotten = true;
-            }
+            m_SelectedItem = nullptr;
+            forgotten = true;
         }
         m_List.content.m_SelectedIndex = row;
     }

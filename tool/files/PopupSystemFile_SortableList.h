@@ -41,7 +41,7 @@ public:
     instances' configurations) shared by the open and save-as popups. A scan thread rewrites the factory
     default document, removes leftover "auto-saved bf update" files and loads every document; the list then
     sorts them by name, date or origin, with the factory default always first, and keeps the sort order in
-    the settings. The selection follows the document the user picked through re-sorts and rescans.
+    the settings. A re-sort keeps the picked document selected wherever it moves; a new scan forgets it.
     Lives on the message thread; the scan thread touches the items only under the lock. */
 class PopupSystemFile_SortableList : public juce::Component,
                                      public KButtonBase::Listener,
@@ -129,7 +129,7 @@ private:
     MultiColumnList m_List;
     mutable juce::CriticalSection m_Lock; // guards m_Items and m_SelectedItem
     juce::ReferenceCountedArray<PopupSystemFile_SortableList_Item> m_Items;
-    // The picked document itself: rows move under it when the list is sorted or scanned again.
+    // The picked document itself, not its row: rows move under it when the list is sorted.
     PopupSystemFile_SortableList_Item::Ptr m_SelectedItem;
     ItemComparator m_Comparator;
     BackgroundTask m_Task;

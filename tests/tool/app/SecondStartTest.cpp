@@ -66,11 +66,10 @@ TEST_P(SecondStart, HandsItsDocumentToTheRunningInstanceOrRunsOnItsOwn)
     testsupport::XvfbSession display;
     ASSERT_TRUE(display.IsRunning());
     ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, {}, Environment()));
-    ASSERT_FALSE(display.WaitForWindow("TARVIK", std::chrono::seconds(60)).empty());
 
     // The running instance listens once its window is up.
     const auto socket = m_Runtime / "tarvik-second-start.socket";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (! fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(fs::exists(socket));

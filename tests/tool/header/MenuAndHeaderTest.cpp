@@ -234,6 +234,54 @@ TEST_F(HeaderTest, SaveAndTakeOverShowTheDocumentsStateAndTheOnlinePageNeedsTheN
     EXPECT_FALSE(online->isEnabled());
 }
 
+/** The open and save-as popups as the main component shows them, over a library of three documents. */
+TEST_F(MenuTest, TheFilePopupsOverTheWindow)
+{
+    for (const char* name : { "Main hall", "Arena 2", "Arena 10" })
+    {
+        SystemFile::Ptr document(new SystemFile());
+        document->m_SystemName = name;
+        document->AddNewAsset(DT_Channel);
+        juce::MemoryBlock json;
+        document->SaveToJSONString(json, true);
+        Library().createDirectory();
+        Library().getChildFile(juce::String(name) + ".rlns").replaceWithData(json.getData(), json.getSize() - 1);
+        juce::Thread::sleep(1100); // distinct times to the second
+    }
+
+    juce::DocumentWindow window("TARVIK", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar(true);
+    auto* main = new MainComponent();
+    window.setContentNonOwned(main, false);
+    window.setBounds(20, 20, 1280, 870);
+    window.setVisible(true);
+    ProgressOverlay::Hide();
+
+    struct Shot
+    {
+        PopupContentBase* popup;
+        const char* file;
+    };
+    const Shot shots[] = { { main->GetSystemFileChooser(), "open-popup.png" },
+                           { main->GetSystemFileSaveAs(), "save-as-popup.png" } };
+    for (const auto& shot : shots)
+    {
+        PopupManager::ShowPopup(shot.popup);
+        m_Loop.RunFor(1500);
+        const auto image = main->createComponentSnapshot(main->getLocalBounds());
+        const auto file = testsupport::ScreenshotFolder("tool").getChildFile(shot.file);
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+        PopupManager::m_pInstance->GetView().Pop();
+        m_Loop.RunFor(300);
+    }
+    EXPECT_EQ(main->GetSystemFileChooser()->GetList().GetItems().size(), 4);
+
+    window.clearContentComponent();
+    delete main;
+}
+
 /** The main component in a window, with the menu opened and photographed. */
 struct ScreenshotCase
 {

@@ -83,16 +83,19 @@ TarvikApplication::TarvikApplication()
     m_pLookAndFeel = std::make_unique<MyLookAndFeel>();
     m_pCommon = std::make_unique<KCommon>(m_ApplicationDataFolder, ApplicationName, TARVIK_VERSION_TEXT);
 
+    // The framework's own hand-over of a second start's command line does not work on every system: this
+    // start gives it to the running instance itself, and the framework then ends it before initialise.
+    // Handed over, it leaves the files alone: the running instance's device logs are still being written.
+    if (! moreThanOneInstanceAllowed())
+        m_HandedOver = _HandOverToRunningInstance();
+    if (m_HandedOver)
+        return;
+
     const auto userData = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
     MigrateLegacySettings(userData.getChildFile(LegacyName).getChildFile(juce::String(LegacyName) + ".settings"),
                           TarvikSettings::GetDefaultOptions().getDefaultFile());
     MigrateLegacyLibrary(TarvikSettings::GetLegacyLibraryDirectory(), TarvikSettings::GetDefaultLibraryDirectory());
     DeleteDeviceLogs(m_ApplicationDataFolder.getChildFile("Log"));
-
-    // The framework's own hand-over of a second start's command line does not work on every system: this
-    // start gives it to the running instance itself, and the framework then ends it before initialise.
-    if (! moreThanOneInstanceAllowed())
-        m_HandedOver = _HandOverToRunningInstance();
 }
 
 TarvikApplication::~TarvikApplication()

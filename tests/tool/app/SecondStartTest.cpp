@@ -74,6 +74,12 @@ TEST_P(SecondStart, HandsItsDocumentToTheRunningInstanceOrRunsOnItsOwn)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(fs::exists(socket));
 
+    // A device log the running instance writes: a second start must leave it alone.
+    const auto deviceLog = m_Home / ".config/Korvane/Tarvik/Log/Beltpack 1.devlog";
+    fs::create_directories(deviceLog.parent_path());
+    std::ofstream(deviceLog) << "running";
+    ASSERT_TRUE(fs::exists(deviceLog));
+
     // A relative name: the running instance must read it in the second start's folder, not in its own.
     const std::string second = "env -C '" + m_Documents.string() + "'" + EnvironmentText() + " timeout 10 "
                                + TARVIK_PROGRAM + " Show.rlns; echo rc=$?";
@@ -85,6 +91,7 @@ TEST_P(SecondStart, HandsItsDocumentToTheRunningInstanceOrRunsOnItsOwn)
     {
         EXPECT_NE(output.find("rc=0"), std::string::npos) << output;
         EXPECT_LT(took, std::chrono::seconds(9)) << "the second start must end by itself";
+        EXPECT_TRUE(fs::exists(deviceLog)) << "the handing-over start deleted the running instance's device log";
         const auto window = display.WaitForWindow("Show - TARVIK", std::chrono::seconds(30));
         EXPECT_FALSE(window.empty()) << "the running instance did not open the handed-over document";
         display.Screenshot(window, fs::path(SCREENSHOT_DIR) / "tool" / "second-start.png");

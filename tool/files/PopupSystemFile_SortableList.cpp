@@ -35,6 +35,11 @@ juce::Array<juce::File> ListDocuments(const juce::File& folder)
     return found;
 }
 
+bool IsLoadable(const juce::File& file)
+{
+    return file.getFileExtension() == kExtension;
+}
+
 juce::Font RegularFont()
 {
     auto* layout = KLayoutManager::GetDefault();
@@ -129,6 +134,10 @@ void PopupSystemFile_SortableList::BackgroundTask::run()
     {
         if (threadShouldExit())
             break;
+        // The document loader takes the lower-case extension only; a refused load would start a new
+        // system, which reads the settings, and those belong to the message thread.
+        if (! IsLoadable(file))
+            continue;
         SystemFile::Ptr document(new SystemFile());
         if (! document->LoadFromJSONFile(file, true))
             continue;
@@ -141,6 +150,8 @@ void PopupSystemFile_SortableList::BackgroundTask::run()
     {
         if (threadShouldExit())
             break;
+        if (! IsLoadable(file))
+            continue;
         SystemFile::Ptr document(new SystemFile());
         if (! document->LoadFromJSONFile(file, false))
             continue;

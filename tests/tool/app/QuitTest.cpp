@@ -54,10 +54,19 @@ TEST_F(QuitTest, UnsavedWorkIsAskedForAndNoKeepsTheToolOpen)
 {
     // The application object expects the framework's process entry, which names how it is made.
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    {
+        // A place stored by an earlier run, lower than the tool may be.
+        juce::PropertiesFile stored(TarvikSettings::GetDefaultOptions());
+        stored.setValue(TarvikSettings::Keys::MainWindowPosition, "100 80 1300 500");
+        ASSERT_TRUE(stored.saveIfNeeded());
+    }
     TarvikApplication app;
     app.initialise({});
     auto* window = app.GetMainWindow();
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getHeight(), TarvikApplication::MinimumWindowHeight);
+    EXPECT_EQ(window->getWidth(), 1300);
+    EXPECT_EQ(window->getX(), 100) << "the stored place is kept; only the height grows";
     auto* manager = window->GetMainComponent()->GetMultiTarvikManager();
     ASSERT_NE(manager, nullptr);
     m_Loop.RunFor(200);

@@ -54,7 +54,8 @@ static void BM_StartMemory(benchmark::State& state)
     long tarvik = 0, bare = 0;
     for (auto _ : state)
     {
-        tarvik = StartedResidentKB(TARVIK_PROGRAM, "TARVIK");
+        // The tool's title names its document first; a first start opens a new one.
+        tarvik = StartedResidentKB(TARVIK_PROGRAM, "New System");
         bare = StartedResidentKB(BARE_WINDOW_PROGRAM, "BareWindow");
     }
     if (tarvik == 0 || bare == 0)

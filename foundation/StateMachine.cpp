@@ -58,11 +58,12 @@ void StateMachine::_RunNextTask()
 
     const int id = scenario->taskIds[m_Position++];
     m_pCurrentTask = nullptr;
-    for (auto* task : m_Tasks)
+    // A task registered later under the same id stands in for the earlier one.
+    for (int i = m_Tasks.size(); --i >= 0;)
     {
-        if (task->GetId() == id)
+        if (m_Tasks.getUnchecked(i)->GetId() == id)
         {
-            m_pCurrentTask = task;
+            m_pCurrentTask = m_Tasks.getUnchecked(i);
             break;
         }
     }

@@ -73,7 +73,8 @@ public:
     virtual void OnScenarioProgress(juce::String& scenarioName) = 0;
 
 protected:
-    /** Tables filled by the subclass; the machine owns and deletes their entries. */
+    /** Tables filled by the subclass; the machine owns and deletes their entries. A task added under an id
+        already taken stands in for the earlier one. */
     void AddTask(StateMachine_Task* task) { m_Tasks.add(task); }
     /** Appends a scenario; its id is its position in the table. */
     int AddScenario(const juce::String& name, const int* taskIds, int taskCount);

@@ -58,12 +58,11 @@ void StateMachine::_RunNextTask()
 
     const int id = scenario->taskIds[m_Position++];
     m_pCurrentTask = nullptr;
-    // A task registered later under the same id stands in for the earlier one.
-    for (int i = m_Tasks.size(); --i >= 0;)
+    for (auto* task : m_Tasks)
     {
-        if (m_Tasks.getUnchecked(i)->GetId() == id)
+        if (task->GetId() == id)
         {
-            m_pCurrentTask = m_Tasks.getUnchecked(i);
+            m_pCurrentTask = task;
             break;
         }
     }
@@ -136,6 +135,15 @@ void StateMachine::_Run(bool first)
     {
         m_PendingScenario = -1;
     }
+}
+
+void StateMachine::AddTask(StateMachine_Task* task)
+{
+    jassert(! IsBusy());
+    for (int i = m_Tasks.size(); --i >= 0;)
+        if (m_Tasks.getUnchecked(i)->GetId() == task->GetId())
+            m_Tasks.remove(i);
+    m_Tasks.add(task);
 }
 
 void StateMachine::sharedTimerCallback()

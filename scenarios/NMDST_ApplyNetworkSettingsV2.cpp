@@ -119,6 +119,7 @@ void NMDST_ApplyNetworkSettingsV2::DoOperation(NetworkModelDevice::Ptr device, D
         return;
     auto& access = _Access();
     const auto name = access.GetInstanceName(*device);
+    item->m_bSettingsAskedAfterRestart = false;
     if (item->m_Mode == 1)
     {
         LogInfo("Set Fixed IP mode", name + ",IP:" + item->m_TargetIP.ToString()
@@ -143,6 +144,14 @@ int NMDST_ApplyNetworkSettingsV2::DoCheckOnRecovered(NetworkModelDevice::Ptr dev
     auto& access = _Access();
     const auto name = access.GetInstanceName(*device);
     const auto now = access.Now();
+    if (! item->m_bSettingsAskedAfterRestart)
+    {
+        // The record may still hold what the device ran with before its restart: judge only a fresh answer.
+        item->m_bSettingsAskedAfterRestart = true;
+        access.QueryNetworkSettings(*device);
+        item->m_CheckTime = now;
+        return item->m_State;
+    }
     NMDST_DeviceAccess::NetworkSettingsRecord record;
     if (! access.GetNetworkSettingsRecord(*device, record))
     {

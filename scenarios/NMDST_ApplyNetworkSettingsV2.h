@@ -15,6 +15,7 @@ public:
     public:
         int m_Mode = -1;
         KIP m_TargetIP { KIP::nullIP };
+        bool m_bSettingsAskedAfterRestart = false; // the check waits for a reply from after the restart
     };
 
     static constexpr juce::int64 kRequeryMs = 2000;

@@ -203,20 +203,29 @@ TEST_F(ApplyNetworkSettingsTest, SettingsAreSentThenCheckedAfterTheRestartAndSen
         EXPECT_EQ(Pass(), kAgain); // back with another address: recovered
     };
 
-    // It comes back at the new address, but still in DHCP: sent again.
+    // It comes back at the new address, but still in DHCP: sent again. Its settings are judged only once
+    // it has answered the query made after its return.
     restart("10.0.0.50");
+    EXPECT_EQ(Pass(), kAgain);
+    EXPECT_EQ(apply->GetItems()[0]->m_State, NMDST_ApplyNetworkSettingsV2::IS_Recovered);
+    EXPECT_TRUE(devices->journal.contains("query settings Station"));
+    devices->Answer("Station");
     EXPECT_EQ(Pass(), kAgain);
     EXPECT_EQ(apply->GetItems()[0]->m_State, NMDST_ApplyNetworkSettingsV2::IS_StartAgain);
     const auto wrong = LogLines("Wrong network settings after recover, resend");
     ASSERT_EQ(wrong.size(), 1);
     EXPECT_TRUE(wrong[0].endsWith("Station,1,10.0.0.9,255.255.255.0,10.0.0.254 wrong DHCP wrong IP"));
 
-    // The second time the settings take.
+    // The second time the settings take; until the device answers, the old record is not taken for its word.
     EXPECT_EQ(Pass(), kAgain); // starts again
-    station.settings.dhcp = false;
-    station.settings.ip = Address("10.0.0.50");
     (*devices)["Station"].ip = "10.0.0.9";
     restart("10.0.0.50");
+    EXPECT_EQ(Pass(), kAgain); // asks
+    station.settings.dhcp = false;
+    station.settings.ip = Address("10.0.0.50");
+    EXPECT_EQ(Pass(), kAgain); // no answer yet
+    EXPECT_EQ(apply->GetItems()[0]->m_State, NMDST_ApplyNetworkSettingsV2::IS_Recovered);
+    devices->Answer("Station");
     EXPECT_EQ(Pass(), kAgain); // checked: done
     EXPECT_EQ(Pass(), kNext);
     EXPECT_EQ(station.sentSettings.joinIntoString("|"),
@@ -239,17 +248,16 @@ TEST_F(ApplyNetworkSettingsTest, ADeviceThatDoesNotAnswerIsAskedAgainEveryTwoSec
     EXPECT_EQ(Pass(), kAgain);
     (*devices)["Station"].ip = "10.0.0.77";
     EXPECT_EQ(Pass(), kAgain); // back
-    station.settingsValid = false;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         EXPECT_EQ(Pass(), kAgain);
-    // More than two seconds after it came back, and again more than two seconds after that query.
+    // Asked at the first check, then again each time more than two seconds passed without an answer.
     EXPECT_EQ(LogLines("Failed to receive network settings after 2 sec, query again").size(), 2);
     int queries = 0;
     for (const auto& line : devices->journal)
         queries += line == "query settings Station" ? 1 : 0;
-    EXPECT_EQ(queries, 2);
-    station.settingsValid = true;
+    EXPECT_EQ(queries, 3);
     station.settings.dhcp = true;
+    devices->Answer("Station");
     EXPECT_EQ(Pass(), kAgain);
     EXPECT_EQ(Pass(), kNext);
 }

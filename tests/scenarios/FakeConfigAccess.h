@@ -42,6 +42,14 @@ public:
         ++X(Get(device)->name).uploads;
         journal.add("upload " + file.getFileName() + " " + Get(device)->name);
     }
+    /** A query makes the record invalid until the test lets the device answer (Answer). */
+    void QueryNetworkSettings(NetworkModelDevice& device) override
+    {
+        FakeDeviceAccess::QueryNetworkSettings(device);
+        X(Get(device)->name).settingsValid = false;
+    }
+    void Answer(const juce::String& name) { X(name).settingsValid = true; }
+
     bool GetNetworkSettingsRecord(NetworkModelDevice& device, NetworkSettingsRecord& record) override
     {
         record = X(Get(device)->name).settings;

@@ -226,3 +226,53 @@ TEST_F(SyncConfigFilesDevsimTest, ADeviceKilledMidTransferIsNamedAndTheOtherCarr
               "Configuration update: Impossible to send the system configuration file to these devices:\nDoomed");
 }
 } // namespace
+
+namespace
+{
+KIP Address(const char* text)
+{
+    KIP ip;
+    ip.SetFromString(text);
+    return ip;
+}
+
+TEST_F(SyncConfigFilesDevsimTest, AFixedAddressIsSentAndFoundAfterTheRestart)
+{
+    // The device starts with the test network's address of its host, 10.77.1.2 (segment 0, host 1). Its
+    // restart lasts long enough for the engine to give it up, so that it is met again at its new address.
+    auto& sim = StartDevice(1, "Station", { "--network-settings", "apply", "--reset-after", "12000" }, "Show", "77");
+    Connect();
+    LoadDocument();
+    m_Document->m_ManualIPForDevices = true;
+    m_Document->m_NetworkAddress = Address("10.77.1.0");
+    m_Document->m_NetworkMask = Address("255.255.255.0");
+    m_Document->m_Gateway = Address("10.77.1.254");
+    auto* entry = new KDeviceInstance(m_Document.get(), "Station");
+    entry->m_Address = Address("10.77.1.50");
+    m_Document->m_DeviceInstances.Add(entry);
+    auto device = MeetReady("Station");
+    ASSERT_NE(device, nullptr);
+    juce::ReferenceCountedArray<NetworkModelDevice> devices;
+    devices.add(device);
+
+    ASSERT_TRUE(Synchronise(devices, 120000));
+    Dispatch();
+    EXPECT_EQ(m_Ends.ends.joinIntoString(","), "NMDSTSID_SyncConfigFiles normal end");
+    EXPECT_TRUE(sim.HasLine("NETWORK SETTINGS 0,10.77.1.50,255.255.255.0,10.77.1.254"));
+    EXPECT_TRUE(sim.HasLine("NETWORK APPLIED 0,10.77.1.50,255.255.255.0,10.77.1.254"));
+    // Sent once: the settings the device came back with were right.
+    EXPECT_TRUE(LogLines("Wrong network settings after recover, resend").isEmpty());
+    EXPECT_EQ(LogLines("Set Fixed IP mode"),
+              juce::StringArray("ApplyNetworkSettings scenario;Set Fixed IP mode;"
+                                "Station,IP:10.77.1.50,Mask:255.255.255.0,GW:10.77.1.254"));
+
+    // The model hears the device at its new address and reads the settings it runs with.
+    auto now = m_Model->GetDevices().FindDevice(device->GetInstanceID());
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(Runner().GetAccess().GetRemoteServerIP(*now).ToString(), "10.77.1.50");
+    NMDST_DeviceAccess::NetworkSettingsRecord record;
+    ASSERT_TRUE(Runner().GetAccess().GetNetworkSettingsRecord(*now, record));
+    EXPECT_EQ(record.text, "0,10.77.1.50,255.255.255.0,10.77.1.254");
+    EXPECT_EQ(AnnouncedHash(*now), DocumentHash());
+}
+} // namespace

@@ -133,7 +133,9 @@ public:
         auto port = GetPorts().GetPort(0);
         if (port != nullptr && port->GetInterface() != nullptr)
         {
+            // The engine names an interface by its device name and then its kind ("veth0 Ethernet").
             current.name = port->GetInterface()->m_Name.std();
+            current.name = current.name.substr(0, current.name.find(' '));
             current.address = port->GetInterface()->m_Address.toString().std();
             current.mask = port->GetInterface()->m_Mask.toString().std();
         }

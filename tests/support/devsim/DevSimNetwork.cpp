@@ -176,14 +176,11 @@ void Network::ApplyOnRestart()
         address = dhcp ? m_StartAddress : ip;
         prefix = PrefixLength(dhcp ? m_StartMask : mask);
     }
-    if (! IsSafeInterfaceName(itf) || ! IsAddress(address) || prefix <= 0)
-    {
-        Print("NETWORK APPLY FAILED", pendingText);
-        return;
-    }
     const auto cidr = address + "/" + std::to_string(prefix);
-    if (! RunIp({ "addr", "flush", "dev", itf }) || ! RunIp({ "addr", "add", cidr, "dev", itf }))
+    if (! IsSafeInterfaceName(itf) || ! IsAddress(address) || prefix <= 0 || ! RunIp({ "addr", "flush", "dev", itf })
+        || ! RunIp({ "addr", "add", cidr, "dev", itf }))
     {
+        std::fprintf(stderr, "devsim: could not set %s on the interface '%s'\n", cidr.c_str(), itf.c_str());
         Print("NETWORK APPLY FAILED", pendingText);
         return;
     }

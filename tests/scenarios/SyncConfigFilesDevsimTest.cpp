@@ -276,3 +276,31 @@ TEST_F(SyncConfigFilesDevsimTest, AFixedAddressIsSentAndFoundAfterTheRestart)
     EXPECT_EQ(AnnouncedHash(*now), DocumentHash());
 }
 } // namespace
+
+namespace
+{
+TEST_F(SyncConfigFilesDevsimTest, DHCPIsSentToADeviceWithAFixedAddressAndFoundAfterTheRestart)
+{
+    auto& sim = StartDevice(1, "Station", { "--network-settings", "apply", "--reset-after", "12000" }, "Show", "77");
+    Connect();
+    LoadDocument();
+    auto device = MeetReady("Station");
+    ASSERT_NE(device, nullptr);
+    juce::ReferenceCountedArray<NetworkModelDevice> devices;
+    devices.add(device);
+
+    ASSERT_TRUE(Synchronise(devices, 120000));
+    Dispatch();
+    EXPECT_EQ(m_Ends.ends.joinIntoString(","), "NMDSTSID_SyncConfigFiles normal end");
+    EXPECT_TRUE(sim.HasLine("NETWORK APPLIED 1,0.0.0.0,0.0.0.0,0.0.0.0"));
+    EXPECT_EQ(LogLines("Set DHCP mode"), juce::StringArray("ApplyNetworkSettings scenario;Set DHCP mode;Station"));
+    EXPECT_TRUE(LogLines("Wrong DHCP mode after recover, resend").isEmpty());
+
+    // Back with the address it had (the lease), now in DHCP.
+    auto now = m_Model->GetDevices().FindDevice(device->GetInstanceID());
+    ASSERT_NE(now, nullptr);
+    NMDST_DeviceAccess::NetworkSettingsRecord record;
+    ASSERT_TRUE(Runner().GetAccess().GetNetworkSettingsRecord(*now, record));
+    EXPECT_EQ(record.text, "1,10.77.1.2,255.255.255.0,0.0.0.0");
+}
+} // namespace

@@ -4,6 +4,7 @@
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
 #include "foundation/TarvikSettings.h"
+#include "network/NetworkModelDeviceStateMachine.h"
 #include "network/NetworkModelMessages.h"
 
 NetworkModel* NetworkModel::m_pInstance = nullptr;
@@ -220,6 +221,19 @@ void NetworkModel::sharedTimerCallback()
 
     // Lost devices are destroyed here, never inside the handler that removed them.
     m_Devices.ReleaseLostDevices();
+
+    // Devices flagged for a restart get their reset here, a few per tick.
+    int resets = 0;
+    for (auto* device : m_Devices.GetDevices())
+    {
+        if (resets == ResetsPerTick)
+            break;
+        if (device->GetStateMachine().GetTarvikStatus() == KS_ResetPending)
+        {
+            device->SendImmediateReset();
+            ++resets;
+        }
+    }
 
     if (m_Devices.TakeTopologyChanged())
         MessageQueue::QueueMessage(new NetworkModelMessages_OnNetworkTopologyChange());

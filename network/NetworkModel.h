@@ -109,6 +109,8 @@ public:
     /** The engine counts as up and running this long after it connected. */
     static constexpr juce::int64 UpAndRunningDelayMs = 2001;
     static constexpr int MainTimerPeriodMs = 200;
+    /** The most devices flagged for a restart that one main timer tick resets. */
+    static constexpr int ResetsPerTick = 5;
     static constexpr int ConnectAttempts = 10;
     static constexpr int ConnectRetryDelayMs = 200;
 

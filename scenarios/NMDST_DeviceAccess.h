@@ -52,4 +52,46 @@ public:
 
     /** A message box for the user, shown without waiting. */
     virtual void ShowMessage(const juce::String& title, const juce::String& text) = 0;
+
+    // What the configuration send and the network-settings tasks need besides. The defaults stand for a
+    // device that announces nothing and takes nothing, and for a user who answers nothing.
+
+    /** The configuration hash the device announces. */
+    virtual juce::uint32 GetConfigHash(NetworkModelDevice&) { return 0; }
+    /** The device's tool-side status, with its progress from 0 to 1. */
+    virtual TarvikStatus GetTarvikStatus(NetworkModelDevice&, float& progress)
+    {
+        progress = 0.0f;
+        return KS_Idle;
+    }
+    /** Offers the configuration file to the device; its state machine then repeats the request. */
+    virtual void FileUploadRequest(const juce::File&, NetworkModelDevice&) {}
+
+    /** The device's network settings record. */
+    struct NetworkSettingsRecord
+    {
+        bool dhcp = false;
+        KIP ip { KIP::nullIP }, mask { KIP::nullIP }, gateway { KIP::nullIP };
+        juce::String text;
+    };
+    /** False while the record is not valid (no reply yet). */
+    virtual bool GetNetworkSettingsRecord(NetworkModelDevice& device, NetworkSettingsRecord& record)
+    {
+        return GetNetworkSettings(device, record.dhcp, record.text);
+    }
+    /** Sends the device its new network settings (they take effect when it restarts). */
+    virtual void SendNetworkConfig(NetworkModelDevice&, bool /*dhcp*/, const KIP& /*ip*/, const KIP& /*mask*/,
+                                   const KIP& /*gateway*/)
+    {
+    }
+
+    /** A modal question box whose text is markup; the index of the chosen answer, or -1 when the box was
+        closed without one or cannot be shown. */
+    virtual int AskQuestion(const juce::String& /*title*/, const juce::String& /*markup*/,
+                            const juce::StringArray& /*answers*/)
+    {
+        return -1;
+    }
+    /** An error box whose text is markup, shown without waiting. */
+    virtual void ShowErrorMessage(const juce::String& title, const juce::String& markup) { ShowMessage(title, markup); }
 };

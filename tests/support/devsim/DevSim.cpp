@@ -30,6 +30,7 @@
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMUDPSession.h"
 #include "tests/support/devsim/DevSimUpload.h"
+#include "tests/support/devsim/DevSimNetwork.h"
 #include "tests/support/devsim/DevSimReset.h"
 
 #include <atomic>
@@ -84,6 +85,8 @@ public:
         // After a restart the up time counts from the restart, which the reset behaviour knows.
         if (auto* restart = reset.load(); restart != nullptr && restart->AnswerUpTime(id, text))
             return;
+        if (network != nullptr && network->Answer(id, text))
+            return;
         if (answers != nullptr)
             answers->Answer(id, -1, text);
     }
@@ -98,6 +101,8 @@ public:
     {
         if (shell != nullptr)
             shell->OnGeneralPurposeString(id, text.std());
+        if (network != nullptr && network->OnGeneralPurposeString(id, text.std()))
+            return;
         if (answers != nullptr)
             answers->Store(id, -1, text);
     }
@@ -120,6 +125,24 @@ public:
         }
         return network;
     }
+
+    /** The interface the device is connected on first, with its name (the network settings change it). */
+    devsim::Network::Interface CurrentInterface()
+    {
+        devsim::Network::Interface current;
+        auto port = GetPorts().GetPort(0);
+        if (port != nullptr && port->GetInterface() != nullptr)
+        {
+            // The engine names an interface by its device name and then its kind ("veth0 Ethernet").
+            current.name = port->GetInterface()->m_Name.std();
+            current.name = current.name.substr(0, current.name.find(' '));
+            current.address = port->GetInterface()->m_Address.toString().std();
+            current.mask = port->GetInterface()->m_Mask.toString().std();
+        }
+        return current;
+    }
+
+    std::unique_ptr<devsim::Network> network; // with --network-settings apply
 
     void OnResetRequest() override
     {
@@ -352,7 +375,8 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
 
 int Usage(const char* problem)
 {
-    std::fprintf(stderr, "devsim: %s\n%s%s%s", problem, kUsage, kDevSimResetUsage, DevSimShell::Usage());
+    std::fprintf(stderr, "devsim: %s\n%s%s%s%s", problem, kUsage, kDevSimResetUsage, DevSimShell::Usage(),
+                 devsim::Network::Usage());
     return 2;
 }
 } // namespace
@@ -366,6 +390,7 @@ int main(int argc, char** argv)
     std::map<std::pair<uint32_t, int>, std::string> strings; // (id, index or -1) -> answer
     DeviceOptions deviceOptions;
     DevSimResetOptions resetOptions;
+    bool applyNetworkSettings = false;
     // The shell's options, applied to each device's shell in turn.
     std::vector<std::pair<std::string, std::string>> shellOptions;
 
@@ -377,6 +402,7 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stdout);
             std::fputs(kDevSimResetUsage, stdout);
             std::fputs(DevSimShell::Usage(), stdout);
+            std::fputs(devsim::Network::Usage(), stdout);
             return 0;
         }
         if (i + 1 >= argc)
@@ -392,6 +418,12 @@ int main(int argc, char** argv)
         if (const int device = ParseDeviceOption(arg, value, deviceOptions); device != 0)
         {
             if (device < 0)
+                return Usage(("bad " + arg).c_str());
+            continue;
+        }
+        if (const int settings = devsim::Network::ParseOption(arg, value, applyNetworkSettings); settings != 0)
+        {
+            if (settings < 0)
                 return Usage(("bad " + arg).c_str());
             continue;
         }
@@ -511,6 +543,11 @@ int main(int argc, char** argv)
         }
 
         engine.reset = resets.emplace_back(std::make_unique<DevSimReset>(engine, interfaces, resetOptions)).get();
+        if (applyNetworkSettings)
+        {
+            engine.network = std::make_unique<devsim::Network>([self] { return self->CurrentInterface(); });
+            resets.back()->SetBeforeReconnect([self] { self->network->ApplyOnRestart(); });
+        }
 
         engine.shell = std::make_unique<DevSimShell>();
         for (auto& [option, text] : shellOptions)
@@ -532,6 +569,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "devsim: no interface could be connected\n");
             return 1;
         }
+        if (engine.network != nullptr)
+            engine.network->Remember();
     }
     for (auto& engine : engines)
         if (! engine->shell->Start())

@@ -31,4 +31,15 @@ public:
     void ShowProgress(int animation, const juce::String& text, float progress) override;
     void HideProgress() override;
     void ShowMessage(const juce::String& title, const juce::String& text) override;
+
+    juce::uint32 GetFirmwareVersion(NetworkModelDevice& device) override;
+    bool IsVersionReceived(NetworkModelDevice& device) override;
+    void QueryVersionInfo(NetworkModelDevice& device) override;
+    TarvikStatus GetTarvikStatus(NetworkModelDevice& device, float& progress) override;
+    bool SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image, const CNM::InstanceID& id) override;
+    void ShowMessageBox(int icon, const juce::String& title, const juce::String& html,
+                        const juce::String& button) override;
+    int ShowOkCancelBox(int icon, const juce::String& title, const juce::String& html, const juce::String& first,
+                        const juce::String& second, int defaultResult) override;
+    void ShowSelectDevicesPage() override;
 };

@@ -221,6 +221,8 @@ void NetworkModel::sharedTimerCallback()
     // Lost devices are destroyed here, never inside the handler that removed them.
     m_Devices.ReleaseLostDevices();
 
+    SendResetIfPending();
+
     if (m_Devices.TakeTopologyChanged())
         MessageQueue::QueueMessage(new NetworkModelMessages_OnNetworkTopologyChange());
 }

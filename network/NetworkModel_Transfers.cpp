@@ -24,6 +24,7 @@ const char* const fileNotAccessible = "Failed to send file upload request, devic
 const char* const fileSent = "Send file upload request";
 const char* const fileUploadDevlog = "FileUpload ";
 const char* const reset = "Reset";
+const char* const sendResetIfPending = "SendResetIfPending";
 } // namespace Texts
 
 constexpr int kErrorIcon = 2;
@@ -164,6 +165,9 @@ bool NetworkModel::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image
                                 static_cast<juce::uint32>(image->data.getSize()),
                                 static_cast<const juce::uint8*>(image->data.getData()));
 
+    // The device's end states (rejected, download failed) count only from the uploading status.
+    device->GetStateMachine().SetTarvikStatus(KS_UploadingFirmware, 0.0f);
+
     CNM::MsgFirmwareUpdate request;
     request.m_ImageVersion = image->version.value;
     request.m_TargetModelCode = announcedImageType(static_cast<int>(image->deviceType));
@@ -227,6 +231,26 @@ void NetworkModel::_SendReset(const CNM::InstanceID& id)
     CNM::MsgReset reset;
     reset.m_Target = id;
     model->m_Engine.GetPorts().SendMulticast(reset, false);
+}
+
+void NetworkModel::SendResetIfPending()
+{
+    // A few a tick, so that a whole system does not restart in the same instant.
+    constexpr int maxResetsPerTick = 5;
+    int sent = 0;
+    for (auto* device : m_Devices.GetDevices())
+    {
+        if (sent >= maxResetsPerTick)
+            break;
+        const auto& app = device->GetRemoteApp();
+        if (app == nullptr || device->GetStateMachine().GetTarvikStatus() != KS_ResetPending)
+            continue;
+        device->WriteDevlog(Texts::sendResetIfPending);
+        app->CleanupPendingMessages();
+        device->GetStateMachine().SetTarvikStatus(KS_Resetting, 0.0f);
+        _SendReset(app->GetInstanceID());
+        ++sent;
+    }
 }
 
 void NetworkModel::EnableMonitoringFileTransfer(bool enable)

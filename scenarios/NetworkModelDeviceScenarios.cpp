@@ -2,6 +2,8 @@
 
 #include "foundation/MessageQueue.h"
 #include "scenarios/NMDST_NetworkModelAccess.h"
+#include "scenarios/NMDST_UpdateFirmware.h"
+#include "scenarios/NMDST_UpdateMandatoryFirmware.h"
 #include "scenarios/NMDST_WaitForDeviceReset.h"
 #include "scenarios/NMDST_WaitForDeviceReset.h"
 #include "scenarios/NetworkModelScenarioMessages.h"
@@ -51,7 +53,16 @@ NMDST_BaseTask* Make(int id, NetworkModelDeviceScenarios* scenarios)
     return new Task(id, scenarios);
 }
 const TaskMaker kTaskMakers[10] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &Make<NMDST_WaitForDeviceReset>, nullptr, nullptr, nullptr
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    &Make<NMDST_UpdateMandatoryFirmware>,
+    &Make<NMDST_UpdateFirmware>,
+    &Make<NMDST_WaitForDeviceReset>,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 } // namespace
 

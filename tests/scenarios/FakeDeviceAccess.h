@@ -32,6 +32,7 @@ public:
         bool versionReceived = true;
         float progress = 0.0f;
         bool refusesFirmware = false;
+        bool accessible = true; // online, but its address outside the host's networks when false
     };
 
     Device& Add(const juce::String& name, int type)
@@ -94,7 +95,10 @@ public:
     {
         journal.add("query settings " + Get(device)->name);
     }
-    bool IsDeviceAccessible(NetworkModelDevice& device) override { return Get(device)->present; }
+    bool IsDeviceAccessible(NetworkModelDevice& device) override
+    {
+        return Get(device)->present && Get(device)->accessible;
+    }
     bool GetUpTime(NetworkModelDevice& device, juce::int64& upTimeMs) override
     {
         upTimeMs = Get(device)->upTimeMs;

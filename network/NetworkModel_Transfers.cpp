@@ -59,6 +59,12 @@ bool isDeviceAccessible(NetworkModelDevice&)
     return true;
 }
 
+/** A device's own name put into a message box's HTML text: shown as written, never read as markup. */
+juce::String escapeMarkup(const juce::String& plain)
+{
+    return plain.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
+}
+
 juce::String text(const CNM::String& s)
 {
     return juce::String::fromUTF8(s.c_str(), s.length());
@@ -130,8 +136,8 @@ bool NetworkModel::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image
     const auto name = text(identity.InstanceName);
     auto showBox = [model, &name](const char* title, const char* message) {
         if (model->m_pHandler != nullptr)
-            model->m_pHandler->ShowMessageBox(kErrorIcon, TRANS(title), TRANS(message).replace("%DEV%", name),
-                                              TRANS(Texts::ok));
+            model->m_pHandler->ShowMessageBox(kErrorIcon, TRANS(title),
+                                              TRANS(message).replace("%DEV%", escapeMarkup(name)), TRANS(Texts::ok));
     };
     if (identity.ManufacturerCode != static_cast<juce::uint32>(kMakerBrand))
     {

@@ -235,7 +235,8 @@ void FirmwareUpdater::SelectFirmwareForDeviceThenUpdate(const juce::ReferenceCou
 void FirmwareUpdater::_NextFirmwareSelectionStep()
 {
     auto* updater = m_pInstance;
-    if (updater == nullptr)
+    // No type left to choose for: the choice was cancelled, or another road took the lists over.
+    if (updater == nullptr || updater->m_TypesToChoose.isEmpty())
         return;
     if (updater->m_FilesToSend.size() >= updater->m_TypesToChoose.size())
     {

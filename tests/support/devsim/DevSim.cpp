@@ -196,6 +196,8 @@ public:
     {
         if (upload != nullptr)
             upload->OnFileChunkReply(fileID, offset, (uint32_t) data.getSize());
+        if (firmware != nullptr)
+            firmware->OnFileChunkReply(fileID, offset, (uint32_t) data.getSize());
     }
 
     /** Serves an uploaded configuration as the device's own (file 257, index 0) and announces its hash. */
@@ -223,7 +225,6 @@ public:
     uint32_t nextFileID = 0x1001;
     std::unique_ptr<devsim::Upload> upload;
     std::unique_ptr<devsim::Firmware> firmware;
-    std::unique_ptr<devsim::TransferRouter> transfers; // the file-transfer replies to the upload or the firmware
 
     // With --log-messages: one line per received message, "RECV <type> <sender>", so that a test can see
     // what a tool sent. The sender is the instance name when known, else its id or host.
@@ -359,9 +360,10 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
     engine.logMessages = options.logMessages;
     engine.upload = std::make_unique<devsim::Upload>(engine, options.uploadMode);
     engine.upload->SetHoldCallback(&DevSimEngine::HoldConfiguration, &engine);
-    engine.firmware = std::make_unique<devsim::Firmware>(engine, identity.ModelCode, options.firmware);
-    engine.transfers = std::make_unique<devsim::TransferRouter>(engine.upload->GetDownload(), *engine.firmware);
-    engine.SetFileTransferListener(engine.transfers.get());
+    engine.firmware =
+        std::make_unique<devsim::Firmware>(engine, identity.ModelCode, options.firmware, engine.upload->GetDownload());
+    engine.upload->SetListenerForTag(devsim::Firmware::kDownloadTag, engine.firmware.get());
+    engine.SetFileTransferListener(&engine.upload->GetDownload());
 }
 
 int Usage(const char* problem)

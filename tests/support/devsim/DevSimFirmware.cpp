@@ -74,9 +74,9 @@ const char* Firmware::Usage()
            "                              version is announced after the next restart\n";
 }
 
-Firmware::Firmware(CNM::Engine& engine, uint32_t modelCode, Options options)
+Firmware::Firmware(CNM::Engine& engine, uint32_t modelCode, Options options, CNM::FileDownload& download)
     : m_Engine(engine), m_ModelCode(modelCode), m_Options(options), m_RunningWord(engine.GetStatusWord()),
-      m_pDownload(std::make_unique<CNM::FileDownload>(&engine, this))
+      m_Download(download)
 {
     m_Thread = std::thread([this] { _Flash(); });
 }
@@ -89,7 +89,6 @@ Firmware::~Firmware()
     }
     m_Wake.notify_all();
     m_Thread.join();
-    m_pDownload.reset();
 }
 
 void Firmware::_SetStatus(uint32_t state, uint32_t progress)
@@ -118,7 +117,7 @@ void Firmware::OnFirmwareUpdate(uint32_t version, uint32_t modelCode, uint32_t s
         m_Received = 0;
     }
     _SetStatus(kStateDownloading, 0);
-    if (m_pDownload->QueueTask(source, kFirmwarePurpose, fileID) == 0)
+    if (m_Download.QueueTask(source, kFirmwarePurpose, fileID, kDownloadTag) == 0)
     {
         std::lock_guard<std::mutex> l(m_Lock);
         m_Pulling = false;
@@ -137,12 +136,6 @@ void Firmware::BeforeSend(CNM::BaseMsg& msg)
         query->m_FirstParameter = m_PendingFileID;
         query->m_SecondParameter = 0;
     }
-}
-
-bool Firmware::IsPulling(uint32_t fileID)
-{
-    std::lock_guard<std::mutex> l(m_Lock);
-    return m_Pulling && fileID == m_PendingFileID;
 }
 
 void Firmware::OnFileChunkReply(uint32_t fileID, uint32_t offset, uint32_t length)
@@ -232,29 +225,6 @@ void Firmware::OnRestart()
         m_FlashedVersion = 0;
     }
     m_Engine.SetStatusWord(m_RunningWord);
-}
-
-//==============================================================================
-void TransferRouter::OnFileInfoReply(const CNM::InstanceID& source, uint32_t fileID, uint32_t fileSize)
-{
-    if (m_Firmware.IsPulling(fileID))
-        m_Firmware.GetDownload().OnFileInfoReply(source, fileID, fileSize);
-    else
-        m_Other.OnFileInfoReply(source, fileID, fileSize);
-}
-
-void TransferRouter::OnFileChunkReply(const CNM::InstanceID& source, uint32_t fileID, uint32_t offset,
-                                      const CNM::MemoryBlock& chunk)
-{
-    if (m_Firmware.IsPulling(fileID))
-    {
-        m_Firmware.OnFileChunkReply(fileID, offset, (uint32_t) chunk.getSize());
-        m_Firmware.GetDownload().OnFileChunkReply(source, fileID, offset, chunk);
-    }
-    else
-    {
-        m_Other.OnFileChunkReply(source, fileID, offset, chunk);
-    }
 }
 
 } // namespace devsim

@@ -13,7 +13,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,19 +48,19 @@ public:
                               kStateFlashing = 0x0103, kStateFlashFailed = 0x0104, kStateFlashed = 0x0105;
     static constexpr uint32_t kFirmwarePurpose = 2;
 
-    Firmware(CNM::Engine& engine, uint32_t modelCode, Options options);
-    ~Firmware() override;
+    /** The caller tag of the image's download task. */
+    static constexpr uint32_t kDownloadTag = 0x46574152;
 
-    /** The engine's download of firmware images; its replies reach it through the transfer router. */
-    CNM::FileDownload& GetDownload() noexcept { return *m_pDownload; }
+    /** `download` is the device's one download (a device pulls one file at a time); its tasks of kDownloadTag
+        must end here. */
+    Firmware(CNM::Engine& engine, uint32_t modelCode, Options options, CNM::FileDownload& download);
+    ~Firmware() override;
 
     /** Hook for Engine::OnFirmwareUpdate. */
     void OnFirmwareUpdate(uint32_t version, uint32_t modelCode, uint32_t size, uint32_t check, uint32_t fileID,
                           const CNM::InstanceID& source);
     /** Hook for the engine's outgoing messages: the image's information query asks for it by its id. */
     void BeforeSend(CNM::BaseMsg& msg);
-    /** Whether a file-transfer reply of this id belongs to the image being pulled. */
-    bool IsPulling(uint32_t fileID);
     /** Hook for the chunk replies, to report the progress. */
     void OnFileChunkReply(uint32_t fileID, uint32_t offset, uint32_t length);
 
@@ -69,8 +68,9 @@ public:
         device comes back running. */
     void OnRestart();
 
-private:
     void OnFileDownloadDone(CNM::FileDownload::Task* task, bool success) override;
+
+private:
     void _SetStatus(uint32_t state, uint32_t progress);
     void _Flash();
 
@@ -78,7 +78,7 @@ private:
     const uint32_t m_ModelCode;
     const Options m_Options;
     const uint32_t m_RunningWord; // the status word the device had before an update
-    std::unique_ptr<CNM::FileDownload> m_pDownload;
+    CNM::FileDownload& m_Download;
 
     std::mutex m_Lock; // guards the fields below
     std::condition_variable m_Wake;
@@ -87,23 +87,6 @@ private:
     uint32_t m_Received = 0;
     uint32_t m_FlashedVersion = 0; // 0 until an image has been flashed
     std::thread m_Thread;          // "devsim flash": flashes a pulled image, until m_Stopping
-};
-
-/** Hands the engine's file-transfer replies to the firmware download when they are for the image it pulls, to
-    the configuration download otherwise: the engine knows one transfer listener. */
-class TransferRouter : public CNM::Engine::FileTransferListener
-{
-public:
-    TransferRouter(CNM::Engine::FileTransferListener& other, Firmware& firmware) : m_Other(other), m_Firmware(firmware)
-    {
-    }
-    void OnFileInfoReply(const CNM::InstanceID& source, uint32_t fileID, uint32_t fileSize) override;
-    void OnFileChunkReply(const CNM::InstanceID& source, uint32_t fileID, uint32_t offset,
-                          const CNM::MemoryBlock& chunk) override;
-
-private:
-    CNM::Engine::FileTransferListener& m_Other;
-    Firmware& m_Firmware;
 };
 
 } // namespace devsim

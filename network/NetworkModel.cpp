@@ -222,18 +222,7 @@ void NetworkModel::sharedTimerCallback()
     // Lost devices are destroyed here, never inside the handler that removed them.
     m_Devices.ReleaseLostDevices();
 
-    // Devices flagged for a restart get their reset here, a few per tick.
-    int resets = 0;
-    for (auto* device : m_Devices.GetDevices())
-    {
-        if (resets == ResetsPerTick)
-            break;
-        if (device->GetStateMachine().GetTarvikStatus() == KS_ResetPending)
-        {
-            device->SendImmediateReset();
-            ++resets;
-        }
-    }
+    SendResetIfPending();
 
     if (m_Devices.TakeTopologyChanged())
         MessageQueue::QueueMessage(new NetworkModelMessages_OnNetworkTopologyChange());

@@ -73,6 +73,9 @@ public:
     static bool _SendFileUploadRequest(const CNM::InstanceID& device, CNM::FilePurposes purpose, int uploadId);
     /** Makes a device restart: a reset addressed to it, multicast on every interface. */
     static void _SendReset(const CNM::InstanceID& device);
+    /** The timer's step: sends the reset to the devices whose tool status is `KS_ResetPending`, at most five a
+        tick, and sets them `KS_Resetting`. */
+    void SendResetIfPending();
     /** Forgets every recorded transfer and keeps `enable` as the monitor's flag. */
     static void EnableMonitoringFileTransfer(bool enable);
 

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include "foundation/KIP.h"
+#include "network/FirmwareCacheFile.h"
 #include "network/NetworkModelDevice.h"
 #include "network/NetworkModelDeviceStateMachine.h"
 #include "protocol/CNMInstanceID.h"
@@ -58,7 +59,16 @@ public:
 
     /** The configuration hash the device announces. */
     virtual juce::uint32 GetConfigHash(NetworkModelDevice&) { return 0; }
-    /** The device's tool-side status, with its progress from 0 to 1. */
+
+    // What the firmware tasks and the firmware updater use. The answers here are those of a device that has
+    // told nothing and of a user who closes every box; the tool's implementation overrides them all.
+
+    /** The device's firmware version value (the low half of its version information); 0 while unknown. */
+    virtual juce::uint32 GetFirmwareVersion(NetworkModelDevice&) { return 0; }
+    /** Whether the device's version reply has arrived since the version was last asked for. */
+    virtual bool IsVersionReceived(NetworkModelDevice&) { return false; }
+    virtual void QueryVersionInfo(NetworkModelDevice&) {}
+    /** The tool-side status of the device and its progress 0 to 1. */
     virtual TarvikStatus GetTarvikStatus(NetworkModelDevice&, float& progress)
     {
         progress = 0.0f;
@@ -94,4 +104,20 @@ public:
     }
     /** An error box whose text is markup, shown without waiting. */
     virtual void ShowErrorMessage(const juce::String& title, const juce::String& markup) { ShowMessage(title, markup); }
+
+    /** Offers the image to the device (null image: refused); true when the request was sent. */
+    virtual bool SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr&, const CNM::InstanceID&) { return false; }
+    /** A message box with an HTML text, icon as `PopupInfoIconType`; returns when it has been closed. */
+    virtual void ShowMessageBox(int /*icon*/, const juce::String& /*title*/, const juce::String& /*html*/,
+                                const juce::String& /*button*/)
+    {
+    }
+    /** A question with two buttons: 0 for the first, 1 for the second, `defaultResult` when closed otherwise. */
+    virtual int ShowOkCancelBox(int /*icon*/, const juce::String& /*title*/, const juce::String& /*html*/,
+                                const juce::String& /*first*/, const juce::String& /*second*/, int defaultResult)
+    {
+        return defaultResult;
+    }
+    /** Asks the main component for the device-selection page. */
+    virtual void ShowSelectDevicesPage() {}
 };

@@ -1,7 +1,9 @@
 #include "scenarios/NMDST_NetworkModelAccess.h"
 
+#include "foundation/MessageQueue.h"
 #include "network/CNMFileDownloader.h"
 #include "network/NetworkModel.h"
+#include "scenarios/MainMenuMessage_ShowSelectDevicesPage.h"
 #include "widgets/popups/PopupInfo.h"
 #include "widgets/popups/ProgressOverlay.h"
 
@@ -149,6 +151,22 @@ juce::uint32 NMDST_NetworkModelAccess::GetConfigHash(NetworkModelDevice& device)
     return app != nullptr ? app->GetIdentity().SystemSubID : 0;
 }
 
+juce::uint32 NMDST_NetworkModelAccess::GetFirmwareVersion(NetworkModelDevice& device)
+{
+    return juce::uint32(device.m_CurrentStatus.GetVersionInfo() & 0xFFFFFFFFu);
+}
+
+bool NMDST_NetworkModelAccess::IsVersionReceived(NetworkModelDevice& device)
+{
+    const juce::ScopedLock sl(device.m_CurrentStatus.m_Lock);
+    return device.m_CurrentStatus.m_VersionInfo.m_Valid;
+}
+
+void NMDST_NetworkModelAccess::QueryVersionInfo(NetworkModelDevice& device)
+{
+    device.m_CurrentStatus.QueryVersionInfo();
+}
+
 TarvikStatus NMDST_NetworkModelAccess::GetTarvikStatus(NetworkModelDevice& device, float& progress)
 {
     auto& machine = device.GetStateMachine();
@@ -191,4 +209,26 @@ int NMDST_NetworkModelAccess::AskQuestion(const juce::String& title, const juce:
 void NMDST_NetworkModelAccess::ShowErrorMessage(const juce::String& title, const juce::String& markup)
 {
     PopupInfo::showMessageBox(PopupInfoIcon_Error, title, markup, {}, nullptr, true);
+}
+
+bool NMDST_NetworkModelAccess::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image, const CNM::InstanceID& id)
+{
+    return NetworkModel::SendFirmwareUpdateRequest(image, id);
+}
+
+void NMDST_NetworkModelAccess::ShowMessageBox(int icon, const juce::String& title, const juce::String& html,
+                                              const juce::String& button)
+{
+    PopupInfo::showMessageBox(PopupInfoIconType(icon), title, html, button);
+}
+
+int NMDST_NetworkModelAccess::ShowOkCancelBox(int icon, const juce::String& title, const juce::String& html,
+                                              const juce::String& first, const juce::String& second, int defaultResult)
+{
+    return PopupInfo::showOkCancelBox(PopupInfoIconType(icon), title, html, first, second, defaultResult);
+}
+
+void NMDST_NetworkModelAccess::ShowSelectDevicesPage()
+{
+    MessageQueue::QueueMessage(new MainMenuMessage_ShowSelectDevicesPage());
 }

@@ -8,6 +8,8 @@
 #include "scenarios/NMDST_SendConfigFileV2.h"
 #include "scenarios/NMDST_ShowAdvancedNetworkSettings.h"
 #include "scenarios/NMDST_ShowOnlineSystems.h"
+#include "scenarios/NMDST_UpdateFirmware.h"
+#include "scenarios/NMDST_UpdateMandatoryFirmware.h"
 #include "scenarios/NMDST_WaitForDeviceReset.h"
 #include "scenarios/NetworkModelScenarioMessages.h"
 
@@ -60,8 +62,8 @@ const TaskMaker kTaskMakers[10] = {
     &Make<NMDST_SendConfigFileV2>,
     &Make<NMDST_ApplyNetworkSettingsV2_Precheck>,
     &Make<NMDST_ApplyNetworkSettingsV2>,
-    nullptr,
-    nullptr,
+    &Make<NMDST_UpdateMandatoryFirmware>,
+    &Make<NMDST_UpdateFirmware>,
     &Make<NMDST_WaitForDeviceReset>,
     &Make<NMDST_RedirectToSyncConfigFiles>,
     &Make<NMDST_ShowAdvancedNetworkSettings>,

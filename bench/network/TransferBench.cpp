@@ -3,6 +3,7 @@
 // protocol engine's own 4 MB pull between two hosts. The counter "x_pull" is the push's wall time (from the
 // offer until every device holds the file) over the pull's. Needs root; skipped otherwise.
 
+#include "bench/support/EnginePair.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/SharedTimerManager.h"
 #include "network/NetworkModel.h"
@@ -41,89 +42,6 @@ juce::File WriteConfiguration(const juce::File& folder)
     return file;
 }
 
-class BenchEngine : public CNM::Engine
-{
-public:
-    explicit BenchEngine(const char* name)
-    {
-        CNM::Identity id;
-        id.InstanceName = name;
-        id.InstanceID = CNM::InstanceID::CreateRandom();
-        id.ManufacturerCode = 2;
-        SetIdentity(id);
-        GetRemoteApps().m_FullObjects = true;
-    }
-    ~BenchEngine() override { Shutdown(); }
-    void OnConnect() override {}
-    void OnDisconnect() override {}
-};
-
-class Done : public CNM::FileDownload::Listener
-{
-public:
-    void OnFileDownloadDone(CNM::FileDownload::Task*, bool success) override
-    {
-        ok = success;
-        finished = true;
-    }
-    std::atomic<bool> finished { false }, ok { false };
-};
-
-template <class P>
-bool WaitFor(P p, uint32_t timeoutMs)
-{
-    const uint32_t start = CNM::GetMillisecondCounter();
-    while (! p())
-    {
-        if (CNM::GetMillisecondCounter() - start > timeoutMs)
-            return false;
-        CNM::SleepMs(1);
-    }
-    return true;
-}
-
-/** The anchor: one engine in host 0 serves the file, one in host 1 pulls it; seconds, or 0 on failure. */
-double EnginePullSeconds(TestNetwork& net, const std::vector<uint8_t>& file)
-{
-    CNM::NetworkInterfaceList listA, listB;
-    std::unique_ptr<BenchEngine> server, puller;
-    {
-        TestNetwork::ScopedEnter enter(net, 0);
-        listA.Reset();
-        server = std::make_unique<BenchEngine>("Server");
-        server->SetDiscoveryAddress(&listA, CNM::IPAddress("239.255.255.250"), 10201);
-        server->SetFileInfo(0x101, 0x55, (uint32_t) file.size(), file.data());
-        server->Connect();
-    }
-    {
-        TestNetwork::ScopedEnter enter(net, 1);
-        listB.Reset();
-        puller = std::make_unique<BenchEngine>("Puller");
-        puller->SetDiscoveryAddress(&listB, CNM::IPAddress("239.255.255.250"), 10201);
-        puller->Connect();
-    }
-    const auto serverID = server->GetIdentity().InstanceID, pullerID = puller->GetIdentity().InstanceID;
-    if (! WaitFor(
-            [&] {
-                return puller->GetRemoteApps().FindDevice(serverID) != nullptr
-                       && server->GetRemoteApps().FindDevice(pullerID) != nullptr;
-            },
-            10000))
-        return 0;
-    Done done;
-    double seconds = 0;
-    {
-        CNM::FileDownload download(puller.get(), &done);
-        puller->SetFileTransferListener(&download);
-        const auto start = std::chrono::steady_clock::now();
-        download.QueueTask(serverID, 0x101, 0);
-        if (WaitFor([&] { return done.finished.load(); }, 600000) && done.ok)
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        puller->SetFileTransferListener(nullptr);
-    }
-    return seconds;
-}
-
 CNM::InstanceID IdOf(int host)
 {
     CNM::InstanceID id;
@@ -155,7 +73,7 @@ static void BM_PushConfiguration4MB(benchmark::State& state)
     std::vector<uint8_t> bytes(kSize);
     configuration.createInputStream()->read(bytes.data(), (int) kSize);
 
-    const double pullSeconds = EnginePullSeconds(net, bytes);
+    const double pullSeconds = benchsupport::EnginePullSeconds(net, bytes.data(), (uint32_t) bytes.size(), 600000);
     if (pullSeconds <= 0)
     {
         state.SkipWithError("the engine's own pull failed");

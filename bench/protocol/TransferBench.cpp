@@ -4,6 +4,7 @@
 // The counter "link_share" is the loop's time over the pull's time (1 = as fast as the bare link);
 // "x_link" its inverse. Also the cost of handling one discovery record from a known instance.
 
+#include "bench/support/EnginePair.h"
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMFileDownload.h"
 #include "protocol/CNMFraming.h"
@@ -33,47 +34,6 @@ using testsupport::TestNetwork;
 
 namespace
 {
-class BenchEngine : public Engine
-{
-public:
-    explicit BenchEngine(const char* name)
-    {
-        Identity id;
-        id.InstanceName = name;
-        id.InstanceID = InstanceID::CreateRandom();
-        id.ManufacturerCode = 2;
-        SetIdentity(id);
-        GetRemoteApps().m_FullObjects = true;
-    }
-    ~BenchEngine() override { Shutdown(); }
-    void OnConnect() override {}
-    void OnDisconnect() override {}
-};
-
-class Done : public FileDownload::Listener
-{
-public:
-    void OnFileDownloadDone(FileDownload::Task*, bool success) override
-    {
-        ok = success;
-        finished = true;
-    }
-    std::atomic<bool> finished { false }, ok { false };
-};
-
-template <class P>
-bool WaitFor(P p, uint32_t timeoutMs)
-{
-    const uint32_t start = GetMillisecondCounter();
-    while (! p())
-    {
-        if (GetMillisecondCounter() - start > timeoutMs)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 /** A blocking UDP socket bound to the address and port, or -1. */
 int PlainSocket(const std::string& address, int port)
 {
@@ -157,45 +117,24 @@ static void BM_PullFile4MBAcrossVeth(benchmark::State& state)
 
     const uint32_t size = 4u * 1024u * 1024u;
     std::vector<uint8_t> file(size, 0x33);
-    NetworkInterfaceList listA, listB;
-    std::unique_ptr<BenchEngine> server, puller;
-    {
-        TestNetwork::ScopedEnter enter(net, 0);
-        listA.Reset();
-        server = std::make_unique<BenchEngine>("Server");
-        server->SetDiscoveryAddress(&listA, IPAddress("239.255.255.250"), 10201);
-        server->SetFileInfo(0x101, 0x55, size, file.data());
-        server->Connect();
-    }
-    {
-        TestNetwork::ScopedEnter enter(net, 1);
-        listB.Reset();
-        puller = std::make_unique<BenchEngine>("Puller");
-        puller->SetDiscoveryAddress(&listB, IPAddress("239.255.255.250"), 10201);
-        puller->Connect();
-    }
-    const InstanceID serverID = server->GetIdentity().InstanceID, pullerID = puller->GetIdentity().InstanceID;
-    if (! WaitFor(
-            [&] {
-                return puller->GetRemoteApps().FindDevice(serverID) != nullptr
-                       && server->GetRemoteApps().FindDevice(pullerID) != nullptr;
-            },
-            10000))
+    benchsupport::EnginePair pair;
+    if (! pair.Start(net, file.data(), size))
     {
         state.SkipWithError("the engines did not discover each other");
         return;
     }
+    const InstanceID serverID = pair.server->GetIdentity().InstanceID;
 
-    Done done;
-    FileDownload download(puller.get(), &done);
-    puller->SetFileTransferListener(&download);
+    benchsupport::DownloadDone done;
+    FileDownload download(pair.puller.get(), &done);
+    pair.puller->SetFileTransferListener(&download);
     double pullSeconds = 1e9;
     for (auto _ : state)
     {
         done.finished = false;
         const auto start = std::chrono::steady_clock::now();
-        download.QueueTask(serverID, 0x101, 0);
-        if (! WaitFor([&] { return done.finished.load(); }, 600000) || ! done.ok)
+        download.QueueTask(serverID, benchsupport::EnginePair::FileID, 0);
+        if (! benchsupport::WaitFor([&] { return done.finished.load(); }, 600000) || ! done.ok)
         {
             state.SkipWithError("the pull failed");
             break;
@@ -203,7 +142,7 @@ static void BM_PullFile4MBAcrossVeth(benchmark::State& state)
         pullSeconds =
             std::min(pullSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    puller->SetFileTransferListener(nullptr);
+    pair.puller->SetFileTransferListener(nullptr);
 
     // The best of three loops, as the pull is the best of its runs.
     const int roundTrips = (int) ((size + 959) / 960);
@@ -219,7 +158,7 @@ BENCHMARK(BM_PullFile4MBAcrossVeth)->Unit(benchmark::kMillisecond)->Iterations(3
 
 static void BM_HandleDiscoveryRecord(benchmark::State& state)
 {
-    BenchEngine engine("Controller");
+    benchsupport::BenchEngine engine("Controller");
     MsgDiscovery record;
     record.m_Identity.InstanceID = InstanceID::CreateRandom();
     record.m_Identity.InstanceName = "Desk";

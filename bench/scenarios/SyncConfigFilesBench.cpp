@@ -4,6 +4,7 @@
 // pull of the same document between two hosts; "x_pull" is the time per device over the pull's. The time per
 // device should stay flat or fall as the count grows (the sends overlap). Needs root; skipped otherwise.
 
+#include "bench/support/EnginePair.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
 #include "foundation/SharedTimerManager.h"
@@ -69,88 +70,6 @@ public:
     static std::unique_ptr<NetworkModelScenarioRunner> Make() { return std::make_unique<BenchRunner>(); }
 };
 
-class BenchEngine : public CNM::Engine
-{
-public:
-    explicit BenchEngine(const char* name)
-    {
-        CNM::Identity id;
-        id.InstanceName = name;
-        id.InstanceID = CNM::InstanceID::CreateRandom();
-        id.ManufacturerCode = 2;
-        SetIdentity(id);
-        GetRemoteApps().m_FullObjects = true;
-    }
-    ~BenchEngine() override { Shutdown(); }
-    void OnConnect() override {}
-    void OnDisconnect() override {}
-};
-
-class Done : public CNM::FileDownload::Listener
-{
-public:
-    void OnFileDownloadDone(CNM::FileDownload::Task*, bool success) override
-    {
-        ok = success;
-        finished = true;
-    }
-    std::atomic<bool> finished { false }, ok { false };
-};
-
-template <class P>
-bool WaitFor(P p, uint32_t timeoutMs)
-{
-    const uint32_t start = CNM::GetMillisecondCounter();
-    while (! p())
-    {
-        if (CNM::GetMillisecondCounter() - start > timeoutMs)
-            return false;
-        CNM::SleepMs(1);
-    }
-    return true;
-}
-
-/** The anchor: one engine in host 0 serves the bytes, one in host 1 pulls them; seconds, or 0 on failure. */
-double EnginePullSeconds(TestNetwork& net, const juce::MemoryBlock& file)
-{
-    CNM::NetworkInterfaceList listA, listB;
-    std::unique_ptr<BenchEngine> server, puller;
-    {
-        TestNetwork::ScopedEnter enter(net, 0);
-        listA.Reset();
-        server = std::make_unique<BenchEngine>("Server");
-        server->SetDiscoveryAddress(&listA, CNM::IPAddress("239.255.255.250"), 10201);
-        server->SetFileInfo(0x101, 0x55, (uint32_t) file.getSize(), static_cast<const uint8_t*>(file.getData()));
-        server->Connect();
-    }
-    {
-        TestNetwork::ScopedEnter enter(net, 1);
-        listB.Reset();
-        puller = std::make_unique<BenchEngine>("Puller");
-        puller->SetDiscoveryAddress(&listB, CNM::IPAddress("239.255.255.250"), 10201);
-        puller->Connect();
-    }
-    const auto serverID = server->GetIdentity().InstanceID, pullerID = puller->GetIdentity().InstanceID;
-    if (! WaitFor(
-            [&] {
-                return puller->GetRemoteApps().FindDevice(serverID) != nullptr
-                       && server->GetRemoteApps().FindDevice(pullerID) != nullptr;
-            },
-            10000))
-        return 0;
-    Done done;
-    double seconds = 0;
-    {
-        CNM::FileDownload download(puller.get(), &done);
-        puller->SetFileTransferListener(&download);
-        const auto start = std::chrono::steady_clock::now();
-        download.QueueTask(serverID, 0x101, 0);
-        if (WaitFor([&] { return done.finished.load(); }, 60000) && done.ok)
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        puller->SetFileTransferListener(nullptr);
-    }
-    return seconds;
-}
 } // namespace
 
 static void BM_SyncConfigFiles(benchmark::State& state)
@@ -198,7 +117,7 @@ static void BM_SyncConfigFiles(benchmark::State& state)
     }
     juce::MemoryBlock bytes;
     file.loadFileAsData(bytes);
-    const double pullSeconds = EnginePullSeconds(net, bytes);
+    const double pullSeconds = benchsupport::EnginePullSeconds(net, bytes.getData(), (uint32_t) bytes.getSize(), 60000);
     if (pullSeconds <= 0)
     {
         state.SkipWithError("the engine's own pull failed");

@@ -4,17 +4,22 @@ include(CTest)
 
 set(TARVIK_WITH_XVFB "${PROJECT_SOURCE_DIR}/tests/support/with-xvfb")
 
-# tarvik_add_test(NAME SOURCES ... LIBS ... [GUI] [NETWORK] [LABELS ...])
+# tarvik_add_test(NAME SOURCES ... LIBS ... [GUI] [NETWORK] [DEVSIM] [LABELS ...])
 # One GoogleTest executable is one CTest test. GUI tests run under an Xvfb of their own and are left out of
-# the instrumented builds; NETWORK tests create network namespaces and run one at a time.
+# the instrumented builds; NETWORK tests create network namespaces and run one at a time. DEVSIM tests start the
+# device simulator: it is built first and its path is the macro DEVSIM_PATH.
 function(tarvik_add_test name)
-    cmake_parse_arguments(ARG "GUI;NETWORK" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;NETWORK;DEVSIM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     if(ARG_GUI AND NOT TARVIK_WITH_GUI)
         return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tarvik_options ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     tarvik_use_pch(${name} LIBS ${ARG_LIBS} TEST)
+    if(ARG_DEVSIM)
+        add_dependencies(${name} devsim)
+        target_compile_definitions(${name} PRIVATE DEVSIM_PATH="$<TARGET_FILE:devsim>")
+    endif()
     set(labels ${ARG_LABELS})
     if(ARG_GUI)
         add_test(NAME ${name} COMMAND ${TARVIK_WITH_XVFB} $<TARGET_FILE:${name}>)

@@ -48,3 +48,9 @@ juce::String KHelpers::GetDataTypeString(int dataType)
     return juce::isPositiveAndBelow(dataType, (int) std::size(_dataTypeStr)) ? juce::String(_dataTypeStr[dataType])
                                                                              : juce::String();
 }
+
+juce::String KHelpers::FormatVersion(juce::uint32 version)
+{
+    return juce::String(version >> 24) + "." + juce::String((version >> 16) & 0xFF).paddedLeft('0', 2) + "."
+           + juce::String(version & 0xFFFF).paddedLeft('0', 4);
+}

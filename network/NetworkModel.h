@@ -88,6 +88,13 @@ public:
         the devices' status and the adapter watch's change. */
     void OnMessage(MessageBaseClass* message) override;
 
+    /** A device's monitoring descriptor: a valid memory report becomes a sample of its memory statistics, and
+        the samples go to its memory-statistics file at most every MemoryExportPeriodMs. `nowMs` is the
+        millisecond counter. Message thread. */
+    void _OnDescriptor(const CNM::InstanceID& device, const juce::String& descriptorName, const juce::MemoryBlock& data,
+                       juce::uint32 nowMs);
+    static constexpr juce::uint32 MemoryExportPeriodMs = 10001;
+
     /** One line in the application log while the model exists; nothing otherwise. Any thread. */
     static void LogInfo(const juce::String& source, const juce::String& event, const juce::String& details);
     static void LogError(const juce::String& source, const juce::String& event, const juce::String& details);
@@ -119,6 +126,9 @@ private:
     void _RemoteAppPresenceStatus(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app,
                                   CNM::RemoteAppPresenceStatus status);
     void _OnAdaptersChanged();
+    void _OnCallAlarmStatusChange(int flag);
+    void _OnVersionInfoReply(const NetworkModelDevice::Ptr& device);
+    static void _ExportMemoryStatistics(NetworkModelDevice& device);
     /** A model log line whose source is the device's instance name. */
     static void _LogDevice(const NetworkModelDevice& device, const juce::String& event, const juce::String& details);
 

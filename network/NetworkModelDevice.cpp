@@ -229,11 +229,8 @@ bool NetworkModelDevice::IsReadyToCommunicateAt(juce::uint32 engineNowMs) const
 
 bool NetworkModelDevice::_IsAccessible() const
 {
-    // Until the physical-network grouping answers this: the engine has a port whose subnet holds the device's
-    // first address.
-    if (m_pRemoteApp == nullptr || m_pRemoteApp->m_pEngine == nullptr)
-        return false;
-    return m_pRemoteApp->m_pEngine->GetPorts().IsIPReachable(m_pRemoteApp->GetFirstAccessAddress());
+    auto* model = NetworkModel::m_pInstance;
+    return model != nullptr && model->GetPhysicalNetworks().IsDeviceAccessible(*this);
 }
 
 KIP NetworkModelDevice::GetRemoteServerIP() const

@@ -135,6 +135,19 @@ public:
     int m_FirstMemorySampleTime = 0;
     juce::File m_MemoryStatisticsFile;
     int m_LastMemoryLineTime = 0;
+
+    /** One sample of the memory statistics: its time in ms after the first sample and one value for each of
+        the first values.size() series (the later series have no value in it). */
+    struct MemorySample
+    {
+        float x = 0.0f;
+        std::vector<float> values;
+    };
+    /** The samples the network model recorded from the device's memory reports, and how many of them are in
+        the memory-statistics file. Written on the message thread, read by the diagnostics under the lock. */
+    juce::CriticalSection m_MemoryLock; // guards m_MemorySamples, m_ExportedMemorySamples, m_FirstMemorySampleTime
+    std::vector<MemorySample> m_MemorySamples;
+    size_t m_ExportedMemorySamples = 0;
     /** Set when the engine reported the device lost, cleared when it is present again. Message thread. */
     bool m_WasLost = false;
 

@@ -12,8 +12,11 @@ public:
 
     /** The newest firmware version the tool has for a device type code. */
     virtual juce::uint32 GetLastFirmwareVersion(int deviceType) = 0;
-    /** A device runs a protocol version older than the tool expects. */
+    /** A device of the active physical network runs firmware older than the mandatory version of its type. */
     virtual void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice* device) = 0;
+    /** The version of the mandatory firmware image of a device type (the firmware updater's); 0 when there is
+        none, so that no device counts as older. */
+    virtual juce::uint32 GetMandatoryFirmwareVersion(int /*deviceType*/) { return 0; }
     /** The adapter full names the user chose; empty means every interface. */
     virtual juce::StringArray GetSelectedNetworkInterfacesFullNames() = 0;
     /** Forgets the chosen interfaces, after none of them was found. */

@@ -2,9 +2,12 @@
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
 #include "network/CNMWrapperMessages.h"
+#include "network/KVersion.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkModelDeviceMessages.h"
 #include "network/NetworkModelDeviceStateMachine.h"
 #include "network/NetworkModelMessages.h"
+#include "protocol/CNMMonitoringExtension.h"
 
 namespace
 {
@@ -41,6 +44,7 @@ const PresenceTexts* TextsOf(int status)
 
 constexpr int beltpackType = 78;
 constexpr int everythingNewMask = 0xFFFF;
+constexpr int valuesPerHeap = 6;
 
 juce::String text(const CNM::String& s)
 {
@@ -118,6 +122,26 @@ void NetworkModel::OnMessage(MessageBaseClass* message)
                 new NetworkModelMessages_OnFileDownloaded(downloaded->m_Path, downloaded->m_Success));
             break;
         }
+
+        case NetworkModelMessageTypes::CNMDescriptor:
+        {
+            auto* descriptor = static_cast<CNMDescriptor*>(message);
+            _OnDescriptor(descriptor->m_Sender, descriptor->m_DescriptorName, descriptor->m_Data,
+                          juce::Time::getMillisecondCounter());
+            break;
+        }
+
+        case NetworkModelMessageTypes::CNMRLNCallStatusChange:
+            _OnCallAlarmStatusChange(NetworkModelDevice::DeviceCallAlarm_Call);
+            break;
+
+        case NetworkModelMessageTypes::CNMRLNAlarmStatusChange:
+            _OnCallAlarmStatusChange(NetworkModelDevice::DeviceCallAlarm_Alarm);
+            break;
+
+        case NetworkModelMessageTypes::CNMRemoteAppVersionInfoReply:
+            _OnVersionInfoReply(static_cast<CNMRemoteAppVersionInfoReply*>(message)->m_pDevice);
+            break;
 
         case NetworkModelMessageTypes::NetworkAdapterChangeDetectorOnChange: _OnAdaptersChanged(); break;
 
@@ -291,6 +315,101 @@ void NetworkModel::_RemoteAppPresenceStatus(const CNM::ReferenceCountedObjectPoi
 
     if (current == CNM::PS_PresenceRestored || current == CNM::PS_Present || current == CNM::PS_Dead)
         MessageQueue::QueueMessage(new NetworkModelMessages_OnRemoteAppPresenceStatusChange(device));
+}
+
+void NetworkModel::_OnDescriptor(const CNM::InstanceID& id, const juce::String& descriptorName,
+                                 const juce::MemoryBlock& data, juce::uint32 nowMs)
+{
+    auto device = m_Devices.FindDevice(id);
+    if (device == nullptr)
+        return;
+
+    CNM::MonitoringExtension::Values values;
+    const bool read = CNM::MonitoringExtension::ParseDescriptor(CNM::String(descriptorName.toStdString()),
+                                                                static_cast<const uint8_t*>(data.getData()),
+                                                                static_cast<int32_t>(data.getSize()), values);
+    // Only a sound memory report counts: no stray byte, no pending status, at least one heap.
+    if (! read || values.skippedBytes || (values.hasStatus && values.status != CNM::MonitoringExtension::kNoStatus)
+        || values.groupCount == 0)
+        return;
+
+    {
+        const juce::ScopedLock sl(device->m_MemoryLock);
+        if (device->m_MemorySamples.empty())
+            device->m_FirstMemorySampleTime = static_cast<int>(nowMs);
+        NetworkModelDevice::MemorySample sample;
+        sample.x = static_cast<float>(nowMs - static_cast<juce::uint32>(device->m_FirstMemorySampleTime));
+        // Heap h's series take the values of group h; the series of heaps the report left out have no value.
+        const auto count = juce::jmin(device->m_MemoryStatistics.size(), size_t(values.groupCount * valuesPerHeap));
+        for (size_t i = 0; i < count; ++i)
+            sample.values.push_back(static_cast<float>(values.groups[i / valuesPerHeap][i % valuesPerHeap]));
+        device->m_MemorySamples.push_back(std::move(sample));
+    }
+
+    if (nowMs - static_cast<juce::uint32>(device->m_LastMemoryLineTime) >= MemoryExportPeriodMs)
+    {
+        device->m_LastMemoryLineTime = static_cast<int>(nowMs);
+        _ExportMemoryStatistics(*device);
+    }
+}
+
+void NetworkModel::_ExportMemoryStatistics(NetworkModelDevice& device)
+{
+    const auto file = device.m_MemoryStatisticsFile;
+    if (file == juce::File())
+        return;
+    const auto decimals = [](float value) { return juce::String(value, 3); };
+
+    const juce::ScopedLock sl(device.m_MemoryLock);
+    juce::String text;
+    if (! file.existsAsFile() || file.getSize() == 0)
+    {
+        juce::StringArray header("X");
+        for (const auto& series : device.m_MemoryStatistics)
+            header.add(series.name);
+        text << header.joinIntoString(";") << "\r\n";
+    }
+    for (auto i = device.m_ExportedMemorySamples; i < device.m_MemorySamples.size(); ++i)
+    {
+        const auto& sample = device.m_MemorySamples[i];
+        juce::StringArray line(decimals(sample.x));
+        for (size_t s = 0; s < device.m_MemoryStatistics.size(); ++s)
+            line.add(decimals(s < sample.values.size() ? sample.values[s] : 0.0f));
+        text << line.joinIntoString(";") << "\r\n";
+    }
+    // A file that cannot be written (a folder in its place, no rights) is skipped; the samples wait for the next.
+    if (file.isDirectory() || ! file.appendText(text, false, false, nullptr))
+        return;
+    device.m_ExportedMemorySamples = device.m_MemorySamples.size();
+}
+
+void NetworkModel::_OnCallAlarmStatusChange(int flag)
+{
+    auto* rln = m_Engine.GetRLNExtension();
+    if (rln == nullptr)
+        return;
+    const auto members =
+        flag == NetworkModelDevice::DeviceCallAlarm_Call ? rln->GetMembersInCall() : rln->GetMembersInAlarm();
+    m_Devices._OnCallAlarmFlag(flag, members);
+}
+
+void NetworkModel::_OnVersionInfoReply(const NetworkModelDevice::Ptr& device)
+{
+    if (device == nullptr || device->GetRemoteApp() == nullptr)
+        return;
+    const auto id = device->GetInstanceID();
+    const bool onActiveNetwork =
+        m_PhysicalNetworks
+            .GetDeviceInstancesForPhysicalNetworkSignature(m_PhysicalNetworks.GetActivePhysicalNetworkSignature())
+            .contains(id);
+    if (! onActiveNetwork || ! m_PhysicalNetworks.IsDeviceAccessible(*device))
+        return;
+
+    const KVersion mandatory(m_pHandler != nullptr ? m_pHandler->GetMandatoryFirmwareVersion(device->m_DeviceType)
+                                                   : juce::uint32(0));
+    const KVersion current(static_cast<juce::uint32>(device->m_CurrentStatus.GetVersionInfo()));
+    if (current.value != 0 && current < mandatory && m_pHandler != nullptr)
+        m_pHandler->OnRemoteAppVersionLowerThanExpected(device.get());
 }
 
 void NetworkModel::_OnAdaptersChanged()

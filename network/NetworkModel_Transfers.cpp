@@ -52,12 +52,6 @@ juce::uint32 announcedImageType(int imageType)
     return firmwareTypeCode(static_cast<juce::uint32>(imageType));
 }
 
-bool isDeviceAccessible(NetworkModelDevice&)
-{
-    // Reachability through the physical networks joins here once they answer it.
-    return true;
-}
-
 juce::String text(const CNM::String& s)
 {
     return juce::String::fromUTF8(s.c_str(), s.length());
@@ -146,7 +140,7 @@ bool NetworkModel::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image
         showBox(Texts::typeMismatchTitle, Texts::typeMismatch);
         return false;
     }
-    if (! isDeviceAccessible(*device))
+    if (! model->m_PhysicalNetworks.IsDeviceAccessible(*device))
     {
         LogError(id, Texts::firmwareNotAccessible, image->file.getFullPathName());
         return false;
@@ -187,7 +181,7 @@ void NetworkModel::FileUploadRequest(const juce::File& file, CNM::FilePurposes p
     auto device = FindDevice(id);
     if (device == nullptr)
         return;
-    if (! isDeviceAccessible(*device))
+    if (! model->m_PhysicalNetworks.IsDeviceAccessible(*device))
     {
         LogError(id, Texts::fileNotAccessible, file.getFullPathName());
         return;

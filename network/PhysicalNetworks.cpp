@@ -238,6 +238,15 @@ void PhysicalNetworks::sharedTimerCallback()
     startSingleShot(RegroupPeriodMs);
 }
 
+bool PhysicalNetworks::Regroup()
+{
+    const juce::ScopedLock sl(m_Lock);
+    m_Adapters.findGroups(_Now());
+    const bool changed = m_Adapters.m_TopologyChanged;
+    m_Adapters.m_TopologyChanged = false;
+    return changed;
+}
+
 juce::int64 PhysicalNetworks::GetPhysicalNetworkSignatureForDevice(const NetworkModelDevice& device)
 {
     const auto& app = device.GetRemoteApp();

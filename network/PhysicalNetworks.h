@@ -90,6 +90,10 @@ public:
         back in 10 s. */
     void sharedTimerCallback() override;
 
+    /** Regroups now, as the timer does, but posts nothing and leaves the timer alone; true when the topology
+        changed since the last report, which is cleared. For a grouping of one's own, fed by hand. */
+    bool Regroup();
+
     /** The signature of the first adapter that heard the device; 0 when none did. */
     juce::int64 GetPhysicalNetworkSignatureForDevice(const NetworkModelDevice& device);
     juce::int64 GetPhysicalNetworkSignatureForDevice(const CNM::InstanceID& id);

@@ -23,10 +23,10 @@ bool mayShareWithAnotherInstance()
     return mode == WM_Development || mode == WM_AppCoding;
 }
 
-bool isDeviceAccessible(NetworkModelDevice&)
+bool isDeviceAccessible(NetworkModelDevice& device)
 {
-    // Reachability through the physical networks joins here once they answer it.
-    return true;
+    auto* model = NetworkModel::m_pInstance;
+    return model != nullptr && model->GetPhysicalNetworks().IsDeviceAccessible(device);
 }
 } // namespace
 

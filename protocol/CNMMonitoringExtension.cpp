@@ -72,21 +72,32 @@ bool MonitoringExtension::ParseDescriptor(const String& name, const uint8_t* byt
     if (name != "MONEXT" || bytes == nullptr || length < 1 || bytes[0] != kVersion)
         return false;
     Deserializer reader(bytes, length, 1);
+    // A value cut short by the end reads as 0 and ends the record: its bytes are never read again as tags.
+    auto pop = [&reader] {
+        if (reader.GetRemaining() >= 4)
+            return reader.PopU32();
+        reader.Skip(reader.GetRemaining());
+        return uint32_t(0);
+    };
     while (reader.GetRemaining() > 0)
     {
         const uint8_t tag = reader.PopU8();
         if (tag == kStatusTag)
         {
             values.hasStatus = true;
-            values.status = reader.PopU32();
+            values.status = pop();
         }
         else if (tag == kGroupTag && values.groupCount < 3)
         {
             for (auto& v : values.groups[values.groupCount])
-                v = reader.PopU32();
+                v = pop();
             ++values.groupCount;
         }
-        // Any other byte, and a fourth group's tag, is skipped as a single byte.
+        else
+        {
+            // Any other byte, and a fourth group's tag, is skipped as a single byte.
+            values.skippedBytes = true;
+        }
     }
     return true;
 }

@@ -23,6 +23,8 @@ public:
         uint32_t status = 0;
         int groupCount = 0;
         uint32_t groups[3][6] {};
+        /** A byte that is no record tag, or a fourth group's tag, was skipped: the record is not sound. */
+        bool skippedBytes = false;
     };
 
     String GetApplicationType() const override { return "MONEXT"; }

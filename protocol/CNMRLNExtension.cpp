@@ -210,6 +210,26 @@ void RLNExtension::OnTimer(uint32_t nowMs)
     }
 }
 
+Array<InstanceID> RLNExtension::_GetMembersWithWord(int word)
+{
+    Array<InstanceID> ids;
+    ScopedLock l(m_Lock);
+    for (const auto& entry : m_Members)
+        if (entry.second.words[word] != 0)
+            ids.add(entry.first);
+    return ids;
+}
+
+Array<InstanceID> RLNExtension::GetMembersInCall()
+{
+    return _GetMembersWithWord(1);
+}
+
+Array<InstanceID> RLNExtension::GetMembersInAlarm()
+{
+    return _GetMembersWithWord(2);
+}
+
 void RLNExtension::OnRemoteAppLost(ReferenceCountedObjectPointer<BaseRemoteApp> app)
 {
     if (app == nullptr)

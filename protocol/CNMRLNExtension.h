@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/CNMApplicationExtension.h"
+#include "protocol/CNMArray.h"
 #include "protocol/CNMCriticalSection.h"
 #include "protocol/CNMInstanceID.h"
 
@@ -35,6 +36,11 @@ public:
     void OnDiscoveryMsg(MsgDiscovery* msg) override;
     void OnRemoteAppLost(ReferenceCountedObjectPointer<BaseRemoteApp> app) override;
 
+    /** The members whose call word (word 1) or alarm word (word 2) is not 0, in table order, read under the
+        lock: the devices the call and alarm reports are about. Any thread. */
+    Array<InstanceID> GetMembersInCall();
+    Array<InstanceID> GetMembersInAlarm();
+
     /** Reads the 15 status words of a descriptor; missing words read 0. */
     static void ReadWords(const uint8_t* bytes, int32_t length, uint32_t* words);
 
@@ -54,6 +60,7 @@ private:
     };
 
     static uint32_t _KillBits(uint32_t word3);
+    Array<InstanceID> _GetMembersWithWord(int word);
     void _MergeGpo();
 
     CriticalSection m_Lock;

@@ -30,6 +30,12 @@ int NMDST_NetworkModelAccess::GetDeviceType(NetworkModelDevice& device)
     return app != nullptr ? int(app->GetIdentity().ModelCode) : 0;
 }
 
+bool NMDST_NetworkModelAccess::IsDeviceAccessible(NetworkModelDevice& device)
+{
+    auto* model = NetworkModel::m_pInstance;
+    return model != nullptr && model->GetPhysicalNetworks().IsDeviceAccessible(device);
+}
+
 KIP NMDST_NetworkModelAccess::GetRemoteServerIP(NetworkModelDevice& device)
 {
     const auto& app = device.GetRemoteApp();

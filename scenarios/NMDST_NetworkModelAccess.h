@@ -3,8 +3,8 @@
 #include "scenarios/NMDST_DeviceAccess.h"
 
 /** The tool's answers to the scenario tasks: the network model's devices, their current status, state machine,
-    device log and sends, and the progress overlay. Accessibility answers true until the physical networks
-    answer it for the device. Message thread. */
+    device log and sends, and the progress overlay. A device is accessible when the model's physical networks
+    say it lies in the subnet of an adapter that heard it. Message thread. */
 class NMDST_NetworkModelAccess : public NMDST_DeviceAccess
 {
 public:
@@ -18,7 +18,7 @@ public:
     CNM::RemoteAppPresenceStatus GetPresenceStatus(NetworkModelDevice& device) override;
     bool GetNetworkSettings(NetworkModelDevice& device, bool& dhcp, juce::String& text) override;
     void QueryNetworkSettings(NetworkModelDevice& device) override;
-    bool IsDeviceAccessible(NetworkModelDevice&) override { return true; }
+    bool IsDeviceAccessible(NetworkModelDevice& device) override;
     bool GetUpTime(NetworkModelDevice& device, juce::int64& upTimeMs) override;
     void QueryUpTimeInfo(NetworkModelDevice& device) override;
     void SetTarvikStatus(NetworkModelDevice& device, TarvikStatus status, float progress) override;

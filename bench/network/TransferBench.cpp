@@ -200,6 +200,23 @@ static void BM_PushConfiguration4MB(benchmark::State& state)
         }
         model->GetDevices().AddDevice(new NetworkModelDevice(app));
     }
+    // Offers go only to devices in the subnet of an adapter that heard them; that record follows the device.
+    const bool reachable = loop.RunUntil(
+        [&] {
+            for (int host = 1; host <= devices; ++host)
+            {
+                auto device = NetworkModel::FindDevice(IdOf(host));
+                if (device == nullptr || ! model->GetPhysicalNetworks().IsDeviceAccessible(*device))
+                    return false;
+            }
+            return true;
+        },
+        15000);
+    if (! reachable)
+    {
+        state.SkipWithError("a simulated device was not heard through an adapter");
+        return;
+    }
 
     const std::string done = "UPLOAD DONE 1 " + std::to_string(kSize) + " 0x1234ABCD";
     double pushSeconds = 0;

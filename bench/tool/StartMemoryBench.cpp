@@ -66,7 +66,8 @@ static void BM_StartMemory(benchmark::State& state)
     Start tarvik, bare;
     for (auto _ : state)
     {
-        tarvik = Started(TARVIK_PROGRAM, "TARVIK");
+        // The tool's title names its document first; a first start opens a new one.
+        tarvik = Started(TARVIK_PROGRAM, "New System");
         bare = Started(BARE_WINDOW_PROGRAM, "BareWindow");
     }
     if (tarvik.kb == 0 || bare.kb == 0)

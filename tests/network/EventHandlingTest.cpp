@@ -2,6 +2,9 @@
 // made up in the test; the model is not connected.
 #include "network/CNMWrapperMessages.h"
 #include "network/NetworkAdapterChangeDetector.h"
+#include "network/NetworkModelDeviceMessages.h"
+#include "protocol/CNMMsgDiscovery.h"
+#include "protocol/CNMSerializer.h"
 #include "tests/network/NetworkModelFixture.h"
 
 namespace
@@ -336,5 +339,284 @@ TEST_F(ScenarioForwardingTest, DeviceEventsReachTheRunningTaskAndDownloadsAreRep
     for (auto& r : m_Recorder->received)
         if (r.typeId == 0x4012)
             EXPECT_EQ(r.description, "NetworkModelMessages_OnFileDownloaded /nowhere/a.rlns failed");
+}
+} // namespace
+
+namespace
+{
+/** The devices named by the call/alarm change messages, in order. */
+class CallAlarmRecorder : public MessageHandler
+{
+public:
+    CallAlarmRecorder() : MessageHandler({ NetworkModelMessageTypes::OnDeviceCallAlarmFlagChange }) {}
+    void OnMessage(MessageBaseClass* message) override
+    {
+        devices.add(
+            static_cast<NetworkModelMessages_OnDeviceCallAlarmFlagChange*>(message)->m_pDevice->GetInstanceName());
+    }
+    juce::StringArray devices;
+};
+
+/** The model's handling of what devices report besides their presence: call and alarm flags, memory reports
+    and version replies. Device files go to the test's folder. */
+class DeviceReportsTest : public EventHandlingTest
+{
+protected:
+    DeviceReportsTest()
+    {
+        NetworkModelDevice::SetFolders(Folder().getChildFile("Log"), Folder().getChildFile("Debug"));
+    }
+    ~DeviceReportsTest() override { NetworkModelDevice::SetFolders({}, {}); }
+
+    NetworkModelDevice::Ptr AddDevice(const AppPtr& app)
+    {
+        Post(new CNMNewRemoteApp(app));
+        return m_Model->GetDevices().FindDevice(app);
+    }
+
+    /** Hands the model's RLN extension a member's discovery record with a call and an alarm word. */
+    void Announce(const AppPtr& app, juce::uint32 callWord, juce::uint32 alarmWord)
+    {
+        CNM::Serializer words;
+        for (int i = 0; i < CNM::RLNExtension::kWords; ++i)
+            words.AppendU32(i == 1 ? callWord : i == 2 ? alarmWord : 0);
+        CNM::MsgDiscovery record;
+        record.m_Identity = app->GetIdentity();
+        CNM::ApplicationExtension_Descriptor d;
+        d.name = "RLNEXT";
+        d.receivedData = words.GetBlock().getData();
+        d.receivedLength = static_cast<int32_t>(words.GetBlock().getSize());
+        record.m_ReceivedDescriptors.push_back(d);
+        m_Model->GetEngine().GetRLNExtension()->OnDiscoveryMsg(&record);
+    }
+
+    /** A memory report: version, tag/value records as bytes, little-endian. */
+    static juce::MemoryBlock Report(std::initializer_list<std::pair<int, std::vector<juce::uint32>>> records,
+                                    int version = 1)
+    {
+        juce::MemoryOutputStream out;
+        out.writeByte(static_cast<char>(version));
+        for (const auto& r : records)
+        {
+            out.writeByte(static_cast<char>(r.first));
+            for (auto v : r.second)
+                out.writeInt(static_cast<int>(v));
+        }
+        return out.getMemoryBlock();
+    }
+
+    static std::vector<juce::uint32> Heap(juce::uint32 first)
+    {
+        return { first, first + 1, first + 2, first + 3, first + 4, first + 5 };
+    }
+};
+
+TEST_F(DeviceReportsTest, CallAndAlarmReportsFlagTheMembersTheExtensionLists)
+{
+    const auto calling = MakeApp("Calling", 78, 1), alarmed = MakeApp("Alarmed", 79, 2),
+               quiet = MakeApp("Quiet", 80, 3);
+    auto callingDevice = AddDevice(calling), alarmedDevice = AddDevice(alarmed), quietDevice = AddDevice(quiet);
+    ASSERT_NE(quietDevice, nullptr);
+    // The extension takes the status of the members of the open document's system.
+    m_Model->GetEngine().GetRLNExtension()->m_AcceptSystemText = "Show";
+    Announce(calling, 0x4, 0);
+    Announce(alarmed, 0, 0x1);
+    Announce(quiet, 0, 0);
+
+    struct Step
+    {
+        int typeId;
+        MessageBaseClass* message;
+        int calling, alarmed;
+    };
+    const Step steps[] = {
+        { 0x3008, new CNMRLNCallStatusChange(0x4), NetworkModelDevice::DeviceCallAlarm_Call, 0 },
+        { 0x3009, new CNMRLNAlarmStatusChange(0x1), 0, NetworkModelDevice::DeviceCallAlarm_Alarm },
+    };
+    CallAlarmRecorder changes;
+    for (const auto& step : steps)
+    {
+        changes.devices.clear();
+        Post(step.message);
+        EXPECT_EQ(callingDevice->m_CallAlarmFlags.load(), step.calling) << step.typeId;
+        EXPECT_EQ(alarmedDevice->m_CallAlarmFlags.load(), step.alarmed) << step.typeId;
+        EXPECT_EQ(quietDevice->m_CallAlarmFlags.load(), 0) << step.typeId;
+        // One message per online device, changed or not.
+        EXPECT_EQ(changes.devices, juce::StringArray({ "Calling", "Alarmed", "Quiet" })) << step.typeId;
+    }
+
+    // The call ends: the next report clears the flag.
+    Announce(calling, 0, 0);
+    Post(new CNMRLNCallStatusChange(0));
+    EXPECT_EQ(callingDevice->m_CallAlarmFlags.load(), 0);
+}
+
+TEST_F(DeviceReportsTest, OnlySoundMemoryReportsBecomeSamples)
+{
+    auto device = AddDevice(MakeApp("Station", 77, 5));
+    ASSERT_NE(device, nullptr);
+    const auto id = device->GetInstanceID();
+    auto samples = [&] {
+        const juce::ScopedLock sl(device->m_MemoryLock);
+        return device->m_MemorySamples.size();
+    };
+
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        juce::MemoryBlock data;
+        bool recorded;
+    };
+    const Case cases[] = {
+        { "another descriptor", "MONEXTX", Report({ { 0x11, Heap(1) } }), false },
+        { "another version", "MONEXT", Report({ { 0x11, Heap(1) } }, 2), false },
+        { "no heap", "MONEXT", Report({ { 0x01, { 0xFFFFFFFF } } }), false },
+        { "a status pending", "MONEXT", Report({ { 0x01, { 5 } }, { 0x11, Heap(1) } }), false },
+        { "a stray byte", "MONEXT", Report({ { 0x11, Heap(1) }, { 0x7f, {} } }), false },
+        { "a fourth heap", "MONEXT",
+          Report({ { 0x11, Heap(1) }, { 0x11, Heap(1) }, { 0x11, Heap(1) }, { 0x11, Heap(1) } }), false },
+        { "the last status is none", "MONEXT", Report({ { 0x01, { 5 } }, { 0x01, { 0xFFFFFFFF } }, { 0x11, Heap(1) } }),
+          true },
+        { "a heap alone", "MONEXT", Report({ { 0x11, Heap(1) } }), true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto before = samples();
+        m_Model->_OnDescriptor(id, c.name, c.data, 1000000);
+        EXPECT_EQ(samples(), before + (c.recorded ? 1 : 0)) << c.what;
+    }
+
+    // Through the bus; a device the model does not hold records nothing.
+    const auto report = Report({ { 0x11, Heap(1) } });
+    Post(new CNMDescriptor("Station", id, "MONEXT", report.getData(), report.getSize()));
+    EXPECT_EQ(samples(), 3u);
+    CNM::InstanceID stranger;
+    stranger.m_Bytes[0] = 99;
+    m_Model->_OnDescriptor(stranger, "MONEXT", report, 1000000);
+    EXPECT_EQ(samples(), 3u);
+}
+
+TEST_F(DeviceReportsTest, MemorySamplesGoToTheFileAtMostEveryTenSeconds)
+{
+    auto device = AddDevice(MakeApp("Station", 77, 6));
+    ASSERT_NE(device, nullptr);
+    const auto id = device->GetInstanceID();
+    const auto file = device->m_MemoryStatisticsFile;
+    ASSERT_EQ(file.getParentDirectory(), Folder().getChildFile("Debug"));
+    ASSERT_EQ(device->m_MemoryStatistics.size(), 12u); // two heaps of six series
+
+    juce::StringArray header("X");
+    for (const char* heap : { "Ext SDRAM", "Int SRAM" })
+        for (const char* series : { " - TotalHeap", " - AvailableHeap", " - FreeBlockCount", " - AllocatedBlockCount",
+                                    " - TotalAllocation", " - LargestBlockSize" })
+            header.add(juce::String(heap) + series);
+    const auto line = [](const char* x, juce::uint32 first, bool secondHeap) {
+        juce::StringArray fields(x);
+        for (juce::uint32 i = 0; i < 12; ++i)
+            fields.add(juce::String(i < 6 ? first + i : secondHeap ? first + 100 + i - 6 : 0) + ".000");
+        return fields.joinIntoString(";") + "\r\n";
+    };
+
+    const juce::uint32 start = 5000000;
+    m_Model->_OnDescriptor(id, "MONEXT", Report({ { 0x11, Heap(10) } }), start);
+    const auto first = header.joinIntoString(";") + "\r\n" + line("0.000", 10, false);
+    EXPECT_EQ(file.loadFileAsString(), first);
+
+    // Within 10000 ms of the export the samples wait; at 10001 ms every waiting sample is written, in order.
+    m_Model->_OnDescriptor(id, "MONEXT", Report({ { 0x11, Heap(20) }, { 0x11, Heap(120) } }), start + 4000);
+    m_Model->_OnDescriptor(id, "MONEXT", Report({ { 0x11, Heap(30) } }), start + 10000);
+    EXPECT_EQ(file.loadFileAsString(), first);
+    m_Model->_OnDescriptor(id, "MONEXT", Report({ { 0x11, Heap(40) } }), start + 10001);
+    EXPECT_EQ(file.loadFileAsString(),
+              first + line("4000.000", 20, true) + line("10000.000", 30, false) + line("10001.000", 40, false));
+
+    // A file that cannot be written keeps its samples for the next export; an emptied file gets its header again.
+    ASSERT_TRUE(file.deleteFile());
+    ASSERT_TRUE(file.createDirectory());
+    m_Model->_OnDescriptor(id, "MONEXT", Report({ { 0x11, Heap(50) } }), start + 20002);
+    ASSERT_TRUE(file.deleteRecursively());
+    ASSERT_TRUE(file.create());
+    m_Model->_OnDescriptor(id, "MONEXT", Report({ { 0x11, Heap(60) } }), start + 30003);
+    EXPECT_EQ(file.loadFileAsString(),
+              header.joinIntoString(";") + "\r\n" + line("20002.000", 50, false) + line("30003.000", 60, false));
+}
+
+TEST_F(DeviceReportsTest, AVersionReplyBelowTheMandatoryFirmwareOfTheActiveNetworkIsReported)
+{
+    m_Handler.mandatory[77] = 0x02050030;
+    m_Handler.mandatory[78] = 0x02050030;
+    auto& networks = m_Model->GetPhysicalNetworks();
+    // An adapter this host does not have: its devices count as reachable.
+    const juce::String adapter = "gone0 Ethernet [Fixed IP, 10.77.1.1]", other = "gone1 Ethernet [Fixed IP, 10.77.2.1]";
+
+    struct Case
+    {
+        const char* what;
+        uint32_t type;
+        juce::uint64 version;
+        bool onActive;
+        bool reported;
+    };
+    const Case cases[] = {
+        { "older", 77, 0x1234567802050012ull, true, true },
+        { "the mandatory version", 77, 0x02050030, true, false },
+        { "newer", 78, 0x02060000, true, false },
+        { "no version yet", 77, 0, true, false },
+        { "a type without mandatory firmware", 80, 0x01000000, true, false },
+        { "older on another network", 77, 0x02050012, false, false },
+    };
+    uint8_t idByte = 20;
+    for (const auto& c : cases)
+    {
+        const auto app = MakeApp(c.what, c.type, ++idByte);
+        {
+            const CNM::ScopedLock sl(app->m_Lock);
+            app->m_VersionInfo = c.version;
+        }
+        auto device = AddDevice(app);
+        ASSERT_NE(device, nullptr) << c.what;
+        networks.OnDiscovery(app->GetInstanceID(), c.onActive ? adapter : other);
+        networks.sharedTimerCallback();
+        networks.SetActivePhysicalNetworkSignature(PhysicalNetworks::GetTextHash(adapter));
+
+        m_Handler.tooOld.clear();
+        Post(new CNMRemoteAppVersionInfoReply(device));
+        EXPECT_EQ(m_Handler.tooOld.size(), c.reported ? 1u : 0u) << c.what;
+        if (c.reported && ! m_Handler.tooOld.empty())
+            EXPECT_EQ(m_Handler.tooOld[0], device.get());
+    }
+
+    // Heard through no adapter: not accessible, not considered.
+    const auto unheard = MakeApp("unheard", 77, 90);
+    {
+        const CNM::ScopedLock sl(unheard->m_Lock);
+        unheard->m_VersionInfo = 0x02050012;
+    }
+    auto device = AddDevice(unheard);
+    m_Handler.tooOld.clear();
+    Post(new CNMRemoteAppVersionInfoReply(device));
+    EXPECT_TRUE(m_Handler.tooOld.empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(DeviceReportsTest, ADeviceIsReadyOnlyOnceAnAdapterThatReachesItHeardIt)
+{
+    const auto app = MakeApp("Station", 77, 40);
+    {
+        const CNM::ScopedLock sl(app->m_Lock);
+        app->m_PresenceStartMs = 1000;
+        app->m_PresenceStatus = CNM::PS_Present;
+    }
+    auto device = AddDevice(app);
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(device->IsReadyToCommunicateAt(5000)) << "heard through no adapter";
+
+    // An adapter this host does not have reaches every address.
+    m_Model->GetPhysicalNetworks().OnDiscovery(app->GetInstanceID(), "gone0 Ethernet [Fixed IP, 10.77.1.1]");
+    EXPECT_TRUE(device->IsReadyToCommunicateAt(5000));
+    EXPECT_FALSE(device->IsReadyToCommunicateAt(3000)) << "heard for exactly 2000 ms";
 }
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "foundation/NSLogger.h"
 #include "foundation/TarvikSettings.h"
@@ -17,7 +19,12 @@ class ScriptedHandler : public NetworkModelHandler
 {
 public:
     juce::uint32 GetLastFirmwareVersion(int) override { return 0; }
-    void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice*) override {}
+    void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice* device) override { tooOld.push_back(device); }
+    juce::uint32 GetMandatoryFirmwareVersion(int deviceType) override
+    {
+        const auto found = mandatory.find(deviceType);
+        return found != mandatory.end() ? found->second : 0;
+    }
     juce::StringArray GetSelectedNetworkInterfacesFullNames() override { return selected; }
     void ClearSelectedNetworkInterfacesFullNames() override
     {
@@ -28,6 +35,8 @@ public:
 
     juce::StringArray selected;
     int cleared = 0;
+    std::map<int, juce::uint32> mandatory;   ///< the mandatory firmware version per device type
+    std::vector<NetworkModelDevice*> tooOld; ///< the devices reported below it, in order
 };
 
 /** The services a network model stands on, as the tool creates them: the log, the settings store with a

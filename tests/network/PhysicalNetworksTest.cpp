@@ -259,3 +259,26 @@ TEST_F(PhysicalNetworksTest, ADeviceIsAccessibleInTheSubnetOfAnAdapterThatHeardI
     EXPECT_FALSE(m_Networks->IsDeviceAccessible(Device(1), malformed));
 }
 } // namespace
+
+namespace
+{
+TEST_F(PhysicalNetworksTest, AGroupingRegroupedByHandPostsNothingAndReportsEachChangeOnce)
+{
+    m_Networks->OnDiscovery(Device(1), adapterA);
+    m_Networks->OnDiscovery(Device(1), adapterB);
+    m_Networks->stop();
+    EXPECT_TRUE(m_Networks->Regroup());
+    Dispatch();
+    ASSERT_EQ(m_Networks->GetPhysicalNetworks().size(), 1u);
+    EXPECT_EQ(m_Networks->GetPhysicalNetworks()[0].names, juce::StringArray(adapterA, adapterB));
+    EXPECT_FALSE(m_Networks->IsArmed());
+    EXPECT_FALSE(m_Networks->Regroup()) << "the change was reported once";
+
+    // A device new to an adapter is a change of its own.
+    m_Networks->OnDiscovery(Device(2), adapterB);
+    EXPECT_TRUE(m_Networks->Regroup());
+    EXPECT_FALSE(m_Networks->Regroup());
+    Dispatch();
+    EXPECT_EQ(m_Recorder->Count(0x4006), 0) << "the model's topology message is never posted";
+}
+} // namespace

@@ -217,4 +217,74 @@ TEST_F(TopologyNamespaceTest, AdaptersAreGroupedByTheDevicesBehindThemAndTheSyst
     EXPECT_EQ(networks.GetPhysicalNetworks()[0].signature, sigB);
     EXPECT_EQ(tour.Stop(SIGTERM), 0);
 }
+
+TEST_F(TopologyNamespaceTest, ADeviceHeardThroughBothAdaptersIsCreditedToBoth)
+{
+    const auto adapterA = juce::String("vtA Ethernet [Fixed IP, 10.77.1.1]");
+    const auto adapterB = juce::String("vtB Ethernet [Fixed IP, 10.77.2.1]");
+    // Host 1 sits on both segments and announces itself on each; host 2 stays silent.
+    const std::string idBoth = "c3c3c3c3c3c3c3c30123456789abcdef";
+    nettest::DevSimProcess both(*m_Net, 1,
+                                { "--name", "ST Both", "--model", "79", "--system", "Show", "--instance-id", idBoth });
+    ASSERT_TRUE(both.WaitForLine("READY"));
+
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    m_Model->_Connect(false);
+    ASSERT_TRUE(m_Model->GetEngine().IsConnected());
+    auto& networks = m_Model->GetPhysicalNetworks();
+
+    // Both adapters heard the one device, so they lead to one physical network.
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            const auto groups = networks.GetPhysicalNetworks();
+            return groups.size() == 1 && groups[0].names.size() == 2;
+        },
+        20000))
+        << Received(0x3005) << LogLines("Network groups").joinIntoString("\n");
+    const auto groups = networks.GetPhysicalNetworks();
+    EXPECT_EQ(groups[0].names, juce::StringArray(adapterA, adapterB));
+    EXPECT_EQ(groups[0].deviceCount, 1);
+    // Named by the adapter that heard it first, whichever that was.
+    EXPECT_TRUE(groups[0].signature == PhysicalNetworks::GetTextHash(adapterA)
+                || groups[0].signature == PhysicalNetworks::GetTextHash(adapterB));
+    auto device = m_Model->GetDevices().FindDevice(InstanceOf(idBoth));
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(networks.IsDeviceAccessible(*device));
+    EXPECT_EQ(both.Stop(SIGTERM), 0);
+}
+
+TEST_F(TopologyNamespaceTest, TwoAdaptersOnOneSwitchHearTheSameDevice)
+{
+    // The model host's vtB moves onto segment 0 with an address of its subnet: two adapters on one switch.
+    const auto hub = m_Net->GetHubNamespace();
+    ASSERT_EQ(testsupport::RunCommand({ "ip", "-n", hub, "link", "set", "p0s1", "master", "br0" }), 0);
+    ASSERT_TRUE(RunOnHost(0, { "addr", "flush", "dev", "vtB" }));
+    ASSERT_TRUE(RunOnHost(0, { "addr", "add", "10.77.1.101/24", "dev", "vtB" }));
+    // The device announces itself on segment 0 only.
+    ASSERT_TRUE(RunOnHost(1, { "link", "set", "vtB", "down" }));
+    const auto adapterA = juce::String("vtA Ethernet [Fixed IP, 10.77.1.1]");
+    const auto adapterB = juce::String("vtB Ethernet [Fixed IP, 10.77.1.101]");
+    ASSERT_EQ(HostInterfaces(), adapterA + "; " + adapterB);
+
+    const std::string idOne = "d4d4d4d4d4d4d4d40123456789abcdef";
+    nettest::DevSimProcess one(*m_Net, 1,
+                               { "--name", "ST One", "--model", "79", "--system", "Show", "--instance-id", idOne });
+    ASSERT_TRUE(one.WaitForLine("READY"));
+
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    m_Model->_Connect(false);
+    ASSERT_TRUE(m_Model->GetEngine().IsConnected());
+    auto& networks = m_Model->GetPhysicalNetworks();
+    const bool grouped = m_Loop.RunUntil(
+        [&] {
+            const auto groups = networks.GetPhysicalNetworks();
+            return groups.size() == 1 && groups[0].names.size() == 2;
+        },
+        20000);
+    ASSERT_TRUE(grouped) << Received(0x3005) << LogLines("Network groups").joinIntoString("\n");
+    const auto groups = networks.GetPhysicalNetworks();
+    EXPECT_EQ(groups[0].names, juce::StringArray(adapterA, adapterB));
+    EXPECT_EQ(groups[0].deviceCount, 1);
+    EXPECT_EQ(one.Stop(SIGTERM), 0);
+}
 } // namespace

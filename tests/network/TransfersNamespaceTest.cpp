@@ -86,7 +86,7 @@ protected:
     }
 
     /** The device's remote application once the engine found it, added to the model's devices. */
-    CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> AddDevice(int host)
+    CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> AddDevice(int host, bool reachable = true)
     {
         CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> app;
         m_Loop.RunUntil(
@@ -98,6 +98,17 @@ protected:
             15000);
         // The model makes the device object itself when the engine announces the application.
         if (app != nullptr && ! m_Loop.RunUntil([&] { return m_Model->GetDevices().FindDevice(app) != nullptr; }, 5000))
+            return nullptr;
+        // Sends go only to a device in the subnet of an adapter that heard it, and the adapter's record of it
+        // arrives just after the device. One outside every subnet is waited for until it is grouped.
+        auto heard = [&] {
+            auto device = m_Model->GetDevices().FindDevice(app);
+            auto& networks = m_Model->GetPhysicalNetworks();
+            return device != nullptr
+                   && (reachable ? networks.IsDeviceAccessible(*device)
+                                 : networks.GetPhysicalNetworkSignatureForDevice(*device) != 0);
+        };
+        if (app != nullptr && ! m_Loop.RunUntil(heard, 5000))
             return nullptr;
         return app;
     }
@@ -120,6 +131,21 @@ protected:
     {
         CNM::ScopedLock sl(app->m_Lock);
         return app->m_StatusWord;
+    }
+
+    /** A firmware image of a device type, version 2.05.0030, in the test's folder. */
+    FirmwareCacheFile::Ptr Image(const char* name, juce::uint32 type, size_t size) const
+    {
+        juce::MemoryBlock bytes(size, true);
+        auto* data = static_cast<juce::uint8*>(bytes.getData());
+        for (int i = 0; i < 4; ++i)
+        {
+            data[28 + i] = static_cast<juce::uint8>(0x02050030u >> (8 * i));
+            data[32 + i] = static_cast<juce::uint8>(type >> (8 * i));
+        }
+        const auto file = Folder().getChildFile(name);
+        file.replaceWithData(bytes.getData(), bytes.getSize());
+        return FirmwareCacheFile::Ptr(new FirmwareCacheFile(file));
     }
 
     ThrottledNotificationManager m_Throttles;
@@ -248,18 +274,6 @@ TEST_F(TransfersNamespaceTest, TheFirmwareRequestCarriesTheImageAndAResetReaches
     const auto configSize = std::to_string(m_Configuration.getSize());
     ASSERT_TRUE(WaitForLine(station77, "UPLOAD 257 " + configSize + " 0xFFFFFFFF 1"));
 
-    auto image = [&](const char* name, juce::uint32 type, size_t size) {
-        juce::MemoryBlock bytes(size, true);
-        auto* data = static_cast<juce::uint8*>(bytes.getData());
-        for (int i = 0; i < 4; ++i)
-        {
-            data[28 + i] = static_cast<juce::uint8>(0x02050030u >> (8 * i));
-            data[32 + i] = static_cast<juce::uint8>(type >> (8 * i));
-        }
-        const auto file = Folder().getChildFile(name);
-        file.replaceWithData(bytes.getData(), bytes.getSize());
-        return FirmwareCacheFile::Ptr(new FirmwareCacheFile(file));
-    };
     struct Case
     {
         FirmwareCacheFile::Ptr image;
@@ -269,9 +283,9 @@ TEST_F(TransfersNamespaceTest, TheFirmwareRequestCarriesTheImageAndAResetReaches
     };
     const auto id = [](int n) { return std::to_string(NetworkModelFirmwareTransferCache::FirstFileId + n); };
     const Case cases[] = {
-        { image("sp79.bcd", 79, 300), 1, &station84, "FIRMWARE 0x02050030 79 300 0xFFFFFFFF " + id(0) },
-        { image("sp84.bcd", 84, 112), 1, &station84, "FIRMWARE 0x02050030 79 112 0xFFFFFFFF " + id(1) },
-        { image("sp77.bcd", 77, 4096), 2, &station77, "FIRMWARE 0x02050030 77 4096 0xFFFFFFFF " + id(2) },
+        { Image("sp79.bcd", 79, 300), 1, &station84, "FIRMWARE 0x02050030 79 300 0xFFFFFFFF " + id(0) },
+        { Image("sp84.bcd", 84, 112), 1, &station84, "FIRMWARE 0x02050030 79 112 0xFFFFFFFF " + id(1) },
+        { Image("sp77.bcd", 77, 4096), 2, &station77, "FIRMWARE 0x02050030 77 4096 0xFFFFFFFF " + id(2) },
     };
     for (auto& c : cases)
     {
@@ -289,5 +303,56 @@ TEST_F(TransfersNamespaceTest, TheFirmwareRequestCarriesTheImageAndAResetReaches
     NetworkModel::_SendReset(IdOf(2));
     EXPECT_TRUE(WaitForLine(station77, "RECV 19 Controller", 5000));
     EXPECT_EQ(LogLines("Reset"), juce::StringArray("Station 77;Reset;"));
+}
+
+TEST_F(TransfersNamespaceTest, OnlyDevicesInTheSubnetOfTheAdapterThatHeardThemAreSentTo)
+{
+    // The model's adapter takes a /30: the device of host 1 (10.77.1.2) lies inside it, that of host 3
+    // (10.77.1.4) outside, though both are heard on the same segment.
+    const auto own = m_Net->GetAddress(0);
+    const auto itf = m_Net->GetInterfaceName(0);
+    ASSERT_EQ(testsupport::RunCommand({ "ip", "-n", m_Net->GetNamespace(0), "addr", "del", own + "/24", "dev", itf }),
+              0);
+    ASSERT_EQ(testsupport::RunCommand({ "ip", "-n", m_Net->GetNamespace(0), "addr", "add", own + "/30", "dev", itf }),
+              0);
+    auto& near = StartDevice(1, "Near", "77");
+    auto& far = StartDevice(3, "Far", "77");
+    ConnectModel();
+    ASSERT_NE(AddDevice(1), nullptr);
+    ASSERT_NE(AddDevice(3, false), nullptr);
+    auto nearDevice = m_Model->GetDevices().FindDevice(IdOf(1));
+    auto farDevice = m_Model->GetDevices().FindDevice(IdOf(3));
+    auto& networks = m_Model->GetPhysicalNetworks();
+    EXPECT_EQ(networks.GetPhysicalNetworkSignatureForDevice(*nearDevice),
+              networks.GetPhysicalNetworkSignatureForDevice(*farDevice));
+    EXPECT_TRUE(networks.IsDeviceAccessible(*nearDevice));
+    EXPECT_FALSE(networks.IsDeviceAccessible(*farDevice));
+
+    const auto path = m_Configuration.getFullPathName();
+    NetworkModel::FileUploadRequest(m_Configuration, 257, IdOf(3));
+    EXPECT_EQ(LogLines("Failed to send file upload request, device not accessible"),
+              juce::StringArray("Far;Failed to send file upload request, device not accessible;" + path));
+    EXPECT_EQ(Machine(3).GetTarvikStatus(), KS_Idle);
+    EXPECT_EQ(Machine(3).GetSendCount(), 0);
+
+    const auto image = Image("sp77.bcd", 77, 4096);
+    EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(image, IdOf(3)));
+    EXPECT_EQ(LogLines("Failed to send firmware upload request, device not accessible"),
+              juce::StringArray("Far;Failed to send firmware upload request, device not accessible;"
+                                + image->file.getFullPathName()));
+
+    // The device inside the subnet gets both.
+    NetworkModel::FileUploadRequest(m_Configuration, 257, IdOf(1));
+    EXPECT_TRUE(WaitForLine(near, "UPLOAD 257 " + std::to_string(m_Configuration.getSize()) + " 0xFFFFFFFF 1"));
+    EXPECT_TRUE(NetworkModel::SendFirmwareUpdateRequest(image, IdOf(1)));
+    EXPECT_TRUE(WaitForLine(near,
+                            "FIRMWARE 0x02050030 77 4096 0xFFFFFFFF "
+                                + std::to_string(NetworkModelFirmwareTransferCache::FirstFileId),
+                            5000));
+    EXPECT_EQ(LogLines("Send file upload request").size(), 1);
+    EXPECT_EQ(LogLines("Send firmware upload request").size(), 1);
+    EXPECT_EQ(far.CountLine("UPLOAD 257 " + std::to_string(m_Configuration.getSize()) + " 0xFFFFFFFF 1"), 0);
+    EXPECT_FALSE(far.HasLine("FIRMWARE 0x02050030 77 4096 0xFFFFFFFF "
+                             + std::to_string(NetworkModelFirmwareTransferCache::FirstFileId)));
 }
 } // namespace

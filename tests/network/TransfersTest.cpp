@@ -40,7 +40,15 @@ protected:
         m_Model->GetDevices().AddDevice(new NetworkModelDevice(
             CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(dynamic_cast<CNM::RemoteApp*>(app.get()))));
         m_Apps.push_back(app);
+        HearThroughAnAdapter(identity.InstanceID);
         return identity.InstanceID;
+    }
+
+    /** Sends go only to devices an adapter heard. One that is not among this host's interfaces counts as
+        reaching every address. */
+    void HearThroughAnAdapter(const CNM::InstanceID& id)
+    {
+        m_Model->GetPhysicalNetworks().OnDiscovery(id, "gone0 Ethernet [Fixed IP, 10.77.1.1]");
     }
 
     /** An image file with the version 2.05.0048 and the device type in its header. */
@@ -317,6 +325,7 @@ TEST_F(TransfersTest, TheRemoteCacheNamesFilesByHashAndFindsTheNewestOfAName)
             m_Model->GetDevices().AddDevice(new NetworkModelDevice(
                 CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(dynamic_cast<CNM::RemoteApp*>(app.get()))));
         m_Apps.push_back(app);
+        HearThroughAnAdapter(identity.InstanceID);
         cache.OnRemoteAppPresenceConfirmation(
             CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(dynamic_cast<CNM::RemoteApp*>(app.get())));
     };

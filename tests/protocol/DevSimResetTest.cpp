@@ -24,29 +24,11 @@ InstanceID FindByName(TestEngine& engine, const char* name)
 /** Asks a device for its up time (ms) through the tool's engine; -1 without an answer. */
 long long QueryUpTime(TestEngine& tool, const InstanceID& id)
 {
-    struct Reply : RemoteAppListener
-    {
-        void RemoteApp_OnGeneralPurposeStringReply(RemoteApp*, MsgGeneralPurposeStringReply* r) override
-        {
-            std::lock_guard<std::mutex> l(m);
-            text = r->m_Text.std();
-        }
-        std::string Get()
-        {
-            std::lock_guard<std::mutex> l(m);
-            return text;
-        }
-        std::mutex m;
-        std::string text;
-    } reply;
     RemoteApp* app = tool.App(id);
     if (app == nullptr)
         return -1;
-    app->AddListener(&reply);
-    app->QueryGeneralPurposeString_Async(0x800010B);
-    const bool answered = PollUntil([&] { return ! reply.Get().empty(); }, 5000);
-    app->RemoveListener(&reply);
-    return answered ? std::atoll(reply.Get().c_str()) : -1;
+    const auto reply = QueryGeneralPurposeString(*app, 0x800010B);
+    return reply.has_value() && ! reply->empty() ? std::atoll(reply->c_str()) : -1;
 }
 
 class DevSimReset : public ::testing::Test

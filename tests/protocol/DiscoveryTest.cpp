@@ -305,27 +305,9 @@ TEST_F(Discovery, SimulatorAnswersStringQueries)
     ASSERT_TRUE(PollUntil([&] { return ! FindByName(*tool.engine, "Desk").isNull(); }));
     ASSERT_TRUE(device.WaitForLine("FOUND Controller"));
 
-    struct Strings : RemoteAppListener
-    {
-        void RemoteApp_OnGeneralPurposeStringReply(RemoteApp*, MsgGeneralPurposeStringReply* r) override
-        {
-            std::lock_guard<std::mutex> l(m);
-            text = r->m_Text.std();
-        }
-        std::string Get()
-        {
-            std::lock_guard<std::mutex> l(m);
-            return text;
-        }
-        std::mutex m;
-        std::string text;
-    } strings;
     RemoteApp* app = tool.engine->App(FindByName(*tool.engine, "Desk"));
     ASSERT_NE(app, nullptr);
-    app->AddListener(&strings);
-    EXPECT_NE(app->QueryGeneralPurposeString_Async(0x8000001), 0u);
-    EXPECT_TRUE(PollUntil([&] { return strings.Get() == "Desk One"; }));
-    app->RemoveListener(&strings);
+    EXPECT_EQ(QueryGeneralPurposeString(*app, 0x8000001, 10000), std::optional<std::string>("Desk One"));
 }
 
 // --- hostile file servers -----------------------------------------------------------------------

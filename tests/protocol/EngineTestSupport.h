@@ -5,9 +5,13 @@
 
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMMsgDiscovery.h"
+#include "protocol/CNMRemoteApp.h"
 #include "tests/protocol/NetworkTestSupport.h"
 
 #include <map>
+#include <mutex>
+#include <optional>
+#include <string>
 
 namespace nettest
 {
@@ -141,5 +145,33 @@ struct EngineHost
             list.GetInterface(i)->SetMonitor(nullptr);
     }
 };
+
+/** Asks a remote application for a general-purpose string and waits for its reply: the reply's text, or
+    nothing when the query could not be sent or no reply came within the time. */
+inline std::optional<std::string> QueryGeneralPurposeString(CNM::RemoteApp& app, uint32_t id, uint32_t timeoutMs = 5000)
+{
+    struct Reply : CNM::RemoteAppListener
+    {
+        void RemoteApp_OnGeneralPurposeStringReply(CNM::RemoteApp*, CNM::MsgGeneralPurposeStringReply* r) override
+        {
+            std::lock_guard<std::mutex> l(m);
+            text = r->m_Text.std();
+            answered = true;
+        }
+        std::optional<std::string> Get()
+        {
+            std::lock_guard<std::mutex> l(m);
+            return answered ? std::optional<std::string>(text) : std::nullopt;
+        }
+        std::mutex m;
+        std::string text;
+        bool answered = false;
+    } reply;
+    app.AddListener(&reply);
+    const bool sent = app.QueryGeneralPurposeString_Async(id) != 0;
+    const bool answered = sent && PollUntil([&] { return reply.Get().has_value(); }, timeoutMs);
+    app.RemoveListener(&reply);
+    return answered ? reply.Get() : std::nullopt;
+}
 
 } // namespace nettest

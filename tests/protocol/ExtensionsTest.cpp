@@ -160,13 +160,16 @@ TEST_F(Fixture, MonitoringDescriptorReading)
         bool hasStatus;
         uint32_t status;
         int groups;
+        bool skipped;
     };
     const Case cases[] = {
-        { "status only", "01 01 05 00 00 00", true, true, 5, 0 },
-        { "version 2", "02 01 05 00 00 00", false, false, 0, 0 },
-        { "empty", "", false, false, 0, 0 },
-        { "short value", "01 01 05 00", true, true, 0, 0 },
-        { "unknown tag", "01 7f 01 09 00 00 00", true, true, 9, 0 },
+        { "status only", "01 01 05 00 00 00", true, true, 5, 0, false },
+        { "version 2", "02 01 05 00 00 00", false, false, 0, 0, false },
+        { "empty", "", false, false, 0, 0, false },
+        { "short value", "01 01 05 00", true, true, 0, 0, false },
+        { "short value with a group tag in it", "01 01 11 00", true, true, 0, 0, false },
+        { "short group", "01 11 01 00 00 00 02 00", true, false, 0, 1, false },
+        { "unknown tag", "01 7f 01 09 00 00 00", true, true, 9, 0, true },
     };
     for (const auto& c : cases)
     {
@@ -176,6 +179,7 @@ TEST_F(Fixture, MonitoringDescriptorReading)
         EXPECT_EQ(v.hasStatus, c.hasStatus) << c.name;
         EXPECT_EQ(v.status, c.status) << c.name;
         EXPECT_EQ(v.groupCount, c.groups) << c.name;
+        EXPECT_EQ(v.skippedBytes, c.skipped) << c.name;
     }
 
     // A fourth group tag is skipped as one byte and its values are then read as tags:
@@ -189,6 +193,7 @@ TEST_F(Fixture, MonitoringDescriptorReading)
     EXPECT_EQ(v.groupCount, 3);
     EXPECT_EQ(v.groups[2][0], 1u);
     EXPECT_TRUE(v.hasStatus);
+    EXPECT_TRUE(v.skippedBytes);
     EXPECT_FALSE(MonitoringExtension::ParseDescriptor("MONEXTX", b.data(), (int32_t) b.size(), v));
 }
 
@@ -360,4 +365,34 @@ TEST(ProtocolPeerIdentity, ResponseHash)
     EXPECT_NE(AuthIDContainer::Response("", 0), 0u);
     // Bytes from 0x80 count as negative characters.
     EXPECT_EQ(AuthIDContainer::Response("\xFF", 0), (uint32_t) (-1 * 31 + 48));
+}
+
+TEST_F(Fixture, RLNListsTheMembersInCallAndInAlarmInTableOrder)
+{
+    auto ids = [](const Array<InstanceID>& list) {
+        std::vector<int> firsts;
+        for (const auto& id : list)
+            firsts.push_back(id.m_Bytes[0]);
+        return firsts;
+    };
+    EXPECT_TRUE(ids(rln.GetMembersInCall()).empty());
+
+    Record both(Id(9), "RLNEXT", Words({ { 1, 1 }, { 2, 0x80000000 } }));
+    Record call(Id(3), "RLNEXT", Words({ { 1, 0x10 } }));
+    Record alarm(Id(5), "RLNEXT", Words({ { 2, 2 } }));
+    Record quiet(Id(1), "RLNEXT", Words({ { 0, 1 }, { 3, 1 } }));
+    for (auto* r : { &both, &call, &alarm, &quiet })
+        rln.OnDiscoveryMsg(&r->msg);
+    EXPECT_EQ(ids(rln.GetMembersInCall()), (std::vector<int> { 3, 9 }));
+    EXPECT_EQ(ids(rln.GetMembersInAlarm()), (std::vector<int> { 5, 9 }));
+
+    // A member's next record replaces its words; one no longer accepted leaves the table.
+    Record callEnds(Id(3), "RLNEXT", Words({}));
+    rln.OnDiscoveryMsg(&callEnds.msg);
+    Record otherSystem(Id(9), "RLNEXT", Words({ { 1, 1 } }), 7);
+    otherSystem.msg.m_Identity.SystemSubID = 7;
+    otherSystem.msg.m_Identity.SystemName = "Other";
+    rln.OnDiscoveryMsg(&otherSystem.msg);
+    EXPECT_TRUE(ids(rln.GetMembersInCall()).empty());
+    EXPECT_EQ(ids(rln.GetMembersInAlarm()), (std::vector<int> { 5 }));
 }

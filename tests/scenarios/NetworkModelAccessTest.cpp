@@ -1,5 +1,6 @@
 // The tool's answers to the scenario tasks read the device objects: their polled status, their state machine.
 #include "scenarios/NMDST_NetworkModelAccess.h"
+#include "tests/network/NetworkModelFixture.h"
 #include "tests/scenarios/ScenariosFixture.h"
 
 namespace
@@ -52,5 +53,28 @@ TEST_F(NetworkModelAccessTest, AnswersComeFromTheDevicesStatusAndStateMachine)
     access.SetTarvikStatus(*device, KS_Idle, 0.0f);
     EXPECT_EQ(device->GetTarvikStatus(), KS_ResetPending);
     m_Loop.RunFor(10); // the status messages hold the device
+}
+
+using NetworkModelAccessAccessibilityTest = networktest::NetworkModelTest;
+
+TEST_F(NetworkModelAccessAccessibilityTest, ADeviceIsAccessibleOnlyThroughAnAdapterThatHeardIt)
+{
+    NMDST_NetworkModelAccess access;
+    auto identity = networktest::MakeIdentity("Station", 2, 77, 7);
+    CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> app(
+        new CNM::RemoteApp(1, identity, "host", CNM::IPAddress(10, 77, 1, 9), 10201, nullptr, nullptr, nullptr));
+    NetworkModelDevice::Ptr device = new NetworkModelDevice(app);
+    EXPECT_FALSE(access.IsDeviceAccessible(*device)) << "no network model";
+
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    EXPECT_FALSE(access.IsDeviceAccessible(*device)) << "heard through no adapter";
+
+    // Heard through an adapter this host no longer has: its subnet is unknown, and such a device counts as
+    // reachable.
+    m_Model->GetPhysicalNetworks().OnDiscovery(identity.InstanceID, "gone0 Ethernet [Fixed IP, 10.99.0.1]");
+    EXPECT_TRUE(access.IsDeviceAccessible(*device));
+    m_Model->GetPhysicalNetworks().Clear();
+    EXPECT_FALSE(access.IsDeviceAccessible(*device));
+    m_Loop.RunFor(10);
 }
 } // namespace

@@ -64,29 +64,11 @@ public:
 
     bool GetUpTime(NetworkModelDevice& device, juce::int64& upTimeMs) override
     {
-        struct Reply : RemoteAppListener
-        {
-            void RemoteApp_OnGeneralPurposeStringReply(RemoteApp*, MsgGeneralPurposeStringReply* r) override
-            {
-                std::lock_guard<std::mutex> l(m);
-                text = r->m_Text.std();
-            }
-            std::string Get()
-            {
-                std::lock_guard<std::mutex> l(m);
-                return text;
-            }
-            std::mutex m;
-            std::string text;
-        } reply;
-        auto* app = device.GetRemoteApp().get();
-        app->AddListener(&reply);
-        app->QueryGeneralPurposeString_Async(0x800010B);
-        const bool answered = PollUntil([&] { return ! reply.Get().empty(); }, 3000);
-        app->RemoveListener(&reply);
-        if (answered)
-            upTimeMs = std::atoll(reply.Get().c_str());
-        return answered;
+        const auto reply = QueryGeneralPurposeString(*device.GetRemoteApp(), 0x800010B, 3000);
+        if (! reply.has_value() || reply->empty())
+            return false;
+        upTimeMs = std::atoll(reply->c_str());
+        return true;
     }
     void QueryUpTimeInfo(NetworkModelDevice&) override {}
 

@@ -28,6 +28,8 @@ public:
     const std::string& GetError() const noexcept { return m_Error; }
     int GetHostCount() const noexcept { return (int) m_Hosts.size(); }
     const std::string& GetNamespace(int host) const { return m_Hosts[(size_t) host]; }
+    /** The namespace of the bridges; bridge "brK" joins segment K, port "pHsK" is host H's end on it. */
+    const std::string& GetHubNamespace() const noexcept { return m_Hub; }
     std::string GetAddress(int host, int segment = 0) const;
     const std::string& GetInterfaceName(int segment) const { return m_InterfaceNames[(size_t) segment]; }
 

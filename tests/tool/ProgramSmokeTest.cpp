@@ -13,7 +13,8 @@ struct ProgramCase
 };
 
 const ProgramCase kPrograms[] = {
-    { TARVIK_PROGRAM, "TARVIK 2.05.0030", "tarvik-start.png" },
+    // The tool's title names its document first: a first start opens a new one.
+    { TARVIK_PROGRAM, "New System", "tarvik-start.png" },
     { DOVREL_PROGRAM, "Dovrel", "dovrel-start.png" },
     { SETUP_PROGRAM, "Calvet", "setup-start.png" },
 };

@@ -1,0 +1,100 @@
+// Quitting through the window's close button with unsaved work: the user is asked, and "No, cancel" keeps the
+// tool open, while the window's place has been stored already.
+#include "foundation/QuestionAsker.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/TempFolder.h"
+#include "tool/app/TarvikApplication.h"
+#include "tool/main/MainComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include "tests/support/X11TestDisplay.h"
+
+namespace
+{
+// Before main, so the first window finds the window-manager atoms it needs.
+const auto* const s_Display = testsupport::X11TestDisplay();
+
+/** Answers every two-button box with `answer` and keeps what was asked. */
+struct Asker : QuestionAsker
+{
+    void ShowMessageBox(int, const juce::String&, const juce::String&, const juce::String&) override {}
+    int ShowOkCancelBox(int, const juce::String& title, const juce::String& text, const juce::String&,
+                        const juce::String&, int) override
+    {
+        asked.add(title + "|" + text);
+        return answer;
+    }
+    int answer = 1;
+    juce::StringArray asked;
+};
+
+class QuitTest : public ::testing::Test
+{
+protected:
+    QuitTest()
+    {
+        const auto home = m_Temp.Path() / "home";
+        const auto run = m_Temp.Path() / "run";
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(run);
+        chmod(run.c_str(), 0700);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    }
+
+    testsupport::TempFolder m_Temp { "quit" };
+    testsupport::MessageLoop m_Loop;
+};
+
+TEST_F(QuitTest, UnsavedWorkIsAskedForAndNoKeepsTheToolOpen)
+{
+    // The application object expects the framework's process entry, which names how it is made.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    {
+        // A place stored by an earlier run, lower than the tool may be.
+        juce::PropertiesFile stored(TarvikSettings::GetDefaultOptions());
+        stored.setValue(TarvikSettings::Keys::MainWindowPosition, "100 80 1300 500");
+        ASSERT_TRUE(stored.saveIfNeeded());
+    }
+    TarvikApplication app;
+    app.initialise({});
+    auto* window = app.GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getHeight(), TarvikApplication::MinimumWindowHeight);
+    EXPECT_EQ(window->getWidth(), 1300);
+    EXPECT_EQ(window->getX(), 100) << "the stored place is kept; only the height grows";
+    auto* manager = window->GetMainComponent()->GetMultiTarvikManager();
+    ASSERT_NE(manager, nullptr);
+    m_Loop.RunFor(200);
+
+    Asker asker;
+    QuestionAsker::SetInstance(&asker);
+
+    manager->GetSystemFile()->SetModifiedFlag(false);
+    ASSERT_TRUE(manager->GetSystemFile()->IsModified());
+    asker.answer = 1; // "No, cancel"
+    window->closeButtonPressed();
+    ASSERT_EQ(asker.asked.size(), 1);
+    EXPECT_EQ(asker.asked[0],
+              "Data modified|Configuration file not saved.\n\n" + juce::String(TarvikApplication::QuitQuestion));
+    EXPECT_NE(app.GetMainWindow(), nullptr);
+    EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+
+    // The place was stored and written before the question.
+    juce::PropertiesFile stored(TarvikSettings::GetDefaultOptions());
+    EXPECT_TRUE(stored.getValue(TarvikSettings::Keys::MainWindowPosition).isNotEmpty());
+
+    asker.answer = 0; // "Yes, lose data"
+    app.systemRequestedQuit();
+    EXPECT_EQ(asker.asked.size(), 2);
+    EXPECT_TRUE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+
+    app.shutdown();
+    EXPECT_EQ(app.GetMainWindow(), nullptr);
+    QuestionAsker::SetInstance(nullptr);
+}
+} // namespace

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "foundation/MessageHandler.h"
+#include "foundation/SharedTimer.h"
+#include "network/NetworkModelHandler.h"
+#include "tool/files/PopupSystemFileChooser.h"
+#include "tool/files/PopupSystemFileSaveAs.h"
+#include "tool/header/HeaderComponent.h"
+#include "tool/header/MainMenu.h"
+#include "tool/pages/PageCollection.h"
+#include "tool/shell/MultiTarvikManager.h"
+#include "widgets/help/HelpProvider.h"
+#include "widgets/popups/PopupManager.h"
+#include "widgets/popups/PopupQuestionAsker.h"
+#include "widgets/popups/ProgressOverlay.h"
+
+#include <functional>
+#include <memory>
+
+class NetworkModel;
+
+/** The content of the tool's main window and the coordinator of the tool: it owns the network model, the
+    popups and overlays, the header and the main menu, the pages and the multi-instance manager (which holds
+    the open document), and turns the commands of the header, the menu and the popups into calls on them.
+    The application object creates one as the main window's content. Message thread only. */
+class MainComponent : public juce::Component,
+                      public juce::ChangeListener,
+                      public MessageHandler,
+                      public juce::AsyncUpdater,
+                      public NetworkModelHandler,
+                      public PopupManager::Listener,
+                      public ProgressOverlay::Listener,
+                      public MultiTarvikManager::Owner,
+                      public MainMenu::Owner
+{
+public:
+    MainComponent();
+    ~MainComponent() override;
+
+    // MessageHandler
+    void OnMessage(MessageBaseClass* message) override;
+
+    /** True when nothing unsaved would be lost, or the user agrees to lose it. */
+    bool CheckIFRiskOfDataLost(const juce::String& question) override;
+    juce::File FindNewestRemoteCopyForName(const juce::String& systemName) override;
+    void EnsureCurrentPhysicalNetworkIsHostingSystem(const juce::String& systemName) override;
+
+    MultiTarvikManager* GetMultiTarvikManager() override { return m_pMultiTarvikManager.get(); }
+
+    // NetworkModelHandler
+    juce::uint32 GetLastFirmwareVersion(int deviceType) override;
+    void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice* device) override;
+    juce::StringArray GetSelectedNetworkInterfacesFullNames() override;
+    void ClearSelectedNetworkInterfacesFullNames() override;
+    int GetFileTransferChunkDelayMs() override;
+
+    void OnPopupOverlayVisible() override;
+    void OnPopupOverlayHidden() override;
+    void OnProgressOverlayVisible() override;
+    void OnProgressOverlayHidden() override;
+
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void handleAsyncUpdate() override;
+
+    /** The suspend step: the network model disconnects. */
+    static void OnAppSuspended();
+    /** The resume step: the network model reconnects 200 ms later and the document is announced again. */
+    void OnAppResumed();
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void lookAndFeelChanged() override;
+
+    /** Shows the page of the id (6: the online systems), when the current page may be left. */
+    void _SelectPage(int pageId);
+    void _UpdateWindowsTitle();
+
+    int GetCurrentPageID() const noexcept { return m_CurrentPageID; }
+    HeaderComponent* GetHeader() const noexcept { return m_pHeader.get(); }
+    MainMenu* GetMainMenu() const noexcept { return m_pMainMenu.get(); }
+    PopupSystemFileChooser* GetSystemFileChooser() const noexcept { return m_pPopupSystemFileChooser.get(); }
+    PopupSystemFileSaveAs* GetSystemFileSaveAs() const noexcept { return m_pPopupSystemFileSaveAs.get(); }
+    const juce::String& GetFullWindowTitle() const noexcept { return m_FullWindowTitle; }
+
+    /** Shows the preferences; the preferences popup plugs in here. */
+    std::function<void()> m_ShowPreferences;
+
+    struct Texts
+    {
+        static const char* const DataModifiedTitle;
+        static const char* const DataModifiedText;
+        static const char* const LoseData;
+        static const char* const Cancel;
+        static const char* const LoadQuestion;
+    };
+
+private:
+    /** The first run after start and every run after a mode change: reconnects the network model once the
+        start-up animation is over. */
+    class StartupTimer : public SharedTimer
+    {
+    public:
+        explicit StartupTimer(MainComponent* owner) : SharedTimer("StartupTimer"), m_pOwner(owner) {}
+        void sharedTimerCallback() override;
+
+        bool m_FirstRun = false;
+
+    private:
+        MainComponent* m_pOwner;
+    };
+
+    class ReconnectTimer : public SharedTimer
+    {
+    public:
+        explicit ReconnectTimer(MainComponent* owner) : SharedTimer("ReconnectTimer"), m_pOwner(owner) {}
+        void sharedTimerCallback() override;
+
+    private:
+        MainComponent* m_pOwner;
+    };
+
+    bool _CurrentPageAllowsLeaving();
+    void _OpenStartupDocument();
+    void _OnDocumentChange();
+    void _ShowSaveAs();
+
+    juce::TooltipWindow m_TooltipWindow;
+    std::unique_ptr<NetworkModel> m_pNetworkModel;
+    std::unique_ptr<HelpProvider> m_pHelpProvider;
+    std::unique_ptr<PopupManager> m_pPopupManager;
+    std::unique_ptr<PopupQuestionAsker> m_pQuestionAsker;
+    std::unique_ptr<ProgressOverlay> m_pProgressOverlay;
+    std::unique_ptr<MainMenu> m_pMainMenu;
+    std::unique_ptr<HeaderComponent> m_pHeader;
+    int m_CurrentPageID = 0;
+    int m_PreviousPageID = 0;
+    std::unique_ptr<PageCollection> m_pPageCollection;
+    std::unique_ptr<PopupSystemFileChooser> m_pPopupSystemFileChooser;
+    std::unique_ptr<PopupSystemFileSaveAs> m_pPopupSystemFileSaveAs;
+    juce::String m_FullWindowTitle;
+    juce::String m_DocumentWindowTitle;
+    std::unique_ptr<MultiTarvikManager> m_pMultiTarvikManager;
+    std::unique_ptr<StartupTimer> m_pStartupTimer;
+    std::unique_ptr<ReconnectTimer> m_pReconnectTimer;
+    juce::OwnedArray<PageBase> m_Pages; // in page-id order; the collection only points at them
+
+    static MainComponent* m_pInstance;
+
+    JUCE_DECLARE_NON_COPYABLE(MainComponent)
+};

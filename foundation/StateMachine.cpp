@@ -137,6 +137,15 @@ void StateMachine::_Run(bool first)
     }
 }
 
+void StateMachine::AddTask(StateMachine_Task* task)
+{
+    jassert(! IsBusy());
+    for (int i = m_Tasks.size(); --i >= 0;)
+        if (m_Tasks.getUnchecked(i)->GetId() == task->GetId())
+            m_Tasks.remove(i);
+    m_Tasks.add(task);
+}
+
 void StateMachine::sharedTimerCallback()
 {
     if (m_Failed)

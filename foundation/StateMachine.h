@@ -73,8 +73,9 @@ public:
     virtual void OnScenarioProgress(juce::String& scenarioName) = 0;
 
 protected:
-    /** Tables filled by the subclass; the machine owns and deletes their entries. */
-    void AddTask(StateMachine_Task* task) { m_Tasks.add(task); }
+    /** Tables filled by the subclass; the machine owns and deletes their entries. A task added with the id of
+        one already there takes its place (a stand-in for a test); not while a scenario runs. */
+    void AddTask(StateMachine_Task* task);
     /** Appends a scenario; its id is its position in the table. */
     int AddScenario(const juce::String& name, const int* taskIds, int taskCount);
 

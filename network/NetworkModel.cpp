@@ -4,6 +4,7 @@
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
 #include "foundation/TarvikSettings.h"
+#include "network/NetworkModelDeviceStateMachine.h"
 #include "network/NetworkModelMessages.h"
 
 NetworkModel* NetworkModel::m_pInstance = nullptr;
@@ -220,6 +221,8 @@ void NetworkModel::sharedTimerCallback()
 
     // Lost devices are destroyed here, never inside the handler that removed them.
     m_Devices.ReleaseLostDevices();
+
+    SendResetIfPending();
 
     if (m_Devices.TakeTopologyChanged())
         MessageQueue::QueueMessage(new NetworkModelMessages_OnNetworkTopologyChange());

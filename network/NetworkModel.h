@@ -73,6 +73,9 @@ public:
     static bool _SendFileUploadRequest(const CNM::InstanceID& device, CNM::FilePurposes purpose, int uploadId);
     /** Makes a device restart: a reset addressed to it, multicast on every interface. */
     static void _SendReset(const CNM::InstanceID& device);
+    /** The timer's step: sends the reset to the devices whose tool status is `KS_ResetPending`, at most five a
+        tick, and sets them `KS_Resetting`. */
+    void SendResetIfPending();
     /** Forgets every recorded transfer and keeps `enable` as the monitor's flag. */
     static void EnableMonitoringFileTransfer(bool enable);
 
@@ -109,6 +112,8 @@ public:
     /** The engine counts as up and running this long after it connected. */
     static constexpr juce::int64 UpAndRunningDelayMs = 2001;
     static constexpr int MainTimerPeriodMs = 200;
+    /** The most devices flagged for a restart that one main timer tick resets. */
+    static constexpr int ResetsPerTick = 5;
     static constexpr int ConnectAttempts = 10;
     static constexpr int ConnectRetryDelayMs = 200;
 

@@ -24,6 +24,7 @@ const char* const fileNotAccessible = "Failed to send file upload request, devic
 const char* const fileSent = "Send file upload request";
 const char* const fileUploadDevlog = "FileUpload ";
 const char* const reset = "Reset";
+const char* const sendResetIfPending = "SendResetIfPending";
 } // namespace Texts
 
 constexpr int kErrorIcon = 2;
@@ -50,6 +51,12 @@ juce::uint32 announcedImageType(int imageType)
     if (imageType == 84)
         return 79;
     return firmwareTypeCode(static_cast<juce::uint32>(imageType));
+}
+
+/** A device's own name put into a message box's HTML text: shown as written, never read as markup. */
+juce::String escapeMarkup(const juce::String& plain)
+{
+    return plain.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
 }
 
 juce::String text(const CNM::String& s)
@@ -123,8 +130,8 @@ bool NetworkModel::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image
     const auto name = text(identity.InstanceName);
     auto showBox = [model, &name](const char* title, const char* message) {
         if (model->m_pHandler != nullptr)
-            model->m_pHandler->ShowMessageBox(kErrorIcon, TRANS(title), TRANS(message).replace("%DEV%", name),
-                                              TRANS(Texts::ok));
+            model->m_pHandler->ShowMessageBox(kErrorIcon, TRANS(title),
+                                              TRANS(message).replace("%DEV%", escapeMarkup(name)), TRANS(Texts::ok));
     };
     if (identity.ManufacturerCode != static_cast<juce::uint32>(kMakerBrand))
     {
@@ -157,6 +164,9 @@ bool NetworkModel::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image
     model->m_Engine.SetFileInfo(kFirmwarePurpose, static_cast<juce::uint32>(fileId),
                                 static_cast<juce::uint32>(image->data.getSize()),
                                 static_cast<const juce::uint8*>(image->data.getData()));
+
+    // The device's end states (rejected, download failed) count only from the uploading status.
+    device->GetStateMachine().SetTarvikStatus(KS_UploadingFirmware, 0.0f);
 
     CNM::MsgFirmwareUpdate request;
     request.m_ImageVersion = image->version.value;
@@ -221,6 +231,25 @@ void NetworkModel::_SendReset(const CNM::InstanceID& id)
     CNM::MsgReset reset;
     reset.m_Target = id;
     model->m_Engine.GetPorts().SendMulticast(reset, false);
+}
+
+void NetworkModel::SendResetIfPending()
+{
+    // A few a tick, so that a whole system does not restart in the same instant.
+    int sent = 0;
+    for (auto* device : m_Devices.GetDevices())
+    {
+        if (sent >= ResetsPerTick)
+            break;
+        const auto& app = device->GetRemoteApp();
+        if (app == nullptr || device->GetStateMachine().GetTarvikStatus() != KS_ResetPending)
+            continue;
+        device->WriteDevlog(Texts::sendResetIfPending);
+        app->CleanupPendingMessages();
+        device->GetStateMachine().SetTarvikStatus(KS_Resetting, 0.0f);
+        _SendReset(app->GetInstanceID());
+        ++sent;
+    }
 }
 
 void NetworkModel::EnableMonitoringFileTransfer(bool enable)

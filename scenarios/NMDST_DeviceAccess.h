@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include "foundation/KIP.h"
+#include "network/FirmwareCacheFile.h"
 #include "network/NetworkModelDevice.h"
 #include "network/NetworkModelDeviceStateMachine.h"
 #include "protocol/CNMInstanceID.h"
@@ -52,4 +53,71 @@ public:
 
     /** A message box for the user, shown without waiting. */
     virtual void ShowMessage(const juce::String& title, const juce::String& text) = 0;
+
+    // What the configuration send and the network-settings tasks need besides. The defaults stand for a
+    // device that announces nothing and takes nothing, and for a user who answers nothing.
+
+    /** The configuration hash the device announces. */
+    virtual juce::uint32 GetConfigHash(NetworkModelDevice&) { return 0; }
+
+    // What the firmware tasks and the firmware updater use. The answers here are those of a device that has
+    // told nothing and of a user who closes every box; the tool's implementation overrides them all.
+
+    /** The device's firmware version value (the low half of its version information); 0 while unknown. */
+    virtual juce::uint32 GetFirmwareVersion(NetworkModelDevice&) { return 0; }
+    /** Whether the device's version reply has arrived since the version was last asked for. */
+    virtual bool IsVersionReceived(NetworkModelDevice&) { return false; }
+    virtual void QueryVersionInfo(NetworkModelDevice&) {}
+    /** The tool-side status of the device and its progress 0 to 1. */
+    virtual TarvikStatus GetTarvikStatus(NetworkModelDevice&, float& progress)
+    {
+        progress = 0.0f;
+        return KS_Idle;
+    }
+    /** Offers the configuration file to the device; its state machine then repeats the request. */
+    virtual void FileUploadRequest(const juce::File&, NetworkModelDevice&) {}
+
+    /** The device's network settings record. */
+    struct NetworkSettingsRecord
+    {
+        bool dhcp = false;
+        KIP ip { KIP::nullIP }, mask { KIP::nullIP }, gateway { KIP::nullIP };
+        juce::String text;
+    };
+    /** False while the record is not valid (no reply yet). */
+    virtual bool GetNetworkSettingsRecord(NetworkModelDevice& device, NetworkSettingsRecord& record)
+    {
+        return GetNetworkSettings(device, record.dhcp, record.text);
+    }
+    /** Sends the device its new network settings (they take effect when it restarts). */
+    virtual void SendNetworkConfig(NetworkModelDevice&, bool /*dhcp*/, const KIP& /*ip*/, const KIP& /*mask*/,
+                                   const KIP& /*gateway*/)
+    {
+    }
+
+    /** A modal question box whose text is markup; the index of the chosen answer, or -1 when the box was
+        closed without one or cannot be shown. */
+    virtual int AskQuestion(const juce::String& /*title*/, const juce::String& /*markup*/,
+                            const juce::StringArray& /*answers*/)
+    {
+        return -1;
+    }
+    /** An error box whose text is markup, shown without waiting. */
+    virtual void ShowErrorMessage(const juce::String& title, const juce::String& markup) { ShowMessage(title, markup); }
+
+    /** Offers the image to the device (null image: refused); true when the request was sent. */
+    virtual bool SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr&, const CNM::InstanceID&) { return false; }
+    /** A message box with an HTML text, icon as `PopupInfoIconType`; returns when it has been closed. */
+    virtual void ShowMessageBox(int /*icon*/, const juce::String& /*title*/, const juce::String& /*html*/,
+                                const juce::String& /*button*/)
+    {
+    }
+    /** A question with two buttons: 0 for the first, 1 for the second, `defaultResult` when closed otherwise. */
+    virtual int ShowOkCancelBox(int /*icon*/, const juce::String& /*title*/, const juce::String& /*html*/,
+                                const juce::String& /*first*/, const juce::String& /*second*/, int defaultResult)
+    {
+        return defaultResult;
+    }
+    /** Asks the main component for the device-selection page. */
+    virtual void ShowSelectDevicesPage() {}
 };

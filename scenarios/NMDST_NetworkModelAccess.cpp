@@ -1,6 +1,10 @@
 #include "scenarios/NMDST_NetworkModelAccess.h"
 
+#include "foundation/MessageQueue.h"
+#include "network/CNMFileDownloader.h"
 #include "network/NetworkModel.h"
+#include "scenarios/MainMenuMessage_ShowSelectDevicesPage.h"
+#include "widgets/popups/PopupInfo.h"
 #include "widgets/popups/ProgressOverlay.h"
 
 NetworkModelDevice::Ptr NMDST_NetworkModelAccess::FindDevice(const CNM::InstanceID& id)
@@ -139,4 +143,92 @@ void NMDST_NetworkModelAccess::HideProgress()
 void NMDST_NetworkModelAccess::ShowMessage(const juce::String& title, const juce::String& text)
 {
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, text);
+}
+
+juce::uint32 NMDST_NetworkModelAccess::GetConfigHash(NetworkModelDevice& device)
+{
+    const auto& app = device.GetRemoteApp();
+    return app != nullptr ? app->GetIdentity().SystemSubID : 0;
+}
+
+juce::uint32 NMDST_NetworkModelAccess::GetFirmwareVersion(NetworkModelDevice& device)
+{
+    return juce::uint32(device.m_CurrentStatus.GetVersionInfo() & 0xFFFFFFFFu);
+}
+
+bool NMDST_NetworkModelAccess::IsVersionReceived(NetworkModelDevice& device)
+{
+    const juce::ScopedLock sl(device.m_CurrentStatus.m_Lock);
+    return device.m_CurrentStatus.m_VersionInfo.m_Valid;
+}
+
+void NMDST_NetworkModelAccess::QueryVersionInfo(NetworkModelDevice& device)
+{
+    device.m_CurrentStatus.QueryVersionInfo();
+}
+
+TarvikStatus NMDST_NetworkModelAccess::GetTarvikStatus(NetworkModelDevice& device, float& progress)
+{
+    auto& machine = device.GetStateMachine();
+    progress = machine.GetProgress();
+    return machine.GetTarvikStatus();
+}
+
+void NMDST_NetworkModelAccess::FileUploadRequest(const juce::File& file, NetworkModelDevice& device)
+{
+    NetworkModel::FileUploadRequest(file, CNMFileDownloader::ConfigurationFileType, GetInstanceID(device));
+}
+
+bool NMDST_NetworkModelAccess::GetNetworkSettingsRecord(NetworkModelDevice& device, NetworkSettingsRecord& record)
+{
+    auto& status = device.m_CurrentStatus;
+    const juce::ScopedLock sl(status.m_Lock);
+    const auto& settings = status.m_NetworkSettings;
+    if (! settings.m_Valid)
+        return false;
+    record.dhcp = settings.m_DHCP;
+    record.ip = settings.m_IP;
+    record.mask = settings.m_SubnetMask;
+    record.gateway = settings.m_Gateway;
+    record.text = settings.m_Text;
+    return true;
+}
+
+void NMDST_NetworkModelAccess::SendNetworkConfig(NetworkModelDevice& device, bool dhcp, const KIP& ip, const KIP& mask,
+                                                 const KIP& gateway)
+{
+    device._SendNetworkConfig(dhcp, ip, mask, gateway);
+}
+
+int NMDST_NetworkModelAccess::AskQuestion(const juce::String& title, const juce::String& markup,
+                                          const juce::StringArray& answers)
+{
+    return PopupInfo::showQuestionBox(title, markup, answers[0], answers[1], answers[2], -1);
+}
+
+void NMDST_NetworkModelAccess::ShowErrorMessage(const juce::String& title, const juce::String& markup)
+{
+    PopupInfo::showMessageBox(PopupInfoIcon_Error, title, markup, {}, nullptr, true);
+}
+
+bool NMDST_NetworkModelAccess::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image, const CNM::InstanceID& id)
+{
+    return NetworkModel::SendFirmwareUpdateRequest(image, id);
+}
+
+void NMDST_NetworkModelAccess::ShowMessageBox(int icon, const juce::String& title, const juce::String& html,
+                                              const juce::String& button)
+{
+    PopupInfo::showMessageBox(PopupInfoIconType(icon), title, html, button);
+}
+
+int NMDST_NetworkModelAccess::ShowOkCancelBox(int icon, const juce::String& title, const juce::String& html,
+                                              const juce::String& first, const juce::String& second, int defaultResult)
+{
+    return PopupInfo::showOkCancelBox(PopupInfoIconType(icon), title, html, first, second, defaultResult);
+}
+
+void NMDST_NetworkModelAccess::ShowSelectDevicesPage()
+{
+    MessageQueue::QueueMessage(new MainMenuMessage_ShowSelectDevicesPage());
 }

@@ -31,4 +31,22 @@ public:
     void ShowProgress(int animation, const juce::String& text, float progress) override;
     void HideProgress() override;
     void ShowMessage(const juce::String& title, const juce::String& text) override;
+
+    juce::uint32 GetConfigHash(NetworkModelDevice& device) override;
+    TarvikStatus GetTarvikStatus(NetworkModelDevice& device, float& progress) override;
+    void FileUploadRequest(const juce::File& file, NetworkModelDevice& device) override;
+    bool GetNetworkSettingsRecord(NetworkModelDevice& device, NetworkSettingsRecord& record) override;
+    void SendNetworkConfig(NetworkModelDevice& device, bool dhcp, const KIP& ip, const KIP& mask,
+                           const KIP& gateway) override;
+    int AskQuestion(const juce::String& title, const juce::String& markup, const juce::StringArray& answers) override;
+    void ShowErrorMessage(const juce::String& title, const juce::String& markup) override;
+    juce::uint32 GetFirmwareVersion(NetworkModelDevice& device) override;
+    bool IsVersionReceived(NetworkModelDevice& device) override;
+    void QueryVersionInfo(NetworkModelDevice& device) override;
+    bool SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image, const CNM::InstanceID& id) override;
+    void ShowMessageBox(int icon, const juce::String& title, const juce::String& html,
+                        const juce::String& button) override;
+    int ShowOkCancelBox(int icon, const juce::String& title, const juce::String& html, const juce::String& first,
+                        const juce::String& second, int defaultResult) override;
+    void ShowSelectDevicesPage() override;
 };

@@ -1,8 +1,15 @@
 #include "scenarios/NetworkModelDeviceScenarios.h"
 
 #include "foundation/MessageQueue.h"
+#include "scenarios/NMDST_ApplyNetworkSettingsV2.h"
+#include "scenarios/NMDST_ApplyNetworkSettingsV2_Precheck.h"
 #include "scenarios/NMDST_NetworkModelAccess.h"
-#include "scenarios/NMDST_WaitForDeviceReset.h"
+#include "scenarios/NMDST_RedirectToSyncConfigFiles.h"
+#include "scenarios/NMDST_SendConfigFileV2.h"
+#include "scenarios/NMDST_ShowAdvancedNetworkSettings.h"
+#include "scenarios/NMDST_ShowOnlineSystems.h"
+#include "scenarios/NMDST_UpdateFirmware.h"
+#include "scenarios/NMDST_UpdateMandatoryFirmware.h"
 #include "scenarios/NMDST_WaitForDeviceReset.h"
 #include "scenarios/NetworkModelScenarioMessages.h"
 
@@ -51,7 +58,16 @@ NMDST_BaseTask* Make(int id, NetworkModelDeviceScenarios* scenarios)
     return new Task(id, scenarios);
 }
 const TaskMaker kTaskMakers[10] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &Make<NMDST_WaitForDeviceReset>, nullptr, nullptr, nullptr
+    &Make<NMDST_SendConfigFileV2>,
+    &Make<NMDST_SendConfigFileV2>,
+    &Make<NMDST_ApplyNetworkSettingsV2_Precheck>,
+    &Make<NMDST_ApplyNetworkSettingsV2>,
+    &Make<NMDST_UpdateMandatoryFirmware>,
+    &Make<NMDST_UpdateFirmware>,
+    &Make<NMDST_WaitForDeviceReset>,
+    &Make<NMDST_RedirectToSyncConfigFiles>,
+    &Make<NMDST_ShowAdvancedNetworkSettings>,
+    &Make<NMDST_ShowOnlineSystems>,
 };
 } // namespace
 

@@ -176,6 +176,22 @@ TEST(TransferMonitor, ChunkRequestsFollowTheNewestTransferOfTheirKey)
     EXPECT_TRUE(monitor.IsEnabled());
 }
 
+TEST_F(TransfersTest, DeviceNamesInTheRefusalBoxesAreShownAsWritten)
+{
+    // The boxes' texts are HTML: a name is never read as markup.
+    m_Model = std::make_unique<NetworkModel>(&m_Boxes);
+    const auto foreign = AddDevice("<b>Desk</b> & co", 3, 80, 1);
+    const auto wall = AddDevice("Wall <2>", 2, 80, 2);
+    const auto image = MakeImage("sp.bcd", 79);
+    EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(image, foreign));
+    EXPECT_FALSE(NetworkModel::SendFirmwareUpdateRequest(image, wall));
+    EXPECT_EQ(m_Boxes.boxes,
+              juce::StringArray({ "2|Brand mismatch|The device &lt;b&gt;Desk&lt;/b&gt; &amp; co is not a KORVANE "
+                                  "device.\nOperation canceled.|OK",
+                                  "2|Device type mismatch|The device Wall &lt;2&gt; is not compatible with the "
+                                  "selected firmware.\nOperation canceled.|OK" }));
+}
+
 TEST_F(TransfersTest, FirmwareIsRefusedByBrandFirstThenByTypeWithTheirBoxes)
 {
     m_Model = std::make_unique<NetworkModel>(&m_Boxes);

@@ -28,6 +28,11 @@ public:
         juce::int64 upTimeMs = 1000000;
         TarvikStatus status = KS_Idle;
         CNM::RemoteAppPresenceStatus presence = CNM::PS_Present;
+        juce::uint32 firmwareVersion = 0;
+        bool versionReceived = true;
+        float progress = 0.0f;
+        bool refusesFirmware = false;
+        bool accessible = true; // online, but its address outside the host's networks when false
     };
 
     Device& Add(const juce::String& name, int type)
@@ -90,7 +95,10 @@ public:
     {
         journal.add("query settings " + Get(device)->name);
     }
-    bool IsDeviceAccessible(NetworkModelDevice& device) override { return Get(device)->present; }
+    bool IsDeviceAccessible(NetworkModelDevice& device) override
+    {
+        return Get(device)->present && Get(device)->accessible;
+    }
     bool GetUpTime(NetworkModelDevice& device, juce::int64& upTimeMs) override
     {
         upTimeMs = Get(device)->upTimeMs;
@@ -133,7 +141,43 @@ public:
         messages.add(title + ": " + text);
     }
 
-    juce::StringArray journal, progressTexts, messages;
+    juce::uint32 GetFirmwareVersion(NetworkModelDevice& device) override { return Get(device)->firmwareVersion; }
+    bool IsVersionReceived(NetworkModelDevice& device) override { return Get(device)->versionReceived; }
+    void QueryVersionInfo(NetworkModelDevice& device) override { journal.add("query version " + Get(device)->name); }
+    TarvikStatus GetTarvikStatus(NetworkModelDevice& device, float& progress) override
+    {
+        progress = Get(device)->progress;
+        return Get(device)->status;
+    }
+    bool SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image, const CNM::InstanceID& id) override
+    {
+        for (auto& d : m_Devices)
+        {
+            if (d->id != id)
+                continue;
+            journal.add("firmware " + (image != nullptr ? image->file.getFileName() : juce::String("none")) + " "
+                        + d->name);
+            if (image == nullptr || d->refusesFirmware)
+                return false;
+            d->status = KS_UploadingFirmware;
+            return true;
+        }
+        return false;
+    }
+    void ShowMessageBox(int icon, const juce::String& title, const juce::String& html, const juce::String&) override
+    {
+        messages.add(juce::String(icon) + " " + title + ": " + html);
+    }
+    int ShowOkCancelBox(int icon, const juce::String& title, const juce::String& html, const juce::String& first,
+                        const juce::String& second, int defaultResult) override
+    {
+        questions.add(juce::String(icon) + " " + title + " [" + first + "|" + second + "]: " + html);
+        return answers.isEmpty() ? defaultResult : answers.removeAndReturn(0);
+    }
+    void ShowSelectDevicesPage() override { journal.add("select devices page"); }
+
+    juce::StringArray journal, progressTexts, messages, questions;
+    juce::Array<int> answers; // the next answers to questions, oldest first
     bool progressShown = false;
     float lastProgress = -1.0f;
     juce::int64 nowMs = 1700000000000;

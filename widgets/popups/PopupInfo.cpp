@@ -262,3 +262,13 @@ int PopupInfo::showOkCancelBox(PopupInfoIconType type, const juce::String& title
     box->_Setup(type, title, text, okText, cancelText, {}, defaultResult);
     return PopupManager::ShowModalPopup(box);
 }
+
+int PopupInfo::showQuestionBox(const juce::String& title, const juce::String& text, const juce::String& first,
+                               const juce::String& second, const juce::String& third, int defaultResult)
+{
+    auto* box = _CreateBox();
+    if (box == nullptr)
+        return defaultResult;
+    box->_Setup(PopupInfoIcon_Question, title, text, first, second, third, defaultResult);
+    return PopupManager::ShowModalPopup(box);
+}

@@ -42,6 +42,11 @@ public:
     static int showOkCancelBox(PopupInfoIconType type, const juce::String& title, const juce::String& text,
                                const juce::String& okText, const juce::String& cancelText, int defaultResult);
 
+    /** A modal question box with up to three answers (an empty third text leaves it out): the index of the
+        chosen answer, or defaultResult as showOkCancelBox gives it. */
+    static int showQuestionBox(const juce::String& title, const juce::String& text, const juce::String& first,
+                               const juce::String& second, const juce::String& third, int defaultResult);
+
     /** A caller's plain text (a device or file name) made safe to insert into a box's text: "&", "<" and ">"
         become entities, so the name is shown as written. */
     static juce::String EscapeText(const juce::String& text);

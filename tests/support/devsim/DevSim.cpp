@@ -21,6 +21,7 @@
 //   --reset-after MS|never, --reset-address IF=IP/PREFIX   how it restarts on a reset request (DevSimReset.h)
 //   --shell-http, --ptp-master, --shell-padding, --shell-stall-ms   its command shell and the shell log it
 //                          serves over HTTP (DevSimShell.h); only the first device of a process serves it
+//   --firmware MODE, --flash-ms MS   what a firmware update request gets (DevSimFirmware.h)
 
 #include "DevSimAnswers.h"
 
@@ -29,7 +30,9 @@
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMUDPSession.h"
+#include "tests/support/devsim/DevSimFirmware.h"
 #include "tests/support/devsim/DevSimUpload.h"
+#include "tests/support/devsim/DevSimNetwork.h"
 #include "tests/support/devsim/DevSimReset.h"
 
 #include <atomic>
@@ -66,6 +69,7 @@ public:
         Shutdown();
         SetFileTransferListener(nullptr);
         upload.reset(); // its download thread uses the engine
+        firmware.reset();
     }
 
     void OnConnect() override {}
@@ -84,6 +88,8 @@ public:
         // After a restart the up time counts from the restart, which the reset behaviour knows.
         if (auto* restart = reset.load(); restart != nullptr && restart->AnswerUpTime(id, text))
             return;
+        if (network != nullptr && network->Answer(id, text))
+            return;
         if (answers != nullptr)
             answers->Answer(id, -1, text);
     }
@@ -98,6 +104,8 @@ public:
     {
         if (shell != nullptr)
             shell->OnGeneralPurposeString(id, text.std());
+        if (network != nullptr && network->OnGeneralPurposeString(id, text.std()))
+            return;
         if (answers != nullptr)
             answers->Store(id, -1, text);
     }
@@ -120,6 +128,24 @@ public:
         }
         return network;
     }
+
+    /** The interface the device is connected on first, with its name (the network settings change it). */
+    devsim::Network::Interface CurrentInterface()
+    {
+        devsim::Network::Interface current;
+        auto port = GetPorts().GetPort(0);
+        if (port != nullptr && port->GetInterface() != nullptr)
+        {
+            // The engine names an interface by its device name and then its kind ("veth0 Ethernet").
+            current.name = port->GetInterface()->m_Name.std();
+            current.name = current.name.substr(0, current.name.find(' '));
+            current.address = port->GetInterface()->m_Address.toString().std();
+            current.mask = port->GetInterface()->m_Mask.toString().std();
+        }
+        return current;
+    }
+
+    std::unique_ptr<devsim::Network> network; // with --network-settings apply
 
     void OnResetRequest() override
     {
@@ -166,6 +192,8 @@ public:
     {
         if (upload != nullptr)
             upload->BeforeSend(msg);
+        if (firmware != nullptr)
+            firmware->BeforeSend(msg);
         return Engine::SendToInstanceID(target, msg, forceMulticast, noPacing);
     }
     void OnFileUploadRequest(FilePurposes purpose, uint32_t size, uint32_t check, uint32_t fileID,
@@ -175,10 +203,12 @@ public:
             upload->OnFileUploadRequest(purpose, size, check, fileID, source);
     }
     void OnFirmwareUpdate(uint32_t version, uint32_t deviceType, uint32_t size, uint32_t check, uint32_t fileID,
-                          const InstanceID&) override
+                          const InstanceID& source) override
     {
         if (upload != nullptr)
             upload->OnFirmwareUpdate(version, deviceType, size, check, fileID);
+        if (firmware != nullptr)
+            firmware->OnFirmwareUpdate(version, deviceType, size, check, fileID, source);
     }
     void OnFileInfoReply(const InstanceID&, uint32_t fileID, uint32_t size) override
     {
@@ -189,6 +219,8 @@ public:
     {
         if (upload != nullptr)
             upload->OnFileChunkReply(fileID, offset, (uint32_t) data.getSize());
+        if (firmware != nullptr)
+            firmware->OnFileChunkReply(fileID, offset, (uint32_t) data.getSize());
     }
 
     /** Serves an uploaded configuration as the device's own (file 257, index 0) and announces its hash. */
@@ -215,6 +247,7 @@ public:
     std::list<std::vector<uint8_t>> heldFiles;
     uint32_t nextFileID = 0x1001;
     std::unique_ptr<devsim::Upload> upload;
+    std::unique_ptr<devsim::Firmware> firmware;
 
     // With --log-messages: one line per received message, "RECV <type> <sender>", so that a test can see
     // what a tool sent. The sender is the instance name when known, else its id or host.
@@ -289,6 +322,7 @@ struct DeviceOptions
     InstanceID instanceID;
     bool logMessages = false;
     devsim::Upload::Mode uploadMode = devsim::Upload::Mode::Accept;
+    devsim::Firmware::Options firmware;
 };
 
 bool ParseInstanceID(const std::string& text, InstanceID& id)
@@ -326,6 +360,8 @@ int ParseDeviceOption(const std::string& arg, const std::string& value, DeviceOp
         return ParseInstanceID(value, options.instanceID) ? 1 : -1;
     if (arg == "--upload")
         return devsim::Upload::ParseMode(value, options.uploadMode) ? 1 : -1;
+    if (const int firmware = devsim::Firmware::ParseOption(arg, value, options.firmware); firmware != 0)
+        return firmware;
     if (arg == "--log-messages")
     {
         options.logMessages = value == "1";
@@ -347,12 +383,16 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
     engine.logMessages = options.logMessages;
     engine.upload = std::make_unique<devsim::Upload>(engine, options.uploadMode);
     engine.upload->SetHoldCallback(&DevSimEngine::HoldConfiguration, &engine);
+    engine.firmware =
+        std::make_unique<devsim::Firmware>(engine, identity.ModelCode, options.firmware, engine.upload->GetDownload());
+    engine.upload->SetListenerForTag(devsim::Firmware::kDownloadTag, engine.firmware.get());
     engine.SetFileTransferListener(&engine.upload->GetDownload());
 }
 
 int Usage(const char* problem)
 {
-    std::fprintf(stderr, "devsim: %s\n%s%s%s", problem, kUsage, kDevSimResetUsage, DevSimShell::Usage());
+    std::fprintf(stderr, "devsim: %s\n%s%s%s%s%s", problem, kUsage, kDevSimResetUsage, DevSimShell::Usage(),
+                 devsim::Network::Usage(), devsim::Firmware::Usage());
     return 2;
 }
 } // namespace
@@ -366,6 +406,7 @@ int main(int argc, char** argv)
     std::map<std::pair<uint32_t, int>, std::string> strings; // (id, index or -1) -> answer
     DeviceOptions deviceOptions;
     DevSimResetOptions resetOptions;
+    bool applyNetworkSettings = false;
     // The shell's options, applied to each device's shell in turn.
     std::vector<std::pair<std::string, std::string>> shellOptions;
 
@@ -377,6 +418,8 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stdout);
             std::fputs(kDevSimResetUsage, stdout);
             std::fputs(DevSimShell::Usage(), stdout);
+            std::fputs(devsim::Network::Usage(), stdout);
+            std::fputs(devsim::Firmware::Usage(), stdout);
             return 0;
         }
         if (i + 1 >= argc)
@@ -392,6 +435,12 @@ int main(int argc, char** argv)
         if (const int device = ParseDeviceOption(arg, value, deviceOptions); device != 0)
         {
             if (device < 0)
+                return Usage(("bad " + arg).c_str());
+            continue;
+        }
+        if (const int settings = devsim::Network::ParseOption(arg, value, applyNetworkSettings); settings != 0)
+        {
+            if (settings < 0)
                 return Usage(("bad " + arg).c_str());
             continue;
         }
@@ -511,6 +560,13 @@ int main(int argc, char** argv)
         }
 
         engine.reset = resets.emplace_back(std::make_unique<DevSimReset>(engine, interfaces, resetOptions)).get();
+        if (applyNetworkSettings)
+            engine.network = std::make_unique<devsim::Network>([self] { return self->CurrentInterface(); });
+        resets.back()->SetBeforeReconnect([self] {
+            self->firmware->OnRestart();
+            if (self->network != nullptr)
+                self->network->ApplyOnRestart();
+        });
 
         engine.shell = std::make_unique<DevSimShell>();
         for (auto& [option, text] : shellOptions)
@@ -532,6 +588,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "devsim: no interface could be connected\n");
             return 1;
         }
+        if (engine.network != nullptr)
+            engine.network->Remember();
     }
     for (auto& engine : engines)
         if (! engine->shell->Start())

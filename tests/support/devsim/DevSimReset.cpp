@@ -149,6 +149,8 @@ void DevSimReset::Run()
         m_Requested = false; // requests sent while silent never arrived
         lock.unlock();
 
+        if (m_BeforeReconnect)
+            m_BeforeReconnect();
         if (! m_Options.newAddress.empty() && ! ChangeAddress())
             std::fprintf(stderr, "devsim: could not set the address %s\n", m_Options.newAddress.c_str());
         bool connected = false;

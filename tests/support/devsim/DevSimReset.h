@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,6 +38,10 @@ public:
     /** From the engine's reset hook, on an engine thread: the restart happens on the simulator's own thread. */
     void OnResetRequest();
 
+    /** Called on the restart thread while the device is silent, before it connects again; set it before the
+        first reset request. */
+    void SetBeforeReconnect(std::function<void()> hook) { m_BeforeReconnect = std::move(hook); }
+
     /** The up-time answer; false for any other id. */
     bool AnswerUpTime(uint32_t id, CNM::String& text);
 
@@ -47,6 +52,7 @@ private:
     CNM::Engine& m_Engine;
     CNM::NetworkInterfaceList& m_Interfaces;
     const DevSimResetOptions m_Options;
+    std::function<void()> m_BeforeReconnect;
 
     std::mutex m_Lock; // guards the fields below
     std::condition_variable m_Wake;

@@ -135,6 +135,11 @@ void Upload::OnFileChunkReply(uint32_t fileID, uint32_t offset, uint32_t length)
 
 void Upload::OnFileDownloadDone(CNM::FileDownload::Task* task, bool success)
 {
+    if (m_pOtherListener != nullptr && task->callerTag == m_OtherTag)
+    {
+        m_pOtherListener->OnFileDownloadDone(task, success);
+        return;
+    }
     std::vector<uint8_t> bytes;
     uint32_t size = 0, check = 0, fileID = 0;
     {

@@ -61,6 +61,14 @@ public:
     static constexpr uint32_t kStateRunning = 0x0002, kStateDownloading = 0x0200, kStateFailed = 0x0201,
                               kStateSucceeded = 0x0202;
 
+    /** Downloads queued with `tag` as caller tag end at `listener`: the device pulls one file at a time, so its
+        other transfers (firmware) share this download. Set before the engine runs. */
+    void SetListenerForTag(uint32_t tag, CNM::FileDownload::Listener* listener)
+    {
+        m_OtherTag = tag;
+        m_pOtherListener = listener;
+    }
+
     /** The conformance hash a configuration document names ("cnfH"), 0 when it names none. */
     static uint32_t FindConformanceHash(const std::vector<uint8_t>& bytes);
     /** The check value a file of that size is announced with. */
@@ -73,6 +81,8 @@ private:
     CNM::Engine& m_Engine;
     const Mode m_Mode;
     std::unique_ptr<CNM::FileDownload> m_pDownload;
+    uint32_t m_OtherTag = 0;
+    CNM::FileDownload::Listener* m_pOtherListener = nullptr;
     HoldFile m_Hold = nullptr;
     void* m_HoldContext = nullptr;
 

@@ -12,7 +12,11 @@
 #include "network/NetworkModel.h"
 #include "network/NetworkModelMessageTypes.h"
 #include "platform/Processes.h"
+#include "scenarios/FirmwareUpdater.h"
 #include "scenarios/KorvaneCache.h"
+#include "scenarios/MainMenuMessage_BackToPreviousPageAndShowSaveAsDialog.h"
+#include "scenarios/MainMenuMessage_OverwriteLocalFileWithRemoteCopyThenGoOnline.h"
+#include "scenarios/MainMenuMessage_ShowAdvancedNetworkSettingsFromScenario.h"
 #include "scenarios/NetworkModelDeviceScenarios.h"
 #include "tool/main/ExportToCFile.h"
 #include "tool/main/PagePlaceholder.h"
@@ -72,21 +76,12 @@ constexpr int kStartupAnimation = 3;
 constexpr int kCollectingAnimation = 2;
 constexpr int kRetryDelayMs = 1000;
 constexpr int kStartupHelpOverlay = 8;
-constexpr int kFirmwareRescanDelayMs = 200;
 constexpr int kHelpFileBufferSize = 8192;
 constexpr int kHelpChooserWidth = 600;
 constexpr int kHelpChooserHeight = 500;
 constexpr int kHelpChooserColourId = 36;
 const char* const kHubProgram = "Dovrel";
 const char* const kHelpFileName = "Tarvik.khlp";
-
-// The bus ids whose message classes come with the scenario tasks; only their ids are needed here.
-enum ScenarioCommandIds
-{
-    OverwriteLocalFileWithRemoteCopyThenGoOnlineId = 0x1003,
-    BackToPreviousPageAndShowSaveAsDialogId = 0x1004,
-    ShowAdvancedNetworkSettingsFromScenarioId = 0x1007
-};
 
 constexpr int kMinimumWidth = 1220;
 constexpr int kMinimumHeight = 600;
@@ -135,11 +130,11 @@ bool AdvancedModeOn(int mode)
 MainComponent::MainComponent()
     : MessageHandler({ MainMenuMessage_ShowMainMenu::TypeId,
                        MainMenuMessage_SelectPage::TypeId,
-                       OverwriteLocalFileWithRemoteCopyThenGoOnlineId,
-                       BackToPreviousPageAndShowSaveAsDialogId,
+                       MainMenuMessage_OverwriteLocalFileWithRemoteCopyThenGoOnline::TypeId,
+                       MainMenuMessage_BackToPreviousPageAndShowSaveAsDialog::TypeId,
                        MainMenuMessage_ShowSelectDevicesPage::TypeId,
                        MainMenuMessage_ShowAdvancedNetworkSettingsFromMenu::TypeId,
-                       ShowAdvancedNetworkSettingsFromScenarioId,
+                       MainMenuMessage_ShowAdvancedNetworkSettingsFromScenario::TypeId,
                        MainMenuMessage_ShowPreferences::TypeId,
                        MainMenuMessage_ShowNews::TypeId,
                        MainMenuMessage_NewFile::TypeId,
@@ -170,6 +165,7 @@ MainComponent::MainComponent()
     m_pQuestionAsker = std::make_unique<PopupQuestionAsker>();
     m_pProgressOverlay = std::make_unique<ProgressOverlay>(this);
     m_pMainMenu = std::make_unique<MainMenu>(this, ProgramVersion());
+    m_pFirmwareUpdater = std::make_unique<FirmwareUpdater>();
 
     // The scenario runner lives above the network model, which builds it from the registered factory.
     NetworkModelDeviceScenarios::RegisterWithNetworkModel();
@@ -263,6 +259,7 @@ MainComponent::~MainComponent()
     m_pQuestionAsker.reset();
     m_pPopupManager.reset();
     m_pHelpProvider.reset();
+    m_pFirmwareUpdater.reset();
     m_pNetworkModel.reset();
     NetworkModelScenarioRunner::SetFactory(nullptr);
 
@@ -321,11 +318,15 @@ void MainComponent::OnMessage(MessageBaseClass* message)
             if (auto* select = dynamic_cast<MainMenuMessage_SelectPage*>(message))
                 _SelectPage(select->m_PageID);
             break;
-        case OverwriteLocalFileWithRemoteCopyThenGoOnlineId:
-            // The copy's id travels in the scenario's message class, which this shell does not know yet.
-            _SelectPage(PageID_OnlineSystems);
+        case MainMenuMessage_OverwriteLocalFileWithRemoteCopyThenGoOnline::TypeId:
+            if (auto* overwrite = dynamic_cast<MainMenuMessage_OverwriteLocalFileWithRemoteCopyThenGoOnline*>(message))
+            {
+                if (m_pMultiTarvikManager != nullptr)
+                    m_pMultiTarvikManager->OverwriteLocalFileWithRemoteCopy(overwrite->m_ConfigHash);
+                _SelectPage(PageID_OnlineSystems);
+            }
             break;
-        case BackToPreviousPageAndShowSaveAsDialogId:
+        case MainMenuMessage_BackToPreviousPageAndShowSaveAsDialog::TypeId:
             _SelectPage(m_PreviousPageID);
             _ShowSaveAs();
             break;
@@ -337,7 +338,8 @@ void MainComponent::OnMessage(MessageBaseClass* message)
                     if (! document->InitiateSaveAsIfThisIsFactoryDefault())
                         NetworkModelDeviceScenarios::ShowAdvancedNetworkSettings(document);
             break;
-        case ShowAdvancedNetworkSettingsFromScenarioId: break; // the popup comes with the system pages
+        case MainMenuMessage_ShowAdvancedNetworkSettingsFromScenario::TypeId:
+            break; // the popup comes with the system pages
         case MainMenuMessage_ShowPreferences::TypeId: _ShowPopup(m_pPopupSettings.get()); break;
         case MainMenuMessage_ShowNews::TypeId: _ShowPopup(m_pPopupNews.get()); break;
         case MainMenuMessage_NewFile::TypeId:
@@ -518,9 +520,22 @@ void MainComponent::EnsureCurrentPhysicalNetworkIsHostingSystem(const juce::Stri
 }
 
 //==============================================================================
-juce::uint32 MainComponent::GetLastFirmwareVersion(int)
+juce::uint32 MainComponent::GetLastFirmwareVersion(int deviceType)
 {
-    return 0; // no firmware updater yet
+    return FirmwareUpdater::GetLastFirmwareVersion((juce::uint32) deviceType).value;
+}
+
+juce::uint32 MainComponent::GetMandatoryFirmwareVersion(int deviceType)
+{
+    const auto image = FirmwareUpdater::GetMandatoryFirmwareFile((juce::uint32) deviceType);
+    return image != nullptr ? image->version.value : 0;
+}
+
+void MainComponent::CheckMandatoryFirmwareForSystemWithoutUpdate()
+{
+    if (m_pMultiTarvikManager != nullptr)
+        if (const auto& document = m_pMultiTarvikManager->GetSystemFile())
+            FirmwareUpdater::CheckMandatoryFirmwareForSystemWithoutUpdate(document);
 }
 
 void MainComponent::OnRemoteAppVersionLowerThanExpected(NetworkModelDevice*) {}
@@ -690,7 +705,11 @@ void MainComponent::_ProcessNewDeviceType()
 bool MainComponent::_CollectOnlineInformation()
 {
     bool collecting = false;
-    // TODO(firmware updater): its cache's rescan counts as busy once the updater is a member.
+    if (m_pFirmwareUpdater != nullptr)
+    {
+        auto& cache = m_pFirmwareUpdater->GetCache();
+        collecting = cache.IsRescanPending() || cache.IsRescanRunning();
+    }
 
     if (m_pNetworkModel != nullptr)
         for (auto& device : m_pNetworkModel->GetDevices().GetDevices())
@@ -756,7 +775,9 @@ void MainComponent::_SelectPage(int pageId)
             const bool takenOver = document != nullptr && document->m_ControlledElsewhere;
             if (! takenOver && ! m_pMultiTarvikManager->SaveFile())
                 return;
-            // The mandatory-firmware check comes with the firmware updater.
+            if (pageId != PageID_OnlineSystemsWithoutFirmwareCheck && ! AdvancedModeOn(WorkingModeNow()) && ! takenOver
+                && document != nullptr)
+                FirmwareUpdater::CheckMandatoryFirmwareForSystemThenUpdate(document, true, {});
         }
     }
 
@@ -854,7 +875,8 @@ void MainComponent::_OnWorkingModeChanged()
         m_pStartupTimer->m_FirstRun = true;
         m_pStartupTimer->startSingleShot(kStartupDelayMs);
     }
-    // TODO(firmware updater): reset its cache and rescan it 200 ms later.
+    if (m_pFirmwareUpdater != nullptr)
+        m_pFirmwareUpdater->GetCache().Rebuild();
     if (m_pDelayedMandatoryUpdateTimer != nullptr)
     {
         m_pDelayedMandatoryUpdateTimer->m_CheckPending = true;

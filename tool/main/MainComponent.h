@@ -19,6 +19,7 @@
 
 #include <memory>
 
+class FirmwareUpdater;
 class KorvaneCache;
 class NetworkModel;
 
@@ -46,6 +47,7 @@ public:
 
     /** True when nothing unsaved would be lost, or the user agrees to lose it. */
     bool CheckIFRiskOfDataLost(const juce::String& question) override;
+    void CheckMandatoryFirmwareForSystemWithoutUpdate() override;
     juce::File FindNewestRemoteCopyForName(const juce::String& systemName) override;
     void EnsureCurrentPhysicalNetworkIsHostingSystem(const juce::String& systemName) override;
 
@@ -53,6 +55,7 @@ public:
 
     // NetworkModelHandler
     juce::uint32 GetLastFirmwareVersion(int deviceType) override;
+    juce::uint32 GetMandatoryFirmwareVersion(int deviceType) override;
     void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice* device) override;
     juce::StringArray GetSelectedNetworkInterfacesFullNames() override;
     void ClearSelectedNetworkInterfacesFullNames() override;
@@ -103,6 +106,7 @@ public:
     PopupSettings* GetPopupSettings() const noexcept { return m_pPopupSettings.get(); }
     PopupNews* GetPopupNews() const noexcept { return m_pPopupNews.get(); }
     NetworkModel* GetNetworkModel() const noexcept { return m_pNetworkModel.get(); }
+    FirmwareUpdater* GetFirmwareUpdater() const noexcept { return m_pFirmwareUpdater.get(); }
     const juce::String& GetFullWindowTitle() const noexcept { return m_FullWindowTitle; }
 
     struct Texts
@@ -195,6 +199,7 @@ private:
 
     juce::TooltipWindow m_TooltipWindow;
     std::unique_ptr<NetworkModel> m_pNetworkModel;
+    std::unique_ptr<FirmwareUpdater> m_pFirmwareUpdater;
     std::unique_ptr<HelpProvider> m_pHelpProvider;
     std::unique_ptr<PopupManager> m_pPopupManager;
     std::unique_ptr<PopupQuestionAsker> m_pQuestionAsker;

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace
 {
 const juce::String kVersion = TARVIK_VERSION_TEXT;
@@ -21,11 +19,6 @@ class MainComponentTest : public shelltest::ShellTest
 protected:
     explicit MainComponentTest(WorkingMode mode = WM_Development) : shelltest::ShellTest(mode)
     {
-        // The help file goes into the user's application-data folder: a temporary one here.
-        const char* previous = std::getenv("XDG_CONFIG_HOME");
-        m_PreviousConfigHome = previous != nullptr ? previous : "";
-        m_HadConfigHome = previous != nullptr;
-        ::setenv("XDG_CONFIG_HOME", Folder().getChildFile("config").getFullPathName().toRawUTF8(), 1);
         testsupport::X11TestDisplay();
         QuestionAsker::SetInstance(&m_Asker);
         m_pMain = std::make_unique<MainComponent>();
@@ -33,14 +26,7 @@ protected:
         ProgressOverlay::Hide();
     }
 
-    ~MainComponentTest() override
-    {
-        m_pMain.reset();
-        if (m_HadConfigHome)
-            ::setenv("XDG_CONFIG_HOME", m_PreviousConfigHome.c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-    }
+    ~MainComponentTest() override { m_pMain.reset(); }
 
     SystemFile::Ptr Document() { return m_pMain->GetMultiTarvikManager()->GetSystemFile(); }
 
@@ -53,8 +39,6 @@ protected:
 
     shelltest::Asker m_Asker;
     std::unique_ptr<MainComponent> m_pMain;
-    std::string m_PreviousConfigHome;
-    bool m_HadConfigHome = false;
 };
 
 /** The document's text without its time of writing, which differs between any two writes. */

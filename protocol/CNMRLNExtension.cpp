@@ -34,6 +34,13 @@ ApplicationExtension_Descriptor RLNExtension::GetDiscoveryDescriptor()
     return d;
 }
 
+void RLNExtension::SetAcceptedSystem(const String& systemName, uint32_t systemWord)
+{
+    ScopedLock l(m_Lock);
+    m_AcceptSystemText = systemName;
+    m_AcceptSystemWord = systemWord;
+}
+
 void RLNExtension::OnDiscoveryMsg(MsgDiscovery* msg)
 {
     ScopedLock l(m_Lock);

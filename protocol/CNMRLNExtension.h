@@ -44,6 +44,10 @@ public:
     /** Reads the 15 status words of a descriptor; missing words read 0. */
     static void ReadWords(const uint8_t* bytes, int32_t length, uint32_t* words);
 
+    /** Also counts the instances that announce this system name or sub-id as members; under the lock, since
+        discovery reads them on the engine's threads. Any thread. */
+    void SetAcceptedSystem(const String& systemName, uint32_t systemWord);
+
     Listener* m_pListener = nullptr;
     bool m_GpoMaster = false;
     InstanceID m_GpoSourceInstance;

@@ -109,9 +109,20 @@ bool XvfbSession::Launch(const std::string& program, const std::vector<std::stri
     if (! IsRunning())
         return false;
 
+    // A variable the caller gives replaces the inherited one: with both, the program would read the first.
+    auto overridden = [&extraEnvironment](const char* entry) {
+        const char* equals = std::strchr(entry, '=');
+        const size_t length = equals != nullptr ? (size_t) (equals - entry) + 1 : std::strlen(entry);
+        if (std::strncmp(entry, "DISPLAY=", 8) == 0)
+            return true;
+        for (const auto& extra : extraEnvironment)
+            if (extra.compare(0, length, entry, length) == 0)
+                return true;
+        return false;
+    };
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+        if (! overridden(*e))
             environment.emplace_back(*e);
     environment.push_back("DISPLAY=" + m_Display);
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());

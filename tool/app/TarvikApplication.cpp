@@ -201,8 +201,9 @@ void TarvikApplication::systemRequestedQuit()
 void TarvikApplication::suspended()
 {
     NSLogger::Write(NSLogger::LevelInfo, "Tarvik", "Suspended", {});
-    if (m_pMainWindow != nullptr && m_pMainWindow->GetMainComponent() != nullptr)
-        MainComponent::OnAppSuspended();
+    if (m_pMainWindow != nullptr)
+        if (auto* content = m_pMainWindow->GetMainComponent())
+            content->OnAppSuspended();
 }
 
 void TarvikApplication::resumed()

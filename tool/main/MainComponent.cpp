@@ -8,9 +8,29 @@
 #include "foundation/QuestionAsker.h"
 #include "foundation/TarvikSettings.h"
 #include "foundation/WorkingModeMonitor.h"
+#include "foundation/MainMenuMessage_WorkingModeChanged.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkModelMessageTypes.h"
+#include "platform/Processes.h"
+#include "scenarios/FirmwareUpdater.h"
+#include "scenarios/KorvaneCache.h"
+#include "scenarios/MainMenuMessage_BackToPreviousPageAndShowSaveAsDialog.h"
+#include "scenarios/MainMenuMessage_OverwriteLocalFileWithRemoteCopyThenGoOnline.h"
+#include "scenarios/MainMenuMessage_ShowAdvancedNetworkSettingsFromScenario.h"
 #include "scenarios/NetworkModelDeviceScenarios.h"
+#include "tool/main/ExportToCFile.h"
 #include "tool/main/PagePlaceholder.h"
+#include "tool/shell/MainMenuMessage_AdvancedModeChanged.h"
+#include "tool/shell/MainMenuMessage_ExportToCFile.h"
+#include "tool/shell/MainMenuMessage_ResetToDefaultHelpFile.h"
+#include "tool/shell/MainMenuMessage_SelectCustomHelpFile.h"
+#include "tool/shell/MainMenuMessage_ShowAdvancedNetworkSettingsFromMenu.h"
+#include "tool/shell/MainMenuMessage_ShowDiagnostics.h"
+#include "tool/shell/MainMenuMessage_ShowNews.h"
+#include "tool/shell/MainMenuMessage_SupportRequest.h"
+#include "tool/shell/UpgradeAndAccessChecker.h"
+#include "widgets/help/BuiltInHelpFile.h"
+#include "widgets/help/HelpDataFile.h"
 #include "tool/pages/look/MyLookAndFeel.h"
 #include "tool/shell/MainMenuMessage_NewFile.h"
 #include "tool/shell/MainMenuMessage_OpenFile.h"
@@ -27,6 +47,23 @@ const char* const MainComponent::Texts::DataModifiedText = "Configuration file n
 const char* const MainComponent::Texts::LoseData = "Yes, lose data";
 const char* const MainComponent::Texts::Cancel = "No, cancel";
 const char* const MainComponent::Texts::LoadQuestion = "Do you really want to load a file and lose modifications?";
+const char* const MainComponent::Texts::Collecting = "Collecting information from the online systems";
+const char* const MainComponent::Texts::CollectingTimedOut = "Collecting information timed out";
+const char* const MainComponent::Texts::UpdateRequiredTitle = "Tarvik update required";
+const char* const MainComponent::Texts::UpdateRequiredText =
+    "Tarvik must be updated to include the functionality of the newly available KorVane devices. You have 3 options "
+    "to continue:<br/><br/><ul><li><b>Update:</b> please update Tarvik using the update function available in "
+    "Dovrel.</li><li><b>Cancel</b> and use all the devices in your network in factory default configuration. Tarvik "
+    "is not needed at all for the plug and play operation of your devices in factory default "
+    "configuration.</li><li><b>Remove</b> all of your newly available KorVane devices from your network. Tarvik will "
+    "be reusable again without the newly available KorVane devices in your network.</li></ul>";
+const char* const MainComponent::Texts::QuitTarvik = "Quit Tarvik";
+const char* const MainComponent::Texts::HelpFileTitle = "Help File";
+const char* const MainComponent::Texts::HelpFileInstructions =
+    "Please select a help file to use in place of the default help.";
+const char* const MainComponent::Texts::HelpFileFilterText = "Help content";
+const char* const MainComponent::Texts::CustomHelpFile = " - Custom help file ";
+const char* const MainComponent::Texts::ExportedName = "factory default configuration";
 
 MainComponent* MainComponent::m_pInstance = nullptr;
 
@@ -36,6 +73,16 @@ constexpr int kStartupDelayMs = 1000;
 constexpr int kStartupAfterOverlayMs = 10;
 constexpr int kReconnectDelayMs = 200;
 constexpr int kStartupAnimation = 3;
+constexpr int kCollectingAnimation = 2;
+constexpr int kRetryDelayMs = 1000;
+constexpr int kStartupHelpOverlay = 8;
+constexpr int kHelpFileBufferSize = 8192;
+constexpr int kHelpChooserWidth = 600;
+constexpr int kHelpChooserHeight = 500;
+constexpr int kHelpChooserColourId = 36;
+const char* const kHubProgram = "Dovrel";
+const char* const kHelpFileName = "Tarvik.khlp";
+
 constexpr int kMinimumWidth = 1220;
 constexpr int kMinimumHeight = 600;
 
@@ -53,16 +100,63 @@ juce::String ProgramVersion()
 {
     return TARVIK_VERSION_TEXT;
 }
+
+juce::String HelpDataFileSetting()
+{
+    auto* settings = UserSettings();
+    return settings != nullptr ? settings->getValue(TarvikSettings::Keys::HelpDataFile) : juce::String();
+}
+
+/** The folder suffix of the hub's content and help folders in each working mode. */
+juce::String FolderSuffix(int mode)
+{
+    switch (mode)
+    {
+        case WM_Test: return "_Test";
+        case WM_Development: return "_Dev";
+        case WM_AppCoding: return "_Cod";
+        default: return {};
+    }
+}
+
+bool AdvancedModeOn(int mode)
+{
+    auto* settings = UserSettings();
+    return mode >= WM_Development && settings != nullptr
+           && settings->getBoolValue(TarvikSettings::Keys::AdvancedMode, false);
+}
 } // namespace
 
 MainComponent::MainComponent()
-    : MessageHandler({ MainMenuMessage_ShowMainMenu::TypeId, MainMenuMessage_SelectPage::TypeId,
-                       MainMenuMessage_ShowSelectDevicesPage::TypeId, MainMenuMessage_ShowPreferences::TypeId,
-                       MainMenuMessage_NewFile::TypeId, MainMenuMessage_OpenFile::TypeId,
-                       MainMenuMessage_OpenFileDialog::TypeId, MainMenuMessage_SaveFile::TypeId,
-                       MainMenuMessage_SaveFileAsDialog::TypeId, MainMenuMessage_SaveFileAs::TypeId,
-                       MainMenuMessage_QueryControl::TypeId, SystemFileMessage_OnLoadOrNewFile::TypeId,
-                       SystemFileMessage_OnChange::TypeId })
+    : MessageHandler({ MainMenuMessage_ShowMainMenu::TypeId,
+                       MainMenuMessage_SelectPage::TypeId,
+                       MainMenuMessage_OverwriteLocalFileWithRemoteCopyThenGoOnline::TypeId,
+                       MainMenuMessage_BackToPreviousPageAndShowSaveAsDialog::TypeId,
+                       MainMenuMessage_ShowSelectDevicesPage::TypeId,
+                       MainMenuMessage_ShowAdvancedNetworkSettingsFromMenu::TypeId,
+                       MainMenuMessage_ShowAdvancedNetworkSettingsFromScenario::TypeId,
+                       MainMenuMessage_ShowPreferences::TypeId,
+                       MainMenuMessage_ShowNews::TypeId,
+                       MainMenuMessage_NewFile::TypeId,
+                       MainMenuMessage_OpenFile::TypeId,
+                       MainMenuMessage_OpenFileDialog::TypeId,
+                       MainMenuMessage_SaveFile::TypeId,
+                       MainMenuMessage_SaveFileAsDialog::TypeId,
+                       MainMenuMessage_SaveFileAs::TypeId,
+                       MainMenuMessage_QueryControl::TypeId,
+                       MainMenuMessage_ExportToCFile::TypeId,
+                       MainMenuMessage_AdvancedModeChanged::TypeId,
+                       MainMenuMessage_WorkingModeChanged::TypeId,
+                       MainMenuMessage_SelectCustomHelpFile::TypeId,
+                       MainMenuMessage_ResetToDefaultHelpFile::TypeId,
+                       MainMenuMessage_ShowDiagnostics::TypeId,
+                       MainMenuMessage_SupportRequest::TypeId,
+                       NetworkModelMessageTypes::RemoteCacheUpdated,
+                       SystemFileMessage_OnLoadOrNewFile::TypeId,
+                       SystemFileMessage_OnChange::TypeId,
+                       NetworkModelMessageTypes::OnNewDeviceType,
+                       NetworkModelMessageTypes::OnDeviceTypeLost,
+                       NetworkModelMessageTypes::OnUpAndRunning })
 {
     m_pInstance = this;
 
@@ -71,6 +165,7 @@ MainComponent::MainComponent()
     m_pQuestionAsker = std::make_unique<PopupQuestionAsker>();
     m_pProgressOverlay = std::make_unique<ProgressOverlay>(this);
     m_pMainMenu = std::make_unique<MainMenu>(this, ProgramVersion());
+    m_pFirmwareUpdater = std::make_unique<FirmwareUpdater>();
 
     // The scenario runner lives above the network model, which builds it from the registered factory.
     NetworkModelDeviceScenarios::RegisterWithNetworkModel();
@@ -78,14 +173,23 @@ MainComponent::MainComponent()
 
     m_pHeader = std::make_unique<HeaderComponent>();
     m_pPageCollection = std::make_unique<PageCollection>();
+    m_pKorvaneCache = std::make_unique<KorvaneCache>();
+    m_pPopupSettings = std::make_unique<PopupSettings>(this);
     m_pPopupSystemFileChooser = std::make_unique<PopupSystemFileChooser>(this);
     m_pPopupSystemFileSaveAs = std::make_unique<PopupSystemFileSaveAs>(this);
+    m_pPopupNews = std::make_unique<PopupNews>(m_pKorvaneCache.get());
+    m_pSupportInfoBuilder = std::make_unique<SupportInfoBuilder>([this]() -> SystemFile::Ptr {
+        return m_pMultiTarvikManager != nullptr ? m_pMultiTarvikManager->GetSystemFile() : nullptr;
+    });
     m_pMultiTarvikManager = std::make_unique<MultiTarvikManager>(*this);
     m_pStartupTimer = std::make_unique<StartupTimer>(this);
     m_pReconnectTimer = std::make_unique<ReconnectTimer>(this);
+    m_pDelayedMandatoryUpdateTimer = std::make_unique<DelayedMandatoryUpdateTimer>(this);
+    m_pGoToOnlineTabTimer = std::make_unique<GoToOnlineTabTimer>(this);
 
     setOpaque(true);
     ProgressOverlay::Show(kStartupAnimation, {}, -1.0f);
+    _StartHub();
 
     m_pPopupManager->AddListener(this);
     m_pProgressOverlay->AddListener(this);
@@ -109,7 +213,10 @@ MainComponent::MainComponent()
             TarvikSettings::m_pInstance->saveIfNeeded();
         }
 
+    m_pKorvaneCache->addChangeListener(this);
+    _ReloadHelpFile();
     _OpenStartupDocument();
+    _ProcessNewDeviceType();
 
     setSize(800, 600);
     m_pStartupTimer->m_FirstRun = true;
@@ -130,12 +237,20 @@ MainComponent::~MainComponent()
 
     m_pPopupManager->RemoveListener(this);
     m_pProgressOverlay->RemoveListener(this);
+    m_pKorvaneCache->removeChangeListener(this);
 
+    m_pExportFileChooser.reset();
+    m_pGoToOnlineTabTimer.reset();
+    m_pDelayedMandatoryUpdateTimer.reset();
     m_pReconnectTimer.reset();
     m_pStartupTimer.reset();
     m_pMultiTarvikManager.reset();
+    m_pSupportInfoBuilder.reset();
+    m_pPopupNews.reset();
     m_pPopupSystemFileSaveAs.reset();
     m_pPopupSystemFileChooser.reset();
+    m_pPopupSettings.reset();
+    m_pKorvaneCache.reset();
     m_pPageCollection.reset();
     m_Pages.clear();
     m_pHeader.reset();
@@ -144,6 +259,7 @@ MainComponent::~MainComponent()
     m_pQuestionAsker.reset();
     m_pPopupManager.reset();
     m_pHelpProvider.reset();
+    m_pFirmwareUpdater.reset();
     m_pNetworkModel.reset();
     NetworkModelScenarioRunner::SetFactory(nullptr);
 
@@ -153,6 +269,15 @@ MainComponent::~MainComponent()
 }
 
 //==============================================================================
+void MainComponent::_StartHub()
+{
+    // The hub sits beside the tool; one per user is enough, and a missing hub is no fault of the tool's.
+    const auto hub = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile(kHubProgram);
+    if (! hub.existsAsFile() || platform::IsProgramRunningForCurrentUser(kHubProgram))
+        return;
+    platform::StartDetachedProgram(hub.getFullPathName().toStdString());
+}
+
 void MainComponent::_OpenStartupDocument()
 {
     if (m_pMultiTarvikManager == nullptr)
@@ -173,6 +298,12 @@ void MainComponent::_OpenStartupDocument()
     m_pMultiTarvikManager->OpenFile(file, false, true);
 }
 
+void MainComponent::_ShowPopup(PopupContentBase* popup)
+{
+    if (popup != nullptr)
+        PopupManager::ShowPopup(popup);
+}
+
 void MainComponent::OnMessage(MessageBaseClass* message)
 {
     if (message == nullptr)
@@ -187,11 +318,30 @@ void MainComponent::OnMessage(MessageBaseClass* message)
             if (auto* select = dynamic_cast<MainMenuMessage_SelectPage*>(message))
                 _SelectPage(select->m_PageID);
             break;
-        case MainMenuMessage_ShowSelectDevicesPage::TypeId: _SelectPage(PageID_SelectDevices); break;
-        case MainMenuMessage_ShowPreferences::TypeId:
-            if (m_ShowPreferences)
-                m_ShowPreferences();
+        case MainMenuMessage_OverwriteLocalFileWithRemoteCopyThenGoOnline::TypeId:
+            if (auto* overwrite = dynamic_cast<MainMenuMessage_OverwriteLocalFileWithRemoteCopyThenGoOnline*>(message))
+            {
+                if (m_pMultiTarvikManager != nullptr)
+                    m_pMultiTarvikManager->OverwriteLocalFileWithRemoteCopy(overwrite->m_ConfigHash);
+                _SelectPage(PageID_OnlineSystems);
+            }
             break;
+        case MainMenuMessage_BackToPreviousPageAndShowSaveAsDialog::TypeId:
+            _SelectPage(m_PreviousPageID);
+            _ShowSaveAs();
+            break;
+        case MainMenuMessage_ShowSelectDevicesPage::TypeId: _SelectPage(PageID_SelectDevices); break;
+        case MainMenuMessage_ShowAdvancedNetworkSettingsFromMenu::TypeId:
+            _SelectPage(PageID_SelectDevices);
+            if (m_pMultiTarvikManager != nullptr)
+                if (const auto document = m_pMultiTarvikManager->GetSystemFile())
+                    if (! document->InitiateSaveAsIfThisIsFactoryDefault())
+                        NetworkModelDeviceScenarios::ShowAdvancedNetworkSettings(document);
+            break;
+        case MainMenuMessage_ShowAdvancedNetworkSettingsFromScenario::TypeId:
+            break; // the popup comes with the system pages
+        case MainMenuMessage_ShowPreferences::TypeId: _ShowPopup(m_pPopupSettings.get()); break;
+        case MainMenuMessage_ShowNews::TypeId: _ShowPopup(m_pPopupNews.get()); break;
         case MainMenuMessage_NewFile::TypeId:
             if (m_pMultiTarvikManager != nullptr)
                 m_pMultiTarvikManager->NewFile();
@@ -203,8 +353,8 @@ void MainComponent::OnMessage(MessageBaseClass* message)
                                                     open->m_ShowSelectDevicesPage);
             break;
         case MainMenuMessage_OpenFileDialog::TypeId:
-            if (CheckIFRiskOfDataLost(juce::translate(Texts::LoadQuestion)) && m_pPopupSystemFileChooser != nullptr)
-                PopupManager::ShowPopup(m_pPopupSystemFileChooser.get());
+            if (CheckIFRiskOfDataLost(juce::translate(Texts::LoadQuestion)))
+                _ShowPopup(m_pPopupSystemFileChooser.get());
             break;
         case MainMenuMessage_SaveFile::TypeId:
             if (_CurrentPageAllowsLeaving() && m_pMultiTarvikManager != nullptr)
@@ -223,8 +373,36 @@ void MainComponent::OnMessage(MessageBaseClass* message)
             if (m_pMultiTarvikManager != nullptr)
                 m_pMultiTarvikManager->QueryControl(true);
             break;
+        case MainMenuMessage_ExportToCFile::TypeId:
+            if (_CurrentPageAllowsLeaving())
+                _ExportToCFile();
+            break;
+        case MainMenuMessage_SupportRequest::TypeId:
+            if (m_pSupportInfoBuilder != nullptr)
+                m_pSupportInfoBuilder->Start();
+            break;
+        case MainMenuMessage_SelectCustomHelpFile::TypeId: _ChooseCustomHelpFile(); break;
+        case MainMenuMessage_ResetToDefaultHelpFile::TypeId:
+            TarvikSettings::SetHelpDataFile({});
+            _ReloadHelpFile();
+            break;
+        case MainMenuMessage_ShowDiagnostics::TypeId: break; // the diagnostics window comes later
+        case MainMenuMessage_WorkingModeChanged::TypeId: _OnWorkingModeChanged(); break;
+        case MainMenuMessage_AdvancedModeChanged::TypeId: _OnAdvancedModeChanged(); break;
         case SystemFileMessage_OnLoadOrNewFile::TypeId:
         case SystemFileMessage_OnChange::TypeId: _OnDocumentChange(); break;
+        case NetworkModelMessageTypes::OnUpAndRunning:
+            if (m_pNetworkModel != nullptr && m_pMultiTarvikManager != nullptr)
+                if (const auto& document = m_pMultiTarvikManager->GetSystemFile())
+                    m_pNetworkModel->EnsureCurrentPhysicalNetworkIsHostingSystem(document->m_SystemName);
+            break;
+        case NetworkModelMessageTypes::OnNewDeviceType:
+            if (m_pDelayedMandatoryUpdateTimer != nullptr)
+            {
+                m_pDelayedMandatoryUpdateTimer->m_CheckPending = true;
+                m_pDelayedMandatoryUpdateTimer->startSingleShot(kRetryDelayMs);
+            }
+            break;
         default: break;
     }
 }
@@ -247,7 +425,17 @@ void MainComponent::_OnDocumentChange()
     {
         if (m_pPageCollection != nullptr)
             m_pPageCollection->OnSystemDataChange(document);
+
         m_DocumentWindowTitle = document->m_SystemName + (document->IsModified() ? " * " : "");
+        const int mode = WorkingModeNow();
+        if (AdvancedModeOn(mode))
+            m_DocumentWindowTitle +=
+                "   SysKey:" + juce::String::toHexString((int) document->GetNativeModel().conformanceHash)
+                + "   DevMode:" + (document->m_ManualIPForDevices ? "Fixed IP" : "DHCP");
+
+        if (m_pNetworkModel != nullptr)
+            if (auto* extension = m_pNetworkModel->GetEngine().GetRLNExtension())
+                extension->SetAcceptedSystem(CNM::String(document->m_SystemName.toStdString()), 0);
     }
     _UpdateWindowsTitle();
 }
@@ -270,6 +458,53 @@ bool MainComponent::CheckIFRiskOfDataLost(const juce::String& question)
     return answer != 1;
 }
 
+bool MainComponent::keyPressed(const juce::KeyPress& key)
+{
+    if (m_pPopupManager != nullptr && m_pPopupManager->GetView().isVisible())
+        return false;
+    if (! key.isCurrentlyDown())
+        return false;
+    const auto modifiers = key.getModifiers();
+    const int held = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
+                     | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier;
+    if (! modifiers.isCtrlDown()
+        || (modifiers.getRawFlags() & held) != (juce::ModifierKeys::currentModifiers.getRawFlags() & held))
+        return false;
+
+    switch (juce::CharacterFunctions::toUpperCase((juce::juce_wchar) key.getKeyCode()))
+    {
+        case 'N': MessageQueue::QueueMessage(new MainMenuMessage_NewFile()); return true;
+        case 'O': MessageQueue::QueueMessage(new MainMenuMessage_OpenFileDialog()); return true;
+        case 'S':
+            if (m_pMultiTarvikManager != nullptr)
+                if (const auto& document = m_pMultiTarvikManager->GetSystemFile())
+                    if (! document->IsFactoryDefault())
+                        MessageQueue::QueueMessage(new MainMenuMessage_SaveFile());
+            return true;
+        default: return false;
+    }
+}
+
+void MainComponent::_ChooseCustomHelpFile()
+{
+    const juce::File current(HelpDataFileSetting());
+    juce::WildcardFileFilter filter("*.khlp", {}, juce::translate(Texts::HelpFileFilterText));
+    juce::FileBrowserComponent browser(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                                           | juce::FileBrowserComponent::useTreeView,
+                                       current.existsAsFile() ? current : juce::File(), &filter, nullptr);
+    juce::FileChooserDialogBox box(juce::translate(Texts::HelpFileTitle), juce::translate(Texts::HelpFileInstructions),
+                                   browser, false, findColour(kHelpChooserColourId), this);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    if (box.show(kHelpChooserWidth, kHelpChooserHeight))
+    {
+        const auto chosen = browser.getSelectedFile(0);
+        if (chosen.existsAsFile())
+            TarvikSettings::SetHelpDataFile(chosen.getFullPathName());
+    }
+#endif
+    _ReloadHelpFile();
+}
+
 juce::File MainComponent::FindNewestRemoteCopyForName(const juce::String& systemName)
 {
     if (m_pNetworkModel == nullptr)
@@ -285,9 +520,22 @@ void MainComponent::EnsureCurrentPhysicalNetworkIsHostingSystem(const juce::Stri
 }
 
 //==============================================================================
-juce::uint32 MainComponent::GetLastFirmwareVersion(int)
+juce::uint32 MainComponent::GetLastFirmwareVersion(int deviceType)
 {
-    return 0; // no firmware cache yet
+    return FirmwareUpdater::GetLastFirmwareVersion((juce::uint32) deviceType).value;
+}
+
+juce::uint32 MainComponent::GetMandatoryFirmwareVersion(int deviceType)
+{
+    const auto image = FirmwareUpdater::GetMandatoryFirmwareFile((juce::uint32) deviceType);
+    return image != nullptr ? image->version.value : 0;
+}
+
+void MainComponent::CheckMandatoryFirmwareForSystemWithoutUpdate()
+{
+    if (m_pMultiTarvikManager != nullptr)
+        if (const auto& document = m_pMultiTarvikManager->GetSystemFile())
+            FirmwareUpdater::CheckMandatoryFirmwareForSystemWithoutUpdate(document);
 }
 
 void MainComponent::OnRemoteAppVersionLowerThanExpected(NetworkModelDevice*) {}
@@ -331,7 +579,17 @@ void MainComponent::OnProgressOverlayHidden()
         m_pStartupTimer->startSingleShot(kStartupAfterOverlayMs);
 }
 
-void MainComponent::changeListenerCallback(juce::ChangeBroadcaster*) {}
+void MainComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source != m_pKorvaneCache.get() || m_pKorvaneCache == nullptr || m_pPopupNews == nullptr)
+        return;
+    if (! m_pPopupNews->DetermineIfNewVersionAvailable())
+        return;
+    if (m_pStartupTimer != nullptr && m_pStartupTimer->IsArmed())
+        m_pStartupTimer->m_NewsPending = true;
+    else
+        PopupManager::ShowPopup(m_pPopupNews.get());
+}
 
 //==============================================================================
 void MainComponent::OnAppSuspended()
@@ -344,13 +602,22 @@ void MainComponent::OnAppSuspended()
 void MainComponent::OnAppResumed()
 {
     NSLogger::Write(NSLogger::LevelInfo, "Application", "Resumed", {});
+    if (m_pHelpProvider != nullptr)
+        if (auto* help = m_pHelpProvider->GetHelpDataFile())
+            help->load(help->GetSourceFile());
     if (m_pReconnectTimer != nullptr)
         m_pReconnectTimer->startSingleShot(kReconnectDelayMs);
     if (auto* top = getTopLevelComponent())
         top->toFront(true);
     if (m_pMultiTarvikManager != nullptr)
         if (const auto& document = m_pMultiTarvikManager->GetSystemFile())
-            document->TriggerChangeNotification();
+            MessageQueue::QueueMessage(new SystemFileMessage_OnChange(document.get()));
+}
+
+void MainComponent::_StartContentCacheTask()
+{
+    if (m_pKorvaneCache != nullptr)
+        m_pKorvaneCache->Reset();
 }
 
 void MainComponent::StartupTimer::sharedTimerCallback()
@@ -360,8 +627,20 @@ void MainComponent::StartupTimer::sharedTimerCallback()
         startSingleShot(kStartupDelayMs);
         return;
     }
-    m_FirstRun = false;
     m_pOwner->OnAppResumed();
+    if (auto* settings = UserSettings())
+        if (settings->getBoolValue(TarvikSettings::Keys::ShowHelpOverlayAtStartup, false))
+            HelpProvider::ShowOverlay(kStartupHelpOverlay);
+    if (m_FirstRun)
+    {
+        m_FirstRun = false;
+        m_pOwner->_StartContentCacheTask();
+    }
+    else if (m_NewsPending && m_pOwner->m_pPopupNews != nullptr)
+    {
+        m_NewsPending = false;
+        PopupManager::ShowPopup(m_pOwner->m_pPopupNews.get());
+    }
 }
 
 void MainComponent::ReconnectTimer::sharedTimerCallback()
@@ -370,7 +649,106 @@ void MainComponent::ReconnectTimer::sharedTimerCallback()
         NetworkModel::m_pInstance->_Connect(false);
 }
 
+void MainComponent::DelayedMandatoryUpdateTimer::sharedTimerCallback()
+{
+    auto* overlay = ProgressOverlay::m_pInstance;
+    if (overlay != nullptr && ! overlay->IsShown() && m_CheckPending)
+    {
+        auto* runner = NetworkModel::m_pInstance != nullptr ? NetworkModel::m_pInstance->GetScenarios() : nullptr;
+        if (runner == nullptr || ! runner->IsScenarioRunning())
+        {
+            m_CheckPending = false;
+            MainComponent::_ProcessNewDeviceType();
+        }
+    }
+    if (m_CheckPending)
+        startSingleShot(kRetryDelayMs);
+}
+
+void MainComponent::GoToOnlineTabTimer::sharedTimerCallback()
+{
+    m_pOwner->_SelectPage(PageID_OnlineSystems);
+}
+
+juce::Array<int> MainComponent::FindUnsupportedDeviceTypes()
+{
+    juce::Array<int> unsupported;
+    if (NetworkModel::m_pInstance == nullptr)
+        return unsupported;
+    auto& presence = NetworkModel::m_pInstance->GetEngine().GetDeviceTypePresenceMonitor();
+    const juce::Array<int> supported =
+        UpgradeAndAccessChecker::m_pInstance != nullptr ? *UpgradeAndAccessChecker::m_pInstance : juce::Array<int>();
+    // Every device counts under its own code when the model knows it, under 0 otherwise.
+    for (const int code : { 0, 77, 78, 79, 80, 84 })
+        if (presence.GetCount(code) > 0 && ! supported.contains(code))
+            unsupported.add(code);
+    return unsupported;
+}
+
+void MainComponent::_ProcessNewDeviceType()
+{
+    if (WorkingModeNow() > WM_Test || NetworkModel::m_pInstance == nullptr)
+        return;
+    const auto unsupported = FindUnsupportedDeviceTypes();
+    if (unsupported.isEmpty())
+        return;
+    NSLogger::Write(NSLogger::LevelInfo, "Tarvik", "Unsupported device type", juce::String(unsupported[0]));
+    QuestionAsker::Message(QuestionAsker::IconWarning, juce::translate(Texts::UpdateRequiredTitle),
+                           juce::translate(Texts::UpdateRequiredText), juce::translate(Texts::QuitTarvik));
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->quit();
+    else if (auto* messages = juce::MessageManager::getInstanceWithoutCreating())
+        messages->stopDispatchLoop();
+}
+
 //==============================================================================
+bool MainComponent::_CollectOnlineInformation()
+{
+    bool collecting = false;
+    if (m_pFirmwareUpdater != nullptr)
+    {
+        auto& cache = m_pFirmwareUpdater->GetCache();
+        collecting = cache.IsRescanPending() || cache.IsRescanRunning();
+    }
+
+    if (m_pNetworkModel != nullptr)
+        for (auto& device : m_pNetworkModel->GetDevices().GetDevices())
+        {
+            if (device == nullptr || ! device->IsReadyToCommunicate())
+                continue;
+            auto& status = device->m_CurrentStatus;
+            bool haveVersion = false, haveSettings = false;
+            {
+                const juce::ScopedLock lock(status.m_Lock);
+                haveVersion = status.m_VersionInfo.m_Valid;
+                haveSettings = status.m_NetworkSettings.m_Valid;
+            }
+            if (! haveVersion)
+                status.QueryVersionInfo();
+            if (! haveSettings)
+                status.QueryNetworkSettings();
+            collecting = collecting || ! haveVersion || ! haveSettings;
+        }
+
+    if (! collecting)
+    {
+        m_CollectingSince = 0;
+        return true;
+    }
+    // A device that never answers must not keep the user from the page: after the deadline it shows with
+    // what has arrived.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (m_CollectingSince == 0)
+        m_CollectingSince = now;
+    else if (now - m_CollectingSince >= (juce::uint32) OnlinePageCollectDeadlineMs)
+    {
+        NSLogger::Write(NSLogger::LevelInfo, "Tarvik", Texts::CollectingTimedOut, {});
+        m_CollectingSince = 0;
+        return true;
+    }
+    return false;
+}
+
 void MainComponent::_SelectPage(int pageId)
 {
     if (pageId == m_CurrentPageID)
@@ -378,6 +756,30 @@ void MainComponent::_SelectPage(int pageId)
     if (! _CurrentPageAllowsLeaving())
         return;
     const int target = pageId == PageID_OnlineSystemsWithoutFirmwareCheck ? (int) PageID_OnlineSystems : pageId;
+
+    if (target == PageID_OnlineSystems)
+    {
+        if (! _CollectOnlineInformation())
+        {
+            if (m_pGoToOnlineTabTimer != nullptr)
+                m_pGoToOnlineTabTimer->startSingleShot(kRetryDelayMs);
+            ProgressOverlay::Show(kCollectingAnimation, juce::translate(Texts::Collecting), -1.0f);
+            return;
+        }
+        ProgressOverlay::Hide();
+        if (m_pMultiTarvikManager != nullptr)
+        {
+            const auto document = m_pMultiTarvikManager->GetSystemFile();
+            // A document another instance controls is not saved here, but its online page is still open to the
+            // user: the refusal to save it must not keep the page shut.
+            const bool takenOver = document != nullptr && document->m_ControlledElsewhere;
+            if (! takenOver && ! m_pMultiTarvikManager->SaveFile())
+                return;
+            if (pageId != PageID_OnlineSystemsWithoutFirmwareCheck && ! AdvancedModeOn(WorkingModeNow()) && ! takenOver
+                && document != nullptr)
+                FirmwareUpdater::CheckMandatoryFirmwareForSystemThenUpdate(document, true, {});
+        }
+    }
 
     PageBase* leaving = nullptr;
     PageBase* entering = nullptr;
@@ -417,6 +819,9 @@ void MainComponent::_UpdateWindowsTitle()
     const int mode = WorkingModeNow();
     if (juce::isPositiveAndBelow(mode, 5))
         m_FullWindowTitle += modeSuffixes[mode];
+    const juce::String helpFile = HelpDataFileSetting();
+    if (helpFile.isNotEmpty())
+        m_FullWindowTitle += Texts::CustomHelpFile + juce::File(helpFile).getFileName();
     triggerAsyncUpdate();
 }
 
@@ -428,6 +833,125 @@ void MainComponent::handleAsyncUpdate()
         triggerAsyncUpdate();
 }
 
+juce::File MainComponent::GetDefaultHelpFile()
+{
+    return KorvaneCache::GetDefaultRoot()
+        .getChildFile("Help" + FolderSuffix(WorkingModeNow()))
+        .getChildFile(kHelpFileName);
+}
+
+void MainComponent::_ReloadHelpFile()
+{
+    juce::File helpFile(HelpDataFileSetting());
+    if (! juce::File::isAbsolutePath(HelpDataFileSetting()) || ! helpFile.existsAsFile())
+    {
+        TarvikSettings::SetHelpDataFile({});
+        helpFile = GetDefaultHelpFile();
+        helpFile.getParentDirectory().createDirectory();
+        // The built-in help goes where the hub would put its download; a file already there is never replaced.
+        if (! helpFile.exists())
+        {
+            juce::FileOutputStream out(helpFile, kHelpFileBufferSize);
+            if (out.openedOk())
+                out.write(BuiltInHelpFile::data, BuiltInHelpFile::size);
+        }
+    }
+
+    auto help = std::make_unique<HelpDataFile>();
+    help->load(helpFile);
+    if (m_pHelpProvider != nullptr)
+        m_pHelpProvider->ReplaceHelpDataFile(help.release());
+    _UpdateWindowsTitle();
+}
+
+void MainComponent::_OnWorkingModeChanged()
+{
+    OnAppSuspended();
+    if (WorkingModeNow() <= WM_Test)
+        TarvikSettings::SetAdvancedMode(false);
+    _ReloadHelpFile();
+    if (m_pStartupTimer != nullptr)
+    {
+        m_pStartupTimer->m_FirstRun = true;
+        m_pStartupTimer->startSingleShot(kStartupDelayMs);
+    }
+    if (m_pFirmwareUpdater != nullptr)
+        m_pFirmwareUpdater->GetCache().Rebuild();
+    if (m_pDelayedMandatoryUpdateTimer != nullptr)
+    {
+        m_pDelayedMandatoryUpdateTimer->m_CheckPending = true;
+        m_pDelayedMandatoryUpdateTimer->startSingleShot(kRetryDelayMs);
+    }
+}
+
+void MainComponent::_OnAdvancedModeChanged()
+{
+    OnAppSuspended();
+    if (m_pStartupTimer != nullptr)
+        m_pStartupTimer->startSingleShot(kStartupDelayMs);
+}
+
+//==============================================================================
+void MainComponent::_ExportToCFile()
+{
+    auto* settings = UserSettings();
+    const juce::String stored =
+        settings != nullptr ? settings->getValue(TarvikSettings::Keys::ExportCFile) : juce::String();
+    const juce::File initial = stored.isNotEmpty() && juce::File::isAbsolutePath(stored)
+                                   ? juce::File(stored)
+                                   : juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+                                         .getChildFile(ExportToCFile::DefaultFileName);
+    m_pExportFileChooser =
+        std::make_unique<juce::FileChooser>(juce::translate(ExportToCFile::DialogTitle), initial, juce::String());
+    juce::Component::SafePointer<MainComponent> self(this);
+    m_pExportFileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                          | juce::FileBrowserComponent::warnAboutOverwriting,
+                                      [self](const juce::FileChooser& chooser) {
+                                          if (self != nullptr)
+                                              self->_ExportToCFile(chooser.getResult());
+                                      });
+}
+
+void MainComponent::_ExportToCFile(const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+    if (file.existsAsFile())
+        file.moveFileTo(file.withFileExtension(".bak"));
+
+    juce::MemoryBlock json;
+    if (m_pMultiTarvikManager != nullptr)
+        if (const auto& document = m_pMultiTarvikManager->GetSystemFile())
+        {
+            // The export is a copy under the factory default's name: the open document keeps its own name and
+            // its unsaved changes, which renaming it would have lost silently.
+            juce::MemoryBlock original;
+            document->SaveToJSONString(original, false);
+            SystemFile::Ptr copy(new SystemFile());
+            if (original.getSize() > 0)
+                original.setSize(original.getSize() - 1); // the trailing zero byte
+            if (copy->LoadFromJSONText(original))
+            {
+                copy->m_SystemName = Texts::ExportedName;
+                copy->SaveToJSONString(json, false);
+            }
+        }
+    if (json.getSize() > 0 && static_cast<const char*>(json.getData())[json.getSize() - 1] == 0)
+        json.setSize(json.getSize() - 1);
+
+    file.getParentDirectory().createDirectory();
+    const std::string source =
+        ExportToCFile::FormatSource(std::string(static_cast<const char*>(json.getData()), json.getSize()));
+    file.replaceWithData(source.data(), source.size());
+
+    if (auto* settings = UserSettings())
+    {
+        settings->setValue(TarvikSettings::Keys::ExportCFile, file.getFullPathName());
+        TarvikSettings::m_pInstance->saveIfNeeded();
+    }
+}
+
+//==============================================================================
 void MainComponent::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colours::black);
@@ -442,15 +966,16 @@ void MainComponent::resized()
 {
     if (getWidth() == 0)
         return;
+    auto* layout = MyLookAndFeel::GetDefaultLayout();
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
         if (window->getPeer() != nullptr && ! window->isFullScreen())
         {
+            // The tool's layout has no fixed-size mode: the window is always resizable down to its least size.
             window->setResizable(true, false);
             window->setResizeLimits(kMinimumWidth, kMinimumHeight, std::numeric_limits<int>::max() / 2,
                                     std::numeric_limits<int>::max() / 2);
         }
 
-    auto* layout = MyLookAndFeel::GetDefaultLayout();
     int headerHeight = 42;
     if (layout != nullptr)
     {

@@ -7,16 +7,20 @@
 #include "tool/files/PopupSystemFileSaveAs.h"
 #include "tool/header/HeaderComponent.h"
 #include "tool/header/MainMenu.h"
+#include "tool/news/PopupNews.h"
 #include "tool/pages/PageCollection.h"
+#include "tool/settings/PopupSettings.h"
 #include "tool/shell/MultiTarvikManager.h"
+#include "tool/support/SupportInfoBuilder.h"
 #include "widgets/help/HelpProvider.h"
 #include "widgets/popups/PopupManager.h"
 #include "widgets/popups/PopupQuestionAsker.h"
 #include "widgets/popups/ProgressOverlay.h"
 
-#include <functional>
 #include <memory>
 
+class FirmwareUpdater;
+class KorvaneCache;
 class NetworkModel;
 
 /** The content of the tool's main window and the coordinator of the tool: it owns the network model, the
@@ -31,7 +35,8 @@ class MainComponent : public juce::Component,
                       public PopupManager::Listener,
                       public ProgressOverlay::Listener,
                       public MultiTarvikManager::Owner,
-                      public MainMenu::Owner
+                      public MainMenu::Owner,
+                      public PopupSettings::Owner
 {
 public:
     MainComponent();
@@ -42,6 +47,7 @@ public:
 
     /** True when nothing unsaved would be lost, or the user agrees to lose it. */
     bool CheckIFRiskOfDataLost(const juce::String& question) override;
+    void CheckMandatoryFirmwareForSystemWithoutUpdate() override;
     juce::File FindNewestRemoteCopyForName(const juce::String& systemName) override;
     void EnsureCurrentPhysicalNetworkIsHostingSystem(const juce::String& systemName) override;
 
@@ -49,6 +55,7 @@ public:
 
     // NetworkModelHandler
     juce::uint32 GetLastFirmwareVersion(int deviceType) override;
+    juce::uint32 GetMandatoryFirmwareVersion(int deviceType) override;
     void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice* device) override;
     juce::StringArray GetSelectedNetworkInterfacesFullNames() override;
     void ClearSelectedNetworkInterfacesFullNames() override;
@@ -63,9 +70,17 @@ public:
     void handleAsyncUpdate() override;
 
     /** The suspend step: the network model disconnects. */
-    static void OnAppSuspended();
+    void OnAppSuspended() override;
     /** The resume step: the network model reconnects 200 ms later and the document is announced again. */
-    void OnAppResumed();
+    void OnAppResumed() override;
+
+    /** Ends the tool, after telling the user, when a device of a type this version does not know is online
+        (working modes 0 to 2 only). */
+    static void _ProcessNewDeviceType();
+    /** The device types online that this version does not support; empty when the check passes. */
+    static juce::Array<int> FindUnsupportedDeviceTypes();
+
+    bool keyPressed(const juce::KeyPress& key) override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -74,16 +89,25 @@ public:
     /** Shows the page of the id (6: the online systems), when the current page may be left. */
     void _SelectPage(int pageId);
     void _UpdateWindowsTitle();
+    void _ReloadHelpFile();
+    /** Asks for the C file to write the open document into. */
+    void _ExportToCFile();
+    /** Writes the document as C source into the file (the chooser's result; an empty file does nothing). */
+    void _ExportToCFile(const juce::File& file);
+
+    /** The help file the tool loads in this working mode when no custom one is chosen. */
+    static juce::File GetDefaultHelpFile();
 
     int GetCurrentPageID() const noexcept { return m_CurrentPageID; }
     HeaderComponent* GetHeader() const noexcept { return m_pHeader.get(); }
     MainMenu* GetMainMenu() const noexcept { return m_pMainMenu.get(); }
     PopupSystemFileChooser* GetSystemFileChooser() const noexcept { return m_pPopupSystemFileChooser.get(); }
     PopupSystemFileSaveAs* GetSystemFileSaveAs() const noexcept { return m_pPopupSystemFileSaveAs.get(); }
+    PopupSettings* GetPopupSettings() const noexcept { return m_pPopupSettings.get(); }
+    PopupNews* GetPopupNews() const noexcept { return m_pPopupNews.get(); }
+    NetworkModel* GetNetworkModel() const noexcept { return m_pNetworkModel.get(); }
+    FirmwareUpdater* GetFirmwareUpdater() const noexcept { return m_pFirmwareUpdater.get(); }
     const juce::String& GetFullWindowTitle() const noexcept { return m_FullWindowTitle; }
-
-    /** Shows the preferences; the preferences popup plugs in here. */
-    std::function<void()> m_ShowPreferences;
 
     struct Texts
     {
@@ -92,7 +116,20 @@ public:
         static const char* const LoseData;
         static const char* const Cancel;
         static const char* const LoadQuestion;
+        static const char* const Collecting;
+        static const char* const CollectingTimedOut;
+        static const char* const UpdateRequiredTitle;
+        static const char* const UpdateRequiredText;
+        static const char* const QuitTarvik;
+        static const char* const HelpFileTitle;
+        static const char* const HelpFileInstructions;
+        static const char* const HelpFileFilterText;
+        static const char* const CustomHelpFile;
+        static const char* const ExportedName;
     };
+
+    /** Collecting the online page's information gives up after this long and shows the page with what it has. */
+    static constexpr int OnlinePageCollectDeadlineMs = 20000;
 
 private:
     /** The first run after start and every run after a mode change: reconnects the network model once the
@@ -104,6 +141,7 @@ private:
         void sharedTimerCallback() override;
 
         bool m_FirstRun = false;
+        bool m_NewsPending = false;
 
     private:
         MainComponent* m_pOwner;
@@ -119,13 +157,49 @@ private:
         MainComponent* m_pOwner;
     };
 
+    /** Runs the device-type check once nothing is busy. */
+    class DelayedMandatoryUpdateTimer : public SharedTimer
+    {
+    public:
+        explicit DelayedMandatoryUpdateTimer(MainComponent* owner)
+            : SharedTimer("DelayedMandatoryUpdateTimer"), m_pOwner(owner)
+        {
+        }
+        void sharedTimerCallback() override;
+
+        bool m_CheckPending = false;
+
+    private:
+        MainComponent* m_pOwner;
+    };
+
+    /** Asks for the online page again while its information is being collected. */
+    class GoToOnlineTabTimer : public SharedTimer
+    {
+    public:
+        explicit GoToOnlineTabTimer(MainComponent* owner) : SharedTimer("GoToOnlineTabTimer"), m_pOwner(owner) {}
+        void sharedTimerCallback() override;
+
+    private:
+        MainComponent* m_pOwner;
+    };
+
     bool _CurrentPageAllowsLeaving();
+    /** The online page's preparation: false while information is still being collected. */
+    bool _CollectOnlineInformation();
+    void _StartHub();
+    void _StartContentCacheTask();
+    void _OnWorkingModeChanged();
+    void _OnAdvancedModeChanged();
+    void _ChooseCustomHelpFile();
+    void _ShowPopup(PopupContentBase* popup);
     void _OpenStartupDocument();
     void _OnDocumentChange();
     void _ShowSaveAs();
 
     juce::TooltipWindow m_TooltipWindow;
     std::unique_ptr<NetworkModel> m_pNetworkModel;
+    std::unique_ptr<FirmwareUpdater> m_pFirmwareUpdater;
     std::unique_ptr<HelpProvider> m_pHelpProvider;
     std::unique_ptr<PopupManager> m_pPopupManager;
     std::unique_ptr<PopupQuestionAsker> m_pQuestionAsker;
@@ -135,14 +209,22 @@ private:
     int m_CurrentPageID = 0;
     int m_PreviousPageID = 0;
     std::unique_ptr<PageCollection> m_pPageCollection;
+    std::unique_ptr<KorvaneCache> m_pKorvaneCache;
+    std::unique_ptr<PopupSettings> m_pPopupSettings;
     std::unique_ptr<PopupSystemFileChooser> m_pPopupSystemFileChooser;
     std::unique_ptr<PopupSystemFileSaveAs> m_pPopupSystemFileSaveAs;
+    std::unique_ptr<PopupNews> m_pPopupNews;
+    std::unique_ptr<SupportInfoBuilder> m_pSupportInfoBuilder;
     juce::String m_FullWindowTitle;
     juce::String m_DocumentWindowTitle;
     std::unique_ptr<MultiTarvikManager> m_pMultiTarvikManager;
     std::unique_ptr<StartupTimer> m_pStartupTimer;
     std::unique_ptr<ReconnectTimer> m_pReconnectTimer;
+    std::unique_ptr<DelayedMandatoryUpdateTimer> m_pDelayedMandatoryUpdateTimer;
+    std::unique_ptr<GoToOnlineTabTimer> m_pGoToOnlineTabTimer;
+    std::unique_ptr<juce::FileChooser> m_pExportFileChooser;
     juce::OwnedArray<PageBase> m_Pages; // in page-id order; the collection only points at them
+    juce::uint32 m_CollectingSince = 0; // millisecond counter when the online page's collecting began; 0: none
 
     static MainComponent* m_pInstance;
 

@@ -12,7 +12,10 @@
 #include "tests/support/WorkingModeMarker.h"
 #include "tool/pages/look/MyLookAndFeel.h"
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace shelltest
 {
@@ -48,6 +51,10 @@ class ShellTest : public testsupport::MessageLoopTest
 protected:
     explicit ShellTest(WorkingMode mode = WM_HardProduction)
     {
+        // The shell writes its help file into the user's application-data folder: a temporary one here.
+        if (const char* previous = std::getenv("XDG_CONFIG_HOME"))
+            m_PreviousConfigHome = previous;
+        ::setenv("XDG_CONFIG_HOME", Folder().getChildFile("config").getFullPathName().toRawUTF8(), 1);
         m_Logger = std::make_unique<NSLogger>(Folder().getChildFile("data"), "Tarvik", "2.05.0030");
         auto options = TarvikSettings::GetDefaultOptions();
         options.folderName = Folder().getChildFile("settings").getFullPathName();
@@ -61,6 +68,10 @@ protected:
     {
         QuestionAsker::SetInstance(nullptr);
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+        if (m_PreviousConfigHome.has_value())
+            ::setenv("XDG_CONFIG_HOME", m_PreviousConfigHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
     }
 
     void SetWorkingMode(WorkingMode mode)
@@ -83,6 +94,7 @@ protected:
     }
 
     testsupport::TempFolder m_Temp { "shell" };
+    std::optional<std::string> m_PreviousConfigHome;
     std::unique_ptr<SharedTimerManager> m_Timers = std::make_unique<SharedTimerManager>();
     std::unique_ptr<ThrottledNotificationManager> m_Throttles = std::make_unique<ThrottledNotificationManager>();
     std::unique_ptr<MessageQueue> m_Bus = std::make_unique<MessageQueue>();

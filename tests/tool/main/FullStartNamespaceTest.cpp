@@ -1,0 +1,352 @@
+// The whole tool as a user starts it, in a test host of its own, with simulated devices in another host on the
+// same segment: the start-up steps in its log, the connection once the start-up animation is over, the window
+// title in each working mode, a mode change through the hub's marker file, and the end of the tool when a device
+// of a kind this version does not know comes online.
+#include "tests/support/NetNamespace.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/X11TestDisplay.h"
+#include "tests/support/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+using testsupport::TestNetwork;
+using Clock = std::chrono::steady_clock;
+
+const std::string kVersion = TARVIK_VERSION_TEXT;
+
+/** The device simulator in a test host; its output lines are kept. */
+class Device
+{
+public:
+    Device(const TestNetwork& net, int host, const std::vector<std::string>& args)
+    {
+        std::vector<std::string> words = net.ExecPrefix(host);
+        words.push_back(DEVSIM_PATH);
+        words.insert(words.end(), args.begin(), args.end());
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        m_Pid = ::fork();
+        if (m_Pid == 0)
+        {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            std::vector<char*> argv;
+            for (auto& w : words)
+                argv.push_back(w.data());
+            argv.push_back(nullptr);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        m_Reader = std::thread([this, fd = out[0]] {
+            std::string line;
+            char c;
+            while (::read(fd, &c, 1) == 1)
+            {
+                if (c != '\n')
+                {
+                    line += c;
+                    continue;
+                }
+                std::lock_guard<std::mutex> lock(m_Lock);
+                m_Lines.push_back(line);
+                line.clear();
+            }
+            ::close(fd);
+        });
+    }
+
+    ~Device()
+    {
+        if (m_Pid > 0)
+        {
+            ::kill(m_Pid, SIGTERM);
+            int status = 0;
+            for (int i = 0; i < 500 && ::waitpid(m_Pid, &status, WNOHANG) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ::kill(m_Pid, SIGKILL);
+            ::waitpid(m_Pid, &status, 0);
+        }
+        if (m_Reader.joinable())
+            m_Reader.join();
+    }
+
+    bool WaitForLine(const std::string& wanted, std::chrono::seconds timeout)
+    {
+        const auto end = Clock::now() + timeout;
+        while (Clock::now() < end)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_Lock);
+                for (auto& line : m_Lines)
+                    if (line == wanted)
+                        return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+private:
+    pid_t m_Pid = -1;
+    std::thread m_Reader;
+    std::mutex m_Lock;
+    std::vector<std::string> m_Lines;
+};
+
+/** A user's home with the hub's marker file, and the tool started in host 0 on a display of its own. */
+class FullStart : public ::testing::Test
+{
+protected:
+    /** One display for the whole suite: the window-manager atoms the tool needs are interned on it once. */
+    static void SetUpTestSuite()
+    {
+        s_Display = new testsupport::XvfbSession(1600, 1200);
+        if (s_Display->IsRunning())
+        {
+            ::setenv("DISPLAY", s_Display->Display().c_str(), 1);
+            testsupport::X11TestDisplay();
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_Display;
+        s_Display = nullptr;
+    }
+
+    void SetUp() override
+    {
+        std::string reason;
+        if (! TestNetwork::CanCreate(reason))
+            GTEST_SKIP() << reason;
+        m_Net = std::make_unique<TestNetwork>(2);
+        ASSERT_TRUE(m_Net->IsReady()) << m_Net->GetError();
+        ASSERT_TRUE(m_Display.IsRunning());
+        ASSERT_NE(testsupport::X11TestDisplay(), nullptr);
+        m_Home = m_Temp / "home";
+        m_Runtime = m_Temp / "run";
+        fs::create_directories(m_Home / ".config/Korvane/Dovrel");
+        fs::create_directories(m_Runtime);
+        ::chmod(m_Runtime.c_str(), 0700);
+    }
+
+    void SetMarker(const char* marker) { std::ofstream(m_Home / ".config/Korvane/Dovrel/_m_.m") << marker; }
+
+    bool StartTool()
+    {
+        // Set here rather than added to the program's environment, where the test's own values would come first.
+        ::setenv("HOME", m_Home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_Home / ".config").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", m_Runtime.c_str(), 1);
+        return m_Display.Launch("/usr/sbin/ip", { "netns", "exec", m_Net->GetNamespace(0), TARVIK_PROGRAM });
+    }
+
+    /** The log lines of the tool so far ("time;level;source;event;details"). */
+    std::vector<std::string> LogLines() const
+    {
+        std::vector<std::string> lines;
+        const auto folder = m_Home / ".config/Korvane/Tarvik/Log";
+        if (! fs::exists(folder))
+            return lines;
+        for (const auto& entry : fs::directory_iterator(folder))
+        {
+            if (entry.path().extension() == ".devlog")
+                continue;
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    /** Index of the first log line at or after `from` that contains the text, or -1. */
+    static int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+    {
+        for (int i = std::max(0, from); i < (int) lines.size(); ++i)
+            if (lines[(size_t) i].find(text) != std::string::npos)
+                return i;
+        return -1;
+    }
+
+    bool WaitForLog(const std::string& text, std::chrono::seconds timeout, int from = 0)
+    {
+        const auto end = Clock::now() + timeout;
+        while (Clock::now() < end)
+        {
+            if (Find(LogLines(), text, from) >= 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+
+    /** The id of the window whose title ends with this text, or empty after the time-out. */
+    std::string WaitForTitle(const std::string& ending, std::chrono::seconds timeout)
+    {
+        const auto end = Clock::now() + timeout;
+        const std::string needle = ending + "\":";
+        while (Clock::now() < end)
+        {
+            std::istringstream tree(m_Display.RunWithDisplay("xwininfo -root -tree"));
+            for (std::string line; std::getline(tree, line);)
+                if (line.find(needle) != std::string::npos)
+                {
+                    std::istringstream fields(line);
+                    std::string id;
+                    fields >> id;
+                    return id;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return {};
+    }
+
+    std::string WindowTitles() const
+    {
+        std::string titles;
+        std::istringstream tree(m_Display.RunWithDisplay("xwininfo -root -tree"));
+        for (std::string line; std::getline(tree, line);)
+            if (line.find("TARVIK") != std::string::npos)
+                titles += line + "\n";
+        return titles;
+    }
+
+    void Screenshot(const std::string& window, const std::string& name)
+    {
+        m_Display.Screenshot(window, fs::path(SCREENSHOT_DIR) / "tool" / name);
+    }
+
+    testsupport::TempFolder m_Temp { "full-start" };
+    std::unique_ptr<TestNetwork> m_Net;
+    static inline testsupport::XvfbSession* s_Display = nullptr;
+    testsupport::XvfbSession& m_Display = *s_Display;
+    fs::path m_Home, m_Runtime;
+};
+
+/** The end of the title: the document's name comes before it. */
+std::string TitleEnding(const std::string& modeSuffix)
+{
+    return " - TARVIK " + kVersion + " " + modeSuffix;
+}
+} // namespace
+
+TEST_F(FullStart, StartsConnectsAfterTheAnimationAndFollowsTheWorkingMode)
+{
+    SetMarker("071"); // test mode
+    Device beltpack(*m_Net, 1, { "--name", "Beltpack 1", "--model", "78", "--system", "Show", "--log-messages", "1" });
+    ASSERT_TRUE(StartTool());
+
+    const auto window = WaitForTitle(TitleEnding("   [Testing Mode]"), std::chrono::seconds(60));
+    ASSERT_FALSE(window.empty()) << WindowTitles();
+
+    // The simulated device finds the tool only once the tool has connected its network model.
+    EXPECT_TRUE(beltpack.WaitForLine("FOUND Controller", std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForLog("Connect succeeded", std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForLog(";Up and running", std::chrono::seconds(30)));
+    Screenshot(window, "full-start-test-mode.png");
+
+    // The start-up in its order: the first page, then the resume step of the start-up timer, then the connection.
+    const auto lines = LogLines();
+    const int page = Find(lines, ";Tarvik;Switching to page;1");
+    const int resumed = Find(lines, ";Application;Resumed;");
+    const int connect = Find(lines, ";Engine;Connect...;");
+    const int connected = Find(lines, ";Engine;Connect succeeded;");
+    EXPECT_GE(page, 0);
+    EXPECT_GT(resumed, page);
+    EXPECT_GT(connect, resumed) << "the network model connected before the start-up timer ran";
+    EXPECT_GT(connected, connect);
+    EXPECT_EQ(Find(lines, "Connect failed"), -1);
+    // The monitor's first check after start runs the working-mode sequence once: a suspend, then a reconnect.
+    ASSERT_TRUE(WaitForLog(";Application;Suspended;", std::chrono::seconds(20)));
+    const int suspended = Find(LogLines(), ";Application;Suspended;");
+    EXPECT_TRUE(WaitForLog(";Engine;Connect succeeded;", std::chrono::seconds(20), suspended));
+
+    // The hub switches to development mode: the title follows and the tool reconnects.
+    const int before = (int) LogLines().size();
+    SetMarker("072");
+    const auto development = WaitForTitle(TitleEnding("   [Development Mode]"), std::chrono::seconds(30));
+    ASSERT_FALSE(development.empty()) << WindowTitles();
+    EXPECT_TRUE(WaitForLog(";Working mode changed;Development", std::chrono::seconds(5), before));
+    EXPECT_TRUE(WaitForLog(";Engine;Connect succeeded;", std::chrono::seconds(20), before));
+    Screenshot(development, "full-start-development-mode.png");
+
+    EXPECT_EQ(m_Display.StopProgram(std::chrono::seconds(20)), 0);
+}
+
+TEST_F(FullStart, ProductionModeShowsNoModeInItsTitle)
+{
+    SetMarker("070");
+    ASSERT_TRUE(StartTool());
+    const auto window = WaitForTitle(TitleEnding(""), std::chrono::seconds(60));
+    EXPECT_FALSE(window.empty()) << WindowTitles();
+    EXPECT_EQ(m_Display.StopProgram(std::chrono::seconds(20)), 0);
+}
+
+TEST_F(FullStart, ADeviceOfAnUnknownKindEndsTheToolInTestMode)
+{
+    SetMarker("071");
+    Device unknown(*m_Net, 1, { "--name", "Newcomer", "--model", "81", "--system", "Show" });
+    ASSERT_TRUE(StartTool());
+    const auto window = WaitForTitle(TitleEnding("   [Testing Mode]"), std::chrono::seconds(60));
+    ASSERT_FALSE(window.empty()) << WindowTitles();
+    ASSERT_TRUE(WaitForLog(";Tarvik;Unsupported device type;0", std::chrono::seconds(30)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the box's first paint
+    Screenshot(window, "full-start-unsupported-device.png");
+
+    // The box offers one button; whatever closes it ends the tool. Its button sits at the foot of the box,
+    // in the middle of the window.
+    ASSERT_TRUE(m_Display.ProgramIsRunning());
+    std::istringstream geometry(m_Display.RunWithDisplay("xwininfo -id " + window));
+    int x = 0, y = 0, width = 0, height = 0;
+    for (std::string line; std::getline(geometry, line);)
+    {
+        auto value = [&line](const char* key, int& out) {
+            const auto at = line.find(key);
+            if (at != std::string::npos)
+                out = std::atoi(line.c_str() + at + std::strlen(key));
+        };
+        value("Absolute upper-left X:", x);
+        value("Absolute upper-left Y:", y);
+        value("Width:", width);
+        value("Height:", height);
+    }
+    ASSERT_GT(width, 0);
+    Display* display = testsupport::X11TestDisplay();
+    bool ended = false;
+    // Walk down the middle of the box's lower half until a click lands on the button and the tool ends.
+    for (int dy = height / 2; dy < height - 10 && ! ended; dy += 12)
+    {
+        XTestFakeMotionEvent(display, -1, x + width / 2, y + dy, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+        for (int i = 0; i < 10 && ! ended; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ended = ! m_Display.ProgramIsRunning();
+        }
+    }
+    EXPECT_TRUE(ended) << "the tool did not end after its update-required box";
+    EXPECT_EQ(m_Display.StopProgram(std::chrono::seconds(20)), 0);
+}

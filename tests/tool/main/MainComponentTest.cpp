@@ -1,0 +1,194 @@
+// The main component in the test's process, over the shell's services in a temporary folder: the C export of the
+// open document, the online page with a document another instance controls, and the window title per working
+// mode, advanced mode and help file.
+#include "document/SystemFileMessages.h"
+#include "tests/tool/header/ShellFixture.h"
+#include "tool/main/MainComponent.h"
+#include "widgets/help/BuiltInHelpFile.h"
+
+#include "tests/support/X11TestDisplay.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::String kVersion = TARVIK_VERSION_TEXT;
+
+class MainComponentTest : public shelltest::ShellTest
+{
+protected:
+    explicit MainComponentTest(WorkingMode mode = WM_Development) : shelltest::ShellTest(mode)
+    {
+        testsupport::X11TestDisplay();
+        QuestionAsker::SetInstance(&m_Asker);
+        m_pMain = std::make_unique<MainComponent>();
+        QuestionAsker::SetInstance(&m_Asker); // the component installs its own asker
+        ProgressOverlay::Hide();
+    }
+
+    ~MainComponentTest() override { m_pMain.reset(); }
+
+    SystemFile::Ptr Document() { return m_pMain->GetMultiTarvikManager()->GetSystemFile(); }
+
+    /** Announces the document as its changes do, and lets the component take it in. */
+    void AnnounceDocument()
+    {
+        SystemFileMessage_OnChange change(Document().get());
+        m_pMain->OnMessage(&change);
+    }
+
+    shelltest::Asker m_Asker;
+    std::unique_ptr<MainComponent> m_pMain;
+};
+
+/** The document's text without its time of writing, which differs between any two writes. */
+juce::String WithoutModificationTime(const juce::String& json)
+{
+    const int at = json.indexOf("\"modTim\":\"");
+    if (at < 0)
+        return json;
+    const int end = json.indexOf(at + 10, "\"");
+    return json.substring(0, at) + json.substring(end + 1);
+}
+
+/** Runs a shell command; its standard output. */
+juce::String RunShell(const juce::String& command)
+{
+    juce::ChildProcess process;
+    if (! process.start(juce::StringArray { "/bin/sh", "-c", command }))
+        return {};
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(60000);
+    return output;
+}
+} // namespace
+
+TEST_F(MainComponentTest, TheCExportIsACopyNamedAsTheFactoryDefaultAndTheOpenDocumentStaysAsItWas)
+{
+    auto document = Document();
+    ASSERT_NE(document, nullptr);
+    document->m_SystemName = "Show \"North\" \\ stage";
+    document->AddNewAsset(DT_Channel);
+    document->SetModifiedFlag(false);
+    const int partylines = document->m_Partylines.GetCount();
+
+    const auto folder = Folder().getChildFile("export");
+    folder.createDirectory();
+    const auto file = folder.getChildFile("DefaultDataModel.c");
+    file.replaceWithText("previous export");
+
+    m_pMain->_ExportToCFile(file);
+
+    EXPECT_EQ(folder.getChildFile("DefaultDataModel.bak").loadFileAsString(), "previous export");
+    EXPECT_EQ(m_Settings.getUserSettings()->getValue(TarvikSettings::Keys::ExportCFile), file.getFullPathName());
+    EXPECT_EQ(document->m_SystemName, "Show \"North\" \\ stage") << "the export renamed the open document";
+    EXPECT_TRUE(document->IsModified()) << "the export cleared the document's unsaved changes";
+
+    // The system compiler builds the file; the array's bytes are a document named as the factory default.
+    folder.getChildFile("DefaultDataModel.h")
+        .replaceWithText("#include <stdint.h>\nextern const char g_jsonDefaultDataModel[];\n"
+                         "extern const uint32_t g_jsonDefaultDataModelSize;\n");
+    folder.getChildFile("dump.c").replaceWithText(
+        "#include <stdio.h>\n#include \"DefaultDataModel.h\"\n"
+        "int main(void) { fwrite(g_jsonDefaultDataModel, 1, g_jsonDefaultDataModelSize - 1, stdout); return 0; }\n");
+    const auto dump = folder.getChildFile("dump");
+    const auto compiler = RunShell("cd '" + folder.getFullPathName()
+                                   + "' && cc -std=c99 -Wall -Werror -o dump dump.c "
+                                     "DefaultDataModel.c 2>&1");
+    ASSERT_TRUE(dump.existsAsFile()) << compiler;
+    const auto bytes = RunShell("'" + dump.getFullPathName() + "'");
+    juce::MemoryBlock block(bytes.toRawUTF8(), bytes.getNumBytesAsUTF8());
+
+    SystemFile::Ptr exported(new SystemFile());
+    ASSERT_TRUE(exported->LoadFromJSONText(block)) << exported->GetLastLoadError();
+    EXPECT_EQ(exported->m_SystemName, "factory default configuration");
+    EXPECT_EQ(exported->m_Partylines.GetCount(), partylines);
+
+    // The same bytes as the document's own JSON under that name.
+    juce::MemoryBlock own;
+    document->SaveToJSONString(own, false);
+    SystemFile::Ptr copy(new SystemFile());
+    own.setSize(own.getSize() - 1);
+    ASSERT_TRUE(copy->LoadFromJSONText(own));
+    copy->m_SystemName = "factory default configuration";
+    juce::MemoryBlock expected;
+    copy->SaveToJSONString(expected, false);
+    expected.setSize(expected.getSize() - 1);
+    EXPECT_EQ(WithoutModificationTime(block.toString()), WithoutModificationTime(expected.toString()));
+}
+
+TEST_F(MainComponentTest, ADocumentAnotherInstanceControlsStillReachesTheOnlinePage)
+{
+    auto document = Document();
+    ASSERT_NE(document, nullptr);
+    document->m_SystemName = "Show";
+    document->SetModifiedFlag(false);
+    document->m_ControlledElsewhere = true; // its save is refused
+
+    m_pMain->_SelectPage(PageID_OnlineSystems);
+    EXPECT_EQ(m_pMain->GetCurrentPageID(), (int) PageID_OnlineSystems);
+    EXPECT_TRUE(m_Asker.asked.isEmpty()) << m_Asker.asked.joinIntoString("\n");
+
+    // A document of this instance that cannot be saved keeps the page where it was.
+    m_pMain->_SelectPage(PageID_SelectDevices);
+    document->m_ControlledElsewhere = false;
+    document->m_SystemName = SystemFile::factoryDefaultName;
+    document->SetModifiedFlag(false);
+    m_pMain->_SelectPage(PageID_OnlineSystems);
+    EXPECT_EQ(m_pMain->GetCurrentPageID(), (int) PageID_SelectDevices);
+}
+
+TEST_F(MainComponentTest, TheTitleFollowsTheWorkingModeTheAdvancedModeAndTheHelpFile)
+{
+    auto document = Document();
+    ASSERT_NE(document, nullptr);
+    document->m_SystemName = "Show";
+    document->m_ManualIPForDevices = true;
+    document->ClearModifiedFlag();
+
+    struct Case
+    {
+        WorkingMode mode;
+        bool advanced;
+        const char* ending;
+    };
+    const Case cases[] = {
+        { WM_HardProduction, true, " " },
+        { WM_Production, false, " " },
+        { WM_Test, true, "    [Testing Mode]" },
+        { WM_Development, false, "    [Development Mode]" },
+        { WM_AppCoding, false, "    [Coding Mode]" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE((int) c.mode);
+        SetWorkingMode(c.mode);
+        m_Settings.getUserSettings()->setValue(TarvikSettings::Keys::AdvancedMode, c.advanced);
+        AnnounceDocument();
+        EXPECT_EQ(m_pMain->GetFullWindowTitle(), "Show - TARVIK " + kVersion + c.ending);
+    }
+
+    // Advanced mode in development shows the document's key and the devices' addressing.
+    SetWorkingMode(WM_Development);
+    m_Settings.getUserSettings()->setValue(TarvikSettings::Keys::AdvancedMode, true);
+    AnnounceDocument();
+    const auto title = m_pMain->GetFullWindowTitle();
+    EXPECT_TRUE(title.startsWith("Show   SysKey:")) << title;
+    EXPECT_TRUE(title.contains("   DevMode:Fixed IP - TARVIK ")) << title;
+
+    // A custom help file is named at the end; one that has gone is forgotten.
+    const auto custom = Folder().getChildFile("Custom.khlp");
+    custom.replaceWithData(BuiltInHelpFile::data, BuiltInHelpFile::size);
+    m_Settings.getUserSettings()->setValue(TarvikSettings::Keys::HelpDataFile, custom.getFullPathName());
+    m_pMain->_ReloadHelpFile();
+    EXPECT_TRUE(m_pMain->GetFullWindowTitle().endsWith("    [Development Mode] - Custom help file Custom.khlp"))
+        << m_pMain->GetFullWindowTitle();
+
+    custom.deleteFile();
+    m_pMain->_ReloadHelpFile();
+    EXPECT_TRUE(m_Settings.getUserSettings()->getValue(TarvikSettings::Keys::HelpDataFile).isEmpty());
+    EXPECT_TRUE(m_pMain->GetFullWindowTitle().endsWith("    [Development Mode]")) << m_pMain->GetFullWindowTitle();
+    // The built-in help went into the development mode's help folder.
+    EXPECT_TRUE(MainComponent::GetDefaultHelpFile().existsAsFile());
+    EXPECT_EQ(MainComponent::GetDefaultHelpFile().getParentDirectory().getFileName(), "Help_Dev");
+}

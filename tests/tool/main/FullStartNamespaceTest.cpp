@@ -2,6 +2,7 @@
 // same segment: the start-up steps in its log, the connection once the start-up animation is over, the window
 // title in each working mode, a mode change through the hub's marker file, and the end of the tool when a device
 // of a kind this version does not know comes online.
+#include "tests/protocol/DevSimProcess.h"
 #include "tests/support/NetNamespace.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/X11TestDisplay.h"
@@ -31,88 +32,6 @@ using testsupport::TestNetwork;
 using Clock = std::chrono::steady_clock;
 
 const std::string kVersion = TARVIK_VERSION_TEXT;
-
-/** The device simulator in a test host; its output lines are kept. */
-class Device
-{
-public:
-    Device(const TestNetwork& net, int host, const std::vector<std::string>& args)
-    {
-        std::vector<std::string> words = net.ExecPrefix(host);
-        words.push_back(DEVSIM_PATH);
-        words.insert(words.end(), args.begin(), args.end());
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        m_Pid = ::fork();
-        if (m_Pid == 0)
-        {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            std::vector<char*> argv;
-            for (auto& w : words)
-                argv.push_back(w.data());
-            argv.push_back(nullptr);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        m_Reader = std::thread([this, fd = out[0]] {
-            std::string line;
-            char c;
-            while (::read(fd, &c, 1) == 1)
-            {
-                if (c != '\n')
-                {
-                    line += c;
-                    continue;
-                }
-                std::lock_guard<std::mutex> lock(m_Lock);
-                m_Lines.push_back(line);
-                line.clear();
-            }
-            ::close(fd);
-        });
-    }
-
-    ~Device()
-    {
-        if (m_Pid > 0)
-        {
-            ::kill(m_Pid, SIGTERM);
-            int status = 0;
-            for (int i = 0; i < 500 && ::waitpid(m_Pid, &status, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ::kill(m_Pid, SIGKILL);
-            ::waitpid(m_Pid, &status, 0);
-        }
-        if (m_Reader.joinable())
-            m_Reader.join();
-    }
-
-    bool WaitForLine(const std::string& wanted, std::chrono::seconds timeout)
-    {
-        const auto end = Clock::now() + timeout;
-        while (Clock::now() < end)
-        {
-            {
-                std::lock_guard<std::mutex> lock(m_Lock);
-                for (auto& line : m_Lines)
-                    if (line == wanted)
-                        return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-private:
-    pid_t m_Pid = -1;
-    std::thread m_Reader;
-    std::mutex m_Lock;
-    std::vector<std::string> m_Lines;
-};
 
 /** A user's home with the hub's marker file, and the tool started in host 0 on a display of its own. */
 class FullStart : public ::testing::Test
@@ -254,14 +173,15 @@ std::string TitleEnding(const std::string& modeSuffix)
 TEST_F(FullStart, StartsConnectsAfterTheAnimationAndFollowsTheWorkingMode)
 {
     SetMarker("071"); // test mode
-    Device beltpack(*m_Net, 1, { "--name", "Beltpack 1", "--model", "78", "--system", "Show", "--log-messages", "1" });
+    nettest::DevSimProcess beltpack(
+        *m_Net, 1, { "--name", "Beltpack 1", "--model", "78", "--system", "Show", "--log-messages", "1" });
     ASSERT_TRUE(StartTool());
 
     const auto window = WaitForTitle(TitleEnding("   [Testing Mode]"), std::chrono::seconds(60));
     ASSERT_FALSE(window.empty()) << WindowTitles();
 
     // The simulated device finds the tool only once the tool has connected its network model.
-    EXPECT_TRUE(beltpack.WaitForLine("FOUND Controller", std::chrono::seconds(30)));
+    EXPECT_TRUE(beltpack.WaitForLine("FOUND Controller", 30000));
     ASSERT_TRUE(WaitForLog("Connect succeeded", std::chrono::seconds(30)));
     ASSERT_TRUE(WaitForLog(";Up and running", std::chrono::seconds(30)));
     Screenshot(window, "full-start-test-mode.png");
@@ -306,7 +226,7 @@ TEST_F(FullStart, ProductionModeShowsNoModeInItsTitle)
 TEST_F(FullStart, ADeviceOfAnUnknownKindEndsTheToolInTestMode)
 {
     SetMarker("071");
-    Device unknown(*m_Net, 1, { "--name", "Newcomer", "--model", "81", "--system", "Show" });
+    nettest::DevSimProcess unknown(*m_Net, 1, { "--name", "Newcomer", "--model", "81", "--system", "Show" });
     ASSERT_TRUE(StartTool());
     const auto window = WaitForTitle(TitleEnding("   [Testing Mode]"), std::chrono::seconds(60));
     ASSERT_FALSE(window.empty()) << WindowTitles();

@@ -42,31 +42,10 @@ public:
     juce::StringArray errors;
 };
 
-/** Stands in for the firmware check while the runner has none: nothing to update, no reset wait. */
-class NoFirmwareToUpdate : public NMDST_BaseTask
-{
-public:
-    using NMDST_BaseTask::NMDST_BaseTask;
-    int Run(bool) override
-    {
-        m_pScenarios->m_bSkipResetWait = true;
-        return RC_Done;
-    }
-    juce::String GetName() override { return "NoFirmwareToUpdate"; }
-    juce::String GetStatusDescription() override { return {}; }
-};
-
 class BenchRunner : public NetworkModelDeviceScenarios
 {
 public:
-    BenchRunner() : NetworkModelDeviceScenarios(std::make_unique<OverwritingUser>())
-    {
-        bool hasFirmwareCheck = false;
-        for (auto* task : GetTasks())
-            hasFirmwareCheck = hasFirmwareCheck || task->GetId() == NMDSTTID_UpdateMandatoryFirmware;
-        if (! hasFirmwareCheck)
-            AddTask(new NoFirmwareToUpdate(NMDSTTID_UpdateMandatoryFirmware, this));
-    }
+    BenchRunner() : NetworkModelDeviceScenarios(std::make_unique<OverwritingUser>()) {}
     static std::unique_ptr<NetworkModelScenarioRunner> Make() { return std::make_unique<BenchRunner>(); }
 };
 

@@ -28,33 +28,11 @@ public:
     juce::StringArray questions, errors;
 };
 
-/** Stands in for the firmware check while the runner has none: no device needs new firmware, so the reset
-    wait after it has nothing to wait for. */
-class NoFirmwareToUpdate : public NMDST_BaseTask
-{
-public:
-    using NMDST_BaseTask::NMDST_BaseTask;
-    int Run(bool) override
-    {
-        m_pScenarios->m_bSkipResetWait = true;
-        return RC_Done;
-    }
-    juce::String GetName() override { return "NoFirmwareToUpdate"; }
-    juce::String GetStatusDescription() override { return {}; }
-};
-
 /** The runner the network model makes in these tests. */
 class TestRunner : public NetworkModelDeviceScenarios
 {
 public:
-    TestRunner() : NetworkModelDeviceScenarios(std::make_unique<UserAccess>())
-    {
-        bool hasFirmwareCheck = false;
-        for (auto* task : GetTasks())
-            hasFirmwareCheck = hasFirmwareCheck || task->GetId() == NMDSTTID_UpdateMandatoryFirmware;
-        if (! hasFirmwareCheck)
-            AddTask(new NoFirmwareToUpdate(NMDSTTID_UpdateMandatoryFirmware, this));
-    }
+    TestRunner() : NetworkModelDeviceScenarios(std::make_unique<UserAccess>()) {}
     static std::unique_ptr<NetworkModelScenarioRunner> Make() { return std::make_unique<TestRunner>(); }
 
     UserAccess& User() { return static_cast<UserAccess&>(GetAccess()); }

@@ -288,10 +288,15 @@ bool MsgFileChunkReply::OnSerialize()
 }
 bool MsgFileChunkReply::OnDeserialize()
 {
+    // Read into locals first: a store to a member may alias the reader's position, which would then be
+    // stored and loaded again for every field.
     CNM_SKIP_VERSION;
-    m_QueryRequestNumber = m_Reader.PopU32();
-    m_FileID = m_Reader.PopU32();
-    m_Offset = m_Reader.PopU32();
+    const uint32_t queryRequestNumber = m_Reader.PopU32();
+    const uint32_t fileID = m_Reader.PopU32();
+    const uint32_t offset = m_Reader.PopU32();
+    m_QueryRequestNumber = queryRequestNumber;
+    m_FileID = fileID;
+    m_Offset = offset;
     if (kRecyclesAllocations && m_Data.getCapacity() == 0)
     {
         auto& spare = t_SpareChunk;

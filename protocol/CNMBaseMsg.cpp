@@ -6,9 +6,65 @@ namespace CNM
 namespace
 {
 constexpr int32_t kInitialCapacity = 1024;
+
+/** The message allocations one thread freed last, by size; returned to the heap when the thread ends. */
+struct SpareMessages
+{
+    static constexpr int kSlots = 4;
+
+    ~SpareMessages()
+    {
+        alive = false;
+        for (auto*& block : blocks)
+        {
+            ::operator delete(block);
+            block = nullptr;
+        }
+    }
+
+    std::size_t sizes[kSlots] {};
+    void* blocks[kSlots] {};
+    bool alive = true;
+};
+
+thread_local SpareMessages t_SpareMessages;
+} // namespace
+
+void* BaseMsg::operator new(std::size_t size)
+{
+    if (kRecyclesAllocations)
+    {
+        auto& spares = t_SpareMessages;
+        for (int i = 0; spares.alive && i < SpareMessages::kSlots; ++i)
+        {
+            if (spares.blocks[i] != nullptr && spares.sizes[i] == size)
+            {
+                void* block = spares.blocks[i];
+                spares.blocks[i] = nullptr;
+                return block;
+            }
+        }
+    }
+    return ::operator new(size);
 }
 
-BaseMsg::BaseMsg(uint16_t typeWord) : m_TypeWord(typeWord) {}
+void BaseMsg::operator delete(void* p, std::size_t size) noexcept
+{
+    if (kRecyclesAllocations && p != nullptr)
+    {
+        auto& spares = t_SpareMessages;
+        for (int i = 0; spares.alive && i < SpareMessages::kSlots; ++i)
+        {
+            if (spares.blocks[i] == nullptr)
+            {
+                spares.blocks[i] = p;
+                spares.sizes[i] = size;
+                return;
+            }
+        }
+    }
+    ::operator delete(p);
+}
 
 void BaseMsg::_ResetWriter()
 {

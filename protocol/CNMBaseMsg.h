@@ -5,6 +5,7 @@
 #include "protocol/CNMMessageType.h"
 #include "protocol/CNMSerializer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -26,11 +27,29 @@ public:
         kPayloadVersion = 4
     };
 
-    explicit BaseMsg(uint16_t typeWord);
+    explicit BaseMsg(uint16_t typeWord) noexcept : m_TypeWord(typeWord) {}
     virtual ~BaseMsg() = default;
 
     BaseMsg(const BaseMsg&) = delete;
     BaseMsg& operator=(const BaseMsg&) = delete;
+
+    /** A receiving thread makes and drops a message per datagram, so each thread keeps the last few message
+        allocations it freed for the next message of the same size. Under AddressSanitizer every message is
+        a plain heap allocation, so that a message used after its deletion is still caught. */
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kRecyclesAllocations = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr bool kRecyclesAllocations = false;
+#else
+    static constexpr bool kRecyclesAllocations = true;
+#endif
+#else
+    static constexpr bool kRecyclesAllocations = true;
+#endif
 
     /** Codes the message behind headerWords zero words (2 for a TCP frame, 7 for a UDP record). */
     bool Serialize(int32_t headerWords);
@@ -39,13 +58,28 @@ public:
         so that this class knows none of its subclasses); null when the bytes hold no well-formed message. */
     static BaseMsg* Deserialize(const MemoryBlock& block, int32_t& position, int32_t payloadLength);
 
-    int GetType() const noexcept { return m_TypeWord & kTypeMask; }
-    bool IsQuery() const noexcept { return (m_TypeWord & kQueryFlag) != 0; }
-    bool IsReply() const noexcept { return (m_TypeWord & kReplyFlag) != 0; }
+    int GetType() const noexcept
+    {
+        return m_TypeWord & kTypeMask;
+    }
+    bool IsQuery() const noexcept
+    {
+        return (m_TypeWord & kQueryFlag) != 0;
+    }
+    bool IsReply() const noexcept
+    {
+        return (m_TypeWord & kReplyFlag) != 0;
+    }
 
     /** The coded message (header space included) after Serialize. */
-    MemoryBlock& GetCodedBlock() noexcept { return m_Writer.GetBlock(); }
-    int32_t GetCodedSize() const noexcept { return m_Writer.GetBlock().getSize(); }
+    MemoryBlock& GetCodedBlock() noexcept
+    {
+        return m_Writer.GetBlock();
+    }
+    int32_t GetCodedSize() const noexcept
+    {
+        return m_Writer.GetBlock().getSize();
+    }
 
     /** The millisecond counter when a received message arrived (the port stamps it); 0 for one built here,
         so that coding a message never reads the clock. */

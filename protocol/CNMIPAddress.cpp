@@ -1,5 +1,6 @@
 #include "protocol/CNMIPAddress.h"
 
+#include <array>
 #include <cstring>
 
 namespace CNM
@@ -11,11 +12,13 @@ IPAddress::IPAddress(const uint8_t* raw4)
         std::memcpy(m_Bytes, raw4, 4);
 }
 
-IPAddress::IPAddress(const String& text)
+IPAddress::IPAddress(const String& text) : IPAddress(text.c_str(), text.length()) {}
+
+IPAddress::IPAddress(const char* text, int32_t length)
 {
     // Lenient on purpose: other characters are ignored and each part wraps at 8 bits.
     int part = 0;
-    for (int i = 0; i < text.length(); ++i)
+    for (int32_t i = 0; text != nullptr && i < length; ++i)
     {
         const char c = text[i];
         if (c == '.')
@@ -41,21 +44,52 @@ uint32_t IPAddress::toNetworkOrder() const noexcept
 
 String IPAddress::toString() const
 {
-    // Dotted decimal, at most 15 characters, made in place: this runs for every discovery record coded.
     char text[16];
-    int length = 0;
-    for (int i = 0; i < 4; ++i)
+    return String(text, (size_t) toText(text));
+}
+
+namespace
+{
+// Each byte's decimal digits followed by a dot, and how many characters that is (2 to 4).
+struct DottedByte
+{
+    char text[4];
+    uint8_t length;
+};
+
+constexpr std::array<DottedByte, 256> MakeDottedBytes()
+{
+    std::array<DottedByte, 256> table {};
+    for (int value = 0; value < 256; ++value)
     {
-        if (i > 0)
-            text[length++] = '.';
-        const int value = m_Bytes[i];
+        auto& entry = table[(size_t) value];
+        int length = 0;
         if (value >= 100)
-            text[length++] = (char) ('0' + value / 100);
+            entry.text[length++] = (char) ('0' + value / 100);
         if (value >= 10)
-            text[length++] = (char) ('0' + value / 10 % 10);
-        text[length++] = (char) ('0' + value % 10);
+            entry.text[length++] = (char) ('0' + value / 10 % 10);
+        entry.text[length++] = (char) ('0' + value % 10);
+        entry.text[length++] = '.';
+        entry.length = (uint8_t) length;
     }
-    return String(text, (size_t) length);
+    return table;
+}
+
+constexpr std::array<DottedByte, 256> kDottedBytes = MakeDottedBytes();
+} // namespace
+
+int32_t IPAddress::toText(char (&text)[16]) const noexcept
+{
+    // From a table, four bytes at a time: this runs for every discovery record coded. Four entries of at most
+    // four characters fill the 16 bytes; the last dot is dropped.
+    int32_t length = 0;
+    for (const uint8_t value : m_Bytes)
+    {
+        const auto& entry = kDottedBytes[value];
+        std::memcpy(text + length, entry.text, 4);
+        length += entry.length;
+    }
+    return length - 1;
 }
 
 IPAddress IPAddress::operator&(const IPAddress& mask) const

@@ -40,14 +40,6 @@ String InstanceID::ToString() const
     return String(s);
 }
 
-bool InstanceID::isNull() const noexcept
-{
-    for (auto b : m_Bytes)
-        if (b != 0)
-            return false;
-    return true;
-}
-
 int InstanceID::compare(const InstanceID& other) const noexcept
 {
     const int r = std::memcmp(m_Bytes, other.m_Bytes, 16);

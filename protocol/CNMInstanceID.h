@@ -3,6 +3,7 @@
 #include "protocol/CNMString.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace CNM
 {
@@ -19,7 +20,13 @@ public:
     static InstanceID CreateRandom();
 
     String ToString() const;
-    bool isNull() const noexcept;
+    bool isNull() const noexcept
+    {
+        // Two word loads: every message being coded asks this of its target.
+        uint64_t words[2];
+        std::memcpy(words, m_Bytes, 16);
+        return (words[0] | words[1]) == 0;
+    }
 
     int compare(const InstanceID& other) const noexcept;
     bool operator==(const InstanceID& o) const noexcept { return compare(o) == 0; }

@@ -7,8 +7,6 @@
 namespace CNM
 {
 
-MemoryBlock::MemoryBlock(int32_t growBy) : m_GrowBy(growBy > 0 ? growBy : 64) {}
-
 MemoryBlock::MemoryBlock(const MemoryBlock& other) : m_GrowBy(other.m_GrowBy)
 {
     operator=(other);
@@ -40,14 +38,9 @@ MemoryBlock& MemoryBlock::operator=(const MemoryBlock& other)
     return *this;
 }
 
-MemoryBlock::~MemoryBlock()
+bool MemoryBlock::_Grow(int64_t n)
 {
-    delete[] m_pData;
-}
-
-bool MemoryBlock::ensureCapacity(int32_t n)
-{
-    if (n < 0)
+    if (n < 0 || n > INT32_MAX)
         return false;
     if (n <= m_Capacity)
         return true;
@@ -74,21 +67,6 @@ bool MemoryBlock::ensureCapacity(int32_t n)
     return true;
 }
 
-bool MemoryBlock::reset(int32_t n)
-{
-    if (n < 0)
-        return false;
-    if (n > m_Capacity && ! ensureCapacity(n))
-        return false;
-    if (m_pData == nullptr && n != 0)
-        return false;
-    if (n > 0)
-        std::memset(m_pData, 0, (size_t) n);
-    m_Size = 0;
-    m_Position = 0;
-    return true;
-}
-
 bool MemoryBlock::_AppendGrowing(const void* src, int32_t len)
 {
     if (len == 0)
@@ -107,14 +85,24 @@ bool MemoryBlock::_AppendGrowing(const void* src, int32_t len)
     return true;
 }
 
-void MemoryBlock::setSize(int32_t size) noexcept
+bool MemoryBlock::_AssignGrowing(const void* src, int32_t len)
 {
-    m_Size = size < 0 ? 0 : (size > m_Capacity ? m_Capacity : size);
-}
-
-void MemoryBlock::setPosition(int32_t position) noexcept
-{
-    m_Position = position < 0 ? 0 : (position > m_Capacity ? m_Capacity : position);
+    if (len < 0 || (len > 0 && src == nullptr))
+        return false;
+    if (len > m_Capacity)
+    {
+        // Nothing is kept, so the block is replaced by one of exactly the size needed instead of grown.
+        auto* fresh = new (std::nothrow) uint8_t[(size_t) len];
+        if (fresh == nullptr)
+            return false;
+        delete[] m_pData;
+        m_pData = fresh;
+        m_Capacity = len;
+    }
+    if (len > 0)
+        std::memcpy(m_pData, src, (size_t) len);
+    m_Size = m_Position = len;
+    return true;
 }
 
 } // namespace CNM

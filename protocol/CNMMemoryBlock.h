@@ -2,24 +2,40 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace CNM
 {
 
 /** A growable byte buffer that the coding layer writes into and the transport reads into.
     Capacity only grows, in whole steps of growBy, by at least half of itself each time so that a block
-    filled by many appends is copied a few times only. Not synchronised; one thread at a time. */
+    filled by many appends is copied a few times only (assign, which keeps nothing, takes just what it needs).
+    Not synchronised; one thread at a time. */
 class MemoryBlock
 {
 public:
-    explicit MemoryBlock(int32_t growBy = 64);
+    explicit MemoryBlock(int32_t growBy = 64) noexcept : m_GrowBy(growBy > 0 ? growBy : 64) {}
     MemoryBlock(const MemoryBlock& other);
     MemoryBlock& operator=(const MemoryBlock& other);
-    ~MemoryBlock();
+    ~MemoryBlock()
+    {
+        // Most messages never use some of their blocks; skipping the call for those is measurable.
+        if (m_pData != nullptr)
+            delete[] m_pData;
+    }
 
     /** Makes room for n bytes, zero-fills the first n and sets size and position to 0; the bytes beyond are
         left as they are (a reader fills them or a writer overwrites them). */
-    bool reset(int32_t n);
+    bool reset(int32_t n)
+    {
+        if (n < 0 || (n > m_Capacity && ! _Grow(n)) || (m_pData == nullptr && n != 0))
+            return false;
+        if (n > 0)
+            std::memset(m_pData, 0, (size_t) n);
+        m_Size = 0;
+        m_Position = 0;
+        return true;
+    }
 
     /** Copies len bytes at the position, growing as needed. */
     bool append(const void* src, int32_t len)
@@ -36,8 +52,34 @@ public:
         return _AppendGrowing(src, len);
     }
 
+    /** Makes room for n > 0 bytes at the position and moves past them, growing as needed; the caller writes all
+        n bytes at the pointer returned. Null when the block cannot grow. */
+    uint8_t* claim(int32_t n)
+    {
+        if (n <= 0 || (n > m_Capacity - m_Position && ! _Grow((int64_t) m_Position + n)))
+            return nullptr;
+        uint8_t* p = m_pData + m_Position;
+        m_Position += n;
+        if (m_Position > m_Size)
+            m_Size = m_Position;
+        return p;
+    }
+
+    /** Replaces the content with len bytes from src (size and position len); an empty block that has to grow
+        gets exactly len bytes, so a decoded payload costs one allocation of its own size. */
+    bool assign(const void* src, int32_t len)
+    {
+        if (len > 0 && src != nullptr && len <= m_Capacity)
+        {
+            std::memcpy(m_pData, src, (size_t) len);
+            m_Size = m_Position = len;
+            return true;
+        }
+        return _AssignGrowing(src, len);
+    }
+
     /** Grows the capacity (in growBy steps) until it holds at least n bytes; content is kept. */
-    bool ensureCapacity(int32_t n);
+    bool ensureCapacity(int32_t n) { return (n >= 0 && n <= m_Capacity) || _Grow(n); }
 
     uint8_t* getData() noexcept { return m_pData; }
     const uint8_t* getData() const noexcept { return m_pData; }
@@ -46,12 +88,27 @@ public:
     int32_t getPosition() const noexcept { return m_Position; }
     int32_t getGrowBy() const noexcept { return m_GrowBy; }
 
+    /** Exchanges storage and state with other. */
+    void swap(MemoryBlock& other) noexcept
+    {
+        std::swap(m_pData, other.m_pData);
+        std::swap(m_Capacity, other.m_Capacity);
+        std::swap(m_Size, other.m_Size);
+        std::swap(m_Position, other.m_Position);
+        std::swap(m_GrowBy, other.m_GrowBy);
+    }
+
     /** Both are clamped to the capacity. */
-    void setSize(int32_t size) noexcept;
-    void setPosition(int32_t position) noexcept;
+    void setSize(int32_t size) noexcept { m_Size = size < 0 ? 0 : (size > m_Capacity ? m_Capacity : size); }
+    void setPosition(int32_t position) noexcept
+    {
+        m_Position = position < 0 ? 0 : (position > m_Capacity ? m_Capacity : position);
+    }
 
 private:
     bool _AppendGrowing(const void* src, int32_t len);
+    bool _AssignGrowing(const void* src, int32_t len);
+    bool _Grow(int64_t n);
 
     uint8_t* m_pData = nullptr;
     int32_t m_Capacity = 0;

@@ -1,5 +1,7 @@
 #include "protocol/CNMMessages.h"
 
+#include <cstdint>
+
 namespace CNM
 {
 
@@ -241,17 +243,69 @@ bool MsgQueryFileChunk::OnDeserialize()
     return true;
 }
 
+namespace
+{
+/** The payload storage of the chunk reply this thread dropped last, for the next one it decodes: a transfer
+    decodes and drops them one after another, each about the size of the one before. */
+struct SpareChunkStorage
+{
+    ~SpareChunkStorage() { alive = false; }
+
+    MemoryBlock block;
+    bool alive = true;
+};
+
+constexpr int32_t kLargestSpareChunk = 64 * 1024;
+thread_local SpareChunkStorage t_SpareChunk;
+} // namespace
+
+MsgFileChunkReply::~MsgFileChunkReply()
+{
+    if (kRecyclesAllocations && m_Data.getCapacity() <= kLargestSpareChunk)
+    {
+        auto& spare = t_SpareChunk;
+        if (spare.alive && spare.block.getCapacity() == 0)
+            spare.block.swap(m_Data);
+    }
+}
+
 bool MsgFileChunkReply::OnSerialize()
 {
-    return CNM_WRITE_VERSION && m_Writer.AppendU32(m_QueryRequestNumber) && m_Writer.AppendU32(m_FileID)
-           && m_Writer.AppendU32(m_Offset) && m_Writer.AppendBlock(m_Data);
+    // The reply a file transfer sends by the thousand: claimed at its exact size, then written unchecked.
+    const int32_t length = m_Data.getSize();
+    if (length > INT32_MAX - 18)
+        return false;
+    uint8_t* p = m_Writer.Claim(18 + length);
+    if (p == nullptr)
+        return false;
+    Serializer::PutU16(p, kPayloadVersion);
+    Serializer::PutU32(p, m_QueryRequestNumber);
+    Serializer::PutU32(p, m_FileID);
+    Serializer::PutU32(p, m_Offset);
+    Serializer::PutU32(p, (uint32_t) length);
+    Serializer::PutRaw(p, m_Data.getData(), length);
+    return true;
 }
 bool MsgFileChunkReply::OnDeserialize()
 {
+    // Read into locals first: a store to a member may alias the reader's position, which would then be
+    // stored and loaded again for every field.
     CNM_SKIP_VERSION;
-    m_QueryRequestNumber = m_Reader.PopU32();
-    m_FileID = m_Reader.PopU32();
-    m_Offset = m_Reader.PopU32();
+    const uint32_t queryRequestNumber = m_Reader.PopU32();
+    const uint32_t fileID = m_Reader.PopU32();
+    const uint32_t offset = m_Reader.PopU32();
+    m_QueryRequestNumber = queryRequestNumber;
+    m_FileID = fileID;
+    m_Offset = offset;
+    if (kRecyclesAllocations && m_Data.getCapacity() == 0)
+    {
+        auto& spare = t_SpareChunk;
+        if (spare.alive)
+        {
+            m_Data.swap(spare.block);
+            m_Data.reset(0);
+        }
+    }
     return m_Reader.PopBlock(m_Data);
 }
 

@@ -211,6 +211,7 @@ class MsgFileChunkReply : public BaseMsg
 {
 public:
     MsgFileChunkReply() : BaseMsg(MsgType::FileChunkReply | kReplyFlag) {}
+    ~MsgFileChunkReply() override;
     uint32_t m_QueryRequestNumber = 0, m_FileID = 0, m_Offset = 0;
     MemoryBlock m_Data;
 

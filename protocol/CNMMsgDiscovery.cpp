@@ -2,20 +2,46 @@
 
 #include "protocol/CNMDiscoveryBroadcaster.h"
 
+#include <cstdint>
+
 namespace CNM
 {
 
 bool MsgDiscovery::_WriteIdentity(const Identity& id, const Array<ApplicationExtension_Descriptor>* descriptors)
 {
+    // Everything before the descriptors has a size known up front: it is claimed once and written unchecked,
+    // since every instance codes this record once a second and every peer decodes it.
+    char address[16];
+    const int32_t addressLength = m_Address.toText(address);
+    const String* const names[] = { &id.InstanceName, &id.SystemName, &id.ManufacturerName, &id.ModelName };
+    int32_t nameLengths[4];
+    int64_t size = 2 + 16 + 6 * 4 + (4 + addressLength + 1) + 2 + 4 + 2;
+    for (int i = 0; i < 4; ++i)
+    {
+        nameLengths[i] = Serializer::CodedTextLength(*names[i]);
+        size += 4 + (int64_t) nameLengths[i] + 1;
+    }
+    if (size > INT32_MAX)
+        return false;
+
     auto& w = m_Writer;
-    bool ok = w.AppendU16(kPayloadVersion) && w.AppendInstanceID(id.InstanceID) && w.AppendU32(id.ApplicationKind)
-              && w.AppendU32(id.ModelSubCode) && w.AppendU32(id.SystemSubID) && w.AppendU32(id.SystemID)
-              && w.AppendU32(id.ManufacturerCode) && w.AppendU32(id.ModelCode) && w.AppendString(m_Address.toString())
-              && w.AppendU16(m_TcpPort) && w.AppendString(id.InstanceName) && w.AppendString(id.SystemName)
-              && w.AppendString(id.ManufacturerName) && w.AppendString(id.ModelName) && w.AppendU32(m_StatusWord);
+    uint8_t* p = w.Claim((int32_t) size);
+    if (p == nullptr)
+        return false;
+    Serializer::PutU16(p, kPayloadVersion);
+    Serializer::PutRaw(p, id.InstanceID.m_Bytes, 16);
+    for (const uint32_t value :
+         { id.ApplicationKind, id.ModelSubCode, id.SystemSubID, id.SystemID, id.ManufacturerCode, id.ModelCode })
+        Serializer::PutU32(p, value);
+    Serializer::PutString(p, address, addressLength);
+    Serializer::PutU16(p, m_TcpPort);
+    for (int i = 0; i < 4; ++i)
+        Serializer::PutString(p, names[i]->c_str(), nameLengths[i]);
+    Serializer::PutU32(p, m_StatusWord);
 
     const int count = descriptors != nullptr ? descriptors->size() : 0;
-    ok = ok && w.AppendU16((uint16_t) count);
+    Serializer::PutU16(p, (uint16_t) count);
+    bool ok = true;
     for (int i = 0; ok && i < count; ++i)
     {
         const auto& d = (*descriptors)[i];
@@ -49,10 +75,11 @@ bool MsgDiscovery::OnDeserialize()
     m_Identity.ManufacturerCode = r.PopU32();
     m_Identity.ModelCode = r.PopU32();
 
-    String address;
-    if (! r.PopString(address))
+    const char* address;
+    int32_t addressLength;
+    if (! r.PopStringView(address, addressLength))
         return false;
-    m_Address = IPAddress(address);
+    m_Address = IPAddress(address, addressLength);
     m_TcpPort = r.PopU16();
 
     if (! r.PopString(m_Identity.InstanceName) || ! r.PopString(m_Identity.SystemName)

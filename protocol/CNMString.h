@@ -24,6 +24,14 @@ public:
     const std::string& std() const noexcept { return m_Text; }
     char operator[](int index) const noexcept { return m_Text[(size_t) index]; }
     void clear() noexcept { m_Text.clear(); }
+    /** Replaces the text with length bytes (in place when they fit). */
+    void assign(const char* text, size_t length)
+    {
+        // Cleared and appended rather than assigned: the append path is the short one when the text fits.
+        m_Text.clear();
+        if (text != nullptr)
+            m_Text.append(text, length);
+    }
 
     int indexOf(int start, const String& sub) const;
     int compareIgnoreCase(const String& other) const;

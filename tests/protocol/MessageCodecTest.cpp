@@ -225,6 +225,53 @@ TEST(ProtocolCodec, DecoderRefusals)
     EXPECT_EQ(As<MsgDiscovery>(accepted)->GetApplicationExtensionDescriptorForReceiving("X")->GetLength(), 0xFFFF);
 }
 
+TEST(ProtocolCodec, ChunkRepliesDecodedOneAfterAnotherKeepTheirOwnBytes)
+{
+    // A thread reuses the storage of the chunk reply it dropped last: replies of every size, decoded in
+    // turn, some kept while the next is decoded, must each hold exactly their own bytes.
+    auto coded = [](int32_t length, uint8_t seed) {
+        MsgFileChunkReply reply;
+        reply.m_FileID = seed;
+        reply.m_Offset = (uint32_t) length;
+        for (int32_t i = 0; i < length; ++i)
+        {
+            const auto b = (uint8_t) (seed + i);
+            reply.m_Data.append(&b, 1);
+        }
+        EXPECT_TRUE(reply.Serialize(0));
+        return CodedPayload(reply);
+    };
+    auto check = [](const MsgFileChunkReply& reply, int32_t length, uint8_t seed) {
+        ASSERT_EQ(reply.m_Data.getSize(), length);
+        EXPECT_EQ(reply.m_FileID, seed);
+        for (int32_t i = 0; i < length; ++i)
+            ASSERT_EQ(reply.m_Data.getData()[i], (uint8_t) (seed + i)) << "byte " << i << " of " << length;
+    };
+
+    std::unique_ptr<BaseMsg> kept;
+    const int32_t lengths[] = { 960, 10, 0, 2000, 960, 70000, 5, 960 };
+    uint8_t seed = 1;
+    for (const int32_t length : lengths)
+    {
+        auto decoded = Decode(coded(length, seed));
+        auto* reply = As<MsgFileChunkReply>(decoded);
+        ASSERT_NE(reply, nullptr) << length;
+        check(*reply, length, seed);
+        if (kept != nullptr)
+            check(*As<MsgFileChunkReply>(kept), (int32_t) As<MsgFileChunkReply>(kept)->m_Offset,
+                  (uint8_t) As<MsgFileChunkReply>(kept)->m_FileID);
+        if (seed % 3 == 0)
+            kept = std::move(decoded);
+        seed = (uint8_t) (seed + 7);
+    }
+
+    // A reply that fails to decode after one was dropped leaves nothing behind for the next one.
+    EXPECT_EQ(Decode(Bytes("11 20 04 00 00 00 00 00 01 00 00 00 00 00 00 00 09 00 00 00 aa")), nullptr);
+    auto empty = Decode(Bytes("11 20 04 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00"));
+    ASSERT_NE(As<MsgFileChunkReply>(empty), nullptr);
+    EXPECT_EQ(As<MsgFileChunkReply>(empty)->m_Data.getSize(), 0);
+}
+
 TEST(ProtocolCodec, MissingTargetLeavesPositionAfterTypeWord)
 {
     int32_t position = -1;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <set>
 
 using namespace CNM;
@@ -67,6 +68,27 @@ TEST(ProtocolValues, AddressParsingIsLenient)
     }
     EXPECT_EQ(IPAddress(192, 168, 1, 20).toString(), "192.168.1.20");
     EXPECT_EQ((IPAddress("10.1.2.3") & IPAddress("255.255.0.0")).toString(), "10.1.0.0");
+}
+
+TEST(ProtocolValues, AddressTextOfEveryByteInEveryPlace)
+{
+    // The dotted form is built from a table; each byte value in each of the four places must read back.
+    for (int value = 0; value < 256; ++value)
+    {
+        for (int place = 0; place < 4; ++place)
+        {
+            uint8_t bytes[4] = { 1, 22, 133, 4 };
+            bytes[place] = (uint8_t) value;
+            const IPAddress ip(bytes);
+            std::string expected;
+            for (int i = 0; i < 4; ++i)
+                expected += (i > 0 ? "." : "") + std::to_string(bytes[i]);
+            ASSERT_EQ(ip.toString().std(), expected);
+            ASSERT_EQ(IPAddress(expected.c_str(), (int32_t) expected.size()), ip) << expected;
+        }
+    }
+    EXPECT_EQ(IPAddress(255, 255, 255, 255).toString(), "255.255.255.255");
+    EXPECT_EQ(IPAddress().toString(), "0.0.0.0");
 }
 
 TEST(ProtocolValues, StringOperations)
@@ -139,6 +161,50 @@ TEST(ProtocolValues, MemoryBlockGrowsInSteps)
     copy = block;
     EXPECT_EQ(copy.getCapacity(), 192);
     EXPECT_EQ(copy.getSize(), block.getSize());
+}
+
+TEST(ProtocolValues, MemoryBlockAssignAndClaim)
+{
+    std::vector<uint8_t> data(300);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = (uint8_t) i;
+
+    // Assigning into an empty block takes exactly what it needs; a smaller assign keeps the room.
+    MemoryBlock block(64);
+    ASSERT_TRUE(block.assign(data.data(), 100));
+    EXPECT_EQ(block.getCapacity(), 100);
+    EXPECT_EQ(block.getSize(), 100);
+    EXPECT_EQ(block.getPosition(), 100);
+    ASSERT_TRUE(block.assign(data.data() + 1, 40));
+    EXPECT_EQ(block.getCapacity(), 100);
+    EXPECT_EQ(block.getSize(), 40);
+    EXPECT_EQ(std::vector<uint8_t>(block.getData(), block.getData() + 40),
+              std::vector<uint8_t>(data.begin() + 1, data.begin() + 41));
+    ASSERT_TRUE(block.assign(data.data(), 0));
+    EXPECT_EQ(block.getSize(), 0);
+    EXPECT_FALSE(block.assign(nullptr, 3));
+    EXPECT_FALSE(block.assign(data.data(), -1));
+
+    // A claim sits after what is there, grows the block and keeps its content.
+    ASSERT_TRUE(block.assign(data.data(), 90));
+    uint8_t* room = block.claim(50);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room, block.getData() + 90);
+    std::memcpy(room, data.data() + 200, 50);
+    EXPECT_EQ(block.getSize(), 140);
+    EXPECT_EQ(block.getPosition(), 140);
+    EXPECT_EQ(block.getData()[89], 89);
+    EXPECT_EQ(block.getData()[139], 249);
+    EXPECT_EQ(block.claim(0), nullptr);
+    EXPECT_EQ(block.claim(-4), nullptr);
+    EXPECT_EQ(block.claim(INT32_MAX), nullptr);
+    EXPECT_EQ(block.getSize(), 140);
+
+    MemoryBlock other;
+    other.swap(block);
+    EXPECT_EQ(block.getCapacity(), 0);
+    EXPECT_EQ(other.getSize(), 140);
+    EXPECT_EQ(other.getData()[139], 249);
 }
 
 TEST(ProtocolValues, WriterCoding)

@@ -4,6 +4,12 @@ include(CTest)
 
 set(TARVIK_WITH_XVFB "${PROJECT_SOURCE_DIR}/tests/support/with-xvfb")
 
+# Builds the device simulator before the target and passes its path as the macro DEVSIM_PATH.
+function(_tarvik_use_devsim target)
+    add_dependencies(${target} devsim)
+    target_compile_definitions(${target} PRIVATE DEVSIM_PATH="$<TARGET_FILE:devsim>")
+endfunction()
+
 # tarvik_add_test(NAME SOURCES ... LIBS ... [GUI] [NETWORK] [DEVSIM] [LABELS ...])
 # One GoogleTest executable is one CTest test. GUI tests run under an Xvfb of their own and are left out of
 # the instrumented builds; NETWORK tests create network namespaces and run one at a time. DEVSIM tests start the
@@ -17,8 +23,7 @@ function(tarvik_add_test name)
     target_link_libraries(${name} PRIVATE tarvik_options ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     tarvik_use_pch(${name} LIBS ${ARG_LIBS} TEST)
     if(ARG_DEVSIM)
-        add_dependencies(${name} devsim)
-        target_compile_definitions(${name} PRIVATE DEVSIM_PATH="$<TARGET_FILE:devsim>")
+        _tarvik_use_devsim(${name})
     endif()
     set(labels ${ARG_LABELS})
     if(ARG_GUI)
@@ -49,14 +54,17 @@ function(tarvik_add_test name)
     endif()
 endfunction()
 
-# tarvik_add_benchmark(NAME SOURCES ... LIBS ...): built, not run by CI.
+# tarvik_add_benchmark(NAME SOURCES ... LIBS ... [DEVSIM]): built, not run by CI; DEVSIM as for tests.
 function(tarvik_add_benchmark name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "DEVSIM" "" "SOURCES;LIBS" ${ARGN})
     if(NOT TARGET benchmark::benchmark)
         find_package(benchmark REQUIRED)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tarvik_options ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    if(ARG_DEVSIM)
+        _tarvik_use_devsim(${name})
+    endif()
 endfunction()
 
 # tarvik_add_fuzzer(NAME SOURCES ... LIBS ... CORPUS dir [REPLAY dir...] [MAX_LEN bytes] [WEIGHT n])

@@ -53,6 +53,20 @@ public:
 
     /** A message box for the user, shown without waiting. */
     virtual void ShowMessage(const juce::String& title, const juce::String& text) = 0;
+    /** A message box with an HTML text and one button (empty: "OK"), icon as `PopupInfoIconType`; with `wait` it
+        returns when the box has been closed, otherwise at once (the default shows nothing). */
+    virtual void ShowMessageBox(int /*icon*/, const juce::String& /*title*/, const juce::String& /*html*/,
+                                const juce::String& /*button*/, bool /*wait*/)
+    {
+    }
+    /** A modal question with an HTML text and two or three buttons (three always show the question icon), icon as
+        `PopupInfoIconType`: the index of the chosen button, `defaultResult` when the box was closed without one or
+        cannot be shown (the default: a user who closes every box). */
+    virtual int ShowOkCancelBox(int /*icon*/, const juce::String& /*title*/, const juce::String& /*html*/,
+                                const juce::StringArray& /*buttons*/, int defaultResult)
+    {
+        return defaultResult;
+    }
 
     // What the configuration send and the network-settings tasks need besides. The defaults stand for a
     // device that announces nothing and takes nothing, and for a user who answers nothing.
@@ -95,29 +109,8 @@ public:
     {
     }
 
-    /** A modal question box whose text is markup; the index of the chosen answer, or -1 when the box was
-        closed without one or cannot be shown. */
-    virtual int AskQuestion(const juce::String& /*title*/, const juce::String& /*markup*/,
-                            const juce::StringArray& /*answers*/)
-    {
-        return -1;
-    }
-    /** An error box whose text is markup, shown without waiting. */
-    virtual void ShowErrorMessage(const juce::String& title, const juce::String& markup) { ShowMessage(title, markup); }
-
     /** Offers the image to the device (null image: refused); true when the request was sent. */
     virtual bool SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr&, const CNM::InstanceID&) { return false; }
-    /** A message box with an HTML text, icon as `PopupInfoIconType`; returns when it has been closed. */
-    virtual void ShowMessageBox(int /*icon*/, const juce::String& /*title*/, const juce::String& /*html*/,
-                                const juce::String& /*button*/)
-    {
-    }
-    /** A question with two buttons: 0 for the first, 1 for the second, `defaultResult` when closed otherwise. */
-    virtual int ShowOkCancelBox(int /*icon*/, const juce::String& /*title*/, const juce::String& /*html*/,
-                                const juce::String& /*first*/, const juce::String& /*second*/, int defaultResult)
-    {
-        return defaultResult;
-    }
     /** Asks the main component for the device-selection page. */
     virtual void ShowSelectDevicesPage() {}
 };

@@ -200,32 +200,26 @@ void NMDST_NetworkModelAccess::SendNetworkConfig(NetworkModelDevice& device, boo
     device._SendNetworkConfig(dhcp, ip, mask, gateway);
 }
 
-int NMDST_NetworkModelAccess::AskQuestion(const juce::String& title, const juce::String& markup,
-                                          const juce::StringArray& answers)
-{
-    return PopupInfo::showQuestionBox(title, markup, answers[0], answers[1], answers[2], -1);
-}
-
-void NMDST_NetworkModelAccess::ShowErrorMessage(const juce::String& title, const juce::String& markup)
-{
-    PopupInfo::showMessageBox(PopupInfoIcon_Error, title, markup, {}, nullptr, true);
-}
-
 bool NMDST_NetworkModelAccess::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image, const CNM::InstanceID& id)
 {
     return NetworkModel::SendFirmwareUpdateRequest(image, id);
 }
 
 void NMDST_NetworkModelAccess::ShowMessageBox(int icon, const juce::String& title, const juce::String& html,
-                                              const juce::String& button)
+                                              const juce::String& button, bool wait)
 {
-    PopupInfo::showMessageBox(PopupInfoIconType(icon), title, html, button);
+    if (wait)
+        PopupInfo::showMessageBox(PopupInfoIconType(icon), title, html, button);
+    else
+        PopupInfo::showMessageBox(PopupInfoIconType(icon), title, html, button, nullptr, true);
 }
 
 int NMDST_NetworkModelAccess::ShowOkCancelBox(int icon, const juce::String& title, const juce::String& html,
-                                              const juce::String& first, const juce::String& second, int defaultResult)
+                                              const juce::StringArray& buttons, int defaultResult)
 {
-    return PopupInfo::showOkCancelBox(PopupInfoIconType(icon), title, html, first, second, defaultResult);
+    if (buttons.size() > 2)
+        return PopupInfo::showQuestionBox(title, html, buttons[0], buttons[1], buttons[2], defaultResult);
+    return PopupInfo::showOkCancelBox(PopupInfoIconType(icon), title, html, buttons[0], buttons[1], defaultResult);
 }
 
 void NMDST_NetworkModelAccess::ShowSelectDevicesPage()

@@ -38,15 +38,13 @@ public:
     bool GetNetworkSettingsRecord(NetworkModelDevice& device, NetworkSettingsRecord& record) override;
     void SendNetworkConfig(NetworkModelDevice& device, bool dhcp, const KIP& ip, const KIP& mask,
                            const KIP& gateway) override;
-    int AskQuestion(const juce::String& title, const juce::String& markup, const juce::StringArray& answers) override;
-    void ShowErrorMessage(const juce::String& title, const juce::String& markup) override;
     juce::uint32 GetFirmwareVersion(NetworkModelDevice& device) override;
     bool IsVersionReceived(NetworkModelDevice& device) override;
     void QueryVersionInfo(NetworkModelDevice& device) override;
     bool SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image, const CNM::InstanceID& id) override;
-    void ShowMessageBox(int icon, const juce::String& title, const juce::String& html,
-                        const juce::String& button) override;
-    int ShowOkCancelBox(int icon, const juce::String& title, const juce::String& html, const juce::String& first,
-                        const juce::String& second, int defaultResult) override;
+    void ShowMessageBox(int icon, const juce::String& title, const juce::String& html, const juce::String& button,
+                        bool wait) override;
+    int ShowOkCancelBox(int icon, const juce::String& title, const juce::String& html, const juce::StringArray& buttons,
+                        int defaultResult) override;
     void ShowSelectDevicesPage() override;
 };

@@ -154,7 +154,8 @@ int NMDST_SendConfigFileV2::_AskOnMismatch()
         answers.add(juce::translate(Texts::load));
     answers.add(juce::translate(Texts::save));
     const auto text = juce::translate(devicesHash != 0 ? Texts::mismatchWithLoad : Texts::mismatchWithoutLoad);
-    const int chosen = access.AskQuestion(juce::translate(Texts::mismatchTitle), text, answers);
+    const int chosen =
+        access.ShowOkCancelBox(PopupInfoIcon_Question, juce::translate(Texts::mismatchTitle), text, answers, -1);
 
     if (chosen == 0)
         return -1; // overwrite the devices' configuration
@@ -257,9 +258,10 @@ int NMDST_SendConfigFileV2::_Poll()
             missing.add(PopupInfo::EscapeText(name));
         for (const auto& name : unreachable)
             missing.add(PopupInfo::EscapeText(name));
-        access.ShowErrorMessage(
-            juce::translate(Texts::failedTitle),
-            juce::translate(Texts::failedDevices).replace("%missing%", missing.joinIntoString(", ")));
+        // The box stays up while the task ends.
+        access.ShowMessageBox(PopupInfoIcon_Error, juce::translate(Texts::failedTitle),
+                              juce::translate(Texts::failedDevices).replace("%missing%", missing.joinIntoString(", ")),
+                              {}, false);
         access.HideProgress();
         return RC_Failed;
     }

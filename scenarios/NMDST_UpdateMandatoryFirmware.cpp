@@ -75,9 +75,9 @@ int NMDST_UpdateMandatoryFirmware::_Send()
     if (pairs.empty())
         return RC_Done;
 
-    const int answer = access.ShowOkCancelBox(PopupInfoIcon_Question, juce::translate(Texts::questionTitle),
-                                              juce::translate(Texts::question), juce::translate(Texts::cancel),
-                                              juce::translate(Texts::update), A_Closed);
+    const int answer = access.ShowOkCancelBox(
+        PopupInfoIcon_Question, juce::translate(Texts::questionTitle), juce::translate(Texts::question),
+        { juce::translate(Texts::cancel), juce::translate(Texts::update) }, A_Closed);
     if (answer == A_Closed || answer == A_Cancel)
     {
         access.ShowSelectDevicesPage();
@@ -91,7 +91,7 @@ int NMDST_UpdateMandatoryFirmware::_Send()
                 m_SentDevices.add(pair.id);
         if (m_SentDevices.isEmpty())
             access.ShowMessageBox(PopupInfoIcon_Warning, juce::translate(Texts::questionTitle),
-                                  juce::translate(Texts::notAccessible), juce::translate(Texts::ok));
+                                  juce::translate(Texts::notAccessible), juce::translate(Texts::ok), true);
     }
     return _StartFollowing();
 }

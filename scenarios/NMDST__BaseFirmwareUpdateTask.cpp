@@ -223,5 +223,6 @@ void NMDST__BaseFirmwareUpdateTask::_ShowFailure(const juce::StringArray& names)
     for (const auto& name : names)
         escaped.add(PopupInfo::EscapeText(name));
     _Access().ShowMessageBox(PopupInfoIcon_Error, juce::translate(Texts::errorTitle),
-                             juce::translate(Texts::impossible).replace("%missing%", escaped.joinIntoString(", ")), {});
+                             juce::translate(Texts::impossible).replace("%missing%", escaped.joinIntoString(", ")), {},
+                             true);
 }

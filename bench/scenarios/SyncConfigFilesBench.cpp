@@ -37,8 +37,14 @@ namespace
 class OverwritingUser : public NMDST_NetworkModelAccess
 {
 public:
-    int AskQuestion(const juce::String&, const juce::String&, const juce::StringArray&) override { return 0; }
-    void ShowErrorMessage(const juce::String&, const juce::String& markup) override { errors.add(markup); }
+    int ShowOkCancelBox(int, const juce::String&, const juce::String&, const juce::StringArray&, int) override
+    {
+        return 0;
+    }
+    void ShowMessageBox(int, const juce::String&, const juce::String& markup, const juce::String&, bool) override
+    {
+        errors.add(markup);
+    }
     juce::StringArray errors;
 };
 

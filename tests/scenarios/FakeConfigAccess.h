@@ -63,13 +63,14 @@ public:
         X(Get(device)->name).sentSettings.add(text);
         journal.add("settings " + Get(device)->name + " " + text);
     }
-    int AskQuestion(const juce::String& title, const juce::String& markup, const juce::StringArray& choices) override
+    int ShowOkCancelBox(int, const juce::String& title, const juce::String& markup, const juce::StringArray& choices,
+                        int) override
     {
         questions.add(title + ": " + choices.joinIntoString("|"));
         questionTexts.add(markup);
         return answer;
     }
-    void ShowErrorMessage(const juce::String& title, const juce::String& markup) override
+    void ShowMessageBox(int, const juce::String& title, const juce::String& markup, const juce::String&, bool) override
     {
         errors.add(title + ": " + markup);
     }

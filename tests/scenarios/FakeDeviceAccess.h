@@ -164,14 +164,15 @@ public:
         }
         return false;
     }
-    void ShowMessageBox(int icon, const juce::String& title, const juce::String& html, const juce::String&) override
+    void ShowMessageBox(int icon, const juce::String& title, const juce::String& html, const juce::String&,
+                        bool) override
     {
         messages.add(juce::String(icon) + " " + title + ": " + html);
     }
-    int ShowOkCancelBox(int icon, const juce::String& title, const juce::String& html, const juce::String& first,
-                        const juce::String& second, int defaultResult) override
+    int ShowOkCancelBox(int icon, const juce::String& title, const juce::String& html, const juce::StringArray& buttons,
+                        int defaultResult) override
     {
-        questions.add(juce::String(icon) + " " + title + " [" + first + "|" + second + "]: " + html);
+        questions.add(juce::String(icon) + " " + title + " [" + buttons.joinIntoString("|") + "]: " + html);
         return answers.isEmpty() ? defaultResult : answers.removeAndReturn(0);
     }
     void ShowSelectDevicesPage() override { journal.add("select devices page"); }

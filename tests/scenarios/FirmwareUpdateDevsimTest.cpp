@@ -22,12 +22,11 @@ using testsupport::TestNetwork;
 class RecordingAccess : public NMDST_NetworkModelAccess
 {
 public:
-    void ShowMessageBox(int, const juce::String& title, const juce::String& html, const juce::String&) override
+    void ShowMessageBox(int, const juce::String& title, const juce::String& html, const juce::String&, bool) override
     {
         boxes.add(title + ": " + html);
     }
-    int ShowOkCancelBox(int, const juce::String& title, const juce::String&, const juce::String&, const juce::String&,
-                        int) override
+    int ShowOkCancelBox(int, const juce::String& title, const juce::String&, const juce::StringArray&, int) override
     {
         questions.add(title);
         return answer;

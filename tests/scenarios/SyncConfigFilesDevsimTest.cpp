@@ -14,12 +14,13 @@ namespace
 class UserAccess : public NMDST_NetworkModelAccess
 {
 public:
-    int AskQuestion(const juce::String& title, const juce::String&, const juce::StringArray& answers) override
+    int ShowOkCancelBox(int, const juce::String& title, const juce::String&, const juce::StringArray& answers,
+                        int) override
     {
         questions.add(title + ": " + answers.joinIntoString("|"));
         return 0; // overwrite the devices' configuration
     }
-    void ShowErrorMessage(const juce::String& title, const juce::String& markup) override
+    void ShowMessageBox(int, const juce::String& title, const juce::String& markup, const juce::String&, bool) override
     {
         errors.add(title + ": " + markup);
     }

@@ -737,7 +737,7 @@ bool MainComponent::_CollectOnlineInformation()
     }
     // A device that never answers must not keep the user from the page: after the deadline it shows with
     // what has arrived.
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = _GetMillisecondCounter();
     if (m_CollectingSince == 0)
         m_CollectingSince = now;
     else if (now - m_CollectingSince >= (juce::uint32) OnlinePageCollectDeadlineMs)

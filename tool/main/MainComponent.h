@@ -131,6 +131,10 @@ public:
     /** Collecting the online page's information gives up after this long and shows the page with what it has. */
     static constexpr int OnlinePageCollectDeadlineMs = 20000;
 
+protected:
+    /** The millisecond counter the online page's deadline runs on; tests replace it to run on their own clock. */
+    virtual juce::uint32 _GetMillisecondCounter() const { return juce::Time::getMillisecondCounter(); }
+
 private:
     /** The first run after start and every run after a mode change: reconnects the network model once the
         start-up animation is over. */

@@ -143,12 +143,10 @@ void Firmware::OnFileChunkReply(uint32_t fileID, uint32_t offset, uint32_t lengt
     uint32_t progress = 0;
     {
         std::lock_guard<std::mutex> l(m_Lock);
-        if (! m_Pulling || fileID != m_PendingFileID || offset != m_Received || m_PendingSize == 0)
-            return;
-        m_Received += length;
-        progress = (uint32_t) (((uint64_t) m_Received * 0xFFFF) / m_PendingSize);
+        progress = Upload::CountChunk(m_Pulling, m_PendingFileID, m_PendingSize, m_Received, fileID, offset, length);
     }
-    _SetStatus(kStateDownloading, progress == 0 ? 1 : progress);
+    if (progress != 0)
+        _SetStatus(kStateDownloading, progress);
 }
 
 void Firmware::OnFileDownloadDone(CNM::FileDownload::Task* task, bool success)

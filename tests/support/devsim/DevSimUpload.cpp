@@ -42,6 +42,16 @@ uint32_t Upload::CheckValue(uint64_t size)
     return ~value;
 }
 
+uint32_t Upload::CountChunk(bool pulling, uint32_t pulledFileID, uint32_t pulledSize, uint32_t& received,
+                            uint32_t fileID, uint32_t offset, uint32_t length)
+{
+    if (! pulling || fileID != pulledFileID || offset != received || pulledSize == 0)
+        return 0;
+    received += length;
+    const auto progress = (uint32_t) (((uint64_t) received * 0xFFFF) / pulledSize);
+    return progress == 0 ? 1 : progress;
+}
+
 uint32_t Upload::FindConformanceHash(const std::vector<uint8_t>& bytes)
 {
     const std::string text(bytes.begin(), bytes.end());
@@ -125,12 +135,10 @@ void Upload::OnFileChunkReply(uint32_t fileID, uint32_t offset, uint32_t length)
     uint32_t progress = 0;
     {
         std::lock_guard<std::mutex> l(m_Lock);
-        if (! m_Pulling || fileID != m_PendingFileID || offset != m_Received || m_PendingSize == 0)
-            return;
-        m_Received += length;
-        progress = (uint32_t) (((uint64_t) m_Received * 0xFFFF) / m_PendingSize);
+        progress = CountChunk(m_Pulling, m_PendingFileID, m_PendingSize, m_Received, fileID, offset, length);
     }
-    _SetStatus(kStateDownloading, progress == 0 ? 1 : progress);
+    if (progress != 0)
+        _SetStatus(kStateDownloading, progress);
 }
 
 void Upload::OnFileDownloadDone(CNM::FileDownload::Task* task, bool success)

@@ -73,6 +73,11 @@ public:
     static uint32_t FindConformanceHash(const std::vector<uint8_t>& bytes);
     /** The check value a file of that size is announced with. */
     static uint32_t CheckValue(uint64_t size);
+    /** A chunk reply while a file is pulled (`pulling`, its id and size): when it is the next chunk of that file
+        it is counted into `received` and the answer is the progress to report, 1 to 0xFFFF (0 would read as
+        nothing received yet); otherwise the answer is 0 and nothing changes. The caller holds the fields' lock. */
+    static uint32_t CountChunk(bool pulling, uint32_t pulledFileID, uint32_t pulledSize, uint32_t& received,
+                               uint32_t fileID, uint32_t offset, uint32_t length);
 
 private:
     void OnFileDownloadDone(CNM::FileDownload::Task* task, bool success) override;

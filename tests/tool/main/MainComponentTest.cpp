@@ -1,7 +1,8 @@
 // The main component in the test's process, over the shell's services in a temporary folder: the C export of the
-// open document, the online page with a document another instance controls, and the window title per working
-// mode, advanced mode and help file.
+// open document, the online page with a document another instance controls, the deadline of the online page's
+// collecting, and the window title per working mode, advanced mode and help file.
 #include "document/SystemFileMessages.h"
+#include "scenarios/FirmwareUpdater.h"
 #include "tests/tool/header/ShellFixture.h"
 #include "tool/main/MainComponent.h"
 #include "widgets/help/BuiltInHelpFile.h"
@@ -10,9 +11,24 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 const juce::String kVersion = TARVIK_VERSION_TEXT;
+
+/** The main component on a millisecond counter the test moves once it has set it; the real one until then. */
+class ClockedMainComponent : public MainComponent
+{
+public:
+    std::optional<juce::uint32> now;
+
+protected:
+    juce::uint32 _GetMillisecondCounter() const override
+    {
+        return now.has_value() ? *now : MainComponent::_GetMillisecondCounter();
+    }
+};
 
 class MainComponentTest : public shelltest::ShellTest
 {
@@ -21,7 +37,7 @@ protected:
     {
         testsupport::X11TestDisplay();
         QuestionAsker::SetInstance(&m_Asker);
-        m_pMain = std::make_unique<MainComponent>();
+        m_pMain = std::make_unique<ClockedMainComponent>();
         QuestionAsker::SetInstance(&m_Asker); // the component installs its own asker
         ProgressOverlay::Hide();
     }
@@ -35,6 +51,31 @@ protected:
     {
         SystemFileMessage_OnChange change(Document().get());
         m_pMain->OnMessage(&change);
+    }
+
+    ClockedMainComponent& Clocked() { return static_cast<ClockedMainComponent&>(*m_pMain); }
+
+    /** The logged lines whose event field is `event`. */
+    int CountLogLines(const juce::String& event)
+    {
+        m_Logger->Flush(5000);
+        int n = 0;
+        for (const auto& line : juce::StringArray::fromLines(m_Logger->getLogFile().loadFileAsString()))
+            n += line.contains(";" + event + ";") ? 1 : 0;
+        return n;
+    }
+
+    /** Whether the timer that asks for the online page again is armed. */
+    static bool IsRetryArmed()
+    {
+        auto* timers = SharedTimerManager::m_pSTMInstance;
+        for (int i = 0; timers != nullptr && i < timers->GetNumTimers(); ++i)
+        {
+            const auto info = timers->GetInfo(i);
+            if (info.name == "GoToOnlineTabTimer")
+                return info.armed != 0;
+        }
+        return false;
     }
 
     shelltest::Asker m_Asker;
@@ -136,6 +177,65 @@ TEST_F(MainComponentTest, ADocumentAnotherInstanceControlsStillReachesTheOnlineP
     document->SetModifiedFlag(false);
     m_pMain->_SelectPage(PageID_OnlineSystems);
     EXPECT_EQ(m_pMain->GetCurrentPageID(), (int) PageID_SelectDevices);
+}
+
+TEST_F(MainComponentTest, CollectingTheOnlinePagesInformationGivesUpAtItsDeadlineAndShowsThePage)
+{
+    auto document = Document();
+    ASSERT_NE(document, nullptr);
+    document->m_SystemName = "Show";
+    document->SetModifiedFlag(false);
+    auto* overlay = ProgressOverlay::m_pInstance;
+    ASSERT_NE(overlay, nullptr);
+
+    // Information that never comes: the firmware folder's rescan is due, and no timer runs in this test to do it.
+    auto& cache = m_pMain->GetFirmwareUpdater()->GetCache();
+    cache.Rebuild();
+    ASSERT_TRUE(cache.IsRescanPending());
+
+    const auto expectWaiting = [&](juce::uint32 at) {
+        SCOPED_TRACE(at);
+        Clocked().now = at;
+        m_pMain->_SelectPage(PageID_OnlineSystems); // as the retry timer asks
+        EXPECT_EQ(m_pMain->GetCurrentPageID(), (int) PageID_SelectDevices);
+        EXPECT_TRUE(overlay->IsShown());
+        EXPECT_EQ(overlay->GetText(), MainComponent::Texts::Collecting);
+        EXPECT_TRUE(IsRetryArmed());
+    };
+
+    // Every ask before the deadline waits: the deadline counts from the first ask, not from the latest retry.
+    const juce::uint32 start = 100000;
+    const juce::uint32 deadline = start + (juce::uint32) MainComponent::OnlinePageCollectDeadlineMs;
+    for (juce::uint32 at = start; at < deadline; at += 1000)
+        expectWaiting(at);
+    expectWaiting(deadline - 1);
+    EXPECT_EQ(CountLogLines(MainComponent::Texts::CollectingTimedOut), 0);
+
+    // At the deadline the page shows with what has arrived, though the rescan is still due.
+    Clocked().now = deadline;
+    m_pMain->_SelectPage(PageID_OnlineSystems);
+    EXPECT_EQ(m_pMain->GetCurrentPageID(), (int) PageID_OnlineSystems);
+    EXPECT_FALSE(overlay->IsShown());
+    EXPECT_TRUE(cache.IsRescanPending());
+    EXPECT_EQ(CountLogLines(MainComponent::Texts::CollectingTimedOut), 1);
+    EXPECT_TRUE(m_Asker.asked.isEmpty()) << m_Asker.asked.joinIntoString("\n");
+
+    // The next visit has a deadline of its own: long after the first one it still waits for the information,
+    // and once the rescan is done the page shows at once, without giving up.
+    m_pMain->_SelectPage(PageID_SelectDevices);
+    const juce::uint32 later = deadline + 60000;
+    expectWaiting(later);
+    expectWaiting(later + (juce::uint32) MainComponent::OnlinePageCollectDeadlineMs - 1);
+    // The rescan's turn comes, as the timers give it: the single shot is disarmed, then called.
+    cache.stop();
+    cache.sharedTimerCallback();
+    for (int i = 0; i < 1000 && (cache.IsRescanPending() || cache.IsRescanRunning()); ++i)
+        juce::Thread::sleep(10);
+    ASSERT_FALSE(cache.IsRescanPending() || cache.IsRescanRunning());
+    m_pMain->_SelectPage(PageID_OnlineSystems);
+    EXPECT_EQ(m_pMain->GetCurrentPageID(), (int) PageID_OnlineSystems);
+    EXPECT_FALSE(overlay->IsShown());
+    EXPECT_EQ(CountLogLines(MainComponent::Texts::CollectingTimedOut), 1);
 }
 
 TEST_F(MainComponentTest, TheTitleFollowsTheWorkingModeTheAdvancedModeAndTheHelpFile)

@@ -260,8 +260,15 @@ InstanceID Engine::_SessionSender(BaseSession* session) const
 
 bool Engine::IsKnownSession(BaseSession* session) const
 {
-    Identity identity;
-    return FindSessionIdentity(session, identity);
+    // The same lookup as FindSessionIdentity, without copying the identity's texts: every file chunk
+    // served asks this.
+    if (session == nullptr)
+        return false;
+    auto& apps = const_cast<RemoteAppCollection&>(m_RemoteApps);
+    if (session->m_Kind == BaseSession::kUDP)
+        return apps.FindDevice(static_cast<UDPSession*>(session)->m_Sender) != nullptr;
+    const String host = session->GetHostName();
+    return ! host.isEmpty() && apps.FindDeviceFromHostName(host) != nullptr;
 }
 
 bool Engine::FindSessionIdentity(BaseSession* session, Identity& identity) const
@@ -657,6 +664,7 @@ void Engine::_AnswerFileChunk(BaseSession* session, BaseMsg* msg)
         if (query->m_Offset < found->size && found->data != nullptr)
         {
             const uint32_t length = std::min<uint32_t>(found->size - query->m_Offset, (uint32_t) kMaxChunkBytes);
+            reply.m_Data.ensureCapacity((int32_t) length); // one allocation instead of several growth steps
             reply.m_Data.append(found->data + query->m_Offset, (int32_t) length);
         }
     }

@@ -95,7 +95,9 @@ bool NetworkInterfaceCommunicationPortCollection::SendUDP(const IPAddress& desti
             result = port->m_pSender->SendCodedTo(destination, destinationPort, msg.GetCodedBlock().getData(),
                                                   msg.GetCodedSize())
                      > 0;
-        itf->Monitor_UDPSent(&msg, false, destination.toString());
+        // The destination's text is made only for a watching monitor: the send path runs once per datagram.
+        if (itf->GetMonitor() != nullptr)
+            itf->Monitor_UDPSent(&msg, false, destination.toString());
     }
     return result;
 }

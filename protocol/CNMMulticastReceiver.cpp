@@ -132,7 +132,8 @@ void MulticastReceiver::run()
         IPAddress senderAddress;
         int senderPort = 0;
         const int n = socket->receive(m_Buffer.getData(), Framing::kMaxDatagram, senderAddress, senderPort, kWaitMs);
-        if (threadShouldExit())
+        // The stop flag too: the destructor shuts the socket down before it asks the thread to end.
+        if (threadShouldExit() || m_Stop)
             break;
         if (n == DatagramSocket::kNothingArrived)
         {

@@ -3,7 +3,7 @@
 // same number of bytes over the same pair, written here with the system's sockets (not ours).
 // The pull is timed from the file-information reply to the end: exactly the chunk round trips the loop
 // makes. The wait before it (the download's 500 ms tick starts a queued task) is a schedule, not transfer
-// speed, and is reported apart as "start_wait_ms".
+// speed, and is reported apart as "start_wait_ms"; "whole_pull_ms" is the best time from queueing to the end.
 // The counter "link_share" is the loop's time over the pull's time (1 = as fast as the bare link);
 // "x_link" its inverse. Also the cost of handling one discovery record from a known instance.
 
@@ -134,7 +134,7 @@ static void BM_PullFile4MBAcrossVeth(benchmark::State& state)
     pair.puller->SetFileTransferListener(&download);
     // Each pull is followed by one loop, so both see the same load on a busy machine; the best of each.
     const int roundTrips = (int) ((size + 959) / 960);
-    double pullSeconds = 1e9, startWaitSeconds = 1e9, linkSeconds = 1e9;
+    double pullSeconds = 1e9, startWaitSeconds = 1e9, wholeSeconds = 1e9, linkSeconds = 1e9;
     for (auto _ : state)
     {
         done.finished = false;
@@ -149,6 +149,7 @@ static void BM_PullFile4MBAcrossVeth(benchmark::State& state)
         const auto chunksFrom = pair.puller->infoReplyAt.load();
         pullSeconds = std::min(pullSeconds, std::chrono::duration<double>(end - chunksFrom).count());
         startWaitSeconds = std::min(startWaitSeconds, std::chrono::duration<double>(chunksFrom - start).count());
+        wholeSeconds = std::min(wholeSeconds, std::chrono::duration<double>(end - start).count());
         const double loop = LinkLoopSeconds(net, roundTrips);
         if (loop > 0)
             linkSeconds = std::min(linkSeconds, loop);
@@ -160,6 +161,7 @@ static void BM_PullFile4MBAcrossVeth(benchmark::State& state)
     state.counters["link_share"] = linkSeconds / pullSeconds;
     state.counters["x_link"] = pullSeconds / linkSeconds;
     state.counters["start_wait_ms"] = startWaitSeconds * 1000;
+    state.counters["whole_pull_ms"] = wholeSeconds * 1000;
 }
 BENCHMARK(BM_PullFile4MBAcrossVeth)->Unit(benchmark::kMillisecond)->Iterations(5);
 

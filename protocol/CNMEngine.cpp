@@ -191,17 +191,18 @@ bool Engine::SendToInstanceID(const InstanceID& target, BaseMsg& msg, bool force
     if (app == nullptr)
         return false;
 
-    const IPAddress address = app->GetFirstAccessAddress();
-    if (forceMulticast || ! m_Ports.IsIPReachable(address))
+    if (forceMulticast)
     {
         m_Ports.SendMulticast(msg, noPacing);
         return true;
     }
 
+    // A destination that no interface reaches gets nothing from the unicast send and goes by multicast.
+    const IPAddress address = app->GetFirstAccessAddress();
     const int port = app->GetVersion() < 3 ? m_DiscoveryPort : app->GetFirstAccessPort() + 1;
     NetworkInterface* direct = app->GetDirectInterface();
     const IPAddress local = direct != nullptr ? direct->m_Address : IPAddress();
-    if (! m_Ports.SendUDP(address, port, local, msg, noPacing))
+    if (! m_Ports.SendUDPWhereReachable(address, port, local, msg, noPacing))
         m_Ports.SendMulticast(msg, noPacing);
     return true;
 }

@@ -27,6 +27,10 @@ void ShutdownSocket(int handle);
 
 bool SetSocketBlocking(int handle, bool blocking);
 
+/** Makes a receive on a blocking socket give up after timeoutMs (kSocketWouldBlock); 0 waits without limit.
+    ShutdownSocket still ends such a wait at once. */
+bool SetReceiveTimeout(int handle, int timeoutMs);
+
 /** 64 KB buffers; broadcast on request for datagrams; no-delay for streams.
     False for a negative handle or a failed option. */
 bool SetStandardSocketOptions(int handle, bool isDatagram, bool allowBroadcast);

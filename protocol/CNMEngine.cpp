@@ -191,17 +191,18 @@ bool Engine::SendToInstanceID(const InstanceID& target, BaseMsg& msg, bool force
     if (app == nullptr)
         return false;
 
-    const IPAddress address = app->GetFirstAccessAddress();
-    if (forceMulticast || ! m_Ports.IsIPReachable(address))
+    if (forceMulticast)
     {
         m_Ports.SendMulticast(msg, noPacing);
         return true;
     }
 
+    // A destination that no interface reaches gets nothing from the unicast send and goes by multicast.
+    const IPAddress address = app->GetFirstAccessAddress();
     const int port = app->GetVersion() < 3 ? m_DiscoveryPort : app->GetFirstAccessPort() + 1;
     NetworkInterface* direct = app->GetDirectInterface();
     const IPAddress local = direct != nullptr ? direct->m_Address : IPAddress();
-    if (! m_Ports.SendUDP(address, port, local, msg, noPacing))
+    if (! m_Ports.SendUDPWhereReachable(address, port, local, msg, noPacing))
         m_Ports.SendMulticast(msg, noPacing);
     return true;
 }
@@ -260,8 +261,15 @@ InstanceID Engine::_SessionSender(BaseSession* session) const
 
 bool Engine::IsKnownSession(BaseSession* session) const
 {
-    Identity identity;
-    return FindSessionIdentity(session, identity);
+    // The same lookup as FindSessionIdentity, without copying the identity's texts: every file chunk
+    // served asks this.
+    if (session == nullptr)
+        return false;
+    auto& apps = const_cast<RemoteAppCollection&>(m_RemoteApps);
+    if (session->m_Kind == BaseSession::kUDP)
+        return apps.FindDevice(static_cast<UDPSession*>(session)->m_Sender) != nullptr;
+    const String host = session->GetHostName();
+    return ! host.isEmpty() && apps.FindDeviceFromHostName(host) != nullptr;
 }
 
 bool Engine::FindSessionIdentity(BaseSession* session, Identity& identity) const
@@ -657,6 +665,7 @@ void Engine::_AnswerFileChunk(BaseSession* session, BaseMsg* msg)
         if (query->m_Offset < found->size && found->data != nullptr)
         {
             const uint32_t length = std::min<uint32_t>(found->size - query->m_Offset, (uint32_t) kMaxChunkBytes);
+            reply.m_Data.ensureCapacity((int32_t) length); // one allocation instead of several growth steps
             reply.m_Data.append(found->data + query->m_Offset, (int32_t) length);
         }
     }

@@ -105,10 +105,13 @@ bool MulticastReceiver::FinishStop()
 
 void MulticastReceiver::run()
 {
+    // The clock is read where time can have passed (the top of a pass, the end of a wait); the steps
+    // in between follow within microseconds and only store their code.
     auto step = [this](int code) {
         setHeartbeatNow();
         setStateCode(code);
     };
+    auto mark = [this](int code) { setStateCode(code); };
 
     while (! threadShouldExit())
     {
@@ -123,37 +126,31 @@ void MulticastReceiver::run()
         if (socket == nullptr)
             break;
 
-        step(2);
-        const int ready = socket->waitUntilReady(true, 200);
-        if (threadShouldExit())
+        // Waiting and reading are one blocking call: RequestStop() ends the wait by shutting the socket
+        // down, so no time-out has to run out first.
+        mark(2);
+        IPAddress senderAddress;
+        int senderPort = 0;
+        const int n = socket->receive(m_Buffer.getData(), Framing::kMaxDatagram, senderAddress, senderPort, kWaitMs);
+        // The stop flag too: the destructor shuts the socket down before it asks the thread to end.
+        if (threadShouldExit() || m_Stop)
             break;
-        if (ready < 0)
-        {
-            _Log(Texts::waitError);
-            break;
-        }
-        if (ready == 0)
+        if (n == DatagramSocket::kNothingArrived)
         {
             step(3);
             SleepMs(100);
             continue;
         }
-
-        step(4);
-        IPAddress senderAddress;
-        int senderPort = 0;
-        const int n = socket->read(m_Buffer.getData(), Framing::kMaxDatagram, senderAddress, senderPort);
-        if (threadShouldExit())
-            break;
-        if (n < 0 || ! socket->isBound())
+        if (n < 0)
         {
-            _Log(Texts::readError);
+            _Log(socket->isBound() ? Texts::waitError : Texts::readError);
             break;
         }
+        step(4);
         if (n == 0)
             continue;
 
-        step(5);
+        mark(5);
         m_Buffer.setSize(n);
         Framing::SplitDatagram(
             m_Buffer, m_OwnID, &m_Stop, [this](const char* text) { _Log(text); },
@@ -163,7 +160,7 @@ void MulticastReceiver::run()
                 if (auto* listener = m_pListener.load())
                     listener->OnMulticastReceived_NetworkThread(m_pInterface, msg, senderAddress, sender, sequence);
             });
-        step(6);
+        mark(6);
     }
     step(8);
 }

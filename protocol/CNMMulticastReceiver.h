@@ -48,6 +48,8 @@ public:
     int GetPort() const noexcept { return m_Port; }
 
     static constexpr uint32_t kStopTimeoutMs = 4000;
+    /** How long one wait for a datagram lasts before the thread pauses 100 ms. */
+    static constexpr int kWaitMs = 200;
 
 protected:
     void run() override;

@@ -75,6 +75,21 @@ bool NetworkInterfaceCommunicationPortCollection::SendUDP(const IPAddress& desti
                                                           const IPAddress& localAddress, BaseMsg& msg, bool noPacing)
 {
     _Pace(noPacing);
+    return _SendUDPOnPorts(destination, destinationPort, localAddress, msg, noPacing, false);
+}
+
+bool NetworkInterfaceCommunicationPortCollection::SendUDPWhereReachable(const IPAddress& destination,
+                                                                        int destinationPort,
+                                                                        const IPAddress& localAddress, BaseMsg& msg,
+                                                                        bool noPacing)
+{
+    return _SendUDPOnPorts(destination, destinationPort, localAddress, msg, noPacing, true);
+}
+
+bool NetworkInterfaceCommunicationPortCollection::_SendUDPOnPorts(const IPAddress& destination, int destinationPort,
+                                                                  const IPAddress& localAddress, BaseMsg& msg,
+                                                                  bool noPacing, bool paceOnReach)
+{
     bool result = false;
     for (int i = 0;; ++i)
     {
@@ -85,9 +100,17 @@ bool NetworkInterfaceCommunicationPortCollection::SendUDP(const IPAddress& desti
         if (port->m_pSender == nullptr || port->IsStopped() || itf == nullptr
             || (destination & itf->m_Mask) != itf->m_Network)
             continue;
+        if (paceOnReach)
+        {
+            _Pace(noPacing);
+            paceOnReach = false;
+        }
         if (! localAddress.isNull() && port->m_pSender->GetLocalAddress() != localAddress)
             continue;
 
+        // Asked before the send, while the interface is still in the cache; the destination's text is
+        // made only for a watching monitor, as this runs once per datagram.
+        const bool watched = itf->GetMonitor() != nullptr;
         const uint32_t sequence = NextSequenceNumber();
         ++port->m_SentCount;
         result = false;
@@ -95,7 +118,8 @@ bool NetworkInterfaceCommunicationPortCollection::SendUDP(const IPAddress& desti
             result = port->m_pSender->SendCodedTo(destination, destinationPort, msg.GetCodedBlock().getData(),
                                                   msg.GetCodedSize())
                      > 0;
-        itf->Monitor_UDPSent(&msg, false, destination.toString());
+        if (watched)
+            itf->Monitor_UDPSent(&msg, false, destination.toString());
     }
     return result;
 }

@@ -27,6 +27,11 @@ public:
 
     void SendMulticast(BaseMsg& msg, bool noPacing);
     bool SendUDP(const IPAddress& destination, int port, const IPAddress& localAddress, BaseMsg& msg, bool noPacing);
+    /** SendUDP for a destination that may lie outside every interface's network: paces only once an
+        interface reaches it, so a caller that falls back to multicast when this gives false paces as
+        IsIPReachable followed by SendUDP would, with one walk over the ports instead of two. */
+    bool SendUDPWhereReachable(const IPAddress& destination, int port, const IPAddress& localAddress, BaseMsg& msg,
+                               bool noPacing);
     bool IsIPReachable(const IPAddress& address) const;
 
     uint32_t NextSequenceNumber() { return (uint32_t) (++m_Sequence); }
@@ -36,6 +41,9 @@ public:
 
 private:
     void _Pace(bool noPacing);
+    /** The send loop of SendUDP; with paceOnReach, paces at the first port that reaches the destination. */
+    bool _SendUDPOnPorts(const IPAddress& destination, int destinationPort, const IPAddress& localAddress, BaseMsg& msg,
+                         bool noPacing, bool paceOnReach);
 
     mutable CriticalSection m_Lock;
     std::vector<PortPtr> m_Ports; // guarded by m_Lock

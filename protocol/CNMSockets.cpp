@@ -175,12 +175,51 @@ int DatagramSocket::read(void* buffer, int maxBytes, IPAddress& senderAddress, i
     const int handle = m_Handle.load();
     if (handle < 0 || ! m_Bound)
         return -1;
-    if (m_PendingNonBlocking)
     {
-        platform::SetSocketBlocking(handle, false);
-        m_PendingNonBlocking = false;
+        ScopedLock l(m_ReadLock);
+        if (! m_NonBlocking)
+            m_NonBlocking = platform::SetSocketBlocking(handle, false);
     }
     return SocketHelpers::readSocket(handle, buffer, maxBytes, false, m_ReadLock, &senderAddress, &senderPort);
+}
+
+int DatagramSocket::receive(void* buffer, int maxBytes, IPAddress& senderAddress, int& senderPort, int timeoutMs)
+{
+    if (! m_Bound || maxBytes < 0)
+        return -1;
+    // The handle is taken under the read lock, which the close also holds, so a receive never reaches a
+    // descriptor that was closed (and perhaps reused) meanwhile; shutdown() wakes it without the lock.
+    ScopedLock l(m_ReadLock);
+    const int handle = m_Handle.load();
+    if (handle < 0 || m_ShutDown.load())
+        return -1;
+    if (m_NonBlocking)
+    {
+        if (! platform::SetSocketBlocking(handle, true))
+            return -1;
+        m_NonBlocking = false;
+    }
+    timeoutMs = std::max(timeoutMs, 1); // 0 would wait without limit
+    if (m_ReceiveTimeoutMs != timeoutMs)
+    {
+        if (! platform::SetReceiveTimeout(handle, timeoutMs))
+            return -1;
+        m_ReceiveTimeoutMs = timeoutMs;
+    }
+    for (;;)
+    {
+        uint32_t from = 0;
+        const int n = platform::ReceiveFrom(handle, buffer, maxBytes, from, senderPort);
+        if (n == platform::kSocketInterrupted)
+            continue;
+        if (n == platform::kSocketWouldBlock)
+            return kNothingArrived;
+        if (n < 0 || (n == 0 && m_ShutDown.load()))
+            return -1;
+        if (n > 0)
+            senderAddress = IPAddress::fromNetworkOrder(from);
+        return n;
+    }
 }
 
 int DatagramSocket::write(const IPAddress& destination, int port, const void* data, int size)
@@ -193,8 +232,14 @@ int DatagramSocket::write(const IPAddress& destination, int port, const void* da
 
 void DatagramSocket::shutdown()
 {
-    if (m_Handle.load() == -1)
+    ScopedLock s(m_ShutdownLock);
+    const int handle = m_Handle.load();
+    if (handle == -1)
         return;
+    // Ending both directions first releases a thread blocked in receive(), which holds the read lock;
+    // the flag makes that receive report the end instead of an empty datagram.
+    m_ShutDown = true;
+    platform::ShutdownSocket(handle);
     ScopedLock l(m_ReadLock);
     platform::CloseSocket(m_Handle.exchange(-1));
 }

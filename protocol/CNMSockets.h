@@ -40,7 +40,8 @@ struct SocketHelpers
     static constexpr int kKeepAliveProbes = 3;
 };
 
-/** An IPv4 UDP socket. Reads happen under the read lock; shutdown closes under it. */
+/** An IPv4 UDP socket. Reads happen under the read lock; shutdown closes under it, after waking
+    a thread blocked in receive(). */
 class DatagramSocket
 {
 public:
@@ -62,6 +63,13 @@ public:
     /** Reads one datagram (switching to non-blocking mode first); 0 when there was none, -1 on a closed socket. */
     int read(void* buffer, int maxBytes, IPAddress& senderAddress, int& senderPort);
 
+    /** Waits up to timeoutMs for one datagram and reads it, in one blocking call: its size (0 for an empty
+        one), kNothingArrived when none came in time, -1 on a closed, shut down or failed socket. shutdown()
+        from another thread ends the wait at once. */
+    int receive(void* buffer, int maxBytes, IPAddress& senderAddress, int& senderPort, int timeoutMs);
+
+    static constexpr int kNothingArrived = -2;
+
     /** Sends one datagram; the number of bytes sent or -1. */
     int write(const IPAddress& destination, int port, const void* data, int size);
 
@@ -74,10 +82,13 @@ public:
 
 private:
     CriticalSection m_ReadLock;
+    CriticalSection m_ShutdownLock; // one shutdown at a time, so none wakes a descriptor another one closed
     bool m_Bound = false;
     IPAddress m_BoundAddress;
     int m_BoundPort = 0;
-    bool m_PendingNonBlocking = true;
+    bool m_NonBlocking = false;  // guarded by m_ReadLock
+    int m_ReceiveTimeoutMs = -1; // the time limit set on the socket; guarded by m_ReadLock
+    std::atomic<bool> m_ShutDown { false };
     std::atomic<int> m_Handle { -1 };
 };
 

@@ -1,6 +1,9 @@
 // File transfer across a veth pair between two network namespaces (needs root), against the
 // bare link: a plain blocking sendto/recvfrom request/response loop of 960-byte datagrams moving the
 // same number of bytes over the same pair, written here with the system's sockets (not ours).
+// The pull is timed from the file-information reply to the end: exactly the chunk round trips the loop
+// makes. The wait before it (the download's 500 ms tick starts a queued task) is a schedule, not transfer
+// speed, and is reported apart as "start_wait_ms"; "whole_pull_ms" is the best time from queueing to the end.
 // The counter "link_share" is the loop's time over the pull's time (1 = as fast as the bare link);
 // "x_link" its inverse. Also the cost of handling one discovery record from a known instance.
 
@@ -93,6 +96,7 @@ double LinkLoopSeconds(TestNetwork& net, int roundTrips)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stop = true;
+    shutdown(server, SHUT_RDWR); // ends the responder's wait at once
     responder.join();
     close(server);
     close(client);
@@ -128,7 +132,9 @@ static void BM_PullFile4MBAcrossVeth(benchmark::State& state)
     benchsupport::DownloadDone done;
     FileDownload download(pair.puller.get(), &done);
     pair.puller->SetFileTransferListener(&download);
-    double pullSeconds = 1e9;
+    // Each pull is followed by one loop, so both see the same load on a busy machine; the best of each.
+    const int roundTrips = (int) ((size + 959) / 960);
+    double pullSeconds = 1e9, startWaitSeconds = 1e9, wholeSeconds = 1e9, linkSeconds = 1e9;
     for (auto _ : state)
     {
         done.finished = false;
@@ -139,22 +145,25 @@ static void BM_PullFile4MBAcrossVeth(benchmark::State& state)
             state.SkipWithError("the pull failed");
             break;
         }
-        pullSeconds =
-            std::min(pullSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto end = done.finishedAt.load();
+        const auto chunksFrom = pair.puller->infoReplyAt.load();
+        pullSeconds = std::min(pullSeconds, std::chrono::duration<double>(end - chunksFrom).count());
+        startWaitSeconds = std::min(startWaitSeconds, std::chrono::duration<double>(chunksFrom - start).count());
+        wholeSeconds = std::min(wholeSeconds, std::chrono::duration<double>(end - start).count());
+        const double loop = LinkLoopSeconds(net, roundTrips);
+        if (loop > 0)
+            linkSeconds = std::min(linkSeconds, loop);
     }
     pair.puller->SetFileTransferListener(nullptr);
 
-    // The best of three loops, as the pull is the best of its runs.
-    const int roundTrips = (int) ((size + 959) / 960);
-    double linkSeconds = 1e9;
-    for (int i = 0; i < 3; ++i)
-        linkSeconds = std::min(linkSeconds, LinkLoopSeconds(net, roundTrips));
     state.counters["MB_per_s"] = 4.0 / pullSeconds;
     state.counters["link_MB_per_s"] = 4.0 / linkSeconds;
     state.counters["link_share"] = linkSeconds / pullSeconds;
     state.counters["x_link"] = pullSeconds / linkSeconds;
+    state.counters["start_wait_ms"] = startWaitSeconds * 1000;
+    state.counters["whole_pull_ms"] = wholeSeconds * 1000;
 }
-BENCHMARK(BM_PullFile4MBAcrossVeth)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PullFile4MBAcrossVeth)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_HandleDiscoveryRecord(benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 #include "tests/support/NetNamespace.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +21,12 @@ public:
     ~BenchEngine() override { Shutdown(); }
     void OnConnect() override {}
     void OnDisconnect() override {}
+    void OnFileInfoReply(const CNM::InstanceID&, uint32_t, uint32_t) override
+    {
+        infoReplyAt = std::chrono::steady_clock::now();
+    }
+    /** When the last file-information reply came; the chunk queries start there. */
+    std::atomic<std::chrono::steady_clock::time_point> infoReplyAt {};
 };
 
 class DownloadDone : public CNM::FileDownload::Listener
@@ -27,10 +34,12 @@ class DownloadDone : public CNM::FileDownload::Listener
 public:
     void OnFileDownloadDone(CNM::FileDownload::Task*, bool success) override
     {
+        finishedAt = std::chrono::steady_clock::now();
         ok = success;
         finished = true;
     }
     std::atomic<bool> finished { false }, ok { false };
+    std::atomic<std::chrono::steady_clock::time_point> finishedAt {};
 };
 
 template <class Predicate>

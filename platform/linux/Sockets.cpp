@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace platform
@@ -84,6 +85,16 @@ bool SetSocketBlocking(int handle, bool blocking)
     if (flags < 0)
         return false;
     return fcntl(handle, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
+}
+
+bool SetReceiveTimeout(int handle, int timeoutMs)
+{
+    if (handle < 0 || timeoutMs < 0)
+        return false;
+    timeval timeout {};
+    timeout.tv_sec = timeoutMs / 1000;
+    timeout.tv_usec = (timeoutMs % 1000) * 1000;
+    return setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout)) == 0;
 }
 
 bool SetStandardSocketOptions(int handle, bool isDatagram, bool allowBroadcast)

@@ -3,6 +3,10 @@
 #include "protocol/CNMSockets.h"
 #include "tests/protocol/NetworkTestSupport.h"
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 using namespace CNM;
 using namespace nettest;
 using testsupport::TestNetwork;
@@ -402,6 +406,46 @@ TEST_F(Transport, EveryThreadStopsInTwoPhasesWithinItsTimeOut)
     EXPECT_TRUE(hosts[1].monitor.Has("TCP: Stop"));
     EXPECT_EQ(hosts[1].monitor.CountOf("MC: Stop Listening"), 2);
     EXPECT_FALSE(hosts[1].monitor.Has("MC: wait until ready error"));
+}
+
+TEST_F(Transport, ADatagramWaitReadsOneDatagramAndEndsAtOnceOnShutdown)
+{
+    std::unique_ptr<DatagramSocket> socket;
+    {
+        TestNetwork::ScopedEnter enter(*net, 0);
+        socket = std::make_unique<DatagramSocket>(false);
+        ASSERT_TRUE(socket->bindToPort(0, Address(0)));
+    }
+    ASSERT_GT(socket->getBoundPort(), 0);
+    uint8_t buffer[64];
+    IPAddress from;
+    int fromPort = 0;
+    EXPECT_EQ(socket->receive(buffer, sizeof(buffer), from, fromPort, 20), DatagramSocket::kNothingArrived);
+
+    {
+        TestNetwork::ScopedEnter enter(*net, 1);
+        DatagramSocket sender(false);
+        ASSERT_TRUE(sender.bindToPort(0, Address(1)));
+        ASSERT_EQ(sender.write(Address(0), socket->getBoundPort(), "abc", 3), 3);
+        ASSERT_EQ(sender.write(Address(0), socket->getBoundPort(), "", 0), 0);
+    }
+    ASSERT_EQ(socket->receive(buffer, sizeof(buffer), from, fromPort, 5000), 3);
+    EXPECT_EQ(std::string((const char*) buffer, 3), "abc");
+    EXPECT_EQ(from, Address(1));
+    // An empty datagram is not mistaken for the end of the socket.
+    EXPECT_EQ(socket->receive(buffer, sizeof(buffer), from, fromPort, 5000), 0);
+
+    // A wait far longer than any test ends as soon as another thread shuts the socket down (the
+    // receivers stop this way); only a hang would reach the bound.
+    std::atomic<int> result { 1 };
+    std::thread waiter([&] { result = socket->receive(buffer, sizeof(buffer), from, fromPort, 120000); });
+    SleepMs(100);
+    const uint32_t start = GetMillisecondCounter();
+    socket->shutdown();
+    waiter.join();
+    EXPECT_EQ(result.load(), -1);
+    EXPECT_LT(GetMillisecondCounter() - start, 60000u);
+    EXPECT_EQ(socket->receive(buffer, sizeof(buffer), from, fromPort, 20), -1);
 }
 
 // --- Interface list -------------------------------------------------------------------------

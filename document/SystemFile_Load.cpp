@@ -1,6 +1,7 @@
 // Loading a ".rlns" file and decoding the native model into the document's lists.
 #include "document/SystemFile.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -86,6 +87,16 @@ juce::String CleanedName(const juce::String& name)
         if (IsAllowedNameCharacter(*p))
             cleaned << juce::String::charToString(*p);
     return cleaned;
+}
+
+/** True when the UTF-8 name holds only characters an asset name may hold: any byte of a character beyond
+    ASCII already makes it one to repair. */
+bool IsCleanName(const std::string& name)
+{
+    for (const auto c : name)
+        if ((unsigned char) c >= 0x80 || ! IsAllowedNameCharacter((juce::juce_wchar) c))
+            return false;
+    return true;
 }
 
 /**
@@ -784,6 +795,12 @@ void SystemFile::_RepairNativeAssetNames()
             || dynamic_cast<DM_KorvaneDeviceProgramSource*>(record.get()) != nullptr)
             sources.push_back(&record->name);
 
+    // Counting the names in use costs more than the rest of the decode: only a kind with a name to repair
+    // pays for it.
+    const auto allClean = [](const std::vector<std::string*>& names) {
+        return std::all_of(names.begin(), names.end(), [](const std::string* name) { return IsCleanName(*name); });
+    };
     for (auto* names : { &partylines, &publicAddresses, &groups, &sources, &outputs })
-        NameRepair(*names).Run();
+        if (! allClean(*names))
+            NameRepair(*names).Run();
 }

@@ -14,15 +14,32 @@ bool isEndRow(const DM_H::xrefitem& row)
     return std::strcmp(row.shortForm, endMarker) == 0;
 }
 
-DM_H::Value::ConstMemberIterator findMember(const DM_H::Value& object, const char* name)
+const DM_H::Value* findMember(const DM_H::Value& object, const char* name, size_t length)
 {
-    const auto length = std::strlen(name);
     for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
         if (it->name.IsString() && it->name.GetStringLength() == length
             && std::memcmp(it->name.GetString(), name, length) == 0)
-            return it;
-    return object.MemberEnd();
+            return &it->value;
+    return nullptr;
 }
+
+/** The lengths of every form of every key, measured once: a load looks members up tens of thousands of
+    times. */
+struct KeyLengths
+{
+    size_t forms[DMT_End][3];
+
+    KeyLengths()
+    {
+        for (size_t tag = 0; tag < DMT_End; ++tag)
+        {
+            const auto& row = DM_H::s_tags[tag];
+            forms[tag][0] = std::strlen(row.shortForm);
+            forms[tag][1] = std::strlen(row.longForm);
+            forms[tag][2] = std::strlen(row.legacyForm);
+        }
+    }
+};
 
 // The member's value, or nullptr; never falls back to a later form once one is found.
 const DM_H::Value* lookUp(const DM_H::Value& object, DM_Tag tag)
@@ -33,17 +50,32 @@ const DM_H::Value* lookUp(const DM_H::Value& object, DM_Tag tag)
     // Tags are row numbers of s_tags, so no walk over the table is needed.
     if (tag >= DMT_End)
         return nullptr;
+    static const KeyLengths lengths;
     const auto& row = DM_H::s_tags[tag];
-    for (const char* form : { row.shortForm, row.longForm, row.legacyForm })
+    const char* const forms[] = { row.shortForm, row.longForm, row.legacyForm };
+    for (size_t i = 0; i < 3; ++i)
     {
         // A form that does not exist must not match a member with an empty name.
-        if (*form == 0)
+        const auto length = lengths.forms[tag][i];
+        if (length == 0)
             continue;
-        auto it = findMember(object, form);
-        if (it != object.MemberEnd())
-            return &it->value;
+        if (auto* value = findMember(object, forms[i], length))
+            return value;
     }
     return nullptr;
+}
+
+/** enumFromText for a text that holds no NUL, without making a std::string of it. */
+uint32_t enumFromPlainText(const char* text, const DM_H::xrefitem* table, bool acceptLong)
+{
+    for (uint32_t i = 0; ! isEndRow(table[i]); ++i)
+    {
+        if (std::strcmp(text, table[i].shortForm) == 0 || (acceptLong && std::strcmp(text, table[i].longForm) == 0))
+            return i;
+        if (*text == 0)
+            return i;
+    }
+    return 0;
 }
 } // namespace
 
@@ -443,10 +475,11 @@ const char* DM_H::enumToText(uint32_t value, const xrefitem* table)
 
 uint32_t DM_H::readEnum(const Value& object, DM_Tag tag, const xrefitem* table, bool acceptLong)
 {
-    std::string text;
-    if (! __jget(object, tag, text))
+    // The text up to its first NUL, as __jget takes it.
+    auto* value = lookUp(object, tag);
+    if (value == nullptr || ! value->IsString())
         return 0;
-    return enumFromText(text, table, acceptLong);
+    return enumFromPlainText(value->GetString(), table, acceptLong);
 }
 
 KIP DM_H::parseAddress(const std::string& text)

@@ -14,17 +14,26 @@ bool isEndRow(const DM_H::xrefitem& row)
     return std::strcmp(row.shortForm, endMarker) == 0;
 }
 
-const DM_H::Value* findMember(const DM_H::Value& object, const char* name, size_t length)
+/** The first member of that name, or nullptr. Keys are short: the length and the bytes are compared in
+    place, as a document load looks members up tens of thousands of times. */
+inline const DM_H::Value* findMember(const DM_H::Value& object, const char* name, size_t length)
 {
-    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
-        if (it->name.IsString() && it->name.GetStringLength() == length
-            && std::memcmp(it->name.GetString(), name, length) == 0)
+    for (auto it = object.MemberBegin(), end = object.MemberEnd(); it != end; ++it)
+    {
+        const auto& key = it->name;
+        if (! key.IsString() || key.GetStringLength() != length)
+            continue;
+        const char* text = key.GetString();
+        size_t i = 0;
+        while (i < length && text[i] == name[i])
+            ++i;
+        if (i == length)
             return &it->value;
+    }
     return nullptr;
 }
 
-/** The lengths of every form of every key, measured once: a load looks members up tens of thousands of
-    times. */
+/** The lengths of every form of every key, measured once. */
 struct KeyLengths
 {
     size_t forms[DMT_End][3];
@@ -44,25 +53,23 @@ struct KeyLengths
 // The member's value, or nullptr; never falls back to a later form once one is found.
 const DM_H::Value* lookUp(const DM_H::Value& object, DM_Tag tag)
 {
-    if (! object.IsObject())
+    // Tags are row numbers of s_tags, so no walk over the table is needed.
+    if (! object.IsObject() || tag >= DMT_End)
         return nullptr;
 
-    // Tags are row numbers of s_tags, so no walk over the table is needed.
-    if (tag >= DMT_End)
-        return nullptr;
     static const KeyLengths lengths;
     const auto& row = DM_H::s_tags[tag];
-    const char* const forms[] = { row.shortForm, row.longForm, row.legacyForm };
-    for (size_t i = 0; i < 3; ++i)
-    {
-        // A form that does not exist must not match a member with an empty name.
-        const auto length = lengths.forms[tag][i];
-        if (length == 0)
-            continue;
-        if (auto* value = findMember(object, forms[i], length))
-            return value;
-    }
-    return nullptr;
+    const auto& length = lengths.forms[tag];
+
+    // A form that does not exist must not match a member with an empty name.
+    const DM_H::Value* value = nullptr;
+    if (length[0] != 0)
+        value = findMember(object, row.shortForm, length[0]);
+    if (value == nullptr && length[1] != 0)
+        value = findMember(object, row.longForm, length[1]);
+    if (value == nullptr && length[2] != 0)
+        value = findMember(object, row.legacyForm, length[2]);
+    return value;
 }
 
 /** enumFromText for a text that holds no NUL, without making a std::string of it. */

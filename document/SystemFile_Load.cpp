@@ -739,6 +739,18 @@ void SystemFile::CleanupFastRoleSwitches(int deviceType)
     if (list == nullptr)
         return;
 
+    // Most lists hold no fast role switch at all: they need no set of the role names.
+    const auto hasFastRoleSwitch = [list] {
+        for (auto* role : *list)
+            for (auto* keySet : role->m_KeySets)
+                for (auto* key : keySet->GetKeys())
+                    if (key->m_DestinationType == DT_FastRoleSwitch)
+                        return true;
+        return false;
+    };
+    if (! hasFastRoleSwitch())
+        return;
+
     std::unordered_set<juce::String> names;
     for (auto* role : *list)
         names.insert(role->GetInternalName());

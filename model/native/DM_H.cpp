@@ -4,14 +4,20 @@
 
 namespace
 {
-const char* const endMarker = "@#";
 const char* const emptyMarker = "@-";
 
 const DM_H::xrefitem fallbackRow { "?", "?", "?" };
 
 bool isEndRow(const DM_H::xrefitem& row)
 {
-    return std::strcmp(row.shortForm, endMarker) == 0;
+    // The end marker "@#", tested in place: every enumeration read walks its table.
+    return row.shortForm[0] == '@' && row.shortForm[1] == '#' && row.shortForm[2] == 0;
+}
+
+/** strcmp(a, b) == 0, with the first bytes compared before a call. */
+bool sameText(const char* a, const char* b)
+{
+    return *a == *b && std::strcmp(a, b) == 0;
 }
 
 /** The first member of that name, or nullptr. Keys are short: the length and the bytes are compared in
@@ -77,7 +83,7 @@ uint32_t enumFromPlainText(const char* text, const DM_H::xrefitem* table, bool a
 {
     for (uint32_t i = 0; ! isEndRow(table[i]); ++i)
     {
-        if (std::strcmp(text, table[i].shortForm) == 0 || (acceptLong && std::strcmp(text, table[i].longForm) == 0))
+        if (sameText(text, table[i].shortForm) || (acceptLong && sameText(text, table[i].longForm)))
             return i;
         if (*text == 0)
             return i;

@@ -786,6 +786,12 @@ void SystemFile::_FixChannelNamesWithInvalidCharacters_Loop(int dataType, KDataL
 
 void SystemFile::_RepairNativeAssetNames()
 {
+    // Nearly every document has nothing to repair: one look at every name settles that.
+    const auto isClean = [](const auto& record) { return record == nullptr || IsCleanName(record->name); };
+    if (std::all_of(m_NativeModel.channels.begin(), m_NativeModel.channels.end(), isClean)
+        && std::all_of(m_NativeModel.programSources.begin(), m_NativeModel.programSources.end(), isClean))
+        return;
+
     // The records that become the partylines, public addresses, talk-to-many groups, program sources and
     // control outputs, each kind in list order.
     std::vector<std::string*> partylines, publicAddresses, groups, sources, outputs;

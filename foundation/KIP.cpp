@@ -97,9 +97,12 @@ void KIP::SetFromIP32(juce::uint32 value)
 
 juce::uint32 KIP::GetIP32() const
 {
+    // The fields are read where they lie (a missing one as the empty text): every address of a loaded or
+    // saved document is checked through here.
+    static const juce::String none;
     juce::uint32 value = 0;
     for (int i = 0; i < 4; ++i)
-        value += (juce::uint32) GetOctetValue(GetField(i)) << (8 * (3 - i));
+        value += (juce::uint32) GetOctetValue(i < fields.size() ? fields.getReference(i) : none) << (8 * (3 - i));
     return value;
 }
 

@@ -322,7 +322,10 @@ void SystemFile::SetModifiedFlag(bool notify)
     if (m_Destroying)
         return;
 
-    _ApplyDefaultRule();
+    // A decode makes the first item of each list its default as it adds it, and applies the rule once at
+    // its end: thousands of additions need not walk every list each.
+    if (! m_Decoding)
+        _ApplyDefaultRule();
     m_Modified = true;
     m_NativeModelUpToDate = false;
 

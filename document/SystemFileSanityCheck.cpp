@@ -34,6 +34,17 @@ juce::String Repair(Function& function, bool targetMissing, const char* label, j
     function = 0;
     return label + (" (" + juce::String(n) + ")") + text;
 }
+
+/** One line of the report, made in a single text: a document with many findings (wireless users without
+    a password, say) should not pay an allocation for every part of every line. */
+template <typename... Parts>
+juce::String Line(const Parts&... parts)
+{
+    juce::String line;
+    line.preallocateBytes(128);
+    (line << ... << parts);
+    return line;
+}
 } // namespace
 
 juce::String SystemFileSanityCheck::_VerifyGPI(juce::uint32 n, DM_GPI& gpi)
@@ -119,18 +130,18 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
 
         if (type > 7)
         {
-            addLine("Channel(" + juce::String(position) + ") has wrong m_channelType " + juce::String(type));
+            addLine(Line("Channel(", juce::String(position), ") has wrong m_channelType ", juce::String(type)));
             continue;
         }
         switch (type)
         {
-            case DM_CT_None: addLine("Channel(" + name() + ") DM_ChannelType_None should not exist"); break;
+            case DM_CT_None: addLine(Line("Channel(", name(), ") DM_ChannelType_None should not exist")); break;
             case DM_CT_Partyline:
                 if (auto* partyline = dynamic_cast<DM_Partyline*>(record.get()))
                     if (! InRange(partyline->multicastAddress, 154, 255))
                         found << ", wrong multicast address " << AddressText(partyline->multicastAddress);
                 if (found.isNotEmpty())
-                    addLine("Channel(" + name() + ") DM_ChannelType_Partyline" + found);
+                    addLine(Line("Channel(", name(), ") DM_ChannelType_Partyline", found));
                 break;
             case DM_CT_TalkToMultiple:
                 if (auto* group = dynamic_cast<DM_TalkToMultiplePartylines*>(record.get()))
@@ -148,7 +159,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                         found << ", wrong multicast address " << AddressText(group->multicastAddress);
                 }
                 if (found.isNotEmpty())
-                    addLine("Channel(" + name() + ") DM_ChannelType_TalkToMultiplePartylines" + found);
+                    addLine(Line("Channel(", name(), ") DM_ChannelType_TalkToMultiplePartylines", found));
                 break;
             case DM_CT_PublicAddress:
                 if (auto* address = dynamic_cast<DM_PublicAddress*>(record.get()))
@@ -159,14 +170,14 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                         found << ", wrong multicast address " << AddressText(address->multicastAddress);
                 }
                 if (found.isNotEmpty())
-                    addLine("Channel(" + name() + ") DM_ChannelType_PublicAddress" + found);
+                    addLine(Line("Channel(", name(), ") DM_ChannelType_PublicAddress", found));
                 break;
             case DM_CT_ControlOutput:
                 if (auto* output = dynamic_cast<DM_ControlOutput*>(record.get()))
                     if (output->controlOutputType == 0)
                         found << ", wrong type " << juce::String(0);
                 if (found.isNotEmpty())
-                    addLine("Channel(" + name() + ") DM_ChannelType_ControlOutput" + found);
+                    addLine(Line("Channel(", name(), ") DM_ChannelType_ControlOutput", found));
                 break;
             default: break;
         }
@@ -183,38 +194,38 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         juce::String found;
         switch (record->type)
         {
-            case DM_PST_None: addLine("PgmSrc(" + name() + ") DM_ProgramSourceType_None should not exist"); break;
+            case DM_PST_None: addLine(Line("PgmSrc(", name(), ") DM_ProgramSourceType_None should not exist")); break;
             case DM_PST_AES67:
                 if (auto* aes67 = dynamic_cast<DM_AES67ProgramSource*>(record.get()))
                     if (aes67->SDP.empty())
                         found << ", has empty SDP";
                 if (found.isNotEmpty())
-                    addLine("PgmSrc(" + name() + ") DM_ProgramSourceType_AES67" + found);
+                    addLine(Line("PgmSrc(", name(), ") DM_ProgramSourceType_AES67", found));
                 break;
             case DM_PST_SAP:
                 if (auto* sap = dynamic_cast<DM_SAPProgramSource*>(record.get()))
                     if (sap->streamName.empty())
                         found << ", has empty stream name";
                 if (found.isNotEmpty())
-                    addLine("PgmSrc(" + name() + ") DM_ProgramSourceType_SAP" + found);
+                    addLine(Line("PgmSrc(", name(), ") DM_ProgramSourceType_SAP", found));
                 break;
             case DM_PST_Ravenna:
                 if (auto* ravenna = dynamic_cast<DM_RavennaProgramSource*>(record.get()))
                     if (ravenna->streamName.empty())
                         found << ", has empty stream name";
                 if (found.isNotEmpty())
-                    addLine("PgmSrc(" + name() + ") DM_ProgramSourceType_Ravenna" + found);
+                    addLine(Line("PgmSrc(", name(), ") DM_ProgramSourceType_Ravenna", found));
                 break;
             case DM_PST_Korvane:
                 if (auto* own = dynamic_cast<DM_KorvaneDeviceProgramSource*>(record.get()))
                     if (! InRange(own->multicastAddress, 0, 19))
                         found << ", has wrong multicast address " << AddressText(own->multicastAddress);
                 if (found.isNotEmpty())
-                    addLine("PgmSrc(" + name() + ") DM_ProgramSourceType_Korvane" + found);
+                    addLine(Line("PgmSrc(", name(), ") DM_ProgramSourceType_Korvane", found));
                 break;
             default:
-                addLine("PgmSrc(" + juce::String(position) + ") has wrong programSourceType "
-                        + juce::String((juce::uint32) record->type));
+                addLine(Line("PgmSrc(", juce::String(position), ") has wrong programSourceType ",
+                             juce::String((juce::uint32) record->type)));
                 break;
         }
     }
@@ -234,7 +245,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
             if (user->passwordHash.empty())
                 found << ", has empty password";
             if (found.isNotEmpty())
-                addLine("KWLAN user(" + juce::String(number) + ")" + found);
+                addLine(Line("KWLAN user(", (juce::int64) number, ")", found));
         }
     }
 
@@ -248,7 +259,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         const auto name = [&record] { return Text(record->name); };
         switch (record->type)
         {
-            case DM_DK_None: addLine("Role(" + name() + ") DM_RoleType_None should not exist"); break;
+            case DM_DK_None: addLine(Line("Role(", name(), ") DM_RoleType_None should not exist")); break;
             case DM_DK_SPST:
             case DM_DK_BP:
             case DM_DK_WMBP: break;
@@ -260,11 +271,11 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                         if (user == nullptr)
                             found << ", null KWLAN User reference";
                 if (found.isNotEmpty())
-                    addLine("Role(" + name() + ") DM_Role_KWLAN" + found);
+                    addLine(Line("Role(", name(), ") DM_Role_KWLAN", found));
                 break;
             }
             default:
-                addLine("Role(" + juce::String(position) + ") has wrong roleType " + juce::String(record->type));
+                addLine(Line("Role(", juce::String(position), ") has wrong roleType ", juce::String(record->type)));
                 break;
         }
     }
@@ -280,13 +291,13 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         const auto type = (juce::uint32) record->type;
         if (type > 6)
         {
-            addLine("IOSetting(" + juce::String(position) + ") has wrong ioSettingType " + juce::String(type));
+            addLine(Line("IOSetting(", juce::String(position), ") has wrong ioSettingType ", juce::String(type)));
             continue;
         }
         juce::String found;
         if (type == DM_IOT_None)
         {
-            addLine("IOSetting(" + name() + ") DM_IOSettingsType_None should not exist");
+            addLine(Line("IOSetting(", name(), ") DM_IOSettingsType_None should not exist"));
         }
         else if (type == DM_IOT_SPST_Back)
         {
@@ -298,7 +309,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                     found << _VerifyGPO(n, back->gpos[n - 1]);
             }
             if (found.isNotEmpty())
-                addLine("IOSetting(" + name() + ") DM_IOSetting_SPST_Back" + found);
+                addLine(Line("IOSetting(", name(), ") DM_IOSetting_SPST_Back", found));
         }
         else if (type == DM_IOT_WMBP_Back)
         {
@@ -309,7 +320,7 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                 found << _VerifyGPO(1, back->gpo);
             }
             if (found.isNotEmpty())
-                addLine("IOSetting(" + name() + ") DM_IOSetting_WMBP_Back" + found);
+                addLine(Line("IOSetting(", name(), ") DM_IOSetting_WMBP_Back", found));
         }
     }
 
@@ -323,7 +334,9 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
         const auto name = [&record] { return Text(record->name); };
         switch (record->type)
         {
-            case DM_IT_None: addLine("Interconnect(" + name() + ") DM_InterconnectType_None should not exist"); break;
+            case DM_IT_None:
+                addLine(Line("Interconnect(", name(), ") DM_InterconnectType_None should not exist"));
+                break;
             case DM_IT_Vantor:
             case DM_IT_Oltrix:
             {
@@ -338,14 +351,14 @@ juce::String SystemFileSanityCheck::verify(EDM_ExtendedRLNSystem& model)
                         found << _VerifyInterconnectGPOut(n, patch->gpOuts[n - 1]);
                 }
                 if (found.isNotEmpty())
-                    addLine("Interconnect(" + name() + ")"
-                            + (record->type == DM_IT_Vantor ? " DM_Interconnect_Vantor" : " DM_Interconnect_Oltrix")
-                            + found);
+                    addLine(Line("Interconnect(", name(), ")",
+                                 (record->type == DM_IT_Vantor ? " DM_Interconnect_Vantor" : " DM_Interconnect_Oltrix"),
+                                 found));
                 break;
             }
             default:
-                addLine("Interconnect(" + juce::String(position) + ") has wrong interconnectType "
-                        + juce::String(record->type));
+                addLine(Line("Interconnect(", juce::String(position), ") has wrong interconnectType ",
+                             juce::String(record->type)));
                 break;
         }
     }

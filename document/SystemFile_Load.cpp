@@ -1,6 +1,7 @@
 // Loading a ".rlns" file and decoding the native model into the document's lists.
 #include "document/SystemFile.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -86,6 +87,16 @@ juce::String CleanedName(const juce::String& name)
         if (IsAllowedNameCharacter(*p))
             cleaned << juce::String::charToString(*p);
     return cleaned;
+}
+
+/** True when the UTF-8 name holds only characters an asset name may hold: any byte of a character beyond
+    ASCII already makes it one to repair. */
+bool IsCleanName(const std::string& name)
+{
+    for (const auto c : name)
+        if ((unsigned char) c >= 0x80 || ! IsAllowedNameCharacter((juce::juce_wchar) c))
+            return false;
+    return true;
 }
 
 /**
@@ -728,6 +739,18 @@ void SystemFile::CleanupFastRoleSwitches(int deviceType)
     if (list == nullptr)
         return;
 
+    // Most lists hold no fast role switch at all: they need no set of the role names.
+    const auto hasFastRoleSwitch = [list] {
+        for (auto* role : *list)
+            for (auto* keySet : role->m_KeySets)
+                for (auto* key : keySet->GetKeys())
+                    if (key->m_DestinationType == DT_FastRoleSwitch)
+                        return true;
+        return false;
+    };
+    if (! hasFastRoleSwitch())
+        return;
+
     std::unordered_set<juce::String> names;
     for (auto* role : *list)
         names.insert(role->GetInternalName());
@@ -763,6 +786,12 @@ void SystemFile::_FixChannelNamesWithInvalidCharacters_Loop(int dataType, KDataL
 
 void SystemFile::_RepairNativeAssetNames()
 {
+    // Nearly every document has nothing to repair: one look at every name settles that.
+    const auto isClean = [](const auto& record) { return record == nullptr || IsCleanName(record->name); };
+    if (std::all_of(m_NativeModel.channels.begin(), m_NativeModel.channels.end(), isClean)
+        && std::all_of(m_NativeModel.programSources.begin(), m_NativeModel.programSources.end(), isClean))
+        return;
+
     // The records that become the partylines, public addresses, talk-to-many groups, program sources and
     // control outputs, each kind in list order.
     std::vector<std::string*> partylines, publicAddresses, groups, sources, outputs;
@@ -784,6 +813,12 @@ void SystemFile::_RepairNativeAssetNames()
             || dynamic_cast<DM_KorvaneDeviceProgramSource*>(record.get()) != nullptr)
             sources.push_back(&record->name);
 
+    // Counting the names in use costs more than the rest of the decode: only a kind with a name to repair
+    // pays for it.
+    const auto allClean = [](const std::vector<std::string*>& names) {
+        return std::all_of(names.begin(), names.end(), [](const std::string* name) { return IsCleanName(*name); });
+    };
     for (auto* names : { &partylines, &publicAddresses, &groups, &sources, &outputs })
-        NameRepair(*names).Run();
+        if (! allClean(*names))
+            NameRepair(*names).Run();
 }

@@ -1,5 +1,7 @@
 #include "foundation/KIP.h"
 
+#include <array>
+
 #include "foundation/KNumberParser.h"
 
 namespace
@@ -26,6 +28,18 @@ const ErrorMessage errorMessages[] = {
     { KIP::Error_Reserved, "Reserved address" },
     { KIP::Error_InvalidAutoIP, "Invalid Auto IP address" },
 };
+/** The decimal text of an octet, shared: a loaded document holds hundreds of addresses, and each would
+    otherwise make four texts of its own. */
+const juce::String& OctetText(juce::uint32 octet)
+{
+    static const auto texts = [] {
+        std::array<juce::String, 256> made;
+        for (int i = 0; i < 256; ++i)
+            made[(size_t) i] = juce::String(i);
+        return made;
+    }();
+    return texts[octet];
+}
 } // namespace
 
 const KIP KIP::nullIP = MakeNullIP();
@@ -36,6 +50,9 @@ int KIP::GetOctetValue(const juce::String& text)
     auto p = text.getCharPointer();
     while (juce::CharacterFunctions::isWhitespace(*p))
         ++p;
+    // Most texts start with their digits and are read as they stand, without a copy.
+    if (p == text.getCharPointer())
+        return KNumberParser::ParseLeadingInteger(text);
     return KNumberParser::ParseLeadingInteger(juce::String(p));
 }
 
@@ -70,7 +87,7 @@ void KIP::SetFromIP32(juce::uint32 value)
     const juce::uint32 octets[] = { value >> 24, (value >> 16) & 255u, (value >> 8) & 255u, value & 255u };
     for (int i = 0; i < 4; ++i)
     {
-        const juce::String text((int) octets[i]);
+        const auto& text = OctetText(octets[i]);
         if (i < fields.size())
             fields.set(i, text);
         else
@@ -80,9 +97,12 @@ void KIP::SetFromIP32(juce::uint32 value)
 
 juce::uint32 KIP::GetIP32() const
 {
+    // The fields are read where they lie (a missing one as the empty text): every address of a loaded or
+    // saved document is checked through here.
+    static const juce::String none;
     juce::uint32 value = 0;
     for (int i = 0; i < 4; ++i)
-        value += (juce::uint32) GetOctetValue(GetField(i)) << (8 * (3 - i));
+        value += (juce::uint32) GetOctetValue(i < fields.size() ? fields.getReference(i) : none) << (8 * (3 - i));
     return value;
 }
 

@@ -1,5 +1,8 @@
 #include "foundation/KJSONUtils.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace KJSONUtils
 {
 
@@ -41,9 +44,23 @@ void JSONUtils::addMember(Value& object, const char* name, const std::string& te
 
 void JSONUtils::addMember(Value& object, const char* name, const KIP& address, Allocator& allocator)
 {
-    // The stored form is the dotted IPv4 text, never longer than 15 characters.
-    const auto text = address.ToString().toStdString().substr(0, 15);
-    appendMember(object, name, Value(text.c_str(), (rapidjson::SizeType) text.size(), allocator), allocator);
+    // The stored form is the dotted IPv4 text, never longer than 15 bytes: the fields joined with dots, cut
+    // there. Made in place, as every address of a saved document passes here.
+    char text[15];
+    size_t length = 0;
+    const auto append = [&](const char* bytes, size_t size) {
+        const auto taken = std::min(size, sizeof(text) - length);
+        std::memcpy(text + length, bytes, taken);
+        length += taken;
+    };
+    for (int i = 0; i < address.fields.size(); ++i)
+    {
+        if (i > 0)
+            append(".", 1);
+        const auto& field = address.fields.getReference(i);
+        append(field.toRawUTF8(), field.getNumBytesAsUTF8());
+    }
+    appendMember(object, name, Value(text, (rapidjson::SizeType) length, allocator), allocator);
 }
 
 void JSONUtils::addMember(Value& object, const char* name, const std::vector<std::string>& texts, Allocator& allocator)

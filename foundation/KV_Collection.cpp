@@ -4,7 +4,6 @@
 
 KV_Collection::~KV_Collection()
 {
-    m_Index.clear();
     m_Values.clear(true); // OwnedArray deletes from the last value to the first
 }
 
@@ -15,7 +14,6 @@ void KV_Collection::AddValue(KV_Base* value)
 
     value->m_pOwner = this;
     m_Values.add(value);
-    m_Index.set(value->m_iID, value);
 }
 
 void KV_Collection::Set(int id, const juce::String& text)
@@ -38,5 +36,9 @@ void KV_Collection::Set(int id, const juce::String& text)
 
 KV_Base* KV_Collection::GetValue(int id) const
 {
-    return m_Index[id];
+    // The last value added with the id holds it.
+    for (int i = m_Values.size(); --i >= 0;)
+        if (auto* value = m_Values.getUnchecked(i); value->m_iID == id)
+            return value;
+    return nullptr;
 }

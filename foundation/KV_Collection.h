@@ -6,7 +6,7 @@
 
 /**
     The typed values of one configuration item, kept in insertion order and
-    indexed by id. The collection owns its values. An item derives from it and
+    found by id. The collection owns its values. An item derives from it and
     overrides OnValueCollectionModified to mark its document modified.
 
     Message thread only.
@@ -20,8 +20,8 @@ public:
     /** Called after a value was changed through Set. */
     virtual void OnValueCollectionModified(KV_Base* value) {}
 
-    /** Takes ownership of the value and indexes it by its id; a later value
-        with the same id takes over the id (both stay owned). */
+    /** Takes ownership of the value, found by its id from then on; a later
+        value with the same id takes over the id (both stay owned). */
     void AddValue(KV_Base* value);
 
     /** Sets the text of the text or SDP value with this id and reports a real
@@ -35,10 +35,9 @@ public:
     const juce::OwnedArray<KV_Base>& GetValues() const noexcept { return m_Values; }
 
 private:
+    // An item has a handful of values, so GetValue looks through them rather than keeping an index: a
+    // document loads thousands of items, and a table of their own would cost each one allocations.
     juce::OwnedArray<KV_Base> m_Values;
-    // An item has a handful of values: a small table, which grows when an item has more (a document loads
-    // thousands of items, and the default table would be allocated and cleared for each).
-    juce::HashMap<int, KV_Base*> m_Index { 8 };
 
     JUCE_DECLARE_NON_COPYABLE(KV_Collection)
 };

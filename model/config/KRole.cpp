@@ -8,15 +8,30 @@
 
 namespace
 {
-/** The key-set kinds of a device type, in the order a role holds them. */
-juce::Array<int> KeySetKindsForDeviceType(int deviceType)
+/** A constant list of key-set kinds. */
+struct KeySetKinds
 {
+    const int* first = nullptr;
+    const int* last = nullptr;
+
+    const int* begin() const noexcept { return first; }
+    const int* end() const noexcept { return last; }
+};
+
+/** The key-set kinds of a device type, in the order a role holds them: constant lists, as every role of a
+    loaded document asks for them. */
+KeySetKinds KeySetKindsForDeviceType(int deviceType)
+{
+    static constexpr int speakerStation[] = { DT_SpeakerStationMain2WaysKeySet, DT_SpeakerStationMain1WayKeySet,
+                                              DT_SpeakerStationAltKeySet };
+    static constexpr int beltpack[] = { DT_BeltpackMainKeySet, DT_BeltpackAltKeySet };
+    static constexpr int wireless[] = { DT_KWLANMainKeySet, DT_KWLANAltKeySet };
     if (IsSpeakerStationDeviceType(deviceType))
-        return { DT_SpeakerStationMain2WaysKeySet, DT_SpeakerStationMain1WayKeySet, DT_SpeakerStationAltKeySet };
+        return { std::begin(speakerStation), std::end(speakerStation) };
     if (deviceType == DeviceType_Beltpack || deviceType == DeviceType_Wallmount)
-        return { DT_BeltpackMainKeySet, DT_BeltpackAltKeySet };
+        return { std::begin(beltpack), std::end(beltpack) };
     if (deviceType == DeviceType_KWLAN)
-        return { DT_KWLANMainKeySet, DT_KWLANAltKeySet };
+        return { std::begin(wireless), std::end(wireless) };
     return {};
 }
 

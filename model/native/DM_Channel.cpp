@@ -1,5 +1,7 @@
 #include "model/native/DM_Channel.h"
 
+#include <unordered_map>
+
 #include "model/native/DM_NameIndex.h"
 #include "model/native/DM_Write.h"
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/native/DM_H.h"
@@ -48,7 +49,7 @@ class DM_Partyline : public DM_Channel
 {
 public:
     explicit DM_Partyline(std::string channelName, KIP address = KIP::FromIP32(0))
-        : DM_Channel(DM_CT_Partyline, std::move(channelName), s_id++), multicastAddress(address)
+        : DM_Channel(DM_CT_Partyline, std::move(channelName), s_id++), multicastAddress(std::move(address))
     {
     }
 
@@ -63,7 +64,7 @@ class DM_TalkToMultiplePartylines : public DM_Channel
 {
 public:
     explicit DM_TalkToMultiplePartylines(std::string channelName, KIP address = KIP::FromIP32(0))
-        : DM_Channel(DM_CT_TalkToMultiple, std::move(channelName), s_id++), multicastAddress(address)
+        : DM_Channel(DM_CT_TalkToMultiple, std::move(channelName), s_id++), multicastAddress(std::move(address))
     {
     }
 
@@ -81,7 +82,7 @@ class DM_PublicAddress : public DM_Channel
 public:
     explicit DM_PublicAddress(std::string channelName, std::string sdp = {}, KIP address = KIP::FromIP32(0))
         : DM_Channel(DM_CT_PublicAddress, std::move(channelName), s_id++), SDP(std::move(sdp)),
-          multicastAddress(address)
+          multicastAddress(std::move(address))
     {
     }
 

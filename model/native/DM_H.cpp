@@ -4,46 +4,91 @@
 
 namespace
 {
-const char* const endMarker = "@#";
 const char* const emptyMarker = "@-";
 
 const DM_H::xrefitem fallbackRow { "?", "?", "?" };
 
 bool isEndRow(const DM_H::xrefitem& row)
 {
-    return std::strcmp(row.shortForm, endMarker) == 0;
+    // The end marker "@#", tested in place: every enumeration read walks its table.
+    return row.shortForm[0] == '@' && row.shortForm[1] == '#' && row.shortForm[2] == 0;
 }
 
-DM_H::Value::ConstMemberIterator findMember(const DM_H::Value& object, const char* name)
+/** strcmp(a, b) == 0, with the first bytes compared before a call. */
+bool sameText(const char* a, const char* b)
 {
-    const auto length = std::strlen(name);
-    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
-        if (it->name.IsString() && it->name.GetStringLength() == length
-            && std::memcmp(it->name.GetString(), name, length) == 0)
-            return it;
-    return object.MemberEnd();
+    return *a == *b && std::strcmp(a, b) == 0;
 }
+
+/** The first member of that name, or nullptr. Keys are short: the length and the bytes are compared in
+    place, as a document load looks members up tens of thousands of times. */
+inline const DM_H::Value* findMember(const DM_H::Value& object, const char* name, size_t length)
+{
+    for (auto it = object.MemberBegin(), end = object.MemberEnd(); it != end; ++it)
+    {
+        const auto& key = it->name;
+        if (! key.IsString() || key.GetStringLength() != length)
+            continue;
+        const char* text = key.GetString();
+        size_t i = 0;
+        while (i < length && text[i] == name[i])
+            ++i;
+        if (i == length)
+            return &it->value;
+    }
+    return nullptr;
+}
+
+/** The lengths of every form of every key, measured once. */
+struct KeyLengths
+{
+    size_t forms[DMT_End][3];
+
+    KeyLengths()
+    {
+        for (size_t tag = 0; tag < DMT_End; ++tag)
+        {
+            const auto& row = DM_H::s_tags[tag];
+            forms[tag][0] = std::strlen(row.shortForm);
+            forms[tag][1] = std::strlen(row.longForm);
+            forms[tag][2] = std::strlen(row.legacyForm);
+        }
+    }
+};
 
 // The member's value, or nullptr; never falls back to a later form once one is found.
 const DM_H::Value* lookUp(const DM_H::Value& object, DM_Tag tag)
 {
-    if (! object.IsObject())
+    // Tags are row numbers of s_tags, so no walk over the table is needed.
+    if (! object.IsObject() || tag >= DMT_End)
         return nullptr;
 
-    // Tags are row numbers of s_tags, so no walk over the table is needed.
-    if (tag >= DMT_End)
-        return nullptr;
+    static const KeyLengths lengths;
     const auto& row = DM_H::s_tags[tag];
-    for (const char* form : { row.shortForm, row.longForm, row.legacyForm })
+    const auto& length = lengths.forms[tag];
+
+    // A form that does not exist must not match a member with an empty name.
+    const DM_H::Value* value = nullptr;
+    if (length[0] != 0)
+        value = findMember(object, row.shortForm, length[0]);
+    if (value == nullptr && length[1] != 0)
+        value = findMember(object, row.longForm, length[1]);
+    if (value == nullptr && length[2] != 0)
+        value = findMember(object, row.legacyForm, length[2]);
+    return value;
+}
+
+/** enumFromText for a text that holds no NUL, without making a std::string of it. */
+uint32_t enumFromPlainText(const char* text, const DM_H::xrefitem* table, bool acceptLong)
+{
+    for (uint32_t i = 0; ! isEndRow(table[i]); ++i)
     {
-        // A form that does not exist must not match a member with an empty name.
-        if (*form == 0)
-            continue;
-        auto it = findMember(object, form);
-        if (it != object.MemberEnd())
-            return &it->value;
+        if (sameText(text, table[i].shortForm) || (acceptLong && sameText(text, table[i].longForm)))
+            return i;
+        if (*text == 0)
+            return i;
     }
-    return nullptr;
+    return 0;
 }
 } // namespace
 
@@ -443,10 +488,11 @@ const char* DM_H::enumToText(uint32_t value, const xrefitem* table)
 
 uint32_t DM_H::readEnum(const Value& object, DM_Tag tag, const xrefitem* table, bool acceptLong)
 {
-    std::string text;
-    if (! __jget(object, tag, text))
+    // The text up to its first NUL, as __jget takes it.
+    auto* value = lookUp(object, tag);
+    if (value == nullptr || ! value->IsString())
         return 0;
-    return enumFromText(text, table, acceptLong);
+    return enumFromPlainText(value->GetString(), table, acceptLong);
 }
 
 KIP DM_H::parseAddress(const std::string& text)

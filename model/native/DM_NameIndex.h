@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/native/DM_Channel.h"
 #include "model/native/DM_KWLANConfig.h"
@@ -65,11 +67,35 @@ private:
         DM_ProgramSource* byType[numSourceTypes] {};
     };
 
+    /** Entries by name, in one table and one list: the names are those of the records, which outlive the
+        index, so nothing is copied and no entry is allocated on its own (a load and a save each make an
+        index over every channel). */
+    template <typename Entry>
+    class NameTable
+    {
+    public:
+        explicit NameTable(size_t expected);
+
+        /** The entry of the name, made empty when it is new. */
+        Entry& operator[](std::string_view name);
+
+        /** The entry of the name, or nullptr. */
+        const Entry* find(std::string_view name) const;
+
+    private:
+        static constexpr uint32_t emptySlot = ~(uint32_t) 0;
+
+        size_t _slotOf(std::string_view name) const;
+
+        std::vector<uint32_t> m_slots; // entry numbers, emptySlot where none; the size is a power of two
+        std::vector<std::pair<std::string_view, Entry>> m_entries;
+    };
+
     const DM_ChannelList& m_channels;
     const DM_ProgramSourceList& m_sources;
     const DM_KWLANUserList& m_users;
-    std::unordered_map<std::string, ChannelEntry> m_channelsByName;
-    std::unordered_map<std::string, SourceEntry> m_sourcesByName;
-    std::unordered_map<std::string, std::vector<const DM_KWLANUser*>> m_usersByName;
+    NameTable<ChannelEntry> m_channelsByName;
+    NameTable<SourceEntry> m_sourcesByName;
+    NameTable<std::vector<const DM_KWLANUser*>> m_usersByName;
     const DM_NameIndex* const m_outer;
 };

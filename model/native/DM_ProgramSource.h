@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/native/DM_H.h"
@@ -95,7 +96,7 @@ class DM_KorvaneDeviceProgramSource : public DM_ProgramSource
 {
 public:
     DM_KorvaneDeviceProgramSource(std::string sourceName, KIP address = KIP::FromIP32(0), uint32_t sourceChannel = 0)
-        : DM_ProgramSource(DM_PST_Korvane, std::move(sourceName), sourceChannel), multicastAddress(address)
+        : DM_ProgramSource(DM_PST_Korvane, std::move(sourceName), sourceChannel), multicastAddress(std::move(address))
     {
     }
 

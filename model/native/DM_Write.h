@@ -15,10 +15,12 @@ inline void put(Value& object, DM_Tag tag, const V& value, Allocator& allocator)
     KJSONUtils::JSONUtils::addMember(object, DM_H::key(tag), value, allocator);
 }
 
-/** An enumeration member: the short text of the value's row. */
+/** An enumeration member: the short text of the value's row. The texts of the tables are constants, so the
+    member refers to its text rather than copying it, as it does to its key. */
 inline void putEnum(Value& object, DM_Tag tag, uint32_t value, const DM_H::xrefitem* table, Allocator& allocator)
 {
-    KJSONUtils::JSONUtils::addMember(object, DM_H::key(tag), DM_H::enumToText(value, table), allocator);
+    object.AddMember(rapidjson::StringRef(DM_H::key(tag)), rapidjson::StringRef(DM_H::enumToText(value, table)),
+                     allocator);
 }
 
 inline Value& putObject(Value& object, DM_Tag tag, Allocator& allocator)

@@ -50,8 +50,11 @@ void ResidentKB(const std::string& program, long& kb, long& peakKb)
 bool WindowShown(::Display* display, const std::string& title)
 {
     const auto matches = [&](Window window) {
+        // JUCE maps a new window at 128 x 128 before the program sizes it: a window counts once it shows at a
+        // size of its own. (The bare program sizes its window at once, Tarvik after building its content.)
         XWindowAttributes attributes {};
-        if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable
+            || (attributes.width == 128 && attributes.height == 128))
             return false;
         // The title's bytes as they stand: JUCE sets it as UTF-8, which XFetchName does not return.
         XTextProperty name {};

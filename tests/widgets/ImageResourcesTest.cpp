@@ -280,3 +280,54 @@ TEST_F(ToolkitTest, DrawableLetsClicksThrough)
     EXPECT_FALSE(self);
     EXPECT_FALSE(children);
 }
+
+TEST_F(ToolkitTest, EmbeddedPngsDecodeWhenFirstAskedForAndTwinsSharePixels)
+{
+    // A 3x2 PNG made here, kept for the store's life as the program's own data is.
+    juce::Image source(juce::Image::ARGB, 3, 2, true);
+    source.setPixelAt(1, 1, juce::Colour(0xFF102030));
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(source, png));
+
+    ImageResources store(ImageResources::Content::Empty);
+    store.m_SVGCache.SetSVGDoc(800, juce::String(kSquareSvg));
+    store.SetEmbeddedPng(800, png.getData(), png.getDataSize());
+    store.SetPngSameAs(801, 800);
+    EXPECT_EQ(store.m_SVGCache.Find(800), nullptr); // the PNG replaced the SVG, as an eager one does
+
+    // The twin asked first decodes the original once; both show the same pixels.
+    const juce::Image twin = store.GetPng(801), original = store.GetPng(800);
+    ASSERT_TRUE(original.isValid());
+    EXPECT_EQ(original.getWidth(), 3);
+    EXPECT_EQ(original.getPixelAt(1, 1).getARGB(), 0xFF102030u);
+    const juce::Image::BitmapData a(original, juce::Image::BitmapData::readOnly),
+        b(twin, juce::Image::BitmapData::readOnly);
+    EXPECT_EQ(a.data, b.data);
+    auto drawable = store.GetDrawable(801);
+    ASSERT_NE(drawable, nullptr);
+    EXPECT_NE(dynamic_cast<juce::DrawableImage*>(drawable->GetDrawable()), nullptr);
+
+    // Two ids named as each other's twins end with no picture instead of asking each other for ever; a picture
+    // set later replaces a pending one, and Clear drops what is pending.
+    store.SetPngSameAs(900, 901);
+    store.SetPngSameAs(901, 900);
+    EXPECT_FALSE(store.GetPng(900).isValid());
+    store.SetEmbeddedPng(902, png.getData(), png.getDataSize());
+    store.SetPng(902, juce::Image(juce::Image::ARGB, 5, 5, true));
+    EXPECT_EQ(store.GetPng(902).getWidth(), 5);
+    store.SetEmbeddedPng(903, png.getData(), png.getDataSize());
+    store.Clear();
+    EXPECT_FALSE(store.GetPng(903).isValid());
+}
+
+TEST_F(ToolkitTest, SvgIsParsedWhenFirstLookedUp)
+{
+    SVGDrawableCache cache;
+    cache.SetSVGDoc(1, juce::String(kSquareSvg));
+    const auto* item = cache.Find(1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->parsed);
+    EXPECT_NE(item->drawable, nullptr);
+    EXPECT_EQ(item->colour.getARGB(), 0xFFE6E6E6u);
+    EXPECT_EQ(cache.Find(1), item);
+}

@@ -35,6 +35,8 @@ struct Cursor
         return true;
     }
 
+    size_t Left() const { return size - position; }
+
     bool ReadByte(juce::uint8& value)
     {
         if (position >= size)
@@ -59,6 +61,10 @@ int AnimationRecorder::Read(const void* data, size_t size, int maxFrames)
             break;
 
         Step step;
+        // Lists sized once: the start-up animation holds about 30 000 values, and lists grown one value at a time
+        // would keep a third more than they use for as long as it is kept. A shape takes at least 4 bytes and a
+        // value 1, so a count the stream cannot hold reserves no more than the stream's rest.
+        step.shapes.reserve(juce::jmin((size_t) shapeCount, cursor.Left() / 4));
         bool complete = true;
         for (juce::uint32 s = 0; s < shapeCount && complete; ++s)
         {
@@ -69,6 +75,7 @@ int AnimationRecorder::Read(const void* data, size_t size, int maxFrames)
                 break;
             }
             std::vector<Value> values;
+            values.reserve(juce::jmin((size_t) valueCount, cursor.Left()));
             for (juce::uint32 v = 0; v < valueCount; ++v)
             {
                 Value value;

@@ -53,6 +53,7 @@ void ImageResources::Clear()
     m_PngDrawablesById.clear();
     m_PngDrawables.clear();
     m_PngImages.clear();
+    m_PendingPngs.clear();
     m_SVGCache.Clear();
 }
 
@@ -69,11 +70,12 @@ void ImageResources::_RegisterToolkitPictures()
     dot->setStrokeType(juce::PathStrokeType(1.0f));
     m_SVGCache.SetDrawable(IMG_Dot, std::move(dot), juce::Colour(0xFF000000));
 
-    SetPng(IMG_MouseCursor, WidgetsResources::_8193_mouse_png, (size_t) WidgetsResources::_8193_mouse_pngSize);
+    SetEmbeddedPng(IMG_MouseCursor, WidgetsResources::_8193_mouse_png, (size_t) WidgetsResources::_8193_mouse_pngSize);
 }
 
-void ImageResources::SetPng(int id, const juce::Image& image)
+void ImageResources::_RemovePicture(int id)
 {
+    m_PendingPngs.erase(id);
     if (m_PngDrawablesById.contains(id))
     {
         juce::Drawable* old = m_PngDrawablesById[id];
@@ -84,7 +86,16 @@ void ImageResources::SetPng(int id, const juce::Image& image)
     }
     m_SVGCache.Remove(id);
     m_PngImages.remove(id);
+}
 
+void ImageResources::SetPng(int id, const juce::Image& image)
+{
+    _RemovePicture(id);
+    _AddPng(id, image);
+}
+
+void ImageResources::_AddPng(int id, const juce::Image& image)
+{
     auto drawable = std::make_unique<juce::DrawableImage>(image);
     m_PngDrawablesById.set(id, drawable.get());
     m_PngDrawables.push_back(std::move(drawable));
@@ -96,8 +107,39 @@ void ImageResources::SetPng(int id, const void* data, size_t size)
     SetPng(id, SafeImageLoader::LoadImage(data, size));
 }
 
+void ImageResources::SetEmbeddedPng(int id, const void* data, size_t size)
+{
+    _RemovePicture(id);
+    PendingPng pending;
+    pending.data = data;
+    pending.size = size;
+    m_PendingPngs[id] = pending;
+}
+
+void ImageResources::SetPngSameAs(int id, int sameAsId)
+{
+    _RemovePicture(id);
+    PendingPng pending;
+    pending.sameAsId = sameAsId;
+    m_PendingPngs[id] = pending;
+}
+
+void ImageResources::_DecodePending(int id) const
+{
+    const auto found = m_PendingPngs.find(id);
+    if (found == m_PendingPngs.end())
+        return;
+    // Decoding on demand fills the store behind its const face; what it holds stays the same either way.
+    auto& self = const_cast<ImageResources&>(*this);
+    const PendingPng pending = found->second;
+    self.m_PendingPngs.erase(id); // first: two ids named as each other's twins must not ask each other for ever
+    self._AddPng(id, pending.sameAsId != 0 ? GetPng(pending.sameAsId)
+                                           : SafeImageLoader::LoadImage(pending.data, pending.size));
+}
+
 juce::Image ImageResources::GetPng(int id) const
 {
+    _DecodePending(id);
     return m_PngImages.contains(id) ? m_PngImages[id] : juce::Image();
 }
 
@@ -106,6 +148,7 @@ std::unique_ptr<KDrawable> ImageResources::GetDrawable(int id) const
     if (id <= 0)
         return nullptr;
 
+    _DecodePending(id);
     auto result = std::make_unique<KDrawable>();
     if (m_PngDrawablesById.contains(id))
     {

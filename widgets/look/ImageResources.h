@@ -5,12 +5,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
-/** The program's pictures by integer image id: SVG documents (parsed once) and PNG images. Components never
-    share a picture: they ask GetDrawable for their own copy and recolour it. The constructor registers the
-    toolkit's own pictures unless asked for an empty store. Filled at start-up and only read afterwards; message thread only. */
+/** The program's pictures by integer image id: SVG documents (parsed once, when first asked for) and PNG images
+    (the program's own decoded when first asked for). Components never share a picture: they ask GetDrawable for
+    their own copy and recolour it. The constructor registers the toolkit's own pictures unless asked for an empty
+    store. Filled at start-up and only read afterwards; message thread only. */
 class ImageResources
 {
 public:
@@ -52,6 +54,13 @@ public:
     /** Decodes PNG bytes and registers the result (a null image when they do not decode). */
     void SetPng(int id, const void* data, size_t size);
 
+    /** Registers PNG bytes that stay where they are as long as the store (the program's own data), decoded when
+        the picture is first asked for; it replaces any SVG or older PNG under the id. */
+    void SetEmbeddedPng(int id, const void* data, size_t size);
+
+    /** Registers the picture of another id under this one too, sharing its pixels once either is asked for. */
+    void SetPngSameAs(int id, int sameAsId);
+
     /** The registered image (shared pixels), or a null image. */
     juce::Image GetPng(int id) const;
 
@@ -65,11 +74,24 @@ public:
     SVGDrawableCache m_SVGCache;
 
 private:
+    /** PNG bytes, or another id's picture, not decoded yet. */
+    struct PendingPng
+    {
+        const void* data = nullptr;
+        size_t size = 0;
+        int sameAsId = 0;
+    };
+
     void _RegisterToolkitPictures();
+    void _RemovePicture(int id);
+    void _AddPng(int id, const juce::Image& image);
+    /** Decodes the id's pending picture, if it has one, and registers it. */
+    void _DecodePending(int id) const;
 
     juce::HashMap<int, juce::Drawable*> m_PngDrawablesById { 101 };
     std::vector<std::unique_ptr<juce::Drawable>> m_PngDrawables;
     juce::HashMap<int, juce::Image> m_PngImages { 101 };
+    std::map<int, PendingPng> m_PendingPngs;
 
     JUCE_DECLARE_NON_COPYABLE(ImageResources)
 };

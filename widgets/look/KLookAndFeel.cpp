@@ -1,5 +1,6 @@
 #include "widgets/look/KLookAndFeel.h"
 
+#include "widgets/look/EmbeddedTypeface.h"
 #include "widgets/look/KLayoutManager.h"
 #include "widgets/look/KLookAndFeel_DocumentWindowButton.h"
 #include "widgets/look/KLookAndFeel_DocumentWindowSVGButton.h"
@@ -11,21 +12,26 @@
 
 namespace
 {
-/** The embedded font file of each typeface slot, in slot order. */
+/** The embedded font file of each typeface slot, in slot order, with the family and style names the file gives. */
 struct EmbeddedFont
 {
     const char* data;
     int size;
+    const char* family;
+    const char* style;
 };
 
 const EmbeddedFont kFonts[KLookAndFeel::TF_Count] = {
-    { WidgetsResources::NotoSansSCRegular_otf, WidgetsResources::NotoSansSCRegular_otfSize },
-    { WidgetsResources::NotoSansSCBold_otf, WidgetsResources::NotoSansSCBold_otfSize },
-    { WidgetsResources::NotoSansSCSemiBold_otf, WidgetsResources::NotoSansSCSemiBold_otfSize },
-    { WidgetsResources::NotoSansItalic_ttf, WidgetsResources::NotoSansItalic_ttfSize },
-    { WidgetsResources::NotoSansSCLight_otf, WidgetsResources::NotoSansSCLight_otfSize },
-    { WidgetsResources::ComfortaaRegular_ttf, WidgetsResources::ComfortaaRegular_ttfSize },
-    { WidgetsResources::PixelifySansMedium_ttf, WidgetsResources::PixelifySansMedium_ttfSize },
+    { WidgetsResources::NotoSansSCRegular_otf, WidgetsResources::NotoSansSCRegular_otfSize, "Noto Sans SC", "Regular" },
+    { WidgetsResources::NotoSansSCBold_otf, WidgetsResources::NotoSansSCBold_otfSize, "Noto Sans SC", "Bold" },
+    { WidgetsResources::NotoSansSCSemiBold_otf, WidgetsResources::NotoSansSCSemiBold_otfSize, "Noto Sans SC SemiBold",
+      "Regular" },
+    { WidgetsResources::NotoSansItalic_ttf, WidgetsResources::NotoSansItalic_ttfSize, "Noto Sans", "Italic" },
+    { WidgetsResources::NotoSansSCLight_otf, WidgetsResources::NotoSansSCLight_otfSize, "Noto Sans SC Light",
+      "Regular" },
+    { WidgetsResources::ComfortaaRegular_ttf, WidgetsResources::ComfortaaRegular_ttfSize, "Comfortaa", "Regular" },
+    { WidgetsResources::PixelifySansMedium_ttf, WidgetsResources::PixelifySansMedium_ttfSize, "Pixelify Sans Medium",
+      "Regular" },
 };
 
 const juce::DropShadow kSmallShadow(juce::Colour(0x99000000), 3, { 0, 2 });
@@ -102,8 +108,10 @@ KLookAndFeel::~KLookAndFeel()
 
 void KLookAndFeel::_LoadTypefaces()
 {
+    // Read where they lie in the program and opened on first use: a face no text needs costs nothing.
     for (int slot = 0; slot < TF_Count; ++slot)
-        m_Typefaces[slot] = juce::Typeface::createSystemTypefaceFor(kFonts[slot].data, (size_t) kFonts[slot].size);
+        m_Typefaces[slot] = new EmbeddedTypeface(kFonts[slot].data, (size_t) kFonts[slot].size, kFonts[slot].family,
+                                                 kFonts[slot].style);
     // Faces found for fonts before this look-and-feel existed must not linger.
     juce::Typeface::clearTypefaceCache();
 }

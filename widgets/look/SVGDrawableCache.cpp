@@ -34,17 +34,22 @@ void SVGDrawableCache::SetSVGDoc(int id, const juce::String& svg)
     auto item = std::make_unique<Item>();
     item->id = id;
     item->source = svg;
+    // Parsed when first looked up: most pictures are not drawn at start, many never.
+    _Add(std::move(item));
+}
 
-    juce::XmlDocument document(svg);
+void SVGDrawableCache::_Parse(Item& item)
+{
+    item.parsed = true;
+    juce::XmlDocument document(item.source);
     if (std::unique_ptr<juce::XmlElement> outer = document.getDocumentElement(false))
     {
         if (outer->getTagName().equalsIgnoreCase("svg"))
         {
-            item->drawable = juce::Drawable::createFromSVG(*outer);
-            item->colour = FindMainColour(svg);
+            item.drawable = juce::Drawable::createFromSVG(*outer);
+            item.colour = FindMainColour(item.source);
         }
     }
-    _Add(std::move(item));
 }
 
 void SVGDrawableCache::SetSVGDoc(int id, const void* data, size_t size)
@@ -69,6 +74,7 @@ void SVGDrawableCache::SetDrawable(int id, std::unique_ptr<juce::Drawable> drawa
     item->id = id;
     item->drawable = std::move(drawable);
     item->colour = colour;
+    item->parsed = true;
     _Add(std::move(item));
 }
 
@@ -97,5 +103,10 @@ void SVGDrawableCache::Clear()
 
 const SVGDrawableCache::Item* SVGDrawableCache::Find(int id) const
 {
-    return m_ItemsById.contains(id) ? m_ItemsById[id] : nullptr;
+    if (! m_ItemsById.contains(id))
+        return nullptr;
+    Item* item = m_ItemsById[id];
+    if (! item->parsed)
+        _Parse(*item); // the cache's own item, filled in behind its const face
+    return item;
 }

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-/** The SVG documents of an image store, each parsed once when registered and kept with its main colour
-    (the colour that a recolouring replaces). Message thread only. */
+/** The SVG documents of an image store, each parsed once, when it is first looked up, and kept with its main
+    colour (the colour that a recolouring replaces). Message thread only. */
 class SVGDrawableCache
 {
 public:
@@ -16,6 +16,7 @@ public:
         std::unique_ptr<juce::Drawable> drawable; // null when the text is not an SVG document
         juce::Colour colour { 0x00000000 };
         juce::String source;
+        bool parsed = false; // the source has been parsed into drawable and colour
     };
 
     SVGDrawableCache() = default;
@@ -33,6 +34,7 @@ public:
     void Remove(int id);
     void Clear();
 
+    /** The item of the id, its document parsed, or null. */
     const Item* Find(int id) const;
 
     /** The main colour of a document text: the first `fill="#` or else `fill:#` colour, opaque when it has
@@ -41,6 +43,7 @@ public:
 
 private:
     void _Add(std::unique_ptr<Item> item);
+    static void _Parse(Item& item);
 
     std::vector<std::unique_ptr<Item>> m_Items;
     juce::HashMap<int, Item*> m_ItemsById { 101 };

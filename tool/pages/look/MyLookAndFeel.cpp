@@ -6,7 +6,7 @@
 
 namespace
 {
-/** PNG pictures that show the same picture as another id: registered from that one, sharing its pixels. */
+/** PNG pictures that show the same picture as another id: they share its pixels. */
 struct SamePicture
 {
     int id;
@@ -46,9 +46,9 @@ void MyLookAndFeel::_RegisterToolPictures()
         if (fileName.endsWithIgnoreCase(".svg"))
             images.m_SVGCache.SetSVGDoc(id, data, (size_t) size);
         else if (fileName.endsWithIgnoreCase(".png"))
-            images.SetPng(id, data, (size_t) size);
+            images.SetEmbeddedPng(id, data, (size_t) size);
     }
 
     for (const SamePicture& same : kSamePictures)
-        images.SetPng(same.id, images.GetPng(same.sameAs));
+        images.SetPngSameAs(same.id, same.sameAs);
 }

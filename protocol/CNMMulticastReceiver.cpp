@@ -146,7 +146,10 @@ void MulticastReceiver::run()
             _Log(socket->isBound() ? Texts::waitError : Texts::readError);
             break;
         }
-        step(4);
+        // This reading is the datagram's arrival time too: the port and the engine take it from the message.
+        const uint32_t arrivedMs = GetMillisecondCounter();
+        setHeartbeat(arrivedMs);
+        mark(4);
         if (n == 0)
             continue;
 
@@ -154,7 +157,8 @@ void MulticastReceiver::run()
         m_Buffer.setSize(n);
         Framing::SplitDatagram(
             m_Buffer, m_OwnID, &m_Stop, [this](const char* text) { _Log(text); },
-            [this, &senderAddress](BaseMsg* msg, const InstanceID& sender, uint32_t sequence) {
+            [this, &senderAddress, arrivedMs](BaseMsg* msg, const InstanceID& sender, uint32_t sequence) {
+                msg->m_CreatedMs = arrivedMs;
                 if (m_pInterface != nullptr)
                     m_pInterface->Monitor_UDPReceived(msg, sender);
                 if (auto* listener = m_pListener.load())

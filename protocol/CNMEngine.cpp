@@ -369,7 +369,8 @@ bool Engine::OnIncomingMessage(NetworkInterface* itf, BaseSession* session, Base
     auto* udp =
         (session != nullptr && session->m_Kind == BaseSession::kUDP) ? static_cast<UDPSession*>(session) : nullptr;
 
-    if (session != nullptr && itf != nullptr)
+    // Only TCP traffic has a host name to show, and only a watching monitor needs the lookup.
+    if (udp == nullptr && session != nullptr && itf != nullptr && itf->IsWatched())
     {
         const String host = session->GetHostName();
         if (! host.isEmpty() && m_RemoteApps.GetCount() > 0)

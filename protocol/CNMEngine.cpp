@@ -198,11 +198,10 @@ bool Engine::SendToInstanceID(const InstanceID& target, BaseMsg& msg, bool force
     }
 
     // A destination that no interface reaches gets nothing from the unicast send and goes by multicast.
-    const IPAddress address = app->GetFirstAccessAddress();
-    const int port = app->GetVersion() < 3 ? m_DiscoveryPort : app->GetFirstAccessPort() + 1;
-    NetworkInterface* direct = app->GetDirectInterface();
-    const IPAddress local = direct != nullptr ? direct->m_Address : IPAddress();
-    if (! m_Ports.SendUDPWhereReachable(address, port, local, msg, noPacing))
+    const auto route = app->GetSendRoute();
+    const int port = route.version < 3 ? m_DiscoveryPort : route.port + 1;
+    const IPAddress local = route.directInterface != nullptr ? route.directInterface->m_Address : IPAddress();
+    if (! m_Ports.SendUDPWhereReachable(route.address, port, local, msg, noPacing))
         m_Ports.SendMulticast(msg, noPacing);
     return true;
 }
@@ -365,11 +364,13 @@ bool Engine::OnIncomingMessage(NetworkInterface* itf, BaseSession* session, Base
     if (msg == nullptr)
         return false;
     const int type = msg->GetType();
-    const uint32_t now = GetMillisecondCounter();
+    // A received message carries the clock reading of its arrival: one reading per datagram.
+    const uint32_t now = msg->m_CreatedMs != 0 ? msg->m_CreatedMs : GetMillisecondCounter();
     auto* udp =
         (session != nullptr && session->m_Kind == BaseSession::kUDP) ? static_cast<UDPSession*>(session) : nullptr;
 
-    if (session != nullptr && itf != nullptr)
+    // Only TCP traffic has a host name to show, and only a watching monitor needs the lookup.
+    if (udp == nullptr && session != nullptr && itf != nullptr && itf->IsWatched())
     {
         const String host = session->GetHostName();
         if (! host.isEmpty() && m_RemoteApps.GetCount() > 0)
@@ -388,7 +389,7 @@ bool Engine::OnIncomingMessage(NetworkInterface* itf, BaseSession* session, Base
     }
 
     if (udp != nullptr && msg->IsReply() && m_RemoteApps.m_FullObjects)
-        m_RemoteApps.Engine_OnIncomingMessage(itf, udp, msg);
+        m_RemoteApps.Engine_OnIncomingMessage(itf, udp, msg, now);
 
     const InstanceID sender = _SessionSender(session);
     switch (type)

@@ -105,17 +105,23 @@ bool MulticastReceiver::FinishStop()
 
 void MulticastReceiver::run()
 {
-    // The clock is read where time can have passed (the top of a pass, the end of a wait); the steps
-    // in between follow within microseconds and only store their code.
+    // The clock is read where time can have passed (the end of a wait, the top of the first pass); the
+    // steps in between only store their code. After a datagram the pass starts with the heartbeat of its
+    // arrival, so a datagram costs one clock reading.
     auto step = [this](int code) {
         setHeartbeatNow();
         setStateCode(code);
     };
     auto mark = [this](int code) { setStateCode(code); };
 
+    bool stamped = false; // the heartbeat was set at the end of the last wait
     while (! threadShouldExit())
     {
-        step(1);
+        if (stamped)
+            mark(1);
+        else
+            step(1);
+        stamped = false;
         // Room for the largest datagram; the read fills what arrives, so nothing is cleared.
         if (! m_Buffer.ensureCapacity(Framing::kMaxDatagram) || ! m_Buffer.reset(0))
         {
@@ -146,7 +152,11 @@ void MulticastReceiver::run()
             _Log(socket->isBound() ? Texts::waitError : Texts::readError);
             break;
         }
-        step(4);
+        // This reading is the datagram's arrival time too: the port and the engine take it from the message.
+        m_ArrivedMs = GetMillisecondCounter();
+        setHeartbeat(m_ArrivedMs);
+        stamped = true;
+        mark(4);
         if (n == 0)
             continue;
 
@@ -154,7 +164,9 @@ void MulticastReceiver::run()
         m_Buffer.setSize(n);
         Framing::SplitDatagram(
             m_Buffer, m_OwnID, &m_Stop, [this](const char* text) { _Log(text); },
+            // Two captures only: the record callback then fits inside the function object, with no allocation.
             [this, &senderAddress](BaseMsg* msg, const InstanceID& sender, uint32_t sequence) {
+                msg->m_CreatedMs = m_ArrivedMs;
                 if (m_pInterface != nullptr)
                     m_pInterface->Monitor_UDPReceived(msg, sender);
                 if (auto* listener = m_pListener.load())

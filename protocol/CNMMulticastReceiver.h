@@ -65,6 +65,7 @@ private:
     int m_Port = 0;
     InstanceID m_OwnID;
     MemoryBlock m_Buffer;
+    uint32_t m_ArrivedMs = 0; // the current datagram's arrival; receive thread only
     std::atomic<bool> m_Stop { false };
     std::atomic<uint32_t> m_StopTimeMs { 0 };
 };

@@ -26,6 +26,7 @@ NetworkInterface& NetworkInterface::operator=(const NetworkInterface& other)
         m_Network = other.m_Network;
         m_Name = other.m_Name;
         m_pMonitor = nullptr;
+        m_Watched = false;
     }
     return *this;
 }
@@ -34,6 +35,7 @@ NetworkInterface::~NetworkInterface()
 {
     ScopedLock l(g_NWItfCS);
     m_pMonitor = nullptr;
+    m_Watched = false;
 }
 
 String NetworkInterface::GetAdapterFullName() const
@@ -48,6 +50,7 @@ void NetworkInterface::SetMonitor(MonitoringListener* monitor)
 {
     ScopedLock l(g_NWItfCS);
     m_pMonitor = monitor;
+    m_Watched.store(monitor != nullptr, std::memory_order_release);
 }
 
 NetworkInterface::MonitoringListener* NetworkInterface::GetMonitor() const
@@ -58,6 +61,8 @@ NetworkInterface::MonitoringListener* NetworkInterface::GetMonitor() const
 
 void NetworkInterface::Monitor_Log(const String& text) const
 {
+    if (! IsWatched())
+        return;
     ScopedLock l(g_NWItfCS);
     if (m_pMonitor != nullptr)
         m_pMonitor->NetworkInterfaceMonitoring_Log(this, text);
@@ -65,6 +70,8 @@ void NetworkInterface::Monitor_Log(const String& text) const
 
 void NetworkInterface::Monitor_UDPReceived(BaseMsg* msg, const InstanceID& sender) const
 {
+    if (! IsWatched())
+        return;
     ScopedLock l(g_NWItfCS);
     if (m_pMonitor != nullptr)
         m_pMonitor->NetworkInterfaceMonitoring_UDPReceived(this, msg, sender);
@@ -72,6 +79,8 @@ void NetworkInterface::Monitor_UDPReceived(BaseMsg* msg, const InstanceID& sende
 
 void NetworkInterface::Monitor_UDPSent(BaseMsg* msg, bool multicast, const String& destination) const
 {
+    if (! IsWatched())
+        return;
     ScopedLock l(g_NWItfCS);
     if (m_pMonitor != nullptr)
         m_pMonitor->NetworkInterfaceMonitoring_UDPSent(this, msg, multicast, destination);
@@ -79,6 +88,8 @@ void NetworkInterface::Monitor_UDPSent(BaseMsg* msg, bool multicast, const Strin
 
 void NetworkInterface::Monitor_TCPReceived(BaseRemoteApp* app, BaseMsg* msg) const
 {
+    if (! IsWatched())
+        return;
     ScopedLock l(g_NWItfCS);
     if (m_pMonitor != nullptr)
         m_pMonitor->NetworkInterfaceMonitoring_TCPReceived(this, app, msg);
@@ -86,6 +97,8 @@ void NetworkInterface::Monitor_TCPReceived(BaseRemoteApp* app, BaseMsg* msg) con
 
 void NetworkInterface::Monitor_TCPSend(BaseRemoteApp* app, BaseMsg* msg) const
 {
+    if (! IsWatched())
+        return;
     ScopedLock l(g_NWItfCS);
     if (m_pMonitor != nullptr)
         m_pMonitor->NetworkInterfaceMonitoring_TCPSend(this, app, msg);

@@ -6,6 +6,7 @@
 #include "protocol/CNMInstanceID.h"
 #include "protocol/CNMString.h"
 
+#include <atomic>
 #include <vector>
 
 namespace CNM
@@ -48,6 +49,9 @@ public:
 
     void SetMonitor(MonitoringListener* monitor);
     MonitoringListener* GetMonitor() const;
+    /** Whether a monitor is attached, without the lock: the monitor calls below ask it first, so traffic
+        that nobody watches costs no lock. Only the answer under g_NWItfCS decides whether a monitor is called. */
+    bool IsWatched() const noexcept { return m_Watched.load(std::memory_order_acquire); }
 
     void Monitor_Log(const String& text) const;
     void Monitor_UDPReceived(BaseMsg* msg, const InstanceID& sender) const;
@@ -63,6 +67,7 @@ public:
 
 private:
     MonitoringListener* m_pMonitor = nullptr; // guarded by g_NWItfCS
+    std::atomic<bool> m_Watched { false };    // m_pMonitor != nullptr; written under g_NWItfCS
 };
 
 /** What the engine needs of an interface list: a count and the elements. */

@@ -140,7 +140,8 @@ void NetworkInterfaceCommunicationPort::UpdateStatistics(uint32_t nowMs)
 void NetworkInterfaceCommunicationPort::_CountArrival(BaseMsg* msg)
 {
     ++m_ReceivedCount;
-    msg->m_CreatedMs = GetMillisecondCounter();
+    if (msg->m_CreatedMs == 0) // the UDP receiver stamps its arrival; a TCP frame is stamped here
+        msg->m_CreatedMs = GetMillisecondCounter();
     const uint32_t slot = msg->m_CreatedMs % 1000 + (m_CurrentBank.load() ? 1000 : 0);
     ++m_Histogram[slot];
 }

@@ -110,7 +110,7 @@ bool NetworkInterfaceCommunicationPortCollection::_SendUDPOnPorts(const IPAddres
 
         // Asked before the send, while the interface is still in the cache; the destination's text is
         // made only for a watching monitor, as this runs once per datagram.
-        const bool watched = itf->GetMonitor() != nullptr;
+        const bool watched = itf->IsWatched();
         const uint32_t sequence = NextSequenceNumber();
         ++port->m_SentCount;
         result = false;

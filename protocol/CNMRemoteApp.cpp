@@ -17,7 +17,8 @@ namespace CNM
 
 BaseRemoteApp::BaseRemoteApp(uint16_t version, const Identity& identity, const String& hostKey,
                              const IPAddress& address, int port, NetworkInterface* itf, RemoteAppCollection* collection)
-    : m_pCollection(collection), m_Version(version), m_Identity(identity), m_HostKey(hostKey)
+    : m_pCollection(collection), m_Key(identity.InstanceID), m_Version(version), m_Identity(identity),
+      m_HostKey(hostKey)
 {
     m_Accesses.push_back({ itf, address, (uint16_t) port });
     if (itf != nullptr && (address & itf->m_Mask) == itf->m_Network)
@@ -43,6 +44,20 @@ void BaseRemoteApp::MarkHeard(uint32_t nowMs)
     m_LastHeardMs = nowMs;
     if (m_PresenceStartMs == 0)
         m_PresenceStartMs = nowMs;
+}
+
+BaseRemoteApp::SendRoute BaseRemoteApp::GetSendRoute() const
+{
+    ScopedLock l(m_Lock);
+    SendRoute route;
+    if (! m_Accesses.empty())
+    {
+        route.address = m_Accesses.front().address;
+        route.port = m_Accesses.front().port;
+    }
+    route.version = m_Version;
+    route.directInterface = m_pDirectInterface;
+    return route;
 }
 
 IPAddress BaseRemoteApp::GetFirstAccessAddress() const

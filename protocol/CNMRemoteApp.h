@@ -63,8 +63,18 @@ public:
     BaseRemoteApp(uint16_t version, const Identity& identity, const String& hostKey, const IPAddress& address, int port,
                   NetworkInterface* itf, RemoteAppCollection* collection);
 
+    /** How a unicast to this application leaves: read together under one lock, as every send needs all of it. */
+    struct SendRoute
+    {
+        IPAddress address; // the first access's address, null when there is none
+        int port = 0;      // the first access's port, 0 when there is none
+        uint16_t version = 0;
+        NetworkInterface* directInterface = nullptr;
+    };
+
     Identity GetIdentity() const;
     InstanceID GetInstanceID() const;
+    SendRoute GetSendRoute() const;
 
     virtual void Terminate() {}
     virtual void On100msTimer(uint32_t nowMs) {}
@@ -82,6 +92,9 @@ public:
     const String& GetHostKey() const noexcept { return m_HostKey; }
 
     RemoteAppCollection* const m_pCollection;
+    /** The id the collection is sorted by: fixed at construction (an application never changes its id),
+        so a lookup compares it without taking each probed application's lock. */
+    const InstanceID m_Key;
     mutable CriticalSection m_Lock;
     uint16_t m_Version;
     Identity m_Identity;

@@ -24,23 +24,26 @@ RemoteAppCollection::~RemoteAppCollection()
 
 RemoteAppCollection::AppPtr RemoteAppCollection::FindDevice(const InstanceID& id) const
 {
-    int lo = 0, hi = m_Apps.size();
+    // One lock for the whole search (every datagram sent or answered asks this), comparing the fixed keys.
+    ScopedLock l(m_Apps.getLock());
+    const auto& items = m_Apps.getStorageLocked();
+    int lo = 0, hi = (int) items.size();
     for (;;)
     {
         if (lo >= hi)
             return nullptr;
-        auto atLo = m_Apps[lo];
+        const auto& atLo = items[(size_t) lo];
         if (atLo == nullptr)
             return nullptr;
-        if (atLo->GetInstanceID() == id)
+        if (atLo->m_Key == id)
             return atLo;
         const int mid = (lo + hi) / 2;
         if (mid == lo)
             return nullptr;
-        auto atMid = m_Apps[mid];
+        const auto& atMid = items[(size_t) mid];
         if (atMid == nullptr)
             return nullptr;
-        if (id < atMid->GetInstanceID())
+        if (id < atMid->m_Key)
             hi = mid;
         else
             lo = mid;
@@ -63,20 +66,20 @@ RemoteAppCollection::AppPtr RemoteAppCollection::FindDeviceFromHostName(const St
 RemoteAppCollection::AppPtr RemoteAppCollection::InsertSorted(BaseRemoteApp* app, bool& inserted)
 {
     AppPtr keep(app);
-    const InstanceID id = app->GetInstanceID();
+    const InstanceID id = app->m_Key;
     ScopedLock l(m_Apps.getLock());
     auto& items = m_Apps.getStorageLocked();
     size_t lo = 0, hi = items.size();
     while (lo < hi)
     {
         const size_t mid = (lo + hi) / 2;
-        if (items[mid]->GetInstanceID() < id)
+        if (items[mid]->m_Key < id)
             lo = mid + 1;
         else
             hi = mid;
     }
     // Found on two interfaces at once: the second receive thread finds the first one's entry.
-    if (lo < items.size() && items[lo]->GetInstanceID() == id)
+    if (lo < items.size() && items[lo]->m_Key == id)
     {
         inserted = false;
         return items[lo];
@@ -91,7 +94,7 @@ bool RemoteAppCollection::Remove(BaseRemoteApp* app)
     return m_Apps.removeObject(app);
 }
 
-void RemoteAppCollection::Engine_OnIncomingMessage(NetworkInterface*, UDPSession* session, BaseMsg* msg)
+void RemoteAppCollection::Engine_OnIncomingMessage(NetworkInterface*, UDPSession* session, BaseMsg* msg, uint32_t nowMs)
 {
     if (session == nullptr || msg == nullptr)
         return;
@@ -99,7 +102,7 @@ void RemoteAppCollection::Engine_OnIncomingMessage(NetworkInterface*, UDPSession
     auto* app = dynamic_cast<RemoteApp*>(found.get());
     if (app == nullptr)
         return;
-    app->MarkHeard(GetMillisecondCounter());
+    app->MarkHeard(nowMs);
 
     auto head = m_pQueue->GetHead();
     const bool headIsOwnQuery = head != nullptr && head->m_pApp.get() == app && head->m_pMessage->IsQuery();

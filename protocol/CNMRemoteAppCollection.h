@@ -30,7 +30,8 @@ public:
     AppPtr InsertSorted(BaseRemoteApp* app, bool& inserted);
     bool Remove(BaseRemoteApp* app);
 
-    void Engine_OnIncomingMessage(NetworkInterface* itf, UDPSession* session, BaseMsg* msg);
+    /** nowMs: the clock reading the engine took for this message. */
+    void Engine_OnIncomingMessage(NetworkInterface* itf, UDPSession* session, BaseMsg* msg, uint32_t nowMs);
     void _UpdateStats();
 
     int GetCount() const { return m_Apps.size(); }

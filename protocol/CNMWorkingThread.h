@@ -51,6 +51,8 @@ protected:
     virtual void run() = 0;
 
     void setHeartbeatNow() noexcept;
+    /** The same with a clock reading the caller already took. */
+    void setHeartbeat(uint32_t nowMs) noexcept { m_Heartbeat = (int64_t) nowMs; }
     void setStateCode(int64_t code) noexcept { m_StateCode = code; }
     WaitableEvent& getWakeEvent() noexcept { return m_WakeEvent; }
     void setStopRequested() noexcept { m_StopRequested = true; }

@@ -21,8 +21,9 @@ public:
         std::printf("ASK %s\n", text.replace("\n", "|").toRawUTF8());
         std::fflush(stdout);
         // Without a scripted answer the window would stay: an unknown result shows it again, so end there.
+        // _Exit: the logger's threads still run, and static destructors would pull their objects away.
         if (m_Next >= m_Answers.size())
-            std::exit(3);
+            std::_Exit(3);
         return m_Answers[m_Next++].getIntValue();
     }
 

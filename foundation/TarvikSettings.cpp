@@ -92,8 +92,20 @@ void TarvikSettings::_Store(const juce::String& key, const juce::var& value)
     if (auto* settings = _UserSettings())
     {
         settings->setValue(key, value);
-        m_pInstance->saveIfNeeded();
+        m_pInstance->Save();
     }
+}
+
+void TarvikSettings::Save()
+{
+    if (! m_SavesHeld)
+        saveIfNeeded();
+}
+
+void TarvikSettings::ReleaseSaves()
+{
+    m_SavesHeld = false;
+    saveIfNeeded();
 }
 
 void TarvikSettings::SetLastFile(const juce::String& path)

@@ -6,7 +6,7 @@
     application-data folder, the in-memory recent-files list and two developer values that live for one run.
     One store per process (m_pInstance), owned by the application object; the document and the network model
     reach it through the static operations, which do nothing (or answer the default) without a store.
-    Every setter saves the file at once. Message thread only. */
+    Every setter saves the file at once, unless saves are held. Message thread only. */
 class TarvikSettings : public juce::ApplicationProperties
 {
 public:
@@ -44,6 +44,14 @@ public:
     /** The tool's file options: "Tarvik.settings" in the folder "Korvane" of the user's application-data
         folder, XML, saved 3000 ms after a change. */
     static juce::PropertiesFile::Options GetDefaultOptions();
+
+    /** Saves the file if a value changed, or later when saves are held. */
+    void Save();
+
+    /** While saves are held, the setters and Save only change the values; ReleaseSaves then saves once. Each
+        save syncs the file to the disk, which a program building its first window should not wait for. */
+    void HoldSaves() noexcept { m_SavesHeld = true; }
+    void ReleaseSaves();
 
     /** Reads "recentfiles" into the recent-files list (one path a line, at most 10). */
     void ReadRecentFiles();
@@ -87,6 +95,7 @@ private:
     static void _Store(const juce::String& key, const juce::var& value);
 
     juce::StringArray m_RecentFiles;
+    bool m_SavesHeld = false;
 
     JUCE_DECLARE_NON_COPYABLE(TarvikSettings)
 };

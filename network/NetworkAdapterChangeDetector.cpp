@@ -6,7 +6,12 @@
 NetworkAdapterChangeDetector::NetworkAdapterChangeDetector() : SharedTimer("NetworkAdapterChangeDetector")
 {
     m_PreviousInterfaces.Reset();
-    m_CurrentInterfaces.Reset();
+    m_CurrentInterfaces = m_PreviousInterfaces;
+}
+
+NetworkAdapterChangeDetector::NetworkAdapterChangeDetector(const CNM::NetworkInterfaceList& hosts)
+    : SharedTimer("NetworkAdapterChangeDetector"), m_PreviousInterfaces(hosts), m_CurrentInterfaces(hosts)
+{
 }
 
 bool NetworkAdapterChangeDetector::IsSameInterfaceSet(CNM::NetworkInterfaceList& current,

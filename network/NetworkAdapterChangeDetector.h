@@ -25,7 +25,10 @@ public:
 class NetworkAdapterChangeDetector : public SharedTimer
 {
 public:
+    /** Reads the host's interfaces and accepts them. */
     NetworkAdapterChangeDetector();
+    /** Accepts the host's interfaces as the caller has just read them. */
+    explicit NetworkAdapterChangeDetector(const CNM::NetworkInterfaceList& hosts);
 
     /** The interfaces as last accepted. */
     const CNM::NetworkInterfaceList& GetInterfaces() const noexcept { return m_PreviousInterfaces; }

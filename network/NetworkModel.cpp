@@ -37,9 +37,18 @@ void writeLog(const char* level, const juce::String& source, const juce::String&
     if (NetworkModel::m_pInstance != nullptr)
         NSLogger::Write(level, source, event, details);
 }
+
+CNM::NetworkInterfaceList HostInterfaces()
+{
+    CNM::NetworkInterfaceList hosts;
+    hosts.Reset();
+    return hosts;
+}
 } // namespace
 
-NetworkModel::NetworkModel(NetworkModelHandler* handler)
+NetworkModel::NetworkModel(NetworkModelHandler* handler) : NetworkModel(handler, HostInterfaces()) {}
+
+NetworkModel::NetworkModel(NetworkModelHandler* handler, const CNM::NetworkInterfaceList& hosts)
     : SharedTimer("NetworkModel"),
       MessageHandler(
           { NetworkModelMessageTypes::NetworkAdapterChangeDetectorOnChange, NetworkModelMessageTypes::CNMNewRemoteApp,
@@ -49,9 +58,10 @@ NetworkModel::NetworkModel(NetworkModelHandler* handler)
             NetworkModelMessageTypes::CNMRLNAlarmStatusChange, NetworkModelMessageTypes::CNMTakeControl,
             NetworkModelMessageTypes::CNMFileDownloaded, NetworkModelMessageTypes::CNMRemoteAppVersionInfoReply }),
       // The registry must exist before the engine creates its first thread.
-      m_pThreadRegistry(CNM::WorkingThreadManager::getInstance()), m_pHandler(handler)
+      m_pThreadRegistry(CNM::WorkingThreadManager::getInstance()), m_pHandler(handler), m_AdapterChangeDetector(hosts),
+      m_PhysicalNetworks(hosts)
 {
-    m_Engine.GetInterfaces().Reset();
+    m_Engine.GetInterfaces() = hosts;
     // The devices listen to their remote applications and query through them: the engine must make full ones.
     m_Engine.GetRemoteApps().m_FullObjects = true;
     m_Engine.SetDiscoveryAddress(&m_Engine.GetInterfaces(), CNM::IPAddress(DiscoveryGroup), DiscoveryPort);

@@ -120,6 +120,9 @@ public:
     static NetworkModel* m_pInstance;
 
 private:
+    /** The host's interfaces are read once here and handed to every part that starts from them. */
+    NetworkModel(NetworkModelHandler* handler, const CNM::NetworkInterfaceList& hosts);
+
     void _SetUpIdentity();
     void _SetUpExtensions();
     void _SelectInterfaces(CNM::NetworkInterfaceList& list);

@@ -158,6 +158,12 @@ PhysicalNetworks::PhysicalNetworks(Clock clock) : SharedTimer("NetworkAdapterGro
     m_Adapters.m_HostInterfaces.Reset();
 }
 
+PhysicalNetworks::PhysicalNetworks(const CNM::NetworkInterfaceList& hosts, Clock clock)
+    : SharedTimer("NetworkAdapterGroupDetector"), m_Clock(std::move(clock))
+{
+    m_Adapters.m_HostInterfaces = hosts;
+}
+
 PhysicalNetworks::~PhysicalNetworks()
 {
     stop();

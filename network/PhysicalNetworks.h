@@ -81,6 +81,8 @@ public:
 
     /** Reads the host's interfaces; the timer stays stopped until the first adapter is reported. */
     explicit PhysicalNetworks(Clock clock = {});
+    /** Takes the host's interfaces as the caller has just read them. */
+    explicit PhysicalNetworks(const CNM::NetworkInterfaceList& hosts, Clock clock = {});
     ~PhysicalNetworks() override;
 
     /** A discovery record of a device arrived through the adapter of that full name. */

@@ -107,6 +107,27 @@ TEST_F(TarvikSettingsTest, ValuesSurviveAReopenAndAreOnDiskWhenTheSetterReturns)
     EXPECT_EQ(m_Store->GetRecentFiles(), juce::StringArray("/data/library/Show.rlns"));
 }
 
+TEST_F(TarvikSettingsTest, HeldSavesReachTheDiskOnceTheHoldEnds)
+{
+    m_Store->HoldSaves();
+    TarvikSettings::SetAdvancedMode(true);
+    User().setValue(TarvikSettings::Keys::PreviousAppVersion, "1.2.3");
+    m_Store->Save();
+    EXPECT_FALSE(SettingsFile().existsAsFile());
+    EXPECT_TRUE(User().getBoolValue(TarvikSettings::Keys::AdvancedMode));
+
+    m_Store->ReleaseSaves();
+    ASSERT_TRUE(SettingsFile().existsAsFile());
+    Open();
+    EXPECT_TRUE(User().getBoolValue(TarvikSettings::Keys::AdvancedMode));
+    EXPECT_EQ(User().getValue(TarvikSettings::Keys::PreviousAppVersion), "1.2.3");
+
+    // Released, every setter saves at once again.
+    TarvikSettings::SetAdvancedMode(false);
+    Open();
+    EXPECT_FALSE(User().getBoolValue(TarvikSettings::Keys::AdvancedMode));
+}
+
 TEST_F(TarvikSettingsTest, RecentFilesAreUniqueNewestFirstAndAtMostTen)
 {
     for (int i = 0; i < 11; ++i)

@@ -137,6 +137,9 @@ void TarvikApplication::initialise(const juce::String& commandLine)
 
     juce::LookAndFeel::setDefaultLookAndFeel(m_pLookAndFeel.get());
     m_pSettings->setStorageParameters(TarvikSettings::GetDefaultOptions());
+    // What the first window's parts store (a first start stores several values) is saved once the window shows:
+    // each save waits for the disk.
+    m_pSettings->HoldSaves();
     m_pSettings->ReadRecentFiles();
 
     auto& layout = m_pLookAndFeel->GetMyLayoutManager();
@@ -155,6 +158,11 @@ void TarvikApplication::initialise(const juce::String& commandLine)
     if (! m_pMainWindow->WasRestored())
         m_pMainWindow->centreWithSize(m_pMainWindow->getWidth(), m_pMainWindow->getHeight());
 
+    juce::MessageManager::callAsync([] {
+        if (auto* settings = TarvikSettings::m_pInstance)
+            settings->ReleaseSaves();
+    });
+
     anotherInstanceStarted(commandLine);
     _StartSecondStartListener();
     startTimer(kTerminationPollMs);
@@ -170,7 +178,7 @@ void TarvikApplication::shutdown()
     m_SecondStarts.Stop();
     m_pMainWindow.reset();
     if (m_pSettings != nullptr)
-        m_pSettings->saveIfNeeded();
+        m_pSettings->ReleaseSaves();
 }
 
 void TarvikApplication::anotherInstanceStarted(const juce::String& commandLine)

@@ -210,7 +210,7 @@ MainComponent::MainComponent()
         if (settings->getValue(TarvikSettings::Keys::PreviousAppVersion) != ProgramVersion())
         {
             settings->setValue(TarvikSettings::Keys::PreviousAppVersion, ProgramVersion());
-            TarvikSettings::m_pInstance->saveIfNeeded();
+            TarvikSettings::m_pInstance->Save();
         }
 
     m_pKorvaneCache->addChangeListener(this);
@@ -947,7 +947,7 @@ void MainComponent::_ExportToCFile(const juce::File& file)
     if (auto* settings = UserSettings())
     {
         settings->setValue(TarvikSettings::Keys::ExportCFile, file.getFullPathName());
-        TarvikSettings::m_pInstance->saveIfNeeded();
+        TarvikSettings::m_pInstance->Save();
     }
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
-// Runs the device simulator inside a test host's namespace and reads its output lines.
+// Runs the device simulator inside a test host's namespace, reads its output lines and writes to its
+// standard input (commands, with --commands 1).
 
 #include "protocol/CNMTime.h"
 #include "tests/support/NetNamespace.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,10 +34,20 @@ public:
         int pipeFds[2];
         if (pipe(pipeFds) != 0)
             return;
+        // The child's standard input is a socket, so that a write to a child that is gone fails instead of
+        // raising SIGPIPE in the test.
+        int inputFds[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputFds) != 0)
+        {
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+            return;
+        }
         m_Pid = fork();
         if (m_Pid == 0)
         {
             dup2(pipeFds[1], 1);
+            dup2(inputFds[1], 0);
             close(pipeFds[0]);
             close(pipeFds[1]);
             std::vector<char*> argv;
@@ -45,6 +58,8 @@ public:
             _exit(127);
         }
         close(pipeFds[1]);
+        close(inputFds[1]);
+        m_Input = inputFds[0];
         m_Reader = std::thread([this, fd = pipeFds[0]] {
             std::string line;
             char c;
@@ -72,6 +87,34 @@ public:
         }
         if (m_Reader.joinable())
             m_Reader.join();
+        if (m_Input >= 0)
+            close(m_Input);
+    }
+
+    /** Writes a line to the simulator's standard input; false when it could not be written whole. */
+    bool Send(const std::string& line)
+    {
+        if (m_Input < 0)
+            return false;
+        const std::string data = line + "\n";
+        size_t done = 0;
+        while (done < data.size())
+        {
+            const ssize_t n = send(m_Input, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += (size_t) n;
+        }
+        return true;
+    }
+
+    /** Every line printed so far. */
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> l(m_Lock);
+        return m_Lines;
     }
 
     bool HasLine(const std::string& line)
@@ -125,6 +168,7 @@ public:
 
 private:
     pid_t m_Pid = -1;
+    int m_Input = -1; // the child's standard input
     bool m_Exited = false;
     std::thread m_Reader;
     std::mutex m_Lock;

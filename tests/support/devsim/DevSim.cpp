@@ -22,9 +22,25 @@
 //   --shell-http, --ptp-master, --shell-padding, --shell-stall-ms   its command shell and the shell log it
 //                          serves over HTTP (DevSimShell.h); only the first device of a process serves it
 //   --firmware MODE, --flash-ms MS   what a firmware update request gets (DevSimFirmware.h)
+//   --call 0|1, --alarm 0|1  the call and alarm it publishes in its intercom status ("RLNEXT") from the start
+//   --commands 1           reads commands from standard input (DevSimCommands.h); otherwise stdin is not read:
+//                          set ID TEXT, iset ID INDEX TEXT, call 0|1, alarm 0|1, status WORD, silent MS,
+//                          each for every device or, after "@N ", for device N; answered "OK <line>" or
+//                          "ERROR <reason>"
+//
+// Strings a tool writes are printed as received, "GPS <id> <text>" and "IGPS <id> <index> <text>" (id as
+// 0x%X), and change the device as they would a real one (DevSimChanges.h): 0x8000001 renames it, 0x800010a
+// at slot s disconnects that slot's user, 0x8000101 restarts it as a reset request does and it comes back from
+// the factory (no system name, configuration hash 0, no held configuration); a change of a polled value
+// toggles its flag bit in the running status word, which is how a tool learns to ask again.
+//
+// Two devices keep one name only with different --system-id values: with the same one, the device of the
+// higher instance id renames itself NAME(1) ("Twin" and "Twin(1)"), as any engine does on a name conflict.
 
 #include "DevSimAnswers.h"
 
+#include "tests/support/devsim/DevSimChanges.h"
+#include "tests/support/devsim/DevSimCommands.h"
 #include "tests/support/devsim/DevSimShell.h"
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMMessages.h"
@@ -66,6 +82,8 @@ class DevSimEngine : public Engine
 public:
     ~DevSimEngine() override
     {
+        if (changes != nullptr)
+            changes->Stop(); // a silence's thread connects the engine
         Shutdown();
         SetFileTransferListener(nullptr);
         upload.reset(); // its download thread uses the engine
@@ -102,18 +120,43 @@ public:
 
     void OnGeneralPurposeString(uint32_t id, const String& text) override
     {
+        devsim::Changes::PrintReceived(id, -1, text.std());
         if (shell != nullptr)
             shell->OnGeneralPurposeString(id, text.std());
         if (network != nullptr && network->OnGeneralPurposeString(id, text.std()))
             return;
-        if (answers != nullptr)
+        if (changes != nullptr)
+            changes->OnWrite(id, -1, text.std());
+        else if (answers != nullptr)
             answers->Store(id, -1, text);
     }
 
     void OnIndexedGeneralPurposeString(uint32_t id, uint32_t index, const String& text) override
     {
-        if (answers != nullptr && index <= 0xFFFF)
+        devsim::Changes::PrintReceived(id, (int) index, text.std());
+        if (index > 0xFFFF)
+            return;
+        if (changes != nullptr)
+            changes->OnWrite(id, (int) index, text.std());
+        else if (answers != nullptr)
             answers->Store(id, (int) index, text);
+    }
+
+    std::unique_ptr<devsim::Changes> changes; // made before the engine connects
+
+    /** A factory reset: the configuration a tool uploaded is no longer served. */
+    void DropHeldConfiguration()
+    {
+        uint32_t fileID = 0;
+        {
+            std::lock_guard<std::mutex> l(fileIDsLock);
+            auto held = fileIDs.find({ 257, 0 });
+            if (held == fileIDs.end())
+                return;
+            fileID = held->second;
+            fileIDs.erase(held);
+        }
+        RemoveFileInfo(fileID);
     }
 
     /** The address and mask of the first interface the device is connected on. */
@@ -305,8 +348,16 @@ const char* const kUsage =
     "                              what the device announces besides (brand 2 by default)\n"
     "  --log-messages 1            print RECV <type> <sender> for every message received\n"
     "  --upload MODE               what a file upload request gets: accept (default), refuse, fail, ignore\n"
+    "  --call 0|1  --alarm 0|1     the call and alarm published in the intercom status from the start\n"
     "Numbers are decimal, 0x hexadecimal or 0 octal. Prints READY once connected and FOUND <name>\n"
-    "for every instance it discovers; exits 0 on SIGTERM or SIGINT.\n";
+    "for every instance it discovers; exits 0 on SIGTERM or SIGINT.\n"
+    "Strings a tool writes are printed as GPS <id> <text> and IGPS <id> <index> <text> (id as 0x%X,\n"
+    "a line break in the text as \\n) and act as on a device: 0x8000001 renames it, 0x800010a at slot s\n"
+    "disconnects that slot's user, 0x8000101 resets it to the factory (back without system name,\n"
+    "configuration hash 0 or held configuration); a changed polled value toggles its flag bit (bit 0,\n"
+    "or the member slot) in a running status word (state 0x0002), e.g. --status-word 0x20000.\n"
+    "Two devices keep one name only with different --system-id values: with the same one, the device\n"
+    "of the higher instance id renames itself NAME(1), e.g. Twin and Twin(1).\n";
 
 // What a device announces beyond its name, model and system: the tool's admission rule and its later tasks
 // read these.
@@ -319,6 +370,7 @@ struct DeviceOptions
     uint32_t version = 0;
     uint32_t statusWord = 0;
     uint32_t count = 1;
+    uint32_t call = 0, alarm = 0;
     InstanceID instanceID;
     bool logMessages = false;
     devsim::Upload::Mode uploadMode = devsim::Upload::Mode::Accept;
@@ -358,6 +410,13 @@ int ParseDeviceOption(const std::string& arg, const std::string& value, DeviceOp
             return ParseNumber(value, options.*n.field) ? 1 : -1;
     if (arg == "--instance-id")
         return ParseInstanceID(value, options.instanceID) ? 1 : -1;
+    if (arg == "--call" || arg == "--alarm")
+    {
+        if (value != "0" && value != "1")
+            return -1;
+        (arg == "--call" ? options.call : options.alarm) = value == "1" ? 1 : 0;
+        return 1;
+    }
     if (arg == "--upload")
         return devsim::Upload::ParseMode(value, options.uploadMode) ? 1 : -1;
     if (const int firmware = devsim::Firmware::ParseOption(arg, value, options.firmware); firmware != 0)
@@ -391,8 +450,8 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
 
 int Usage(const char* problem)
 {
-    std::fprintf(stderr, "devsim: %s\n%s%s%s%s%s", problem, kUsage, kDevSimResetUsage, DevSimShell::Usage(),
-                 devsim::Network::Usage(), devsim::Firmware::Usage());
+    std::fprintf(stderr, "devsim: %s\n%s%s%s%s%s%s", problem, kUsage, kDevSimResetUsage, DevSimShell::Usage(),
+                 devsim::Network::Usage(), devsim::Firmware::Usage(), devsim::Commands::Usage());
     return 2;
 }
 } // namespace
@@ -407,6 +466,7 @@ int main(int argc, char** argv)
     DeviceOptions deviceOptions;
     DevSimResetOptions resetOptions;
     bool applyNetworkSettings = false;
+    bool readCommands = false;
     // The shell's options, applied to each device's shell in turn.
     std::vector<std::pair<std::string, std::string>> shellOptions;
 
@@ -420,6 +480,7 @@ int main(int argc, char** argv)
             std::fputs(DevSimShell::Usage(), stdout);
             std::fputs(devsim::Network::Usage(), stdout);
             std::fputs(devsim::Firmware::Usage(), stdout);
+            std::fputs(devsim::Commands::Usage(), stdout);
             return 0;
         }
         if (i + 1 >= argc)
@@ -441,6 +502,12 @@ int main(int argc, char** argv)
         if (const int settings = devsim::Network::ParseOption(arg, value, applyNetworkSettings); settings != 0)
         {
             if (settings < 0)
+                return Usage(("bad " + arg).c_str());
+            continue;
+        }
+        if (const int commands = devsim::Commands::ParseOption(arg, value, readCommands); commands != 0)
+        {
+            if (commands < 0)
                 return Usage(("bad " + arg).c_str());
             continue;
         }
@@ -562,8 +629,14 @@ int main(int argc, char** argv)
         engine.reset = resets.emplace_back(std::make_unique<DevSimReset>(engine, interfaces, resetOptions)).get();
         if (applyNetworkSettings)
             engine.network = std::make_unique<devsim::Network>([self] { return self->CurrentInterface(); });
+        engine.changes = std::make_unique<devsim::Changes>(
+            engine, interfaces, *engine.answers,
+            devsim::Changes::Hooks { [self] { self->OnResetRequest(); }, [self] { self->DropHeldConfiguration(); } });
+        engine.changes->SetCall(deviceOptions.call != 0);
+        engine.changes->SetAlarm(deviceOptions.alarm != 0);
         resets.back()->SetBeforeReconnect([self] {
             self->firmware->OnRestart();
+            self->changes->OnRestart();
             if (self->network != nullptr)
                 self->network->ApplyOnRestart();
         });
@@ -596,9 +669,18 @@ int main(int argc, char** argv)
             return 1;
     std::printf("READY\n");
     std::fflush(stdout);
+    std::unique_ptr<devsim::Commands> commands;
+    if (readCommands)
+    {
+        std::vector<devsim::Changes*> devices;
+        for (auto& engine : engines)
+            devices.push_back(engine->changes.get());
+        commands = std::make_unique<devsim::Commands>(std::move(devices));
+    }
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    commands.reset();
     for (auto& engine : engines)
         engine->reset = nullptr;
     resets.clear();

@@ -11,7 +11,8 @@
 #include <vector>
 
 const char* const kDevSimResetUsage =
-    "  --reset-after MS             on a reset request go silent and come back after MS (default 3000);\n"
+    "  --reset-after MS             on a reset request go silent and come back after MS (default 12000,\n"
+    "                               a reboot: longer than a tool waits before it counts a device lost);\n"
     "                               never to stay silent for good\n"
     "  --reset-address IF=IP/PREFIX come back from a reset with this address on interface IF\n";
 

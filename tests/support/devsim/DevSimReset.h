@@ -16,7 +16,7 @@
 
 struct DevSimResetOptions
 {
-    uint32_t backAfterMs = 3000;
+    uint32_t backAfterMs = 12000; // a device's reboot outlasts a tool's 9 s before it counts the device lost
     bool neverBack = false;
     std::string newAddressInterface; // with newAddress: the interface whose address changes
     std::string newAddress;          // IPv4/prefix, e.g. 10.77.1.50/24

@@ -1,0 +1,78 @@
+#pragma once
+
+// What changes on a simulated device while it runs, and how it tells: strings a tool writes (printed as
+// received, stored, and some acting: a new name, a member disconnected, a factory reset), the status word,
+// the call and alarm it publishes, and silences.
+//
+// A tool asks a device for its values again only when a flag bit in the low half of its running status word
+// changes: bit 0 for the device's own values, bit s for member slot s of a wireless station. So whenever a
+// polled value changes, the device toggles that bit while its state is running (0x0002).
+//
+// Received strings are printed one line each, the text as received: "GPS <id> <text>" and
+// "IGPS <id> <index> <text>" (id as 0x%X); a line break in a text is written as the two characters \n
+// (and a backslash as \\) so that a text never makes more than one line.
+
+#include "tests/support/devsim/DevSimAnswers.h"
+#include "tests/support/devsim/DevSimCallAlarm.h"
+#include "tests/support/devsim/DevSimSilence.h"
+
+#include "protocol/CNMEngine.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace devsim
+{
+class Changes
+{
+public:
+    static constexpr uint32_t GPSID_DeviceName = 0x8000001;
+    static constexpr uint32_t GPSID_RLN_RestoreFactoryConfig = 0x8000101;
+    static constexpr uint32_t GPSID_RLN_CurrentUser = 0x8000106;
+    static constexpr uint32_t GPSID_RLN_DisconnectUser = 0x800010A;
+    static constexpr uint32_t kRunning = 0x0002;
+
+    struct Hooks
+    {
+        std::function<void()> restart;               // as on a reset request
+        std::function<void()> dropHeldConfiguration; // forget the configuration a tool uploaded
+    };
+
+    /** Registers the call/alarm descriptor with the engine; call before it connects. */
+    Changes(CNM::Engine& engine, CNM::NetworkInterfaceList& interfaces, DevSimAnswers& answers, Hooks hooks);
+
+    /** Prints the line of a string a tool wrote (index -1 for a plain one). */
+    static void PrintReceived(uint32_t id, int index, const std::string& text);
+
+    /** A string a tool wrote (network settings excepted): stored, acted on, the flag toggled. */
+    void OnWrite(uint32_t id, int index, const std::string& text);
+
+    /** The commands: a value changed on the device itself, always told through its flag. */
+    void Set(uint32_t id, int index, const std::string& text);
+    void SetStatusWord(uint32_t word);
+    void SetCall(bool on) { m_CallAlarm.SetWord(CallAlarm::kCallWord, on ? 1 : 0); }
+    void SetAlarm(bool on) { m_CallAlarm.SetWord(CallAlarm::kAlarmWord, on ? 1 : 0); }
+    bool Silent(uint32_t ms) { return m_Silence.Start(ms); }
+
+    /** From the restart, while the device is silent: a factory reset takes effect. */
+    void OnRestart();
+
+    /** Ends a silence; before the engine shuts down. */
+    void Stop() { m_Silence.Stop(); }
+
+private:
+    /** True when the write toggled a flag. */
+    bool _Apply(uint32_t id, int index, const std::string& text);
+    void _ToggleFlag(int bit);
+
+    CNM::Engine& m_Engine;
+    DevSimAnswers& m_Answers;
+    const Hooks m_Hooks;
+    CallAlarm m_CallAlarm;
+    Silence m_Silence;
+    std::mutex m_Lock; // guards the status word's read-modify-write and m_FactoryReset
+    bool m_FactoryReset = false;
+};
+} // namespace devsim

@@ -1,0 +1,176 @@
+#include "tests/support/devsim/DevSimCommands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace devsim
+{
+namespace
+{
+constexpr size_t kMaxLine = 65536;
+
+bool ParseNumber(const std::string& text, uint32_t& value, int base = 0)
+{
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long v = std::strtoul(text.c_str(), &end, base);
+    if (errno != 0 || end == nullptr || *end != '\0' || v > 0xFFFFFFFFul)
+        return false;
+    value = (uint32_t) v;
+    return true;
+}
+
+/** Splits off the next word (up to a blank); rest is what follows the blank, or empty. */
+std::string NextWord(const std::string& text, std::string& rest)
+{
+    const auto blank = text.find(' ');
+    rest = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+    return text.substr(0, blank);
+}
+} // namespace
+
+int Commands::ParseOption(const std::string& arg, const std::string& value, bool& enabled)
+{
+    if (arg != "--commands")
+        return 0;
+    if (value != "0" && value != "1")
+        return -1;
+    enabled = value == "1";
+    return 1;
+}
+
+const char* Commands::Usage()
+{
+    return "  --commands 1                read commands from standard input, one a line, each answered\n"
+           "                              OK <line> or ERROR <reason>; \"@N \" first addresses device N only:\n"
+           "                                set ID TEXT, iset ID INDEX TEXT   a value changed on the device\n"
+           "                                call 0|1, alarm 0|1               its call and alarm\n"
+           "                                status WORD                       its status word\n"
+           "                                silent MS                         silent for MS ms, no restart\n";
+}
+
+Commands::Commands(std::vector<Changes*> devices) : m_Devices(std::move(devices))
+{
+    m_Thread = std::thread([this] { Run(); });
+}
+
+Commands::~Commands()
+{
+    m_Stopping = true;
+    m_Thread.join();
+}
+
+std::string Commands::Execute(const std::string& line)
+{
+    std::string command = line, rest;
+    std::vector<Changes*> targets = m_Devices;
+    if (! command.empty() && command[0] == '@')
+    {
+        uint32_t n = 0;
+        const std::string number = NextWord(command.substr(1), rest);
+        if (! ParseNumber(number, n, 10) || n < 1 || n > m_Devices.size())
+            return "ERROR no device " + number;
+        targets = { m_Devices[n - 1] };
+        command = rest;
+    }
+
+    const std::string verb = NextWord(command, rest);
+    uint32_t id = 0, index = 0, value = 0;
+    if (verb == "set")
+    {
+        std::string text;
+        if (! ParseNumber(NextWord(rest, text), id))
+            return "ERROR set needs an ID and a text";
+        for (auto* device : targets)
+            device->Set(id, -1, text);
+    }
+    else if (verb == "iset")
+    {
+        std::string afterID, text;
+        if (! ParseNumber(NextWord(rest, afterID), id) || ! ParseNumber(NextWord(afterID, text), index)
+            || index > 0xFFFF)
+            return "ERROR iset needs an ID, an index up to 65535 and a text";
+        for (auto* device : targets)
+            device->Set(id, (int) index, text);
+    }
+    else if (verb == "call" || verb == "alarm")
+    {
+        if (rest != "0" && rest != "1")
+            return "ERROR " + verb + " takes 0 or 1";
+        for (auto* device : targets)
+            verb == "call" ? device->SetCall(rest == "1") : device->SetAlarm(rest == "1");
+    }
+    else if (verb == "status")
+    {
+        if (! ParseNumber(rest, value))
+            return "ERROR status needs a word";
+        for (auto* device : targets)
+            device->SetStatusWord(value);
+    }
+    else if (verb == "silent")
+    {
+        if (! ParseNumber(rest, value, 10) || value > 3600000)
+            return "ERROR silent needs milliseconds up to 3600000";
+        bool started = true;
+        for (auto* device : targets)
+            started = device->Silent(value) && started;
+        if (! started)
+            return "ERROR a silence still runs";
+    }
+    else
+    {
+        return "ERROR unknown command " + verb;
+    }
+    return "OK " + line;
+}
+
+void Commands::Run()
+{
+    pthread_setname_np(pthread_self(), "devsim commands");
+    std::string line;
+    bool tooLong = false;
+    while (! m_Stopping)
+    {
+        pollfd in { 0, POLLIN, 0 };
+        const int ready = poll(&in, 1, 100);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (in.revents & (POLLIN | POLLHUP)) == 0)
+        {
+            if (ready < 0 || (in.revents & (POLLERR | POLLNVAL)) != 0)
+                return;
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = read(0, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return; // standard input closed: no more commands
+        for (ssize_t i = 0; i < got; ++i)
+        {
+            if (buffer[i] != '\n')
+            {
+                if (line.size() < kMaxLine)
+                    line += buffer[i];
+                else
+                    tooLong = true;
+                continue;
+            }
+            if (! line.empty() && line.back() == '\r')
+                line.pop_back();
+            const std::string answer = tooLong ? "ERROR line too long" : Execute(line);
+            std::printf("%s\n", answer.c_str());
+            std::fflush(stdout);
+            line.clear();
+            tooLong = false;
+        }
+    }
+}
+} // namespace devsim

@@ -26,7 +26,8 @@
 //   --commands 1           reads commands from standard input (DevSimCommands.h); otherwise stdin is not read:
 //                          set ID TEXT, iset ID INDEX TEXT, call 0|1, alarm 0|1, status WORD, silent MS,
 //                          each for every device or, after "@N ", for device N; answered "OK <line>" or
-//                          "ERROR <reason>"
+//                          "ERROR <reason>"; a silence prints "SILENT <ms>" when it starts and "HEARD" when
+//                          the device is heard again (DevSimSilence.h)
 //
 // Strings a tool writes are printed as received, "GPS <id> <text>" and "IGPS <id> <index> <text>" (id as
 // 0x%X), and change the device as they would a real one (DevSimChanges.h): 0x8000001 renames it, 0x800010a

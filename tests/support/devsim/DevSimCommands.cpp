@@ -52,7 +52,8 @@ const char* Commands::Usage()
            "                                set ID TEXT, iset ID INDEX TEXT   a value changed on the device\n"
            "                                call 0|1, alarm 0|1               its call and alarm\n"
            "                                status WORD                       its status word\n"
-           "                                silent MS                         silent for MS ms, no restart\n";
+           "                                silent MS                         silent for MS ms, no restart;\n"
+           "                                                                  prints SILENT <ms>, then HEARD\n";
 }
 
 Commands::Commands(std::vector<Changes*> devices) : m_Devices(std::move(devices))

@@ -1,9 +1,13 @@
-// The tool's pictures: the committed PNG files against the SVG sources they are drawn from, and the states the
-// renderer draws.
+// The tool's pictures: the committed PNG files against the SVG sources they are drawn from, the states the
+// renderer draws, and a contact sheet of every picture for the eye (screenshots/tool/pictures-contact-sheet.png).
+#include "tests/support/Screenshots.h"
 #include "tests/support/TempFolder.h"
 #include "tool/pages/art/ArtRenderer.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 namespace
@@ -152,4 +156,105 @@ TEST_F(ToolArt, APictureListWithAnUnknownStateOrAMissingFieldIsRefused)
     EXPECT_FALSE(ArtRenderer::Render(sources, { "x.png", "empty.svg", "normal" }).isValid());
     EXPECT_FALSE(ArtRenderer::Render(sources, { "x.png", "text.svg", "normal" }).isValid());
     EXPECT_FALSE(ArtRenderer::Render(sources, { "x.png", "missing.svg", "normal" }).isValid());
+}
+
+namespace
+{
+/** One picture of the sheet: an SVG drawable or a PNG image, and its label. */
+struct SheetItem
+{
+    juce::String label;
+    std::shared_ptr<juce::Drawable> drawable;
+    juce::Image image;
+    int width = 0, height = 0;
+};
+
+/** Every picture at 100 % and at 200 % beside it, labelled, in rows on the tiles' dark background. */
+juce::Image DrawContactSheet(const juce::Array<SheetItem>& items, juce::Colour background, juce::Colour text)
+{
+    const int sheetWidth = 1800, gap = 16, labelHeight = 16;
+    struct Placed
+    {
+        const SheetItem* item;
+        int x, y;
+    };
+    std::vector<Placed> placed;
+    int x = gap, y = gap, rowHeight = 0;
+    for (const auto& item : items)
+    {
+        const int cellWidth = juce::jmax(3 * item.width + 8, 60), cellHeight = labelHeight + 2 * item.height;
+        if (x + cellWidth > sheetWidth - gap)
+        {
+            x = gap;
+            y += rowHeight + gap;
+            rowHeight = 0;
+        }
+        placed.push_back({ &item, x, y });
+        x += cellWidth + gap;
+        rowHeight = juce::jmax(rowHeight, cellHeight);
+    }
+    juce::Image sheet(juce::Image::RGB, sheetWidth, y + rowHeight + gap, true);
+    juce::Graphics g(sheet);
+    g.fillAll(background);
+    g.setFont(13.0f);
+    for (const auto& p : placed)
+    {
+        const SheetItem& item = *p.item;
+        g.setColour(text);
+        g.drawText(item.label, p.x, p.y, 3 * item.width + 60, labelHeight - 2, juce::Justification::centredLeft);
+        const int top = p.y + labelHeight, x2 = p.x + item.width + 8;
+        if (item.drawable != nullptr)
+        {
+            item.drawable->drawAt(g, (float) p.x, (float) top, 1.0f);
+            item.drawable->draw(g, 1.0f, juce::AffineTransform::scale(2.0f).translated((float) x2, (float) top));
+        }
+        else
+        {
+            g.drawImageAt(item.image, p.x, top);
+            g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+            g.drawImage(item.image,
+                        juce::Rectangle<float>((float) x2, (float) top, 2.0f * item.width, 2.0f * item.height));
+        }
+    }
+    return sheet;
+}
+} // namespace
+
+TEST_F(ToolArt, ContactSheetOfEveryPicture)
+{
+    // The files the image store embeds, by the id that starts each name; the generic device picture last.
+    juce::Array<SheetItem> items;
+    auto files = kImageFolder.findChildFiles(juce::File::findFiles, false, "*.svg;*.png");
+    std::sort(files.begin(), files.end(), [](const juce::File& a, const juce::File& b) {
+        const int ia = a.getFileName().getIntValue(), ib = b.getFileName().getIntValue();
+        return (ia == 0 ? INT_MAX : ia) < (ib == 0 ? INT_MAX : ib);
+    });
+    for (const auto& file : files)
+    {
+        const int id = file.getFileName().getIntValue();
+        const juce::String label = id > 0 ? juce::String(id) : file.getFileNameWithoutExtension();
+        if (file.hasFileExtension("svg"))
+        {
+            auto xml = juce::parseXML(file);
+            ASSERT_NE(xml, nullptr) << file.getFileName();
+            std::shared_ptr<juce::Drawable> drawable = juce::Drawable::createFromSVG(*xml);
+            ASSERT_NE(drawable, nullptr) << file.getFileName();
+            items.add({ label, drawable, {}, xml->getIntAttribute("width"), xml->getIntAttribute("height") });
+        }
+        else
+        {
+            const juce::Image image = juce::ImageFileFormat::loadFrom(file);
+            ASSERT_TRUE(image.isValid()) << file.getFileName();
+            items.add({ label, nullptr, image, image.getWidth(), image.getHeight() });
+        }
+    }
+    EXPECT_EQ(items.size(), 34 + 41 + 1) << "SVG icons, PNG pictures (three ids share theirs), generic picture";
+
+    // The tiles' background and the widgets' text grey of the palette.
+    const juce::Image sheet = DrawContactSheet(items, juce::Colour(0xFF333C40), juce::Colour(0xFF8A9699));
+    const auto file = testsupport::ScreenshotFolder("tool").getChildFile("pictures-contact-sheet.png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk()) << file.getFullPathName();
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(sheet, out));
 }

@@ -55,20 +55,48 @@ TEST_F(ToolLookTest, HeaderLayoutAtTheUsualWindowWidth)
     EXPECT_EQ(l.m_SaveButtonX, 62);
 }
 
-TEST_F(ToolLookTest, EveryToolPictureIsRegisteredAtItsSize)
+TEST_F(ToolLookTest, EveryToolPictureIsRegisteredDecodesAndHasItsSize)
 {
     struct Case
     {
         int first, last, width, height;
+    };
+    // SVG documents: their own width and height.
+    const Case svgs[] = {
+        { 4097, 4098, 21, 16 },  { 4099, 4099, 17, 16 }, { 4100, 4100, 21, 15 },  { 4101, 4101, 19, 18 },
+        { 4102, 4104, 16, 16 },  { 4105, 4107, 24, 24 }, { 4108, 4123, 25, 25 },  { 4124, 4124, 83, 27 },
+        { 4125, 4125, 235, 27 }, { 4126, 4126, 80, 30 }, { 4127, 4127, 235, 27 }, { 4128, 4128, 256, 32 },
+        { 4129, 4130, 25, 25 },
     };
     const Case pngs[] = {
         { 12289, 12291, 240, 96 }, { 12292, 12304, 512, 96 }, { 12305, 12312, 240, 96 }, { 12313, 12324, 470, 54 },
         { 12325, 12325, 182, 92 }, { 12326, 12329, 240, 96 }, { 12330, 12331, 96, 66 },  { 12332, 12332, 48, 40 },
     };
     auto& images = m_LookAndFeel->GetImageResources();
+    int svgCount = 0;
+    for (const Case& c : svgs)
+    {
+        for (int id = c.first; id <= c.last; ++id, ++svgCount)
+        {
+            const auto* item = images.m_SVGCache.Find(id);
+            ASSERT_NE(item, nullptr) << id;
+            ASSERT_NE(item->drawable, nullptr) << id;
+            auto xml = juce::parseXML(item->source);
+            ASSERT_NE(xml, nullptr) << id;
+            EXPECT_EQ(xml->getIntAttribute("width"), c.width) << id;
+            EXPECT_EQ(xml->getIntAttribute("height"), c.height) << id;
+            // Something to see.
+            EXPECT_FALSE(item->drawable->getDrawableBounds().isEmpty()) << id;
+            // The recolouring replaces the palette grey every icon is drawn in.
+            EXPECT_EQ(item->colour, juce::Colour(0xFFB3B3B3)) << id;
+        }
+    }
+    EXPECT_EQ(svgCount, IMG_LastToolSvg - IMG_FirstToolSvg + 1);
+
+    int pngCount = 0;
     for (const Case& c : pngs)
     {
-        for (int id = c.first; id <= c.last; ++id)
+        for (int id = c.first; id <= c.last; ++id, ++pngCount)
         {
             const juce::Image image = images.GetPng(id);
             ASSERT_TRUE(image.isValid()) << id;
@@ -76,6 +104,8 @@ TEST_F(ToolLookTest, EveryToolPictureIsRegisteredAtItsSize)
             EXPECT_EQ(image.getHeight(), c.height) << id;
         }
     }
+    EXPECT_EQ(pngCount, IMG_LastToolPng - IMG_FirstToolPng + 1);
+
     // Three pictures are the same as three others.
     for (int i = 0; i < 3; ++i)
     {
@@ -85,39 +115,15 @@ TEST_F(ToolLookTest, EveryToolPictureIsRegisteredAtItsSize)
         EXPECT_EQ(da.data, db.data) << 12299 + i;
     }
 
-    struct Svg
-    {
-        int id, width, height;
-    };
-    const Svg svgs[] = { { IMG_DevicesPage, 21, 16 },
-                         { IMG_ConfigurationPage, 17, 16 },
-                         { IMG_RolesPage, 21, 15 },
-                         { IMG_OnlineSystems, 19, 18 },
-                         { IMG_Save, 16, 16 },
-                         { IMG_TrashFilled, 24, 24 },
-                         { IMG_PartylineFilled, 25, 25 },
-                         { IMG_WirelessClientOutline, 25, 25 },
-                         { IMG_BeltpackBanner, 83, 27 },
-                         { IMG_SpeakerStationBanner, 235, 27 },
-                         { IMG_ApplicationLogo, 80, 30 },
-                         { IMG_InterconnectBanner, 256, 32 },
-                         { IMG_TakeOver, 25, 25 },
-                         { IMG_GlobalSettings, 25, 25 } };
-    for (int id = IMG_FirstToolSvg; id <= IMG_LastToolSvg; ++id)
-    {
-        const auto* item = images.m_SVGCache.Find(id);
-        ASSERT_NE(item, nullptr) << id;
-        EXPECT_NE(item->drawable, nullptr) << id;
-    }
-    for (const Svg& s : svgs)
-    {
-        const auto* item = images.m_SVGCache.Find(s.id);
-        ASSERT_NE(item, nullptr);
-        auto xml = juce::parseXML(item->source);
-        ASSERT_NE(xml, nullptr) << s.id;
-        EXPECT_EQ(xml->getIntAttribute("width"), s.width) << s.id;
-        EXPECT_EQ(xml->getIntAttribute("height"), s.height) << s.id;
-    }
+    // The picture of a device of another kind: decoded once, shared afterwards.
+    const juce::Image generic = MyLookAndFeel::GetGenericDevicePicture();
+    ASSERT_TRUE(generic.isValid());
+    EXPECT_EQ(generic.getWidth(), 150);
+    EXPECT_EQ(generic.getHeight(), 150);
+    const juce::Image again = MyLookAndFeel::GetGenericDevicePicture();
+    EXPECT_EQ(juce::Image::BitmapData(generic, juce::Image::BitmapData::readOnly).data,
+              juce::Image::BitmapData(again, juce::Image::BitmapData::readOnly).data);
+
     // The toolkit's own pictures stay.
     EXPECT_NE(images.m_SVGCache.Find(ImageResources::IMG_Help), nullptr);
     EXPECT_NE(images.GetDrawable(IMG_TakeOver), nullptr);

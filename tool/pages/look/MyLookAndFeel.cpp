@@ -13,6 +13,9 @@ struct SamePicture
     int sameAs;
 };
 const SamePicture kSamePictures[] = { { 12299, 12292 }, { 12300, 12293 }, { 12301, 12294 } };
+
+// Embedded beside the numbered pictures; it has no id of its own.
+const char* const kGenericDevicePicture = "generic_device.png";
 } // namespace
 
 MyLookAndFeel::MyLookAndFeel() : KLookAndFeel(&m_MyLayoutManager)
@@ -27,6 +30,20 @@ MyLayoutManager* MyLookAndFeel::GetDefaultLayout()
 {
     auto* lookAndFeel = dynamic_cast<MyLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel());
     return lookAndFeel != nullptr ? &lookAndFeel->m_MyLayoutManager : nullptr;
+}
+
+juce::Image MyLookAndFeel::GetGenericDevicePicture()
+{
+    for (int i = 0; i < ToolResources::namedResourceListSize; ++i)
+    {
+        const char* resourceName = ToolResources::namedResourceList[i];
+        if (juce::String(ToolResources::getNamedResourceOriginalFilename(resourceName)) != kGenericDevicePicture)
+            continue;
+        int size = 0;
+        const char* data = ToolResources::getNamedResource(resourceName, size);
+        return juce::ImageCache::getFromMemory(data, size);
+    }
+    return {};
 }
 
 void MyLookAndFeel::_RegisterToolPictures()

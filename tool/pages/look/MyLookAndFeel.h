@@ -17,6 +17,10 @@ public:
     /** The tool's layout manager of the default look-and-feel, or null when another one is the default. */
     static MyLayoutManager* GetDefaultLayout();
 
+    /** The picture of a device whose kind has none of its own, 150 by 150; decoded once, through the image
+        cache. */
+    static juce::Image GetGenericDevicePicture();
+
 private:
     void _RegisterToolPictures();
 

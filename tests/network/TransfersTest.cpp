@@ -460,7 +460,8 @@ protected:
         task.cookie = downloader.AddDestination(item.m_File.getFullPathName());
         if (task.cookie == nullptr)
             return false;
-        task.data.setSize(bytes, true);
+        task.data.ensureCapacity(int32_t(bytes));
+        task.data.setSize(int32_t(bytes));
         task.received = juce::uint32(bytes);
         downloader.OnFileDownloadDone(&task, true);
         const bool written = item.m_File.existsAsFile();

@@ -286,7 +286,9 @@ TEST_F(TarvikSettingsTest, HostileFilesReadAsDefaultsWithoutCrashingAndAreKeptAs
         EXPECT_EQ(User().getValue("lastfile").isNotEmpty(), c.read);
         EXPECT_EQ(aside.existsAsFile(), ! c.read);
         if (! c.read)
+        {
             EXPECT_EQ(aside.getSize(), (juce::int64) c.text.getNumBytesAsUTF8());
+        }
     }
 }
 

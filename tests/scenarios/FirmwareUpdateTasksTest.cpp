@@ -190,12 +190,16 @@ TEST_F(FirmwareUpdateTasksTest, EverySentDeviceIsAccountedForWhenOneVanishes)
             result = update->Run(false);
         EXPECT_EQ(result, c.result);
         if (*c.named == 0)
+        {
             EXPECT_TRUE(devices->messages.isEmpty()) << devices->messages.joinIntoString("|");
+        }
         else
+        {
             EXPECT_EQ(devices->messages,
                       juce::StringArray(juce::String("2 Firmware update: Impossible to send the firmware file to these "
                                                      "devices:\n")
                                         + c.named));
+        }
         EXPECT_EQ(runner->m_bDevicesFailed, c.failed);
         EXPECT_FALSE(devices->progressShown);
     }

@@ -306,7 +306,9 @@ TEST_F(SendConfigFileTest, TheSecondSendNamesEveryDeviceThatVanishedOrCannotBeRe
         const int result = start == kNext ? kNext : Poll(second, 20);
         EXPECT_EQ(result, c.result);
         if (! c.named)
+        {
             EXPECT_TRUE(devices->errors.isEmpty());
+        }
         else
         {
             ASSERT_EQ(devices->errors.size(), 1);

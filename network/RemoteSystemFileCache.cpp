@@ -157,8 +157,8 @@ void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
     auto& downloader = model->GetEngine().GetFileDownloader();
     const auto path = item.m_File.getFullPathName();
     // A full queue or a disk without room for one more document: asked again later, no attempt used.
-    const bool room = m_Folder.getBytesFreeOnVolume()
-                      >= NetworkModelLimits::MinFreeDiskBytes + NetworkModelLimits::MaxCacheFileBytes;
+    const bool room =
+        m_Folder.getBytesFreeOnVolume() >= NetworkModelLimits::MinFreeDiskBytes + NetworkModelLimits::MaxCacheFileBytes;
     if (! room || (! downloader.CanQueue() && ! downloader.HasDestination(path)))
     {
         if (! room)

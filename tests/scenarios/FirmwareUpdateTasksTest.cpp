@@ -176,7 +176,7 @@ TEST_F(FirmwareUpdateTasksTest, EverySentDeviceIsAccountedForWhenOneVanishes)
         ASSERT_EQ(update->Run(false), k1000);
         ASSERT_EQ(Firmware().size(), 2);
 
-        gone.status = c.vanishes == DuringUpload ? KS_UploadingFirmware
+        gone.status = c.vanishes == DuringUpload     ? KS_UploadingFirmware
                       : c.vanishes == DuringFlashing ? KS_FirmwareFlashing
                                                      : KS_FirmwareFlashingSucceeded;
         gone.progress = 0.4f;

@@ -3,6 +3,7 @@
 #include "network/CNMWrapperMessages.h"
 #include "network/NetworkAdapterChangeDetector.h"
 #include "network/NetworkModelDeviceMessages.h"
+#include "network/NetworkModelDeviceStateMachine.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMSerializer.h"
 #include "tests/network/NetworkModelFixture.h"

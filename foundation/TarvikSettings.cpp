@@ -1,5 +1,9 @@
 #include "foundation/TarvikSettings.h"
 
+#include "foundation/NSLogger.h"
+
+#include <string_view>
+
 const char* const TarvikSettings::Keys::LastFile = "lastfile";
 const char* const TarvikSettings::Keys::RecentFiles = "recentfiles";
 const char* const TarvikSettings::Keys::HelpDataFile = "helpdatafile";
@@ -72,14 +76,91 @@ juce::PropertiesFile::Options TarvikSettings::GetDefaultOptions()
     return options;
 }
 
+bool TarvikSettings::IsReadableSettingsFile(const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return true;
+    if (file.getSize() > MaxSettingsFileBytes)
+        return false;
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData(bytes))
+        return true; // unreadable: the framework finds nothing either
+    // One pass over the markup, counting open elements; quoted attribute values, comments, declarations and
+    // processing instructions are skipped so that a '>' inside them does not count.
+    const auto* text = static_cast<const char*>(bytes.getData());
+    const auto size = bytes.getSize();
+    int depth = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (text[i] != '<' || i + 1 >= size)
+            continue;
+        const char next = text[i + 1];
+        if (next == '!' || next == '?')
+        {
+            const std::string_view end =
+                next == '!' && i + 3 < size && text[i + 2] == '-' && text[i + 3] == '-' ? "-->" : ">";
+            const auto found = std::string_view(text, size).find(end, i + 2);
+            if (found == std::string_view::npos)
+                return true; // unterminated: the framework's reader stops there
+            i = found;
+            continue;
+        }
+        if (next == '/')
+        {
+            depth = juce::jmax(0, depth - 1);
+            continue;
+        }
+        char quote = 0;
+        size_t j = i + 1;
+        for (; j < size; ++j)
+        {
+            const char c = text[j];
+            if (quote != 0)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                break;
+        }
+        if (j >= size)
+            break;
+        if (text[j - 1] != '/' && ++depth > MaxSettingsDepth)
+            return false;
+        i = j;
+    }
+    return true;
+}
+
+void TarvikSettings::setStorageParameters(const juce::PropertiesFile::Options& options)
+{
+    const auto file = options.getDefaultFile();
+    if (! IsReadableSettingsFile(file))
+    {
+        const auto aside = file.withFileExtension(file.getFileExtension() + ".damaged");
+        aside.deleteFile();
+        if (! file.moveFileTo(aside))
+            file.deleteFile();
+        NSLogger::Write(NSLogger::LevelWarning, "Tarvik", "Settings file not read",
+                        "too large or nested too deep, moved to " + aside.getFullPathName());
+    }
+    juce::ApplicationProperties::setStorageParameters(options);
+}
+
 void TarvikSettings::ReadRecentFiles()
 {
     m_RecentFiles.clear();
+    juce::StringArray lines;
     if (auto* settings = getUserSettings())
-        m_RecentFiles.addLines(settings->getValue(Keys::RecentFiles));
-    m_RecentFiles.removeEmptyStrings();
-    while (m_RecentFiles.size() > MaxRecentFiles)
-        m_RecentFiles.remove(MaxRecentFiles);
+        lines.addLines(settings->getValue(Keys::RecentFiles));
+    // The first ten non-empty lines, taken in one pass: removing the surplus one by one takes quadratic time
+    // on a list of thousands.
+    for (const auto& line : lines)
+    {
+        if (m_RecentFiles.size() >= MaxRecentFiles)
+            break;
+        if (line.isNotEmpty())
+            m_RecentFiles.add(line);
+    }
 }
 
 juce::PropertiesFile* TarvikSettings::_UserSettings()

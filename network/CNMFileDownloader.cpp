@@ -3,6 +3,7 @@
 #include "foundation/MessageQueue.h"
 #include "network/CNMWrapperMessages.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkModelLimits.h"
 
 namespace
 {
@@ -13,7 +14,11 @@ const char* const failedToWrite = "Failed to write file";
 } // namespace Texts
 } // namespace
 
-CNMFileDownloader::CNMFileDownloader(CNM::Engine* engine) : CNM::FileDownload(engine, this) {}
+CNMFileDownloader::CNMFileDownloader(CNM::Engine* engine) : CNM::FileDownload(engine, this, DeferredStart {})
+{
+    // Only now is this object whole: the download thread calls back into it.
+    startThread();
+}
 
 CNMFileDownloader::~CNMFileDownloader()
 {
@@ -25,26 +30,41 @@ CNMFileDownloader::~CNMFileDownloader()
 
 CNMFileDownloader::TaskDownloadIdentifier* CNMFileDownloader::AddDestination(const juce::String& path)
 {
+    const auto key = _KeyOf(path);
     const juce::ScopedLock sl(m_Lock);
-    for (auto* identifier : m_Identifiers)
-        if (identifier->path.equalsIgnoreCase(path))
-            return nullptr;
-    return m_Identifiers.add(new TaskDownloadIdentifier { path });
+    if (m_Identifiers.count(key) != 0)
+        return nullptr;
+    if ((int) m_Identifiers.size() >= NetworkModelLimits::MaxQueuedDownloads)
+    {
+        static NetworkModelLimits::Warning warning("queued downloads");
+        warning.Bite(path);
+        return nullptr;
+    }
+    auto& slot = m_Identifiers[key];
+    slot = std::make_unique<TaskDownloadIdentifier>(TaskDownloadIdentifier { path });
+    return slot.get();
+}
+
+bool CNMFileDownloader::CanQueue() const
+{
+    const juce::ScopedLock sl(m_Lock);
+    return (int) m_Identifiers.size() < NetworkModelLimits::MaxQueuedDownloads;
 }
 
 void CNMFileDownloader::RemoveDestination(TaskDownloadIdentifier* identifier)
 {
+    if (identifier == nullptr)
+        return;
     const juce::ScopedLock sl(m_Lock);
-    m_Identifiers.removeObject(identifier);
+    const auto found = m_Identifiers.find(_KeyOf(identifier->path));
+    if (found != m_Identifiers.end() && found->second.get() == identifier)
+        m_Identifiers.erase(found);
 }
 
 bool CNMFileDownloader::HasDestination(const juce::String& path) const
 {
     const juce::ScopedLock sl(m_Lock);
-    for (auto* identifier : m_Identifiers)
-        if (identifier->path.equalsIgnoreCase(path))
-            return true;
-    return false;
+    return m_Identifiers.count(_KeyOf(path)) != 0;
 }
 
 juce::uint32 CNMFileDownloader::QueueConfigurationDownload(const CNM::InstanceID& source,
@@ -66,10 +86,20 @@ void CNMFileDownloader::OnFileDownloadDone(Task* task, bool success)
     {
         const juce::ScopedLock sl(m_Lock);
         auto* identifier = static_cast<TaskDownloadIdentifier*>(task->cookie);
-        if (identifier == nullptr || ! m_Identifiers.contains(identifier))
+        if (identifier == nullptr)
+            return;
+        // The cookie is only compared until it is found among ours: a cancelled one may be gone.
+        auto found = m_Identifiers.end();
+        for (auto it = m_Identifiers.begin(); it != m_Identifiers.end(); ++it)
+            if (it->second.get() == identifier)
+            {
+                found = it;
+                break;
+            }
+        if (found == m_Identifiers.end())
             return; // cancelled, or not ours
-        path = identifier->path;
-        m_Identifiers.removeObject(identifier);
+        path = found->second->path;
+        m_Identifiers.erase(found);
     }
 
     bool written = false;
@@ -77,7 +107,12 @@ void CNMFileDownloader::OnFileDownloadDone(Task* task, bool success)
     {
         const juce::File destination(path);
         const auto size = static_cast<size_t>(task->received);
-        written = destination.getParentDirectory().createDirectory()
+        // No file above the document cap is written, nor one that would leave the disk without room for the
+        // user's own saves.
+        const bool fits = (juce::int64) size <= MaxWrittenFileBytes
+                          && destination.getParentDirectory().getBytesFreeOnVolume()
+                                 >= NetworkModelLimits::MinFreeDiskBytes + (juce::int64) size;
+        written = fits && destination.getParentDirectory().createDirectory()
                   && destination.replaceWithData(task->data.getData(), size);
         const auto source = task->source;
         if (written)

@@ -2,7 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include "network/NetworkModelLimits.h"
 #include "protocol/CNMFileDownload.h"
+
+#include <map>
+#include <memory>
 
 /** The engine's downloader of files pulled from other instances. A requester (the remote system file cache)
     registers the destination path of each download with `AddDestination` and queues the engine task with
@@ -21,9 +25,13 @@ public:
     explicit CNMFileDownloader(CNM::Engine* engine);
     ~CNMFileDownloader() override;
 
-    /** Registers a destination unless one with the same path (ignoring case) is pending: the new identifier,
-        or null. */
+    /** Registers a destination unless one with the same path (ignoring case) is pending, or the queue holds
+        NetworkModelLimits::MaxQueuedDownloads already: the new identifier, or null. */
     TaskDownloadIdentifier* AddDestination(const juce::String& path);
+    /** False while the queue is full: a requester then tries again later. */
+    bool CanQueue() const;
+    /** Files above this are not written (the document cap). */
+    static constexpr juce::int64 MaxWrittenFileBytes = NetworkModelLimits::MaxCacheFileBytes;
     /** Withdraws a destination whose task could not be queued. */
     void RemoveDestination(TaskDownloadIdentifier* identifier);
     bool HasDestination(const juce::String& path) const;
@@ -43,8 +51,11 @@ public:
     void OnFileDownloadDone(Task* task, bool success) override;
 
 private:
+    static juce::String _KeyOf(const juce::String& path) { return path.toLowerCase(); }
+
     mutable juce::CriticalSection m_Lock; // guards m_Identifiers
-    juce::OwnedArray<TaskDownloadIdentifier> m_Identifiers;
+    // Keyed by the path ignoring case: one look-up per request instead of a compare with every pending path.
+    std::map<juce::String, std::unique_ptr<TaskDownloadIdentifier>> m_Identifiers;
 
     JUCE_DECLARE_NON_COPYABLE(CNMFileDownloader)
 };

@@ -13,10 +13,49 @@ juce::ReferenceCountedArray<NetworkModelDevice> NetworkModelDeviceCollection::Ge
     return m_Devices;
 }
 
-void NetworkModelDeviceCollection::AddDevice(NetworkModelDevice::Ptr device)
+int NetworkModelDeviceCollection::GetDeviceCount() const
 {
     const juce::ScopedLock sl(m_Lock);
-    m_Devices.addIfNotAlreadyThere(device.get());
+    return m_Devices.size();
+}
+
+NetworkModelDeviceCollection::IdKey NetworkModelDeviceCollection::_KeyOf(const CNM::InstanceID& id) noexcept
+{
+    IdKey key {};
+    std::memcpy(key.data(), id.m_Bytes, key.size());
+    return key;
+}
+
+void NetworkModelDeviceCollection::AddDevice(NetworkModelDevice::Ptr device)
+{
+    if (device == nullptr)
+        return;
+    const auto key = _KeyOf(device->GetInstanceID());
+    const juce::ScopedLock sl(m_Lock);
+    if (m_Devices.contains(device.get()))
+        return;
+    m_Devices.add(device.get());
+    m_ByInstanceID.emplace(key, device.get());
+    if (device->GetRemoteApp() != nullptr)
+        m_ByRemoteApp.emplace(device->GetRemoteApp().get(), device.get());
+}
+
+void NetworkModelDeviceCollection::_EraseFromIndex(NetworkModelDevice* device)
+{
+    // Keyed when it was added: found by that key, by a walk only should its id have changed since.
+    const auto range = m_ByInstanceID.equal_range(_KeyOf(device->GetInstanceID()));
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == device)
+        {
+            m_ByInstanceID.erase(it);
+            return;
+        }
+    for (auto it = m_ByInstanceID.begin(); it != m_ByInstanceID.end(); ++it)
+        if (it->second == device)
+        {
+            m_ByInstanceID.erase(it);
+            return;
+        }
 }
 
 void NetworkModelDeviceCollection::RemoveDevice(NetworkModelDevice* device)
@@ -28,6 +67,10 @@ void NetworkModelDeviceCollection::RemoveDevice(NetworkModelDevice* device)
         if (index < 0)
             return;
         held = m_Devices.removeAndReturn(index);
+        _EraseFromIndex(device);
+        const auto app = m_ByRemoteApp.find(device->GetRemoteApp().get());
+        if (app != m_ByRemoteApp.end() && app->second == device)
+            m_ByRemoteApp.erase(app);
     }
     const juce::ScopedLock sl(m_LostLock);
     m_LostDevices.add(held.get());
@@ -60,30 +103,20 @@ NetworkModelDevice::Ptr NetworkModelDeviceCollection::_GetDevice(int index) cons
 
 NetworkModelDevice::Ptr NetworkModelDeviceCollection::FindDevice(const CNM::InstanceID& instanceID) const
 {
-    for (int i = 0;; ++i)
-    {
-        auto device = _GetDevice(i);
-        if (device == nullptr)
-        {
-            const juce::ScopedLock sl(m_Lock);
-            if (i >= m_Devices.size())
-                return nullptr;
-            continue;
-        }
-        const auto id = device->GetInstanceID();
-        if (std::memcmp(id.m_Bytes, instanceID.m_Bytes, sizeof(id.m_Bytes)) == 0)
-            return device;
-    }
+    const juce::ScopedLock sl(m_Lock);
+    const auto key = _KeyOf(instanceID);
+    const auto found = m_ByInstanceID.lower_bound(key);
+    return found != m_ByInstanceID.end() && found->first == key ? found->second : nullptr;
 }
 
 NetworkModelDevice::Ptr
 NetworkModelDeviceCollection::FindDevice(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app) const
 {
+    if (app == nullptr)
+        return nullptr;
     const juce::ScopedLock sl(m_Lock);
-    for (auto* device : m_Devices)
-        if (device != nullptr && device->GetRemoteApp().get() == app.get())
-            return device;
-    return nullptr;
+    const auto found = m_ByRemoteApp.find(app.get());
+    return found != m_ByRemoteApp.end() ? found->second : nullptr;
 }
 
 juce::ReferenceCountedArray<NetworkModelDevice>

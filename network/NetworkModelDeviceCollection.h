@@ -2,7 +2,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
+#include <map>
+#include <unordered_map>
 
 #include "network/NetworkModelDevice.h"
 #include "protocol/CNMArray.h"
@@ -17,6 +20,7 @@ public:
 
     /** A copy of the online devices, each held by reference. */
     juce::ReferenceCountedArray<NetworkModelDevice> GetDevices() const;
+    int GetDeviceCount() const;
     void AddDevice(NetworkModelDevice::Ptr device);
 
     /** Moves a device to the lost list; it lives on until ReleaseLostDevices. */
@@ -72,8 +76,16 @@ private:
     NetworkModelDevice::Ptr _GetDevice(int index) const;
     juce::String _GetDownStreamMACAddress(NetworkModelDevice& device) const;
 
-    juce::CriticalSection m_Lock; // guards m_Devices
+    using IdKey = std::array<juce::uint8, 16>;
+    static IdKey _KeyOf(const CNM::InstanceID& id) noexcept;
+    void _EraseFromIndex(NetworkModelDevice* device); // under m_Lock
+
+    juce::CriticalSection m_Lock; // guards m_Devices and both indexes
     juce::ReferenceCountedArray<NetworkModelDevice> m_Devices;
+    // Look-ups without a walk over every device: one a discovery record, and a flood brings thousands.
+    // Equal keys keep the order of addition, so the first match is the device added first.
+    std::multimap<IdKey, NetworkModelDevice*> m_ByInstanceID;
+    std::unordered_map<const void*, NetworkModelDevice*> m_ByRemoteApp;
     juce::CriticalSection m_LostLock; // guards m_LostDevices
     juce::ReferenceCountedArray<NetworkModelDevice> m_LostDevices;
     std::atomic<juce::uint32> m_TopologyChanged { 0 };

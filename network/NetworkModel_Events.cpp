@@ -6,6 +6,7 @@
 #include "network/NetworkModel.h"
 #include "network/NetworkModelDeviceMessages.h"
 #include "network/NetworkModelDeviceStateMachine.h"
+#include "network/NetworkModelLimits.h"
 #include "network/NetworkModelMessages.h"
 #include "protocol/CNMMonitoringExtension.h"
 
@@ -158,6 +159,13 @@ void NetworkModel::_OnNewRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM:
 
     if (m_Devices.FindDevice(identity.InstanceID) != nullptr)
         return;
+    if (m_Devices.GetDeviceCount() >= NetworkModelLimits::MaxDevicesPerNetwork)
+    {
+        // No real system holds this many: the rest of a flood is not followed.
+        static NetworkModelLimits::Warning warning("devices per network");
+        warning.Bite(text(identity.InstanceName));
+        return;
+    }
 
     m_Devices._CollectionUnstable();
     NetworkModelDevice::Ptr device = new NetworkModelDevice(app);
@@ -296,10 +304,18 @@ void NetworkModel::_RemoteAppPresenceStatus(const CNM::ReferenceCountedObjectPoi
             device->m_WasLost = true;
             device->SetTarvikStatus(NetworkModelDevice::KS_Idle, 0.0f);
             break;
+        case CNM::PS_Lost1st:
+            // A quick restart may end before the full loss: its first silence after the reset is enough.
+            if (device->GetTarvikStatus() == NetworkModelDevice::KS_Resetting)
+                device->m_WasLost = true;
+            break;
         case CNM::PS_PresenceRestored:
         case CNM::PS_Present:
             if (device->m_WasLost)
             {
+                // Back after a restart however quick: no longer resetting, so that it is polled again.
+                if (device->GetTarvikStatus() == NetworkModelDevice::KS_Resetting)
+                    device->SetTarvikStatus(NetworkModelDevice::KS_Idle, 0.0f);
                 device->m_CurrentStatus.QueryAllData();
                 device->m_WasLost = false;
             }

@@ -70,10 +70,11 @@ NetworkModelDevice::Ptr NetworkModel::FindDevice(const CNM::InstanceID& device)
     auto* model = m_pInstance;
     if (model == nullptr)
         return nullptr;
-    for (auto* d : model->m_Devices.GetDevices())
-        if (d->GetRemoteApp() != nullptr && d->GetRemoteApp()->GetInstanceID() == device)
-            return d;
-    return nullptr;
+    // Through the collection's index, without copying the device list: called for every announcement.
+    auto found = model->m_Devices.FindDevice(device);
+    return found != nullptr && found->GetRemoteApp() != nullptr && found->GetRemoteApp()->GetInstanceID() == device
+               ? found
+               : nullptr;
 }
 
 juce::String NetworkModel::GetDeviceNameFromInstanceID(const CNM::InstanceID& device)

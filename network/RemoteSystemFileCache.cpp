@@ -4,9 +4,13 @@
 #include "foundation/MessageQueue.h"
 #include "foundation/WorkingModeMonitor.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkModelLimits.h"
 #include "network/NetworkModelMessageTypes.h"
 
 RemoteSystemFileCache* RemoteSystemFileCache::m_Instance = nullptr;
+
+static_assert(NetworkModelLimits::MaxCacheFileBytes == SystemFile::maxDocumentFileSize,
+              "a cached configuration is a document: the same cap");
 
 namespace
 {
@@ -110,6 +114,12 @@ void RemoteSystemFileCache::OnRemoteAppPresenceConfirmation(
             item->m_LastSeen = juce::Time::getMillisecondCounter();
             return;
         }
+    if (m_Items.size() >= NetworkModelLimits::MaxCacheEntries && ! _EvictOldestEntry())
+    {
+        static NetworkModelLimits::Warning warning("configuration cache entries");
+        warning.Bite(juce::String::toHexString(static_cast<juce::int64>(configId)));
+        return;
+    }
     // The name comes from the hash alone: whatever text a device announces never reaches a path.
     const auto file = m_Folder.getChildFile(juce::String::toHexString(static_cast<juce::int64>(configId)) + ".rlns");
     RSFCItem::Ptr item = new RSFCItem(
@@ -127,8 +137,7 @@ void RemoteSystemFileCache::sharedTimerCallback()
         auto* item = m_Items.getUnchecked(i).get();
         if (item->m_LastSeen != 0 && ! item->m_Downloading && now - item->m_LastSeen >= ExpiryMs)
         {
-            item->m_File.deleteFile();
-            m_Items.remove(i);
+            _Forget(i);
             continue;
         }
         if (item->m_DownloadDue != 0 && static_cast<juce::int32>(now - item->m_DownloadDue) > 0)
@@ -147,6 +156,19 @@ void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
         return;
     auto& downloader = model->GetEngine().GetFileDownloader();
     const auto path = item.m_File.getFullPathName();
+    // A full queue or a disk without room for one more document: asked again later, no attempt used.
+    const bool room =
+        m_Folder.getBytesFreeOnVolume() >= NetworkModelLimits::MinFreeDiskBytes + NetworkModelLimits::MaxCacheFileBytes;
+    if (! room || (! downloader.CanQueue() && ! downloader.HasDestination(path)))
+    {
+        if (! room)
+        {
+            static NetworkModelLimits::Warning warning("free disk space for the configuration cache");
+            warning.Bite(m_Folder.getFullPathName());
+        }
+        item.m_DownloadDue = juce::Time::getMillisecondCounter() + RetryDelayMs;
+        return;
+    }
     auto* destination = downloader.AddDestination(path);
     if (destination == nullptr)
         return; // already on its way
@@ -178,6 +200,8 @@ void RemoteSystemFileCache::OnFileDownloaded(const juce::String& path, bool succ
         if (success)
         {
             item->m_Downloading = false;
+            item->m_FileBytes = item->m_File.getSize();
+            _EvictToByteCap(item);
             // Loaded as any document is, with its size cap, iterative parse and UTF-8 check; a file that does
             // not load counts as a download that changed nothing.
             SystemFile::Ptr document = new SystemFile();
@@ -201,6 +225,45 @@ void RemoteSystemFileCache::OnFileDownloaded(const juce::String& path, bool succ
     }
     if (updated)
         MessageQueue::QueueMessage(new NetworkModelMessage_RemoteCacheUpdated(updatedName));
+}
+
+void RemoteSystemFileCache::_Forget(int index)
+{
+    if (auto* item = m_Items[index].get())
+        item->m_File.deleteFile();
+    m_Items.remove(index);
+}
+
+bool RemoteSystemFileCache::_EvictOldestEntry()
+{
+    // Items are kept in order of creation: the first one not being downloaded is the oldest that may go.
+    for (int i = 0; i < m_Items.size(); ++i)
+        if (! m_Items.getUnchecked(i)->m_Downloading)
+        {
+            _Forget(i);
+            return true;
+        }
+    return false;
+}
+
+void RemoteSystemFileCache::_EvictToByteCap(const RSFCItem* keep)
+{
+    juce::int64 total = 0;
+    for (auto* item : m_Items)
+        total += item->m_FileBytes;
+    for (int i = 0; i < m_Items.size() && total > NetworkModelLimits::MaxCacheBytes;)
+    {
+        auto* item = m_Items.getUnchecked(i).get();
+        if (item == keep || item->m_FileBytes == 0)
+        {
+            ++i;
+            continue;
+        }
+        static NetworkModelLimits::Warning warning("configuration cache bytes");
+        warning.Bite(item->m_File.getFileName());
+        total -= item->m_FileBytes;
+        _Forget(i);
+    }
 }
 
 RSFCItem::Ptr RemoteSystemFileCache::FindNewestForName(const juce::String& systemName) const

@@ -29,6 +29,7 @@ public:
     juce::int64 m_ModificationTime = 0; // of the configuration last loaded from the file; 0 until then
     RemoteSystemFileCache& m_Owner;
     juce::uint32 m_LastSeen = 0;    // millisecond counter of the last announcement after the first; 0 = none
+    juce::int64 m_FileBytes = 0;    // of the cached file; 0 while there is none
     juce::uint32 m_DownloadDue = 0; // millisecond counter; 0 = none scheduled
     bool m_Downloading = false;
     int m_AttemptsLeft = 5;
@@ -83,6 +84,11 @@ public:
 
 private:
     void _RequestDownload(RSFCItem& item);
+    /** Makes room for one more entry: drops the oldest entry that is not downloading. False when none can go. */
+    bool _EvictOldestEntry();
+    /** Drops the oldest other downloaded entries until the cached files fit the byte cap. */
+    void _EvictToByteCap(const RSFCItem* keep);
+    void _Forget(int index);
 
     juce::File m_Folder;
     mutable juce::CriticalSection m_Lock; // guards m_Items and every item's fields

@@ -15,7 +15,9 @@ namespace platform
 std::string UserRuntimeFolder(const std::string& fallbackName);
 
 /** Receives short messages on a local stream socket of the current user: one message per connection, read up
-    to a size cap and only from a peer running as the same user; an empty one is ignored. The socket is owner-only; a socket left by a
+    to a size cap and only from a peer running as the same user; an empty one is ignored. Connections are read
+    side by side, each within a short deadline, so that idle ones cannot hold up a real one; a message is
+    delivered only when its sender still takes the answer. The socket is owner-only; a socket left by a
     crashed server is recognised (nobody answers on it) and replaced. Messages arrive on the server's own
     thread "LocalMessageServer"; Stop (or the destructor) ends it. */
 class LocalMessageServer

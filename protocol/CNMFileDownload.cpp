@@ -13,11 +13,15 @@ FileDownload::Task::~Task()
         following = std::move(following->next);
 }
 
-FileDownload::FileDownload(Engine* engine, Listener* listener)
+FileDownload::FileDownload(Engine* engine, Listener* listener) : FileDownload(engine, listener, DeferredStart {})
+{
+    startThread();
+}
+
+FileDownload::FileDownload(Engine* engine, Listener* listener, DeferredStart)
     : TimerThread("CNM::FileDownload"), m_pEngine(engine), m_pListener(listener)
 {
     setPeriod(500);
-    startThread();
 }
 
 FileDownload::~FileDownload()

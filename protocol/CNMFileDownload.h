@@ -43,6 +43,7 @@ public:
         virtual void OnFileDownloadDone(Task* task, bool success) = 0;
     };
 
+    /** Starts the timer thread at once: for a complete object, not for a base (see DeferredStart). */
     FileDownload(Engine* engine, Listener* listener);
     ~FileDownload() override;
 
@@ -63,6 +64,13 @@ public:
     static constexpr uint32_t kMaxIdleAnswers = 8;
 
 protected:
+    /** For a subclass: the thread would otherwise run while the subclass is still being built. The subclass
+        calls startThread() at the end of its own constructor. */
+    struct DeferredStart
+    {
+    };
+    FileDownload(Engine* engine, Listener* listener, DeferredStart);
+
     void OnTimer(uint32_t nowMs) override;
 
 private:

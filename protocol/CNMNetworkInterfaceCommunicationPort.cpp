@@ -133,7 +133,8 @@ void NetworkInterfaceCommunicationPort::UpdateStatistics(uint32_t nowMs)
         return;
     const bool bank = ! m_CurrentBank.load();
     m_CurrentBank = bank;
-    std::memset(m_Histogram + (bank ? 1000 : 0), 0, 1000 * sizeof(uint32_t));
+    for (int i = 0; i < 1000; ++i)
+        m_Histogram[(bank ? 1000 : 0) + i].store(0, std::memory_order_relaxed);
     m_BankStartMs = nowMs;
 }
 
@@ -143,7 +144,7 @@ void NetworkInterfaceCommunicationPort::_CountArrival(BaseMsg* msg)
     if (msg->m_CreatedMs == 0) // the UDP receiver stamps its arrival; a TCP frame is stamped here
         msg->m_CreatedMs = GetMillisecondCounter();
     const uint32_t slot = msg->m_CreatedMs % 1000 + (m_CurrentBank.load() ? 1000 : 0);
-    ++m_Histogram[slot];
+    m_Histogram[slot].fetch_add(1, std::memory_order_relaxed);
 }
 
 void NetworkInterfaceCommunicationPort::OnMulticastReceived_NetworkThread(NetworkInterface* itf, BaseMsg* msg,

@@ -70,7 +70,9 @@ public:
     std::atomic<bool> m_Stopped { false };
     std::atomic<uint64_t> m_ReceivedCount { 0 };
     std::atomic<uint64_t> m_SentCount { 0 };
-    uint32_t m_Histogram[2000] {};
+    // Written by both receive threads and cleared by the timer thread: atomic cells, relaxed, as only the
+    // counts matter.
+    std::atomic<uint32_t> m_Histogram[2000] {};
     std::atomic<bool> m_CurrentBank { false };
     std::atomic<uint32_t> m_BankStartMs { 0 };
 

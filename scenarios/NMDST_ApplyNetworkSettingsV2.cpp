@@ -1,6 +1,7 @@
 #include "scenarios/NMDST_ApplyNetworkSettingsV2.h"
 
 #include "foundation/NSLogger.h"
+#include "scenarios/NMDST_WaitForDeviceReset.h"
 #include "scenarios/NetworkModelDeviceScenarios.h"
 
 const char* const NMDST_ApplyNetworkSettingsV2::Texts::applying = "Applying network settings...";
@@ -93,7 +94,16 @@ int NMDST_ApplyNetworkSettingsV2::Run(bool first)
     }
 
     if (Process())
-        return RC_Done; // the overlay stays for the next task
+    {
+        if (m_GivenUp.isEmpty())
+            return RC_Done; // the overlay stays for the next task
+        // Devices that did not come back cannot have their settings: named, and the scenario fails.
+        access.HideProgress();
+        access.ShowMessage(juce::translate(NMDST_WaitForDeviceReset::Texts::givenUpTitle),
+                           juce::translate(NMDST_WaitForDeviceReset::Texts::givenUpDevices)
+                               + m_GivenUp.joinIntoString("\n"));
+        return RC_Failed;
+    }
 
     float progress = 0.0f;
     if (! m_Items.isEmpty())

@@ -101,14 +101,17 @@ int NMDST_SendConfigFileV2::_FirstRun()
     for (const auto& id : m_pScenarios->m_DeviceIDs)
     {
         auto device = access.FindDevice(id);
-        if (device == nullptr || ! access.IsDeviceAccessible(*device))
-            continue;
-        const auto hash = access.GetConfigHash(*device);
-        if (hash == m_ConfigHash)
+        if (device != nullptr)
+            m_pScenarios->NoteDeviceName(id, access.GetInstanceName(*device));
+        const bool reachable = device != nullptr && access.IsDeviceAccessible(*device);
+        const auto hash = device != nullptr ? access.GetConfigHash(*device) : 0;
+        // The second send accounts for every device of the scenario: one that vanished or cannot be reached
+        // without holding the document gets an item, so that the report names it.
+        if ((! reachable && ! m_bSecondRun) || (device != nullptr && hash == m_ConfigHash))
             continue;
         auto* item = m_Items.add(new SCFItem());
         item->m_InstanceID = id;
-        item->m_Name = access.GetInstanceName(*device);
+        item->m_Name = device != nullptr ? access.GetInstanceName(*device) : m_pScenarios->GetDeviceName(id);
         item->m_DeviceConfigHash = hash;
     }
 

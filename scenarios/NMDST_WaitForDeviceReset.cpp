@@ -53,7 +53,8 @@ int NMDST_WaitForDeviceReset::Run(bool first)
     if (m_bDone != 0)
     {
         access.HideProgress();
-        return RC_Done;
+        // A device given up here or by an earlier task was named to the user: the scenario has failed.
+        return m_GivenUp.isEmpty() && ! m_pScenarios->m_bDevicesFailed ? RC_Done : RC_Failed;
     }
 
     int lowest = 9, highest = 0;
@@ -91,7 +92,7 @@ int NMDST_WaitForDeviceReset::Run(bool first)
         access.HideProgress();
         access.ShowMessage(juce::translate(Texts::givenUpTitle),
                            juce::translate(Texts::givenUpWait) + pending.joinIntoString("\n"));
-        return RC_Done;
+        return RC_Failed;
     }
 
     float progress = 0.0f;

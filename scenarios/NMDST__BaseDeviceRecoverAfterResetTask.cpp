@@ -73,6 +73,8 @@ void NMDST__BaseDeviceRecoverAfterResetTask::_OnLost(const CNM::InstanceID& id)
     {
         item->m_State = IS_Lost;
         item->m_LostTime = _Access().Now();
+        if (item->m_ResetTime == 0)
+            item->m_ResetTime = item->m_LostTime;
     }
 }
 
@@ -94,6 +96,8 @@ void NMDST__BaseDeviceRecoverAfterResetTask::OnRemoteAppPresenceStatusChange(Net
         }
         item->m_State = IS_Lost;
         item->m_LostTime = access.Now();
+        if (item->m_ResetTime == 0)
+            item->m_ResetTime = item->m_LostTime;
     }
     else if (presence == CNM::PS_Present || presence == CNM::PS_PresenceRestored)
         OnNewRemoteApp(device);
@@ -127,7 +131,7 @@ bool NMDST__BaseDeviceRecoverAfterResetTask::Process()
         return false;
     };
 
-    bool metReset = false, metLost = false;
+    bool metReset = false;
     int done = 0;
     for (auto* item : m_Items)
     {
@@ -146,6 +150,8 @@ bool NMDST__BaseDeviceRecoverAfterResetTask::Process()
                 {
                     item->m_State = IS_Lost;
                     item->m_LostTime = access.Now();
+                    if (item->m_ResetTime == 0)
+                        item->m_ResetTime = item->m_LostTime;
                 }
                 break;
 
@@ -168,6 +174,8 @@ bool NMDST__BaseDeviceRecoverAfterResetTask::Process()
                     access.WriteDevlog(*device, "FlagToBeReset");
                     access.SetTarvikStatus(*device, KS_ResetPending, 0.0f);
                     item->m_FlaggedTime = access.Now();
+                    if (item->m_ResetTime == 0)
+                        item->m_ResetTime = item->m_FlaggedTime;
                     item->m_State = IS_Flagged;
                 }
                 else
@@ -194,12 +202,16 @@ bool NMDST__BaseDeviceRecoverAfterResetTask::Process()
                 }
                 break;
 
-            case IS_Lost: metLost = true; break;
+            case IS_Lost: break;
 
             case IS_Recovered:
-                m_LastActivity = access.GetMillisecondCounter();
+                // Waiting for the check is no progress: only a verdict counts as activity.
                 if (device != nullptr)
+                {
                     item->m_State = item->m_bCreatedOnLoss ? int(IS_Done) : DoCheckOnRecovered(device, *item);
+                    if (item->m_State != IS_Recovered)
+                        m_LastActivity = access.GetMillisecondCounter();
+                }
                 break;
 
             case IS_Done: ++done; break;
@@ -208,6 +220,7 @@ bool NMDST__BaseDeviceRecoverAfterResetTask::Process()
                 if (! anyOtherIn(item, IS_Waiting, IS_Recovered))
                 {
                     item->m_State = IS_Operation;
+                    item->m_ResetTime = 0; // a new round: a new reset
                     m_ResetPhase = 0;
                 }
                 break;
@@ -219,18 +232,18 @@ bool NMDST__BaseDeviceRecoverAfterResetTask::Process()
     if (metReset)
         m_ResetPhase = 1;
 
-    if (metLost && ! m_Items.isEmpty() && access.GetMillisecondCounter() - m_LastActivity > kGiveUpLostMs)
+    // A device not back and checked two minutes after its reset is given up, by name, whatever other devices
+    // do meanwhile and however often it shows a sign of life without passing its check.
+    const auto now = access.Now();
+    for (int i = m_Items.size(); --i >= 0;)
     {
-        // Nothing has moved for two minutes: the devices still flagged or silent are given up, by name.
-        for (int i = m_Items.size(); --i >= 0;)
-        {
-            auto* item = m_Items.getUnchecked(i);
-            if (item->m_State != IS_Flagged && item->m_State != IS_Lost)
-                continue;
-            LogWarning("Device not back after reset, given up", item->m_Name);
-            m_GivenUp.add(item->m_Name);
-            m_Items.remove(i);
-        }
+        auto* item = m_Items.getUnchecked(i);
+        if (item->m_State < IS_Flagged || item->m_State > IS_Recovered || item->m_ResetTime == 0
+            || now - item->m_ResetTime <= juce::int64(kGiveUpLostMs))
+            continue;
+        LogWarning("Device not back after reset, given up", item->m_Name);
+        m_GivenUp.add(item->m_Name);
+        m_Items.remove(i);
     }
 
     if (done != m_Items.size())

@@ -39,6 +39,7 @@ public:
         juce::int64 m_FlaggedTime = 0;
         juce::int64 m_LostTime = 0;
         juce::int64 m_CheckTime = 0;
+        juce::int64 m_ResetTime = 0; // first flag (or loss) of this round; re-flags keep it
         bool m_bCreatedOnLoss = false;
         juce::String m_Name; // for log lines about a device that is gone
     };

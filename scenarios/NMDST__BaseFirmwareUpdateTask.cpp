@@ -46,11 +46,14 @@ int NMDST__BaseFirmwareUpdateTask::Run(bool first)
         m_LongestAccessTestMs = m_LongestVersionReadMs = 0.0;
         m_WaitingDevices.clearQuick();
         m_SentDevices.clearQuick();
+        m_SucceededDevices.clearQuick();
+        m_FailedDevices.clearQuick();
         for (const auto& id : m_pScenarios->m_DeviceIDs)
         {
             auto device = access.FindDevice(id);
             if (device == nullptr)
                 continue;
+            m_pScenarios->NoteDeviceName(id, access.GetInstanceName(*device));
             auto t0 = juce::Time::getMillisecondCounterHiRes();
             const bool accessible = access.IsDeviceAccessible(*device);
             auto t1 = juce::Time::getMillisecondCounterHiRes();
@@ -140,12 +143,24 @@ int NMDST__BaseFirmwareUpdateTask::_Follow()
     juce::String text = juce::translate(Texts::uploading);
     float sum = 0.0f;
     int done = 0;
+    // Every sent device is accounted for: busy, ended, or gone (named by what the scenario knew of it).
     juce::StringArray busy, failed;
     for (const auto& id : m_SentDevices)
     {
+        if (m_SucceededDevices.contains(id) || m_FailedDevices.contains(id))
+        {
+            if (m_FailedDevices.contains(id))
+                failed.add(m_pScenarios->GetDeviceName(id));
+            ++done;
+            sum += 2.0f;
+            continue;
+        }
         auto device = access.FindDevice(id);
         if (device == nullptr)
+        {
+            busy.add(m_pScenarios->GetDeviceName(id));
             continue;
+        }
         float progress = 0.0f;
         switch (access.GetTarvikStatus(*device, progress))
         {
@@ -159,18 +174,22 @@ int NMDST__BaseFirmwareUpdateTask::_Follow()
                 sum += progress + 1.0f;
                 break;
             case KS_FirmwareFlashingSucceeded:
+                m_SucceededDevices.add(id);
                 ++done;
                 sum += 2.0f;
-                m_pScenarios->m_CompletionText = juce::translate(Texts::devicesUpdated);
                 break;
             case KS_FirmwareUploadRejected:
             case KS_FirmwareUploadFailed:
             case KS_FirmwareFlashingFailed:
+                m_FailedDevices.add(id);
                 failed.add(access.GetInstanceName(*device));
                 ++done;
                 sum += 2.0f;
                 break;
-            default: break;
+            default:
+                // Back from a loss (idle) or elsewhere: not done, and named if it stays so.
+                busy.add(access.GetInstanceName(*device));
+                break;
         }
     }
 
@@ -188,12 +207,33 @@ int NMDST__BaseFirmwareUpdateTask::_Follow()
     if (done == m_SentDevices.size())
     {
         if (! failed.isEmpty())
-            _ShowFailure(failed);
+            return _EndWithFailures(failed);
+        m_pScenarios->m_CompletionText = juce::translate(Texts::devicesUpdated);
         m_pScenarios->m_WaitDeviceIDs = m_SentDevices;
         access.HideProgress();
         return RC_Done;
     }
+    if (m_Counter == 0)
+    {
+        failed.addArray(busy);
+        return _EndWithFailures(failed);
+    }
     return _TimeOut(busy);
+}
+
+int NMDST__BaseFirmwareUpdateTask::_EndWithFailures(const juce::StringArray& names)
+{
+    auto& access = _Access();
+    access.HideProgress();
+    _ShowFailure(names);
+    m_pScenarios->m_bDevicesFailed = true;
+    m_pScenarios->m_CompletionText.clear();
+    if (m_SucceededDevices.isEmpty())
+        return RC_Failed;
+    // The devices that took their image still need their restart; the reset wait then ends the scenario as
+    // failed.
+    m_pScenarios->m_WaitDeviceIDs = m_SucceededDevices;
+    return RC_Done;
 }
 
 int NMDST__BaseFirmwareUpdateTask::_TimeOut(const juce::StringArray& busyNames)
@@ -210,7 +250,14 @@ int NMDST__BaseFirmwareUpdateTask::_TimeOut(const juce::StringArray& busyNames)
     auto& access = _Access();
     access.HideProgress();
     if (m_Phase == PH_WaitingForVersions)
+    {
+        // Devices that never told their version are named: nothing was sent to any device.
+        juce::StringArray silent;
+        for (const auto& id : m_WaitingDevices)
+            silent.add(m_pScenarios->GetDeviceName(id));
+        _ShowFailure(silent);
         return RC_Failed;
+    }
     if (busyNames.isEmpty())
         return RC_Done;
     _ShowFailure(busyNames);

@@ -66,6 +66,8 @@ protected:
 
     juce::Array<CNM::InstanceID> m_WaitingDevices;
     juce::Array<CNM::InstanceID> m_SentDevices;
+    // Sent devices that have ended, well or not: a device that restarts or drops off afterwards stays ended.
+    juce::Array<CNM::InstanceID> m_SucceededDevices, m_FailedDevices;
     juce::uint32 m_Counter = 0;
     int m_Phase = PH_WaitingForVersions;
     float m_Progress = 0.0f;
@@ -77,6 +79,8 @@ private:
     int _WaitForVersions();
     int _Follow();
     int _TimeOut(const juce::StringArray& busyNames);
+    /** Names the devices not done and hands the ones that succeeded to the reset wait; the run result. */
+    int _EndWithFailures(const juce::StringArray& names);
 
     const Limits m_Limits;
 };

@@ -167,9 +167,22 @@ void NetworkModelDeviceScenarios::OnRemoteAppLost(CNM::ReferenceCountedObjectPoi
         task->OnRemoteAppLost(app);
 }
 
+void NetworkModelDeviceScenarios::NoteDeviceName(const CNM::InstanceID& id, const juce::String& name)
+{
+    if (name.isNotEmpty())
+        m_DeviceNames[id] = name;
+}
+
+juce::String NetworkModelDeviceScenarios::GetDeviceName(const CNM::InstanceID& id) const
+{
+    const auto found = m_DeviceNames.find(id);
+    return found != m_DeviceNames.end() ? found->second : juce::String(id.ToString().c_str());
+}
+
 void NetworkModelDeviceScenarios::OnScenarioStart(juce::String& scenarioName)
 {
     m_CompletionText.clear();
+    m_bDevicesFailed = false;
     MessageQueue::QueueMessage(new NetworkModelMessages_OnScenarioStart(scenarioName));
 }
 
@@ -201,6 +214,9 @@ bool NetworkModelDeviceScenario_Precheck::_Prepare(SystemFile::Ptr systemFile,
 {
     juce::Array<CNM::InstanceID> ids;
     for (auto* device : devices)
+    {
         ids.add(m_pScenarios->GetAccess().GetInstanceID(*device));
+        m_pScenarios->NoteDeviceName(ids.getLast(), m_pScenarios->GetAccess().GetInstanceName(*device));
+    }
     return _Prepare(std::move(systemFile), ids);
 }

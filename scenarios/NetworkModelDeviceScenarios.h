@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <memory>
 
 #include "document/SystemFile.h"
@@ -89,6 +90,11 @@ public:
 
     NMDST_DeviceAccess& GetAccess() noexcept { return *m_pAccess; }
 
+    /** Keeps a device's name, so that a device that vanishes during the scenario can still be named. */
+    void NoteDeviceName(const CNM::InstanceID& id, const juce::String& name);
+    /** The name noted for the device, its instance id as text when none was. */
+    juce::String GetDeviceName(const CNM::InstanceID& id) const;
+
     static NetworkModelDeviceScenarios* m_pInstance;
 
     SystemFile::Ptr m_pSystemFile;
@@ -97,11 +103,15 @@ public:
     bool m_bAskOnMismatch = true;
     bool m_bSkipResetWait = false;
     juce::String m_CompletionText;
+    /** Set when a task of the running scenario gave up on a device that it has named to the user: the scenario
+        then ends as failed once the devices that did their part have been restarted. */
+    bool m_bDevicesFailed = false;
     juce::ReferenceCountedArray<FirmwareCacheFile> m_FirmwareFiles;
     NetworkModelDeviceScenario_Precheck m_Precheck { this };
 
 private:
     std::unique_ptr<NMDST_DeviceAccess> m_pAccess;
+    std::map<CNM::InstanceID, juce::String> m_DeviceNames; // of the devices the scenarios have met
 
     JUCE_DECLARE_NON_COPYABLE(NetworkModelDeviceScenarios)
 };

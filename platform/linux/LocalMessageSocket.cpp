@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform
 {
@@ -91,7 +92,10 @@ int ConnectTo(const sockaddr_un& address)
     return handle;
 }
 
-constexpr int kReadTimeoutMs = 2000;
+/** How long one connection may take to bring its message; others are served meanwhile. */
+constexpr int kReadTimeoutMs = 1000;
+/** Connections read side by side; one more pushes out the oldest. */
+constexpr std::size_t kMaxConnections = 16;
 constexpr int kPollMs = 200;
 constexpr char kAcknowledge = 'K';
 } // namespace
@@ -125,52 +129,99 @@ struct LocalMessageServer::Impl
     std::atomic<bool> stop { false };
     std::thread thread;
 
+    /** A connection being read; served side by side with the others, each until its own deadline. */
+    struct Connection
+    {
+        int handle = -1;
+        std::string message;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::vector<Connection> connections; // the server thread's alone
+
     void Run()
     {
         pthread_setname_np(pthread_self(), "LocalMessageSrv");
+        std::vector<pollfd> entries;
         while (! stop.load())
         {
-            pollfd entry { listener, POLLIN, 0 };
-            if (poll(&entry, 1, kPollMs) <= 0)
+            entries.assign(1, pollfd { listener, POLLIN, 0 });
+            for (const auto& connection : connections)
+                entries.push_back(pollfd { connection.handle, POLLIN, 0 });
+            if (poll(entries.data(), (nfds_t) entries.size(), kPollMs) < 0 && errno != EINTR)
                 continue;
-            const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+
+            const auto now = std::chrono::steady_clock::now();
+            // Connections first: their poll entries follow the listener's in the same order.
+            for (std::size_t i = connections.size(); i-- > 0;)
+            {
+                const bool ready = (entries[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+                const int state = ready ? ReadSome(connections[i]) : kReading;
+                if (state == kReading && now < connections[i].deadline)
+                    continue;
+                if (state == kComplete)
+                    Deliver(connections[i]);
+                // Dropped, too large or too late: a message the sender has given up on is never delivered.
+                close(connections[i].handle);
+                connections.erase(connections.begin() + (std::ptrdiff_t) i);
+            }
+
+            if ((entries[0].revents & POLLIN) == 0)
+                continue;
+            const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (peer < 0)
                 continue;
-            std::string message;
-            // An empty connection is another start probing whether this server lives.
-            if (PeerIsSameUser(peer) && ReadMessage(peer, message) && ! message.empty())
+            if (! PeerIsSameUser(peer))
             {
-                // The sender counts the message as delivered only on this answer.
-                send(peer, &kAcknowledge, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (callback)
-                    callback(message);
+                close(peer);
+                continue;
             }
-            close(peer);
+            if (connections.size() >= kMaxConnections)
+            {
+                // Idle connections cannot keep a real start out: the oldest gives way.
+                close(connections.front().handle);
+                connections.erase(connections.begin());
+            }
+            connections.push_back({ peer, {}, now + std::chrono::milliseconds(kReadTimeoutMs) });
         }
+        for (auto& connection : connections)
+            close(connection.handle);
+        connections.clear();
     }
 
-    /** Reads until the peer ends its side; false on a time-out or a message above the cap. */
-    bool ReadMessage(int peer, std::string& message)
+    static constexpr int kReading = 0, kComplete = 1, kFailed = 2;
+
+    /** Reads what has arrived without waiting: complete when the peer has ended its side. */
+    int ReadSome(Connection& connection)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
         char buffer[1024];
         for (;;)
         {
-            if (stop.load() || ! WaitFor(peer, POLLIN, deadline))
-                return false;
-            const ssize_t got = recv(peer, buffer, sizeof(buffer), MSG_DONTWAIT);
+            const ssize_t got = recv(connection.handle, buffer, sizeof(buffer), MSG_DONTWAIT);
             if (got == 0)
-                return true;
+                return kComplete;
             if (got < 0)
             {
-                if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                if (errno == EINTR)
                     continue;
-                return false;
+                return errno == EAGAIN || errno == EWOULDBLOCK ? kReading : kFailed;
             }
-            if (message.size() + (std::size_t) got > maxSize)
-                return false;
-            message.append(buffer, (std::size_t) got);
+            if (connection.message.size() + (std::size_t) got > maxSize)
+                return kFailed;
+            connection.message.append(buffer, (std::size_t) got);
         }
+    }
+
+    /** Hands on a complete message once its sender has been told; an empty one is another start probing. */
+    void Deliver(const Connection& connection)
+    {
+        if (connection.message.empty())
+            return;
+        // The sender counts the message as delivered only on this answer; one who has gone cannot take it,
+        // and then the message is not delivered either.
+        if (send(connection.handle, &kAcknowledge, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1)
+            return;
+        if (callback)
+            callback(connection.message);
     }
 
     bool Bind(const sockaddr_un& address)

@@ -241,3 +241,70 @@ TEST_F(TarvikSettingsTest, DeveloperValuesStartFreshEveryRunAndStaticsAreSafeWit
     EXPECT_EQ(TarvikSettings::GetLibraryFolder(), juce::File());
 }
 } // namespace
+
+namespace
+{
+TEST_F(TarvikSettingsTest, HostileFilesReadAsDefaultsWithoutCrashingAndAreKeptAside)
+{
+    // Files no version of the tool writes: nested far deeper than the recursive reader survives, or larger
+    // than any settings file. Each is moved aside and the store starts from defaults.
+    const juce::String head = "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"lastfile\" val=\"/kept.rlns\"/>";
+    juce::String deep = head;
+    {
+        juce::MemoryOutputStream nested;
+        for (int i = 0; i < 50000; ++i)
+            nested << "<a>";
+        for (int i = 0; i < 50000; ++i)
+            nested << "</a>";
+        deep << nested.toString() << "</PROPERTIES>";
+    }
+    juce::String huge = head;
+    huge << "<VALUE name=\"supportfile\" val=\"" << juce::String::repeatedString("x", 5 * 1024 * 1024)
+         << "\"/></PROPERTIES>";
+    // Quoted '>' and comments do not count as nesting: a sound file with them is read.
+    const juce::String sound = "<?xml version=\"1.0\"?><!-- <a><a><a> --><PROPERTIES><VALUE name=\"lastfile\" "
+                               "val=\"a&gt;b\" note='<<<<'/></PROPERTIES>";
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool read;
+    };
+    const Case cases[] = { { "50000 nested elements", deep, false },
+                           { "5 MiB", huge, false },
+                           { "quotes and comments", sound, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Store.reset();
+        SettingsFile().getParentDirectory().createDirectory();
+        SettingsFile().replaceWithText(c.text);
+        const auto aside = SettingsFile().withFileExtension(".settings.damaged");
+        aside.deleteFile();
+        Open();
+        EXPECT_EQ(User().getValue("lastfile").isNotEmpty(), c.read);
+        EXPECT_EQ(aside.existsAsFile(), ! c.read);
+        if (! c.read)
+        {
+            EXPECT_EQ(aside.getSize(), (juce::int64) c.text.getNumBytesAsUTF8());
+        }
+    }
+}
+
+TEST_F(TarvikSettingsTest, FortyThousandRecentFilesAreCutToTheNewestTen)
+{
+    juce::StringArray paths;
+    for (int i = 0; i < 40000; ++i)
+        paths.add("/library/system " + juce::String(i) + ".rlns");
+    paths.insert(3, ""); // an empty line does not take a place
+    User().setValue("recentfiles", paths.joinIntoString("\n"));
+    m_Store->Save();
+    Open();
+    const auto& recent = m_Store->GetRecentFiles();
+    ASSERT_EQ(recent.size(), TarvikSettings::MaxRecentFiles);
+    EXPECT_EQ(recent[0], "/library/system 0.rlns");
+    EXPECT_EQ(recent[3], "/library/system 3.rlns");
+    EXPECT_EQ(recent[9], "/library/system 9.rlns");
+}
+} // namespace

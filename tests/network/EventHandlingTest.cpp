@@ -3,9 +3,12 @@
 #include "network/CNMWrapperMessages.h"
 #include "network/NetworkAdapterChangeDetector.h"
 #include "network/NetworkModelDeviceMessages.h"
+#include "network/NetworkModelDeviceStateMachine.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMSerializer.h"
 #include "tests/network/NetworkModelFixture.h"
+
+#include <vector>
 
 namespace
 {
@@ -243,6 +246,44 @@ TEST_F(EventHandlingTest, PresenceStatusesAreLoggedAndPostedByTheirTable)
     for (auto& r : m_Recorder->received)
         if (r.typeId == 0x4009)
             EXPECT_EQ(r.description, "NetworkModelMessages_OnDeviceStatusChange BP 3, Presence ");
+}
+
+TEST_F(EventHandlingTest, ADeviceBackFromItsResetLeavesResettingHoweverQuickItsRestart)
+{
+    // The presence steps the engine reports for restarts of different lengths; every one that went silent
+    // and came back is no longer "resetting", so that it is polled again. One that never went silent stays.
+    struct Case
+    {
+        const char* what;
+        std::vector<CNM::RemoteAppPresenceStatus> steps;
+        int statusAfter;
+    };
+    const std::vector<Case> cases = {
+        { "quick: first silence only", { CNM::PS_Lost1st, CNM::PS_PresenceRestored }, NetworkModelDevice::KS_Idle },
+        { "slow: full loss", { CNM::PS_Lost1st, CNM::PS_Lost, CNM::PS_PresenceRestored }, NetworkModelDevice::KS_Idle },
+        { "back as present", { CNM::PS_Lost1st, CNM::PS_Present }, NetworkModelDevice::KS_Idle },
+        { "never silent", { CNM::PS_Present }, NetworkModelDevice::KS_Resetting },
+    };
+    uint8_t idByte = 20;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto app = MakeApp(c.what, 77, idByte++);
+        Post(new CNMNewRemoteApp(app));
+        auto device = m_Model->FindDevice(app->GetInstanceID());
+        ASSERT_NE(device, nullptr);
+        device->GetStateMachine().SetTarvikStatus(KS_Resetting, 0.0f); // as the sent reset leaves it
+        ASSERT_EQ(device->GetTarvikStatus(), NetworkModelDevice::KS_Resetting);
+        for (const auto step : c.steps)
+        {
+            {
+                const CNM::ScopedLock sl(app->m_Lock);
+                app->m_PresenceStatus = step;
+            }
+            Post(new CNMRemoteAppPresenceStatus(app, step));
+        }
+        EXPECT_EQ(device->GetTarvikStatus(), c.statusAfter);
+    }
 }
 
 TEST_F(EventHandlingTest, DiscoveriesTakeOversAndAdapterChanges)

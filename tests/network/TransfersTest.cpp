@@ -417,3 +417,151 @@ TEST_F(TransfersTest, TheRemoteCacheNamesFilesByHashAndFindsTheNewestOfAName)
     EXPECT_GT(items[1]->m_ModificationTime, 20);
 }
 } // namespace
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace
+{
+/** The remote cache against a hostile network: announcements of many configurations and downloads of files
+    too large for any document. */
+class CacheLimitsTest : public TransfersTest
+{
+protected:
+    CacheLimitsTest()
+    {
+        m_Model = std::make_unique<NetworkModel>(&m_Handler);
+        cache().Start();
+    }
+
+    RemoteSystemFileCache& cache() { return m_Model->GetRemoteSystemFileCache(); }
+
+    void Announce(juce::uint32 hash)
+    {
+        auto identity = networktest::MakeIdentity("Filler", 2, 77, juce::uint8(hash & 0xFF));
+        identity.InstanceID.m_Bytes[1] = juce::uint8(hash >> 8);
+        identity.SystemName = "Show";
+        identity.SystemSubID = hash;
+        auto app = networktest::MakeRemoteApp(identity);
+        if (NetworkModel::FindDevice(identity.InstanceID) == nullptr)
+            m_Model->GetDevices().AddDevice(new NetworkModelDevice(
+                CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(dynamic_cast<CNM::RemoteApp*>(app.get()))));
+        m_Apps.push_back(app);
+        HearThroughAnAdapter(identity.InstanceID);
+        cache().OnRemoteAppPresenceConfirmation(
+            CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(dynamic_cast<CNM::RemoteApp*>(app.get())));
+    }
+
+    /** The download of an item ends with `bytes` bytes, as the downloader and the model pass it on. */
+    bool Download(RSFCItem& item, size_t bytes)
+    {
+        auto& downloader = m_Model->GetEngine().GetFileDownloader();
+        CNM::FileDownload::Task task;
+        task.cookie = downloader.AddDestination(item.m_File.getFullPathName());
+        if (task.cookie == nullptr)
+            return false;
+        task.data.ensureCapacity(int32_t(bytes));
+        task.data.setSize(int32_t(bytes));
+        task.received = juce::uint32(bytes);
+        downloader.OnFileDownloadDone(&task, true);
+        const bool written = item.m_File.existsAsFile();
+        cache().OnFileDownloaded(item.m_File.getFullPathName(), written);
+        return written;
+    }
+
+    juce::int64 CachedBytes()
+    {
+        juce::int64 total = 0;
+        for (const auto& file : cache().GetFolder().findChildFiles(juce::File::findFiles, false))
+            total += file.getSize();
+        return total;
+    }
+};
+
+TEST_F(CacheLimitsTest, EntriesBytesAndQueuedDownloadsStayWithinTheirBounds)
+{
+    // Entries: a flood of configurations fills the cache only to its bound; while every entry is still
+    // downloading nothing can give way, afterwards the oldest do.
+    for (juce::uint32 hash = 1; hash <= juce::uint32(NetworkModelLimits::MaxCacheEntries + 40); ++hash)
+        Announce(hash);
+    auto items = cache().GetItems();
+    EXPECT_EQ(items.size(), NetworkModelLimits::MaxCacheEntries);
+    for (auto* item : items)
+        item->m_Downloading = false;
+    Announce(5000);
+    items = cache().GetItems();
+    ASSERT_EQ(items.size(), NetworkModelLimits::MaxCacheEntries);
+    EXPECT_EQ(items[0]->m_ConfigId, 2u) << "the oldest gave way";
+    EXPECT_EQ(items.getLast()->m_ConfigId, 5000u);
+
+    // Bytes: no file above the document cap is written; documents at the cap are kept only up to the cache's
+    // byte bound, the oldest going first.
+    struct Case
+    {
+        size_t bytes;
+        bool written;
+    };
+    const Case cases[] = { { size_t(30 * 1024 * 1024), false },
+                           { size_t(NetworkModelLimits::MaxCacheFileBytes) + 1, false },
+                           { size_t(NetworkModelLimits::MaxCacheFileBytes), true } };
+    for (const auto& c : cases)
+    {
+        auto item = cache().GetItems()[10];
+        item->m_Downloading = true;
+        EXPECT_EQ(Download(*item, c.bytes), c.written) << c.bytes;
+    }
+    for (int i = 0; i < 8; ++i)
+    {
+        auto item = cache().GetItems()[20 + i];
+        item->m_Downloading = true;
+        Download(*item, size_t(NetworkModelLimits::MaxCacheFileBytes));
+        EXPECT_LE(CachedBytes(), NetworkModelLimits::MaxCacheBytes);
+    }
+
+    // Queued downloads: the downloader takes a bounded number of destinations.
+    auto& downloader = m_Model->GetEngine().GetFileDownloader();
+    downloader.CancelAll();
+    for (int i = 0; i < NetworkModelLimits::MaxQueuedDownloads; ++i)
+        EXPECT_NE(downloader.AddDestination(Folder().getChildFile("q" + juce::String(i)).getFullPathName()), nullptr);
+    EXPECT_FALSE(downloader.CanQueue());
+    EXPECT_EQ(downloader.AddDestination(Folder().getChildFile("one more").getFullPathName()), nullptr);
+    downloader.CancelAll();
+    EXPECT_TRUE(downloader.CanQueue());
+}
+
+TEST_F(CacheLimitsTest, AHostileFillerNeverFillsTheLibrarysDisk)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small disk for the library";
+    // A library on a disk of its own, small enough that the cache's reserve matters.
+    const auto library = Folder().getChildFile("smalldisk");
+    ASSERT_TRUE(library.createDirectory());
+    const juce::int64 diskBytes = NetworkModelLimits::MinFreeDiskBytes + 40 * 1024 * 1024;
+    const auto options = "size=" + std::to_string(diskBytes);
+    ASSERT_EQ(mount("tmpfs", library.getFullPathName().toRawUTF8(), "tmpfs", 0, options.c_str()), 0);
+    struct Unmount
+    {
+        juce::File folder;
+        ~Unmount() { umount2(folder.getFullPathName().toRawUTF8(), MNT_DETACH); }
+    } unmount { library };
+
+    cache().SetFolder(library.getChildFile("RemoteConfigCache"), library);
+    // The user's own document fills part of the disk first.
+    const auto saved = library.getChildFile("Show.rlns");
+    juce::MemoryBlock document(size_t(NetworkModelLimits::MaxCacheFileBytes), true);
+    ASSERT_TRUE(saved.replaceWithData(document.getData(), document.getSize()));
+
+    // Four configurations of 30 MB each, then a dozen at the document cap.
+    for (juce::uint32 hash = 1; hash <= 16; ++hash)
+        Announce(0x7000 + hash);
+    auto items = cache().GetItems();
+    ASSERT_EQ(items.size(), 16);
+    for (int i = 0; i < 16; ++i)
+        Download(*items[i], i < 4 ? size_t(30 * 1024 * 1024) : size_t(NetworkModelLimits::MaxCacheFileBytes));
+
+    EXPECT_LE(CachedBytes(), NetworkModelLimits::MaxCacheBytes);
+    EXPECT_GE(library.getBytesFreeOnVolume(), NetworkModelLimits::MinFreeDiskBytes);
+    // The user's next save still fits.
+    EXPECT_TRUE(library.getChildFile("Show 2.rlns").replaceWithData(document.getData(), document.getSize()));
+}
+} // namespace

@@ -56,6 +56,18 @@ protected:
         return device;
     }
 
+    /** Starts over with no devices (a new runner: the made-up devices cannot be removed one by one). */
+    void TearDownDevices()
+    {
+        runner.reset();
+        auto access = std::make_unique<FakeDeviceAccess>();
+        devices = access.get();
+        runner = std::make_unique<NetworkModelDeviceScenarios>(std::move(access));
+        for (auto* t : runner->GetTasks())
+            if (t->GetId() == NetworkModelDeviceScenarios::NMDSTTID_UpdateFirmware)
+                update = dynamic_cast<NMDST_UpdateFirmware*>(t);
+    }
+
     juce::StringArray Firmware() const
     {
         juce::StringArray sent;
@@ -119,9 +131,78 @@ TEST_F(FirmwareUpdateTasksTest, UpdateWaitsForVersionsSendsTheFittingImagesAndNa
     EXPECT_EQ(update->Run(false), kNext);
     EXPECT_EQ(devices->messages, juce::StringArray("2 Firmware update: Impossible to send the firmware file to these "
                                                    "devices:\nStation &lt;1&gt;"));
-    EXPECT_EQ(runner->m_WaitDeviceIDs, juce::Array<CNM::InstanceID>({ station.id, other.id }));
-    EXPECT_EQ(runner->m_CompletionText, "Devices updated");
+    // Only the device that took its image is restarted; the scenario is marked failed for its end.
+    EXPECT_EQ(runner->m_WaitDeviceIDs, juce::Array<CNM::InstanceID>({ other.id }));
+    EXPECT_TRUE(runner->m_bDevicesFailed);
+    EXPECT_EQ(runner->m_CompletionText, "");
     EXPECT_FALSE(devices->progressShown);
+}
+
+TEST_F(FirmwareUpdateTasksTest, EverySentDeviceIsAccountedForWhenOneVanishes)
+{
+    // One device goes away at some point of its transfer; the other ends as the case says. Whatever happens,
+    // the task ends naming every device that is not done, and only a clean run ends without a failure.
+    enum Moment
+    {
+        DuringUpload,
+        DuringFlashing,
+        AfterSuccess
+    };
+    struct Case
+    {
+        const char* what;
+        Moment vanishes;
+        TarvikStatus otherEnds;
+        int result;
+        const char* named; // empty: no message
+        bool failed;
+    };
+    const Case cases[] = {
+        { "vanishes uploading, other fine", DuringUpload, KS_FirmwareFlashingSucceeded, kNext, "Gone", true },
+        { "vanishes flashing, other fine", DuringFlashing, KS_FirmwareFlashingSucceeded, kNext, "Gone", true },
+        { "vanishes uploading, other fails", DuringUpload, KS_FirmwareUploadFailed, kFailed, "Other, Gone", true },
+        { "restarts after its success", AfterSuccess, KS_FirmwareFlashingSucceeded, kNext, "", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDownDevices();
+        auto& gone = Add("Gone", 77, "2.05.0006");
+        auto& other = Add("Other", 84, "2.05.0006");
+        runner->m_FirmwareFiles.clear();
+        runner->m_FirmwareFiles.add(Image("kn5p.bcd", 77, "2.05.0012"));
+        runner->m_FirmwareFiles.add(Image("kn5pw.bcd", 79, "2.05.0012"));
+        ASSERT_EQ(update->Run(true), k1000);
+        ASSERT_EQ(update->Run(false), k1000);
+        ASSERT_EQ(Firmware().size(), 2);
+
+        gone.status = c.vanishes == DuringUpload     ? KS_UploadingFirmware
+                      : c.vanishes == DuringFlashing ? KS_FirmwareFlashing
+                                                     : KS_FirmwareFlashingSucceeded;
+        gone.progress = 0.4f;
+        other.status = KS_FirmwareFlashing;
+        EXPECT_EQ(update->Run(false), k1000);
+        gone.present = false; // killed, or restarting by itself
+        other.status = c.otherEnds;
+
+        int result = k1000, runs = 0;
+        while (result == k1000 && runs++ < 100)
+            result = update->Run(false);
+        EXPECT_EQ(result, c.result);
+        if (*c.named == 0)
+        {
+            EXPECT_TRUE(devices->messages.isEmpty()) << devices->messages.joinIntoString("|");
+        }
+        else
+        {
+            EXPECT_EQ(devices->messages,
+                      juce::StringArray(juce::String("2 Firmware update: Impossible to send the firmware file to these "
+                                                     "devices:\n")
+                                        + c.named));
+        }
+        EXPECT_EQ(runner->m_bDevicesFailed, c.failed);
+        EXPECT_FALSE(devices->progressShown);
+    }
 }
 
 TEST_F(FirmwareUpdateTasksTest, StalledTransferIsNamedAndFailsTheScenario)

@@ -264,3 +264,58 @@ TEST_F(SendConfigFileTest, TheSecondSendGivesUpAtOnceWhenNoDeviceCanBeReached)
     EXPECT_TRUE(devices->errors[0].endsWith(":\na, b"));
 }
 } // namespace
+
+namespace
+{
+TEST_F(SendConfigFileTest, TheSecondSendNamesEveryDeviceThatVanishedOrCannotBeReached)
+{
+    // A device of the scenario goes away during the first send; the second send must not end as if all were
+    // done. A device that comes back holding the document is fine.
+    struct Case
+    {
+        const char* what;
+        bool present, accessible, tookDocument;
+        int result;
+        bool named;
+    };
+    const Case cases[] = {
+        { "killed during the first send", false, true, false, kCancel, true },
+        { "still there but out of reach", true, false, false, kCancel, true },
+        { "back with the document", true, true, true, kNext, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        runner->m_DeviceIDs.clear();
+        devices->errors.clear();
+        const juce::String gone = juce::String(c.what) + " gone", desk = juce::String(c.what) + " desk";
+        Devices({ desk.toRawUTF8() });
+        runner->m_DeviceIDs.add(devices->Add(gone, 77).id);
+        devices->X(gone).configHash = 0x1234;
+        runner->m_bAskOnMismatch = false;
+
+        ASSERT_EQ(first->Run(true), kAgain);
+        Took(desk.toRawUTF8());
+        (*devices)[gone].present = c.present;
+        devices->X(gone).accessible = c.accessible;
+        if (c.tookDocument)
+            Took(gone.toRawUTF8());
+        EXPECT_EQ(Poll(first), kNext); // the first send leaves the vanished device to the second
+
+        const int start = second->Run(true);
+        const int result = start == kNext ? kNext : Poll(second, 20);
+        EXPECT_EQ(result, c.result);
+        if (! c.named)
+        {
+            EXPECT_TRUE(devices->errors.isEmpty());
+        }
+        else
+        {
+            ASSERT_EQ(devices->errors.size(), 1);
+            EXPECT_TRUE(devices->errors[0].endsWith(":\n" + gone)) << devices->errors[0];
+        }
+        EXPECT_FALSE(devices->progressShown);
+        (*devices)[gone].present = false; // out of the next case
+    }
+}
+} // namespace

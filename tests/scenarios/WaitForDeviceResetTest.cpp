@@ -9,13 +9,18 @@ using namespace scenariostest;
 using Task = NMDST_WaitForDeviceReset;
 constexpr int kAgain = StateMachine_Task::RC_Retry1000ms;
 constexpr int kNext = StateMachine_Task::RC_Done;
+constexpr int kFailed = StateMachine_Task::RC_Failed;
 
 /** The reset wait of a runner on made-up devices, run by hand one pass at a time on the fake clock. */
 class WaitForDeviceResetTest : public ScenariosTest
 {
 protected:
-    WaitForDeviceResetTest()
+    WaitForDeviceResetTest() { SetUpRunner(); }
+
+    /** A new runner on new made-up devices. */
+    void SetUpRunner()
     {
+        runner.reset();
         auto access = std::make_unique<FakeDeviceAccess>();
         devices = access.get();
         runner = std::make_unique<NetworkModelDeviceScenarios>(std::move(access));
@@ -198,7 +203,7 @@ TEST_F(WaitForDeviceResetTest, DeviceThatNeverComesBackIsGivenUpWithALineAndAMes
     int result = kAgain;
     for (int i = 0; i < 200 && result == kAgain; ++i)
         result = RunAgain();
-    EXPECT_EQ(result, kNext);
+    EXPECT_EQ(result, kFailed); // a device named as not done fails the scenario
     EXPECT_FALSE(devices->progressShown);
     EXPECT_EQ(LogLines("Device not back after reset, given up").size(), 1);
     ASSERT_EQ(devices->messages.size(), 1);
@@ -206,27 +211,48 @@ TEST_F(WaitForDeviceResetTest, DeviceThatNeverComesBackIsGivenUpWithALineAndAMes
     EXPECT_FALSE(devices->messages[0].contains("fine"));
 }
 
-TEST_F(WaitForDeviceResetTest, WaitThatNeverEndsIsGivenUp)
+TEST_F(WaitForDeviceResetTest, DeviceBackButNeverCheckedIsGivenUpCountingFromItsReset)
 {
-    // Back at once but its up time never arrives: the item stays to be examined, and the wait would never end.
-    auto& d = devices->Add("mute", 77);
-    WaitFor({ "mute" });
-    ASSERT_EQ(task->Run(true), kAgain);
-    GoSilent("mute");
-    ComeBack("mute", 0);
-    d.upTimeValid = false;
+    // Back at once but its check never completes (up time never arrives, or it never leaves "resetting"): it
+    // shows life on every pass, yet the give-up counts from its reset, and other devices' progress does not
+    // put it off.
+    struct Case
+    {
+        const char* what;
+        bool busyNeighbour; // another device restarts over and over meanwhile
+    };
+    const Case cases[] = { { "alone", false }, { "beside a busy device", true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUpRunner();
+        auto& d = devices->Add("mute", 77);
+        devices->Add("busy", 77);
+        WaitFor(c.busyNeighbour ? std::initializer_list<const char*> { "mute", "busy" }
+                                : std::initializer_list<const char*> { "mute" });
+        ASSERT_EQ(task->Run(true), kAgain);
+        GoSilent("mute");
+        ComeBack("mute", 0);
+        d.upTimeValid = false;
 
-    int result = kAgain, runs = 0;
-    for (; runs < 1000 && result == kAgain; ++runs)
-        result = RunAgain();
-    EXPECT_EQ(result, kNext);
-    EXPECT_GT(runs, 590);
-    EXPECT_LT(runs, 610);
-    EXPECT_TRUE(devices->journal.contains("query up time mute"));
-    EXPECT_FALSE(devices->progressShown);
-    EXPECT_EQ(LogLines("Reset wait given up").size(), 1);
-    ASSERT_EQ(devices->messages.size(), 1);
-    EXPECT_TRUE(devices->messages[0].contains("mute"));
+        int result = kAgain, runs = 0;
+        for (; runs < 1000 && result == kAgain; ++runs)
+        {
+            if (c.busyNeighbour)
+            {
+                GoSilent("busy");
+                ComeBack("busy", 500); // restarted: passes its check at once
+            }
+            result = RunAgain();
+        }
+        EXPECT_EQ(result, kFailed);
+        EXPECT_GT(runs, 115);
+        EXPECT_LT(runs, 130);
+        EXPECT_TRUE(devices->journal.contains("query up time mute"));
+        EXPECT_FALSE(devices->progressShown);
+        EXPECT_GE(devices->messages.size(), 1);
+        EXPECT_TRUE(devices->messages.joinIntoString("|").contains("mute"));
+    }
 }
 
 TEST_F(WaitForDeviceResetTest, StatusDescriptionCountsTheStates)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -183,5 +184,52 @@ TEST_F(LocalMessageSocketTest, TheRuntimeFolderIsUsedOnlyWhenItIsClosedToOthers)
         unsetenv("TMPDIR");
     else
         setenv("TMPDIR", previousTemp.c_str(), 1);
+}
+} // namespace
+
+namespace
+{
+/** A raw connection to the server that sends part of a message and then nothing. */
+int ConnectIdle(const std::string& path, const std::string& part)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    const int handle = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (handle < 0 || connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        return -1;
+    send(handle, part.data(), part.size(), MSG_NOSIGNAL);
+    return handle;
+}
+
+TEST_F(LocalMessageSocketTest, IdleConnectionsNeitherHoldUpARealStartNorDeliverLater)
+{
+    platform::LocalMessageServer server;
+    ASSERT_TRUE(StartServer(server));
+    std::vector<int> idle;
+    for (int i = 0; i < 9; ++i)
+    {
+        idle.push_back(ConnectIdle(m_Path, "stale " + std::to_string(i)));
+        ASSERT_GE(idle.back(), 0);
+    }
+    // A real second start gives up after a second; the idle ones must not stand in its way.
+    EXPECT_TRUE(platform::SendLocalMessage(m_Path, "real", 1000));
+
+    // The server drops each idle connection at its deadline (the peer then sees the end) ...
+    for (const int handle : idle)
+    {
+        char byte = 0;
+        EXPECT_EQ(recv(handle, &byte, 1, 0), 0) << "dropped without an answer";
+    }
+    // ... and what their senders add afterwards never arrives.
+    for (const int handle : idle)
+    {
+        send(handle, " rest", 5, MSG_NOSIGNAL);
+        shutdown(handle, SHUT_WR);
+        close(handle);
+    }
+    EXPECT_TRUE(platform::SendLocalMessage(m_Path, "after", 2000));
+    const auto received = Received(2);
+    EXPECT_EQ(received, std::vector<std::string>({ "real", "after" }));
 }
 } // namespace

@@ -1,0 +1,265 @@
+// The network model under a flood: a sender in one test host announces 5,000 instances of its own making,
+// each with its own id and configuration, once a second; a simulated real device in another host appears a
+// few seconds into the flood. Counters: "cpu" (share of one core used by the model's process during the
+// flood), "peak_mb" and "start_mb"/"after_mb" (resident memory at its peak, before the flood and once the
+// flood has left), "after_pct" (after over start, in %), "stall_ms" (the longest gap between two 10 ms timer
+// callbacks of the message thread), "real_cached_s" (from the real device's start until its configuration is
+// in the remote cache), "held" (most devices the model held). Goals: stall below 100 ms, the real device
+// within 5 s, memory back within 10 % of its start.
+
+#include "foundation/MessageQueue.h"
+#include "foundation/NSLogger.h"
+#include "foundation/SharedTimerManager.h"
+#include "foundation/TarvikSettings.h"
+#include "foundation/ThrottledNotificationManager.h"
+#include "network/NetworkModel.h"
+#include "protocol/CNMFraming.h"
+#include "protocol/CNMMsgDiscovery.h"
+#include "tests/protocol/DevSimProcess.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/NetNamespace.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WorkingModeMarker.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+using testsupport::TestNetwork;
+
+constexpr int FloodCount = 5000;
+constexpr int FloodSeconds = 20;
+constexpr int RealDeviceAfterMs = 5000;
+constexpr juce::uint32 RealHash = 0x5EED0001;
+
+double processCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
+}
+
+/** A line of /proc/self/status in MB ("VmRSS", "VmHWM"). */
+double statusMB(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
+    return 0.0;
+}
+
+class NoShell : public NetworkModelHandler
+{
+public:
+    juce::uint32 GetLastFirmwareVersion(int) override { return 0; }
+    void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice*) override {}
+    juce::StringArray GetSelectedNetworkInterfacesFullNames() override { return {}; }
+    void ClearSelectedNetworkInterfacesFullNames() override {}
+    int GetFileTransferChunkDelayMs() override { return 0; }
+};
+
+/** The longest gap between two callbacks of a 10 ms timer on the message thread. */
+class StallMeter : public juce::Timer
+{
+public:
+    StallMeter() { startTimer(10); }
+    ~StallMeter() override { stopTimer(); }
+    void timerCallback() override
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (m_Last > 0)
+            longestMs = juce::jmax(longestMs, now - m_Last - 10.0);
+        m_Last = now;
+    }
+    double longestMs = 0;
+
+private:
+    double m_Last = 0;
+};
+
+/** The discovery records of the flood, coded once; the sender only stamps their sequence numbers. */
+std::vector<std::vector<uint8_t>> CodeFlood(const std::string& address)
+{
+    std::vector<std::vector<uint8_t>> records;
+    for (int i = 0; i < FloodCount; ++i)
+    {
+        CNM::MsgDiscovery record;
+        record.m_Identity.InstanceID = CNM::InstanceID::CreateRandom();
+        record.m_Identity.InstanceName = ("Flood-" + std::to_string(i)).c_str();
+        record.m_Identity.ManufacturerCode = 2;
+        record.m_Identity.ModelCode = 77;
+        record.m_Identity.ManufacturerName = "Korvane";
+        record.m_Identity.ModelName = "Flood";
+        record.m_Identity.SystemName = "Flood";
+        record.m_Identity.SystemSubID = 0x100000u + (uint32_t) i;
+        record.m_Address = CNM::IPAddress(address.c_str());
+        record.m_TcpPort = 10210;
+        CNM::Framing::CodeRecord(record, 1, record.m_Identity.InstanceID);
+        const auto* data = record.GetCodedBlock().getData();
+        records.emplace_back(data, data + record.GetCodedSize());
+    }
+    return records;
+}
+
+/** The sender, in a child process of its own so that its work is not counted as the model's: only system
+    calls after the fork. Ends when its parent kills it. */
+[[noreturn]] void RunFlood(std::vector<std::vector<uint8_t>>& records, const std::string& address)
+{
+    const int handle = socket(AF_INET, SOCK_DGRAM, 0);
+    in_addr local {};
+    inet_pton(AF_INET, address.c_str(), &local);
+    setsockopt(handle, IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof(local));
+    sockaddr_in from {};
+    from.sin_family = AF_INET;
+    from.sin_addr = local;
+    bind(handle, reinterpret_cast<sockaddr*>(&from), sizeof(from));
+    sockaddr_in group {};
+    group.sin_family = AF_INET;
+    group.sin_port = htons(10201);
+    inet_pton(AF_INET, "239.255.255.250", &group.sin_addr);
+    for (uint32_t sequence = 2;; ++sequence)
+    {
+        timespec start {};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        for (auto& record : records)
+        {
+            for (int b = 0; b < 4; ++b) // as the framing codes it: least significant byte first
+                record[size_t(8 + b)] = uint8_t(sequence >> (8 * b));
+            sendto(handle, record.data(), record.size(), 0, reinterpret_cast<sockaddr*>(&group), sizeof(group));
+        }
+        timespec next = start;
+        next.tv_sec += 1;
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    }
+}
+
+bool realDeviceCached(NetworkModel& model)
+{
+    for (auto* item : model.GetRemoteSystemFileCache().GetItems())
+        if (item->m_ConfigId == RealHash)
+            return ! item->m_Downloading && item->m_File.existsAsFile();
+    return false;
+}
+
+void BM_AnnouncementFlood(benchmark::State& state)
+{
+    std::string reason;
+    if (! TestNetwork::CanCreate(reason))
+    {
+        state.SkipWithError(reason.c_str());
+        return;
+    }
+    TestNetwork net(3);
+    if (! net.IsReady())
+    {
+        state.SkipWithError(net.GetError().c_str());
+        return;
+    }
+    TestNetwork::ScopedEnter enter(net, 0);
+
+    testsupport::TempFolder folder("announcement-flood-bench");
+    const juce::File root(folder.Path().string());
+    const auto served = root.getChildFile("real.rlns");
+    served.replaceWithText("{\"cfgName\":\"Real\"}");
+
+    testsupport::MessageLoop loop;
+    SharedTimerManager timers;
+    MessageQueue bus;
+    ThrottledNotificationManager throttles;
+    NSLogger logger(root, "AnnouncementFloodBench", "2.05.0030");
+    TarvikSettings settings;
+    auto options = TarvikSettings::GetDefaultOptions();
+    options.folderName = root.getChildFile("settings").getFullPathName();
+    settings.setStorageParameters(options);
+    TarvikSettings::SetLibraryDirectory(root.getChildFile("library").getFullPathName());
+    auto monitor = MakeWorkingModeMonitor(root.getChildFile("marker"), WM_Production);
+    auto records = CodeFlood(net.GetAddress(1));
+
+    for (auto _ : state)
+    {
+        NoShell shell;
+        NetworkModel model(&shell);
+        model.GetEngine().GetRemoteApps().m_FullObjects = true;
+        model._Connect(false);
+        loop.RunFor(3000);
+        malloc_trim(0);
+        const double startMB = statusMB("VmRSS");
+
+        pid_t flood = -1;
+        {
+            TestNetwork::ScopedEnter sender(net, 1);
+            flood = fork();
+            if (flood == 0)
+                RunFlood(records, net.GetAddress(1));
+        }
+
+        StallMeter stalls;
+        int held = 0;
+        const double cpu0 = processCpuMs();
+        const double wall0 = juce::Time::getMillisecondCounterHiRes();
+        loop.RunUntil(
+            [&] {
+                held = juce::jmax(held, model.GetDevices().GetDeviceCount());
+                return false;
+            },
+            RealDeviceAfterMs);
+
+        nettest::DevSimProcess real(net, 2,
+                                    { "--name", "Real", "--model", "77", "--system", "Show", "--config-hash",
+                                      std::to_string(RealHash), "--serve",
+                                      "257:0:" + served.getFullPathName().toStdString() });
+        double cachedS = -1;
+        if (real.WaitForLine("READY", 60000))
+        {
+            const double t0 = juce::Time::getMillisecondCounterHiRes();
+            if (loop.RunUntil(
+                    [&] {
+                        held = juce::jmax(held, model.GetDevices().GetDeviceCount());
+                        return realDeviceCached(model);
+                    },
+                    60000))
+                cachedS = (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0;
+        }
+        const double left = FloodSeconds * 1000.0 - (juce::Time::getMillisecondCounterHiRes() - wall0);
+        if (left > 0)
+            loop.RunUntil(
+                [&] {
+                    held = juce::jmax(held, model.GetDevices().GetDeviceCount());
+                    return false;
+                },
+                (int) left);
+        const double cpuShare = (processCpuMs() - cpu0) / (juce::Time::getMillisecondCounterHiRes() - wall0);
+        const double stallMs = stalls.longestMs;
+
+        kill(flood, SIGKILL);
+        waitpid(flood, nullptr, 0);
+        // The flood leaves: its devices are lost and released, its cache entries expire.
+        loop.RunUntil([&] { return model.GetDevices().GetDeviceCount() <= 1; }, 120000);
+        loop.RunFor(8000);
+        malloc_trim(0);
+        const double afterMB = statusMB("VmRSS");
+
+        state.counters["cpu"] = cpuShare;
+        state.counters["peak_mb"] = statusMB("VmHWM");
+        state.counters["start_mb"] = startMB;
+        state.counters["after_mb"] = afterMB;
+        state.counters["after_pct"] = startMB > 0 ? 100.0 * afterMB / startMB : 0;
+        state.counters["stall_ms"] = stallMs;
+        state.counters["real_cached_s"] = cachedS;
+        state.counters["held"] = held;
+    }
+}
+BENCHMARK(BM_AnnouncementFlood)->Iterations(1)->Unit(benchmark::kSecond);
+} // namespace

@@ -1,0 +1,224 @@
+// The tool as a user starts and ends it, on an X server of the test's own: quitting ends the process at once,
+// every user (or HOME with its own runtime folder) gets an instance of its own while further starts of the same
+// user hand over and say so, a crash leaves its report, and a damaged file on the command line is explained.
+#include "tests/support/TempFolder.h"
+#include "tests/support/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+// Xlib after everything else: its macros clash with other names.
+#include <X11/Xlib.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+/** One user's folders: HOME, its settings and log below it, and its runtime folder. */
+struct UserFolders
+{
+    UserFolders(const fs::path& root, const std::string& name)
+        : home(root / name), runtime(root / (name + "-run"))
+    {
+        fs::create_directories(home / ".config");
+        fs::create_directories(runtime);
+        chmod(runtime.c_str(), 0700);
+    }
+
+    std::vector<std::string> Environment() const
+    {
+        return { "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                 "XDG_RUNTIME_DIR=" + runtime.string() };
+    }
+
+    std::string EnvironmentText() const
+    {
+        std::string text;
+        for (const auto& e : Environment())
+            text += " '" + e + "'";
+        return text;
+    }
+
+    fs::path Socket() const { return runtime / "tarvik-second-start.socket"; }
+    fs::path DataFolder() const { return home / ".config/Korvane/Tarvik"; }
+
+    /** Everything the tool logged in this HOME so far. */
+    std::string Log() const
+    {
+        std::string all;
+        const auto folder = DataFolder() / "Log";
+        if (fs::is_directory(folder))
+            for (const auto& entry : fs::directory_iterator(folder))
+            {
+                std::ifstream in(entry.path());
+                all += std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return all;
+    }
+
+    fs::path home, runtime;
+};
+
+template <typename Predicate>
+bool WaitUntil(Predicate predicate, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (! predicate())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+/** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */
+bool RequestWindowClose(const std::string& display, const std::string& windowId)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return false;
+    const Window window = (Window) std::stoul(windowId, nullptr, 16);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom(connection, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(connection, window, False, NoEventMask, &event) != 0;
+    XFlush(connection);
+    XCloseDisplay(connection);
+    return sent;
+}
+
+/** Runs a shell script with the session's display; its output (standard error included). */
+std::string RunScript(const testsupport::XvfbSession& display, const fs::path& folder, const std::string& script)
+{
+    const auto file = folder / "script.sh";
+    std::ofstream(file) << script;
+    return display.RunWithDisplay("sh '" + file.string() + "' 2>&1");
+}
+
+class ProgramLifecycle : public ::testing::Test
+{
+protected:
+    testsupport::TempFolder m_Temp { "lifecycle" };
+};
+} // namespace
+
+TEST_F(ProgramLifecycle, QuitWithNoFurtherInputEndsTheProcess)
+{
+    testsupport::XvfbSession display;
+    ASSERT_TRUE(display.IsRunning());
+    const UserFolders user(m_Temp.Path(), "user");
+
+    // The issue's acceptance: 20 quits in a row, each ending the process within 2 s without any further input;
+    // a loop left waiting for the next X event would wait for ever. Half close the window, half are the
+    // system's termination request.
+    constexpr int kRounds = 20;
+    const auto bound = 2s;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, {}, user.Environment()));
+        const auto window = display.WaitForWindow("New System", 60s);
+        ASSERT_FALSE(window.empty());
+        // Up and idle: it listens for second starts once its window is shown.
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(user.Socket()); }, 60s));
+
+        if (round % 2 == 0)
+        {
+            ASSERT_TRUE(RequestWindowClose(display.Display(), window));
+            const auto asked = std::chrono::steady_clock::now();
+            ASSERT_TRUE(WaitUntil([&] { return ! display.ProgramIsRunning(); }, bound))
+                << "still running " << bound.count() << " s after the window was closed";
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, bound + 1s);
+        }
+        else
+            EXPECT_EQ(display.StopProgram(bound), 0) << "the termination request did not end it within the bound";
+        ASSERT_TRUE(WaitUntil([&] { return ! fs::exists(user.Socket()); }, 10s));
+    }
+}
+
+TEST_F(ProgramLifecycle, EachUserHasAnInstanceAndFurtherStartsSaySoOnStandardErrorAndInTheLog)
+{
+    testsupport::XvfbSession display;
+    ASSERT_TRUE(display.IsRunning());
+    const UserFolders first(m_Temp.Path(), "first");
+    const UserFolders second(m_Temp.Path(), "second");
+
+    ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, {}, first.Environment()));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(first.Socket()); }, 60s));
+
+    // Another user (its own HOME and runtime folder) gets an instance of its own, beside the first one.
+    const std::string own = RunScript(display, m_Temp.Path(),
+                                      "env" + second.EnvironmentText() + " " + TARVIK_PROGRAM + " & p=$!\n"
+                                          "for i in $(seq 250); do [ -S '" + second.Socket().string()
+                                          + "' ] && break; sleep 0.1; done\n"
+                                            "[ -S '" + second.Socket().string()
+                                          + "' ] && echo second-up\n"
+                                            "kill $p; wait $p; echo rc=$?\n");
+    EXPECT_NE(own.find("second-up"), std::string::npos) << own;
+    EXPECT_NE(own.find("rc=0"), std::string::npos) << own;
+    EXPECT_EQ(own.find("Tarvik: "), std::string::npos) << "the second user's start ran as its own: " << own;
+
+    // A further start of the first user hands over, and says so.
+    const std::string handed =
+        RunScript(display, m_Temp.Path(), "env" + first.EnvironmentText() + " " + TARVIK_PROGRAM + "; echo rc=$?\n");
+    EXPECT_NE(handed.find("rc=0"), std::string::npos) << handed;
+    EXPECT_NE(handed.find("Tarvik: Tarvik is running already for this user"), std::string::npos) << handed;
+    EXPECT_NE(first.Log().find(";Handed over to the running instance;"), std::string::npos);
+
+    EXPECT_EQ(display.StopProgram(20s), 0);
+}
+
+TEST_F(ProgramLifecycle, ACrashOfTheProgramLeavesItsReport)
+{
+    testsupport::XvfbSession display;
+    ASSERT_TRUE(display.IsRunning());
+    const UserFolders user(m_Temp.Path(), "user");
+
+    const std::string output = RunScript(display, m_Temp.Path(),
+                                         "env" + user.EnvironmentText() + " " + TARVIK_PROGRAM + " & p=$!\n"
+                                             "for i in $(seq 250); do [ -S '" + user.Socket().string()
+                                             + "' ] && break; sleep 0.1; done\n"
+                                               "kill -SEGV $p; wait $p; echo rc=$?\n");
+    EXPECT_NE(output.find("rc=137"), std::string::npos) << "the reporter ends the process itself: " << output;
+
+    const auto report = user.DataFolder() / "CrashLog" / "Tarvik.txt";
+    ASSERT_TRUE(fs::exists(report)) << output;
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.rfind("Tarvik V", 0), 0u) << text;
+    EXPECT_NE(text.find("Exception code: 0xb SIGSEGV - segmentation violation\r\n"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(report.parent_path() / "Tarvik.log")) << "the copy of the log";
+}
+
+TEST_F(ProgramLifecycle, ADamagedFileOnTheCommandLineIsExplained)
+{
+    testsupport::XvfbSession display;
+    ASSERT_TRUE(display.IsRunning());
+    const UserFolders user(m_Temp.Path(), "user");
+    const auto damaged = m_Temp.Path() / "Damaged show.rlns";
+    std::ofstream(damaged) << "{\"SystemName\": \"Damaged show\", \"Devi";
+
+    ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, { damaged.string() }, user.Environment()));
+    const auto window = display.WaitForWindow("New System", 60s);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitUntil([&] { return user.Log().find(";Open file failed;") != std::string::npos; }, 30s))
+        << user.Log();
+    const auto log = user.Log();
+    EXPECT_NE(log.find("Damaged show.rlns: The file is not valid JSON"), std::string::npos) << log;
+    // The box is up now; give it a moment to be drawn.
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(display.Screenshot(window, fs::path(SCREENSHOT_DIR) / "tool" / "load-error.png"));
+    EXPECT_EQ(display.StopProgram(20s), 0) << "the termination request ends it with the box up";
+}

@@ -199,7 +199,16 @@ TEST_F(ProgramLifecycle, ACrashOfTheProgramLeavesItsReport)
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text.rfind("Tarvik V", 0), 0u) << text;
     EXPECT_NE(text.find("Exception code: 0xb SIGSEGV - segmentation violation\r\n"), std::string::npos) << text;
-    EXPECT_TRUE(fs::exists(report.parent_path() / "Tarvik.log")) << "the copy of the log";
+    // The next start copies the crashed run's log; the report's folder names it.
+    bool namesTheLog = false;
+    for (const auto& entry : fs::directory_iterator(report.parent_path()))
+        if (entry.path() != report)
+        {
+            std::ifstream named(entry.path());
+            std::string line;
+            namesTheLog = namesTheLog || (std::getline(named, line) && line.find("/Log/") != std::string::npos);
+        }
+    EXPECT_TRUE(namesTheLog) << "the next start could not find the crashed run's log";
 }
 
 TEST_F(ProgramLifecycle, ADamagedFileOnTheCommandLineIsExplained)

@@ -129,7 +129,9 @@ TEST_F(MultiTarvikManagerTest, AFileThatDoesNotLoadIsExplainedAndCostsNoWork)
         SCOPED_TRACE(c.name);
         const juce::File file = Library().getChildFile(c.name);
         if (c.content != nullptr)
+        {
             ASSERT_TRUE(file.replaceWithText(c.content));
+        }
 
         // At start-up there is no document yet: a new one takes the place, without a question.
         {

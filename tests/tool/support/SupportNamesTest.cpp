@@ -70,7 +70,9 @@ TEST(SupportNamesTest, EntryNamesAreLegalCappedAndUnique)
         juce::StringArray used;
         const auto name = SupportInfoBuilder::MakeEntryName(c.text, c.suffix, used);
         if (c.expected.isNotEmpty())
+        {
             EXPECT_EQ(name, c.expected);
+        }
         EXPECT_LE((int) name.getNumBytesAsUTF8(), SupportInfoBuilder::MaxEntryNameBytes);
         EXPECT_TRUE(name.endsWith(c.suffix));
         EXPECT_FALSE(name.containsChar('/'));

@@ -79,6 +79,38 @@ bool WaitUntil(Predicate predicate, std::chrono::milliseconds timeout)
     return true;
 }
 
+/** A bare Xvfb has no window manager to create the window-manager atoms; the framework only looks them up,
+    and without them it would not know a close request when one comes. Interned over a connection kept open
+    for the test (the server forgets its atoms when its last client goes). */
+class WindowManagerAtoms
+{
+public:
+    explicit WindowManagerAtoms(const std::string& display) : m_Connection(XOpenDisplay(display.c_str()))
+    {
+        if (m_Connection == nullptr)
+            return;
+        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                                  "_NET_WM_PING", "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_ICON", "_NET_WM_STATE",
+                                  "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
+                                  "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                  "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                                  "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                                  "_NET_WM_ALLOWED_ACTIONS", "_NET_ACTIVE_WINDOW", "_NET_FRAME_EXTENTS",
+                                  "_NET_REQUEST_FRAME_EXTENTS", "_MOTIF_WM_HINTS", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
+            XInternAtom(m_Connection, name, False);
+        XSync(m_Connection, False);
+    }
+    ~WindowManagerAtoms()
+    {
+        if (m_Connection != nullptr)
+            XCloseDisplay(m_Connection);
+    }
+    bool IsReady() const { return m_Connection != nullptr; }
+
+private:
+    Display* m_Connection;
+};
+
 /** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */
 bool RequestWindowClose(const std::string& display, const std::string& windowId)
 {
@@ -118,9 +150,11 @@ TEST_F(ProgramLifecycle, QuitWithNoFurtherInputEndsTheProcess)
 {
     testsupport::XvfbSession display;
     ASSERT_TRUE(display.IsRunning());
+    const WindowManagerAtoms atoms(display.Display());
+    ASSERT_TRUE(atoms.IsReady());
     const UserFolders user(m_Temp.Path(), "user");
 
-    // The acceptance: 20 quits in a row, each ending the process within 2 s without any further input;
+    // 20 quits in a row, each ending the process within 2 s without any further input;
     // a loop left waiting for the next X event would wait for ever. Half close the window, half are the
     // system's termination request.
     constexpr int kRounds = 20;

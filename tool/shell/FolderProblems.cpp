@@ -3,8 +3,6 @@
 #include "foundation/NSLogger.h"
 #include "foundation/QuestionAsker.h"
 
-#include <unistd.h>
-
 const char* const FolderProblems::Texts::Title = "Folder problem";
 const char* const FolderProblems::Texts::Text = "%what%\n%folder%";
 const char* const FolderProblems::Texts::LibraryUnreadable =
@@ -39,8 +37,7 @@ bool FolderProblems::IsReadableFolder(const juce::File& folder)
 {
     if (! folder.isDirectory())
         folder.createDirectory();
-    const auto path = folder.getFullPathName();
-    return folder.isDirectory() && access(path.toRawUTF8(), R_OK | X_OK) == 0;
+    return folder.isDirectory() && folder.hasReadAccess();
 }
 
 bool FolderProblems::IsWritableFolder(const juce::File& folder)

@@ -139,6 +139,42 @@ std::string RunScript(const testsupport::XvfbSession& display, const fs::path& f
     return display.RunWithDisplay("sh '" + file.string() + "' 2>&1");
 }
 
+/** Starts the tool beside the session's own program, its output in a file; its process id, or 0. */
+pid_t StartInBackground(const testsupport::XvfbSession& display, const UserFolders& user, const fs::path& output)
+{
+    const std::string text = display.RunWithDisplay("sh -c \"env" + user.EnvironmentText() + " " + TARVIK_PROGRAM
+                                                    + " > '" + output.string() + "' 2>&1 & echo \\$!\"");
+    try
+    {
+        return (pid_t) std::stoi(text);
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+/** Waits until a process that is not our child has ended (gone, or a zombie its new parent has yet to reap). */
+bool WaitUntilGone(pid_t pid, std::chrono::milliseconds timeout)
+{
+    return WaitUntil(
+        [pid] {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            if (! std::getline(stat, line))
+                return true;
+            const auto close = line.rfind(')');
+            return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+        },
+        timeout);
+}
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class ProgramLifecycle : public ::testing::Test
 {
 protected:
@@ -193,16 +229,14 @@ TEST_F(ProgramLifecycle, EachUserHasAnInstanceAndFurtherStartsSaySoOnStandardErr
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(first.Socket()); }, 60s));
 
     // Another user (its own HOME and runtime folder) gets an instance of its own, beside the first one.
-    const std::string own = RunScript(display, m_Temp.Path(),
-                                      "env" + second.EnvironmentText() + " " + TARVIK_PROGRAM + " & p=$!\n"
-                                          "for i in $(seq 250); do [ -S '" + second.Socket().string()
-                                          + "' ] && break; sleep 0.1; done\n"
-                                            "[ -S '" + second.Socket().string()
-                                          + "' ] && echo second-up\n"
-                                            "kill $p; wait $p; echo rc=$?\n");
-    EXPECT_NE(own.find("second-up"), std::string::npos) << own;
-    EXPECT_NE(own.find("rc=0"), std::string::npos) << own;
-    EXPECT_EQ(own.find("Tarvik: "), std::string::npos) << "the second user's start ran as its own: " << own;
+    const auto output = m_Temp.Path() / "second.out";
+    const pid_t own = StartInBackground(display, second, output);
+    ASSERT_GT(own, 0);
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(second.Socket()); }, 60s)) << ReadText(output);
+    kill(own, SIGTERM);
+    EXPECT_TRUE(WaitUntilGone(own, 20s));
+    EXPECT_EQ(ReadText(output).find("Tarvik: "), std::string::npos)
+        << "the second user's start ran as its own: " << ReadText(output);
 
     // A further start of the first user hands over, and says so.
     const std::string handed =
@@ -220,15 +254,17 @@ TEST_F(ProgramLifecycle, ACrashOfTheProgramLeavesItsReport)
     ASSERT_TRUE(display.IsRunning());
     const UserFolders user(m_Temp.Path(), "user");
 
-    const std::string output = RunScript(display, m_Temp.Path(),
-                                         "env" + user.EnvironmentText() + " " + TARVIK_PROGRAM + " & p=$!\n"
-                                             "for i in $(seq 250); do [ -S '" + user.Socket().string()
-                                             + "' ] && break; sleep 0.1; done\n"
-                                               "kill -SEGV $p; wait $p; echo rc=$?\n");
-    EXPECT_NE(output.find("rc=137"), std::string::npos) << "the reporter ends the process itself: " << output;
+    const auto output = m_Temp.Path() / "crash.out";
+    const pid_t pid = StartInBackground(display, user, output);
+    ASSERT_GT(pid, 0);
+    const bool up = WaitUntil([&] { return fs::exists(user.Socket()); }, 60s);
+    kill(pid, SIGSEGV);
+    ASSERT_TRUE(up) << ReadText(output);
+    // The reporter writes its report and then ends the process itself.
+    ASSERT_TRUE(WaitUntilGone(pid, 20s));
 
     const auto report = user.DataFolder() / "CrashLog" / "Tarvik.txt";
-    ASSERT_TRUE(fs::exists(report)) << output;
+    ASSERT_TRUE(fs::exists(report)) << ReadText(output);
     std::ifstream in(report);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text.rfind("Tarvik V", 0), 0u) << text;

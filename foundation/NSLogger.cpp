@@ -36,12 +36,14 @@ juce::File dayFile(const juce::File& dataFolder)
     return dataFolder.getChildFile(kLogFolderName).getChildFile(NSLogger::DayFileName(juce::Time::getCurrentTime()));
 }
 
-/** A line break inside a field would let it start a line of its own in the file. */
-juce::String oneLine(const juce::String& field)
+/** A value holding the field separator or a line break could forge fields or whole lines of its own: those
+    characters, and the escape character itself, are written escaped, so every line splits back into its five
+    fields. */
+juce::String oneField(const juce::String& field)
 {
-    if (! field.containsAnyOf("\r\n"))
+    if (! field.containsAnyOf("\\;\r\n"))
         return field;
-    return field.replace("\r", "\\r").replace("\n", "\\n");
+    return field.replace("\\", "\\\\").replace(";", "\\;").replace("\r", "\\r").replace("\n", "\\n");
 }
 } // namespace
 
@@ -94,8 +96,8 @@ juce::String NSLogger::FormatLine(juce::int64 wallClockMs, const juce::String& l
 {
     const juce::Time t(wallClockMs);
     const int millis = static_cast<int>(((wallClockMs % 1000) + 1000) % 1000);
-    return timeOfDay(t) + ":" + juce::String(millis).paddedLeft('0', 3) + ";" + oneLine(level) + ";" + oneLine(source)
-           + ";" + oneLine(event) + ";" + oneLine(details);
+    return timeOfDay(t) + ":" + juce::String(millis).paddedLeft('0', 3) + ";" + oneField(level) + ";" + oneField(source)
+           + ";" + oneField(event) + ";" + oneField(details);
 }
 
 void NSLogger::Write(const juce::String& level, const juce::String& source, const juce::String& event,

@@ -29,7 +29,8 @@ public:
         nothing is left waiting. */
     bool Flush(int timeoutMs);
 
-    /** The line Write queues for the given instant (local time of day), without the line break. */
+    /** The line Write queues for the given instant (local time of day), without the line break. In each field
+        a backslash, ";", CR and LF are written as a backslash followed by the backslash, ";", "r" or "n". */
     static juce::String FormatLine(juce::int64 wallClockMs, const juce::String& level, const juce::String& source,
                                    const juce::String& event, const juce::String& details);
 

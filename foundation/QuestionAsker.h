@@ -45,6 +45,10 @@ public:
     static int OkCancel(int iconType, const juce::String& title, const juce::String& text,
                         const juce::String& firstButtonText, const juce::String& secondButtonText, int defaultResult);
 
+    /** The boxes shown through Message and OkCancel that wait for their answer now (nested boxes count each). */
+    static int OpenQuestionCount() noexcept { return s_OpenQuestions.load(); }
+
 private:
     static std::atomic<QuestionAsker*> s_pInstance;
+    static std::atomic<int> s_OpenQuestions;
 };

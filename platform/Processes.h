@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform
 {
@@ -11,5 +12,14 @@ bool IsProgramRunningForCurrentUser(const std::string& programName);
 /** Starts the program at path with no arguments, detached from this process (its own session, standard streams
     on /dev/null, not a child that needs reaping); false when it could not be started. */
 bool StartDetachedProgram(const std::string& path);
+/** The same with arguments, handed to the program as they are (no shell reads them). */
+bool StartDetachedProgram(const std::string& path, const std::vector<std::string>& arguments);
+
+/** The full path of a program found in the folders of PATH (absolute ones only); empty when there is none. */
+std::string FindProgramInPath(const std::string& name);
+
+/** Opens a file or folder with the desktop's default application (xdg-open), detached and never left as a
+    zombie; false when no opener is installed or it could not be started. */
+bool OpenWithDesktop(const std::string& path);
 
 } // namespace platform

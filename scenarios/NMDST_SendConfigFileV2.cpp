@@ -19,7 +19,7 @@ const char* const NMDST_SendConfigFileV2::Texts::mismatchWithLoad =
     "names.</li></ul>";
 const char* const NMDST_SendConfigFileV2::Texts::mismatchWithoutLoad =
     "The active system configuration of Tarvik is different from the system configuration available on the "
-    "devices online.\nYou have 3 options to resolve this. Please choose one:<br/><br/><ul><li>You can "
+    "devices online.\nYou have 2 options to resolve this. Please choose one:<br/><br/><ul><li>You can "
     "<b>overwrite</b> the system configuration on your online devices.\nThis action cannot be undone!</li><li>You "
     "can <b>save</b> the active system configuration of Tarvik to a different system name.\nThis allows to save "
     "the differing configurations under different names.</li></ul>";

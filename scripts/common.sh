@@ -9,7 +9,7 @@ PACKAGES=(
     juce-modules-source rapidjson-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
     libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev
-    xvfb x11-utils imagemagick iproute2 fonts-dejavu-core
+    xvfb x11-utils imagemagick iproute2 fonts-dejavu-core xdg-utils unzip
 )
 
 install_packages() {

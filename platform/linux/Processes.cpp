@@ -9,7 +9,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 namespace platform
 {
@@ -30,6 +32,14 @@ bool IsNumber(const char* text)
 std::string KernelName(const std::string& name)
 {
     return name.substr(0, 15);
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 } // namespace
 
@@ -64,12 +74,42 @@ bool IsProgramRunningForCurrentUser(const std::string& programName)
     return found;
 }
 
+std::string FindProgramInPath(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return {};
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr && *path != 0 ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size())
+    {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        // An empty or relative entry would make the result depend on the working folder.
+        if (! folder.empty() && folder[0] == '/' && IsExecutableFile(folder + "/" + name))
+            return folder + "/" + name;
+        start = end + 1;
+    }
+    return {};
+}
+
+bool OpenWithDesktop(const std::string& path)
+{
+    const std::string opener = FindProgramInPath("xdg-open");
+    if (opener.empty() || path.empty())
+        return false;
+    // The path is one argument of its own, never read by a shell.
+    return StartDetachedProgram(opener, { path });
+}
+
 bool StartDetachedProgram(const std::string& path)
 {
-    struct stat info
-    {
-    };
-    if (stat(path.c_str(), &info) != 0 || ! S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0)
+    return StartDetachedProgram(path, {});
+}
+
+bool StartDetachedProgram(const std::string& path, const std::vector<std::string>& arguments)
+{
+    if (! IsExecutableFile(path))
         return false;
     // The program reports a failed exec through this pipe; a successful exec closes it unwritten.
     int report[2];
@@ -97,8 +137,11 @@ bool StartDetachedProgram(const std::string& path)
                 dup2(null, 1);
                 dup2(null, 2);
             }
-            const char* const argv[] = { path.c_str(), nullptr };
-            execv(path.c_str(), const_cast<char* const*>(argv));
+            std::vector<const char*> argv { path.c_str() };
+            for (const auto& argument : arguments)
+                argv.push_back(argument.c_str());
+            argv.push_back(nullptr);
+            execv(path.c_str(), const_cast<char* const*>(argv.data()));
             const int error = errno;
             (void) ! write(report[1], &error, sizeof error);
             _exit(127);

@@ -80,11 +80,17 @@ TEST_F(NSLoggerTest, LineFormat)
         { LocalTime(9, 5, 7, 42), NSLogger::LevelInfo, "Global", "Working mode changed", "Test",
           "9:05:07:042;Info   ;Global;Working mode changed;Test" },
         { LocalTime(0, 0, 0, 5), NSLogger::LevelWarning, "SharedTimer", "E", "", "0:00:00:005;Warning;SharedTimer;E;" },
-        { LocalTime(23, 59, 59, 999), NSLogger::LevelError, "S", "E", "a;b", "23:59:59:999;Error  ;S;E;a;b" },
+        { LocalTime(23, 59, 59, 999), NSLogger::LevelError, "S", "E", "a;b", "23:59:59:999;Error  ;S;E;a\\;b" },
         { LocalTime(12, 0, 0, 0), NSLogger::LevelDebug, "S", "E", "D", "12:00:00:000;Debug  ;S;E;D" },
         // A line break inside a field cannot start a line of its own.
         { LocalTime(10, 0, 0, 0), NSLogger::LevelInfo, "S\n", "E\r\n9:00:00:000;Error  ;Forged;x", "d\r",
-          "10:00:00:000;Info   ;S\\n;E\\r\\n9:00:00:000;Error  ;Forged;x;d\\r" },
+          "10:00:00:000;Info   ;S\\n;E\\r\\n9:00:00:000\\;Error  \\;Forged\\;x;d\\r" },
+        // A device or system name is a value like any other: a ";" in it makes no field of its own, and a
+        // backslash in it stays apart from the escapes.
+        { LocalTime(8, 0, 0, 0), NSLogger::LevelInfo, "System", "Open file", "/lib/a;Error  ;Fake.rlns",
+          "8:00:00:000;Info   ;System;Open file;/lib/a\\;Error  \\;Fake.rlns" },
+        { LocalTime(8, 0, 0, 0), NSLogger::LevelInfo, "Beltpack \\;1", "E", "C:\\n",
+          "8:00:00:000;Info   ;Beltpack \\\\\\;1;E;C:\\\\n" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(NSLogger::FormatLine(c.at, c.level, c.source, c.event, c.details), c.expected);

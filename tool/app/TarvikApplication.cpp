@@ -1,8 +1,16 @@
 #include "tool/app/TarvikApplication.h"
+#include "tool/app/X11EventWaker.h"
 
 #include "foundation/NSLogger.h"
+#include "foundation/QuestionAsker.h"
 #include "platform/linux/TerminationSignal.h"
+#include "tool/crash/NSCrashReporter.h"
 #include "tool/main/MainComponent.h"
+#include "tool/shell/FolderProblems.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 const char* const TarvikApplication::ApplicationName = "Tarvik";
 // What older versions called the tool; the same name TarvikSettings knows their library folder by.
@@ -14,8 +22,12 @@ namespace
 const char* const kMakerFolder = "Korvane";
 const char* const kDocumentExtension = ".rlns";
 const char* const kSocketName = "tarvik-second-start.socket";
+const char* const kLockName = "tarvik-instance.lock";
 const char* const kRuntimeFolderName = "korvane-tarvik";
 constexpr int kHandOverTimeoutMs = 3000;
+// How long a start tries to reach a running instance that is still starting (its socket comes with its window).
+constexpr int kReachRunningInstanceMs = 20000;
+constexpr int kReachRetryMs = 200;
 constexpr int kTerminationPollMs = 100;
 const int kSupportedDeviceTypes[] = { 78, 77, 79, 84, 80 };
 constexpr int kReferenceWidth = 800;
@@ -81,13 +93,18 @@ TarvikApplication::TarvikApplication()
         std::initializer_list<int> { kSupportedDeviceTypes[0], kSupportedDeviceTypes[1], kSupportedDeviceTypes[2],
                                      kSupportedDeviceTypes[3], kSupportedDeviceTypes[4] });
     m_pLookAndFeel = std::make_unique<MyLookAndFeel>();
+    // The common services run the crash reporter's start-up step: the offer of an earlier crash's report and
+    // the signal handlers.
+    NSCrashReporter::SetProgram(ApplicationName, TARVIK_VERSION_TEXT);
+    NSCrashReporterSettings::SetStartupStep(&NSCrashReporter::_Initialize);
     m_pCommon = std::make_unique<KCommon>(m_ApplicationDataFolder, ApplicationName, TARVIK_VERSION_TEXT);
 
-    // The framework's own hand-over of a second start's command line does not work on every system: this
-    // start gives it to the running instance itself, and the framework then ends it before initialise.
-    // Handed over, it leaves the files alone: the running instance's device logs are still being written.
-    if (! moreThanOneInstanceAllowed())
-        m_HandedOver = _HandOverToRunningInstance();
+    // One instance per user in the working modes that allow no second one. The framework's own lock is one for
+    // the whole machine (a second user could never start), so the tool keeps its own beside its second-start
+    // socket. A start that finds the lock taken hands its command line to the running instance and ends; it
+    // leaves the files alone: the running instance's device logs are still being written.
+    if (SingleInstanceMode())
+        m_HandedOver = ! _BecomeTheRunningInstance();
     if (m_HandedOver)
         return;
 
@@ -102,6 +119,7 @@ TarvikApplication::~TarvikApplication()
 {
     stopTimer();
     m_SecondStarts.Stop();
+    m_InstanceLock.Release();
     m_pMainWindow.reset();
     m_pCommon.reset();
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == m_pLookAndFeel.get())
@@ -123,13 +141,22 @@ const juce::String TarvikApplication::getApplicationVersion()
 
 bool TarvikApplication::moreThanOneInstanceAllowed()
 {
-    return WorkingModeMonitor::m_pInstance != nullptr && WorkingModeMonitor::m_pInstance->GetWorkingMode() > WM_Test;
+    // The constructor has decided already, per user (SingleInstanceMode): the framework's machine-wide lock
+    // is never taken.
+    return true;
+}
+
+bool TarvikApplication::SingleInstanceMode()
+{
+    return WorkingModeMonitor::m_pInstance == nullptr || WorkingModeMonitor::m_pInstance->GetWorkingMode() <= WM_Test;
 }
 
 void TarvikApplication::initialise(const juce::String& commandLine)
 {
     if (m_HandedOver)
     {
+        // A refused start failed at what it was asked; a handed-over one did its part.
+        setApplicationReturnValue(m_Refused ? 1 : 0);
         quit();
         return;
     }
@@ -160,12 +187,21 @@ void TarvikApplication::initialise(const juce::String& commandLine)
 
     juce::MessageManager::callAsync([] {
         if (auto* settings = TarvikSettings::m_pInstance)
+        {
             settings->ReleaseSaves();
+            // Settings that cannot be stored are lost at the end, and what they remember (news seen, the
+            // window's place) comes back at every start: the user is told once.
+            const auto folder = TarvikSettings::GetDefaultOptions().getDefaultFile().getParentDirectory();
+            if (! FolderProblems::IsWritableFolder(folder))
+                FolderProblems::ReportOnce(folder, FolderProblems::Texts::SettingsNotWritable);
+        }
     });
 
-    anotherInstanceStarted(commandLine);
+    // Listening and polling before the own command line is handled: a box that its document brings up (one that
+    // cannot be read) runs a loop of its own, in which second starts queue and a termination request is heard.
     _StartSecondStartListener();
     startTimer(kTerminationPollMs);
+    anotherInstanceStarted(commandLine);
 
     if (m_pMainWindow == nullptr)
         quit();
@@ -176,6 +212,7 @@ void TarvikApplication::shutdown()
     stopTimer();
     NSLogger::Write(NSLogger::LevelInfo, "Tarvik", "Shutdown", {});
     m_SecondStarts.Stop();
+    m_PendingSecondStarts.clear();
     m_pMainWindow.reset();
     if (m_pSettings != nullptr)
         m_pSettings->ReleaseSaves();
@@ -224,6 +261,11 @@ void TarvikApplication::resumed()
 
 void TarvikApplication::timerCallback()
 {
+    // A quit request (the window's close, a menu click) that Xlib has queued already would otherwise wait for
+    // the next mouse move.
+    if (m_pMainWindow != nullptr)
+        WakeLoopForQueuedX11Events(*m_pMainWindow);
+    _RunPendingSecondStarts();
     if (! platform::TerminationRequested())
         return;
     // The system asks the program to end (a session ending, a service manager): no question could be
@@ -329,16 +371,60 @@ bool TarvikApplication::ParseSecondStartMessage(const std::string& message, juce
     return true;
 }
 
-bool TarvikApplication::_HandOverToRunningInstance()
+std::string TarvikApplication::GetInstanceLockPath()
+{
+    const std::string folder = platform::UserRuntimeFolder(kRuntimeFolderName);
+    return folder.empty() ? std::string() : folder + "/" + kLockName;
+}
+
+bool TarvikApplication::_BecomeTheRunningInstance()
+{
+    const std::string lockPath = GetInstanceLockPath();
+    // Without a runtime folder of the user there is nothing to meet in: this start runs.
+    if (lockPath.empty())
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReachRunningInstanceMs);
+    for (;;)
+    {
+        if (m_InstanceLock.TryAcquire(lockPath))
+            return true;
+        const auto handOver = _HandOverToRunningInstance();
+        if (handOver == HandOver::Done)
+        {
+            _SayWhyThisStartEnds("Handed over to the running instance",
+                                 "Tarvik is running already for this user: it takes over this start's command "
+                                 "line, and this start ends.");
+            return false;
+        }
+        if (handOver == HandOver::Impossible || std::chrono::steady_clock::now() >= deadline)
+            break;
+        // The running instance is still starting (it listens once its window is up), or is just ending.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kReachRetryMs));
+    }
+    m_Refused = true;
+    _SayWhyThisStartEnds("Refused",
+                         "Tarvik is running already for this user (lock " + juce::String(lockPath)
+                             + "), but it does not answer; this start ends.");
+    return false;
+}
+
+void TarvikApplication::_SayWhyThisStartEnds(const juce::String& event, const juce::String& text)
+{
+    NSLogger::Write(NSLogger::LevelInfo, "Tarvik", event, text);
+    std::fprintf(stderr, "Tarvik: %s\n", text.toRawUTF8());
+    std::fflush(stderr);
+}
+
+TarvikApplication::HandOver TarvikApplication::_HandOverToRunningInstance()
 {
     const std::string path = GetSecondStartSocketPath();
     if (path.empty())
-        return false;
+        return HandOver::Impossible;
     const std::string message =
         MakeSecondStartMessage(juce::File::getCurrentWorkingDirectory(), getCommandLineParameters());
     if (message.size() > MaxSecondStartMessage)
-        return false;
-    return platform::SendLocalMessage(path, message, kHandOverTimeoutMs);
+        return HandOver::Impossible;
+    return platform::SendLocalMessage(path, message, kHandOverTimeoutMs) ? HandOver::Done : HandOver::NotYet;
 }
 
 void TarvikApplication::_StartSecondStartListener()
@@ -356,8 +442,26 @@ void TarvikApplication::_StartSecondStartListener()
             if (auto* app = dynamic_cast<TarvikApplication*>(juce::JUCEApplicationBase::getInstance()))
             {
                 NSLogger::Write(NSLogger::LevelInfo, "Tarvik", "Second start", commandLine);
-                app->HandleCommandLine(commandLine, folder);
+                app->QueueSecondStart(commandLine, folder);
             }
         });
     });
+}
+
+void TarvikApplication::QueueSecondStart(const juce::String& commandLine, const juce::File& workingFolder)
+{
+    m_PendingSecondStarts.push_back({ commandLine, workingFolder });
+    _RunPendingSecondStarts();
+}
+
+void TarvikApplication::_RunPendingSecondStarts()
+{
+    // A question on screen runs a loop of its own, in which a second start's document would replace the one
+    // the question is about: the requests wait until no question is open, then run in the order they came.
+    while (! m_PendingSecondStarts.empty() && QuestionAsker::OpenQuestionCount() == 0)
+    {
+        const auto next = m_PendingSecondStarts.front();
+        m_PendingSecondStarts.pop_front();
+        HandleCommandLine(next.commandLine, next.workingFolder);
+    }
 }

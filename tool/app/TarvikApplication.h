@@ -2,11 +2,14 @@
 
 #include "foundation/KCommon.h"
 #include "foundation/TarvikSettings.h"
+#include "platform/InstanceLock.h"
 #include "platform/LocalMessageSocket.h"
 #include "tool/pages/look/MyLookAndFeel.h"
 #include "tool/shell/UpgradeAndAccessChecker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <deque>
 
 class MainComponent;
 
@@ -70,6 +73,14 @@ public:
     /** Opens the document a command line names, as a second start's command line is handled. */
     void HandleCommandLine(const juce::String& commandLine, const juce::File& workingFolder);
 
+    /** A second start's command line: handled at once when no question is open, otherwise once every open
+        question is answered, in the order the starts came. */
+    void QueueSecondStart(const juce::String& commandLine, const juce::File& workingFolder);
+    std::size_t GetPendingSecondStartCount() const noexcept { return m_PendingSecondStarts.size(); }
+
+    /** True in the working modes where one instance per user runs (0 to 2) and further starts hand over. */
+    static bool SingleInstanceMode();
+
     /** Moves the settings file of older versions into place unless a settings file is there already, then
         removes the old file's folder. */
     static void MigrateLegacySettings(const juce::File& legacySettingsFile, const juce::File& settingsFile);
@@ -81,6 +92,8 @@ public:
     /** Deletes the per-device logs of the previous run directly in the log folder. */
     static void DeleteDeviceLogs(const juce::File& logFolder);
 
+    /** The lock that the running instance of this user holds, beside the socket; empty when there is no place. */
+    static std::string GetInstanceLockPath();
     /** The socket through which a second start hands over its command line; empty when there is no place. */
     static std::string GetSecondStartSocketPath();
     /** What a second start sends: its working folder, a zero byte, its command line. */
@@ -99,8 +112,25 @@ public:
 
 private:
     void timerCallback() override;
+    enum class HandOver
+    {
+        Done,
+        NotYet,    // nobody answers yet
+        Impossible // no place to meet, or a command line too long to send
+    };
+
     void _StartSecondStartListener();
-    bool _HandOverToRunningInstance();
+    /** Takes the user's instance lock, or hands over to its holder; false when this start ends. */
+    bool _BecomeTheRunningInstance();
+    HandOver _HandOverToRunningInstance();
+    void _SayWhyThisStartEnds(const juce::String& event, const juce::String& text);
+    void _RunPendingSecondStarts();
+
+    struct SecondStart
+    {
+        juce::String commandLine;
+        juce::File workingFolder;
+    };
 
     juce::File m_ApplicationDataFolder;
     std::unique_ptr<TarvikSettings> m_pSettings;
@@ -108,8 +138,11 @@ private:
     std::unique_ptr<MyLookAndFeel> m_pLookAndFeel;
     std::unique_ptr<KCommon> m_pCommon;
     std::unique_ptr<MainWindow> m_pMainWindow;
+    platform::InstanceLock m_InstanceLock;
     platform::LocalMessageServer m_SecondStarts;
-    bool m_HandedOver = false;
+    std::deque<SecondStart> m_PendingSecondStarts;
+    bool m_HandedOver = false; // this start ends before its window: handed over, or refused
+    bool m_Refused = false;
 
     JUCE_DECLARE_NON_COPYABLE(TarvikApplication)
 };

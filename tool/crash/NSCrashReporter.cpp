@@ -3,6 +3,7 @@
 #include "foundation/NSLogger.h"
 #include "foundation/WebService.h"
 #include "platform/CrashSignals.h"
+#include "platform/Processes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,8 +33,9 @@ public:
 
     void ViewReport(const juce::File& report) override
     {
+        // Opened without a shell, and never left as a zombie; without a viewer the offer simply comes back.
         if (report.existsAsFile())
-            report.startAsProcess();
+            platform::OpenWithDesktop(report.getFullPathName().toStdString());
     }
 
     void PostReport(const juce::URL& url, const juce::StringPairArray& fields, const juce::File& archive) override

@@ -1,10 +1,13 @@
 #include "tool/files/PopupSystemFileChooser.h"
 
 #include "foundation/MessageQueue.h"
+#include "foundation/NSLogger.h"
+#include "foundation/QuestionAsker.h"
 #include "foundation/TarvikSettings.h"
 #include "network/NetworkModelMessageTypes.h"
 #include "network/NetworkModelMessages.h"
 #include "tool/shell/MainMenuMessage_OpenFile.h"
+#include "platform/Processes.h"
 #include "widgets/popups/PopupManager.h"
 
 const char* const PopupSystemFileChooser::Texts::Title = "LOAD SYSTEM CONFIGURATION FILE";
@@ -12,6 +15,8 @@ const char* const PopupSystemFileChooser::Texts::Cancel = "CANCEL";
 const char* const PopupSystemFileChooser::Texts::Load = "LOAD";
 // The system's file browser opens the folder (xdg-open on Linux).
 const char* const PopupSystemFileChooser::Texts::Reveal = "REVEAL IN FILE BROWSER";
+const char* const PopupSystemFileChooser::Texts::NoFileBrowser =
+    "No file browser could be started (xdg-open is missing or failed).\nThe folder is:\n%folder%";
 
 PopupSystemFileChooser::PopupSystemFileChooser(juce::Component* mainComponent)
     : MessageHandler({ NetworkModelMessageTypes::OnNetworkTopologyChange, NetworkModelMessageTypes::OnFileDownloaded }),
@@ -24,7 +29,12 @@ PopupSystemFileChooser::~PopupSystemFileChooser() = default;
 
 void PopupSystemFileChooser::RevealInFileBrowser(const juce::File& fileOrFolder)
 {
-    fileOrFolder.revealToUser();
+    const juce::File folder = fileOrFolder.isDirectory() ? fileOrFolder : fileOrFolder.getParentDirectory();
+    if (platform::OpenWithDesktop(folder.getFullPathName().toStdString()))
+        return;
+    NSLogger::Write(NSLogger::LevelInfo, "Popup", "No file browser", folder.getFullPathName());
+    QuestionAsker::Message(QuestionAsker::IconWarning, juce::translate(Texts::Reveal),
+                           juce::translate(Texts::NoFileBrowser).replace("%folder%", folder.getFullPathName()));
 }
 
 juce::String PopupSystemFileChooser::GetTitle()

@@ -47,9 +47,11 @@ public:
         static const char* const Cancel;
         static const char* const Load;
         static const char* const Reveal;
+        static const char* const NoFileBrowser;
     };
 
-    /** Shows the file in its folder, or the folder itself, in the system's file browser. */
+    /** Opens the file's folder, or the folder itself, in the system's file browser; says where it is when no
+        file browser can be started. */
     static void RevealInFileBrowser(const juce::File& fileOrFolder);
 
 private:

@@ -3,12 +3,14 @@
 #include "document/FactoryDefaultDocument.h"
 #include "foundation/TarvikSettings.h"
 #include "tool/pages/look/ToolImageIds.h"
+#include "tool/shell/FolderProblems.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/KLookAndFeel.h"
 #include "widgets/look/KLayoutManager.h"
 
 const char* const PopupSystemFile_SortableList::AutoSavedMarker = "auto-saved bf update";
 const char* const PopupSystemFile_SortableList::NonAsciiText = "File name uses non ASCII characters";
+const char* const PopupSystemFile_SortableList::UnreadableText = "Unreadable file";
 
 namespace
 {
@@ -55,6 +57,14 @@ PopupSystemFile_SortableList_Item::PopupSystemFile_SortableList_Item(const juce:
                                          : juce::Time(m_ModificationTime).toString(true, true, true, false)),
       m_ConfigurationHash(document.GetNativeModel().comparisonHash), m_Remote(remote),
       m_FactoryDefault(document.IsFactoryDefault()), m_PrintableName(IsPrintable(m_Name))
+{
+}
+
+PopupSystemFile_SortableList_Item::PopupSystemFile_SortableList_Item(const juce::File& file,
+                                                                     const juce::String& loadError, bool remote)
+    : m_File(file), m_Name(file.getFileNameWithoutExtension()), m_ModificationTime(0), m_ConfigurationHash(0),
+      m_Remote(remote), m_FactoryDefault(false), m_PrintableName(IsPrintable(m_Name)),
+      m_LoadError(loadError.isNotEmpty() ? loadError : juce::String("The file cannot be read."))
 {
 }
 
@@ -139,10 +149,12 @@ void PopupSystemFile_SortableList::BackgroundTask::run()
         if (! IsLoadable(file))
             continue;
         SystemFile::Ptr document(new SystemFile());
-        if (! document->LoadFromJSONFile(file, true))
-            continue;
+        // A damaged document stays in the list, marked, so that the user finds it and learns why it does not
+        // open.
+        const bool loaded = document->LoadFromJSONFile(file, true);
         const juce::ScopedLock lock(m_List.m_Lock);
-        m_List.m_Items.add(new PopupSystemFile_SortableList_Item(file, *document, false));
+        m_List.m_Items.add(loaded ? new PopupSystemFile_SortableList_Item(file, *document, false)
+                                  : new PopupSystemFile_SortableList_Item(file, document->GetLastLoadError(), false));
         appended = true;
     }
 
@@ -153,14 +165,15 @@ void PopupSystemFile_SortableList::BackgroundTask::run()
         if (! IsLoadable(file))
             continue;
         SystemFile::Ptr document(new SystemFile());
-        if (! document->LoadFromJSONFile(file, false))
-            continue;
-        const PopupSystemFile_SortableList_Item::Ptr item(new PopupSystemFile_SortableList_Item(file, *document, true));
+        const bool loaded = document->LoadFromJSONFile(file, false);
+        const PopupSystemFile_SortableList_Item::Ptr item(
+            loaded ? new PopupSystemFile_SortableList_Item(file, *document, true)
+                   : new PopupSystemFile_SortableList_Item(file, document->GetLastLoadError(), true));
         const juce::ScopedLock lock(m_List.m_Lock);
         bool duplicate = false;
         for (auto* listed : m_List.m_Items)
             duplicate = duplicate
-                        || (listed->m_Name.equalsIgnoreCase(item->m_Name)
+                        || (loaded && ! listed->IsUnreadable() && listed->m_Name.equalsIgnoreCase(item->m_Name)
                             && listed->m_ConfigurationHash == item->m_ConfigurationHash);
         if (! duplicate)
         {
@@ -231,6 +244,12 @@ void PopupSystemFile_SortableList::StartBackgroundTask()
     m_Task.m_RemoteCache = TarvikSettings::GetRemoteConfigurationCacheDirectory();
     if (m_Task.m_Library == juce::File())
         return;
+    // An empty list alone would not tell why: the user learns once which folder failed. Told after the popup
+    // is up, not inside its showing.
+    if (! FolderProblems::IsReadableFolder(m_Task.m_Library))
+        juce::MessageManager::callAsync([library = m_Task.m_Library] {
+            FolderProblems::ReportOnce(library, FolderProblems::Texts::LibraryUnreadable);
+        });
     m_Task.startThread();
 }
 
@@ -263,7 +282,7 @@ void PopupSystemFile_SortableList::paintListBoxItem(int index, juce::Graphics& g
     juce::Colour text = findColour(selected ? CPID_SelectedWidgetContent_Fg : CPID_WidgetContent_Fg);
     g.fillAll(findColour(selected ? CPID_SelectedWidgetOptionContent_Bkg
                                   : (index % 2 == 0 ? CPID_WidgetOptionContent_Bkg0 : CPID_WidgetOptionContent_Bkg1)));
-    if (! item->m_PrintableName)
+    if (! item->m_PrintableName || item->IsUnreadable())
         text = findColour(CPID_Error);
     g.setColour(text);
 
@@ -278,7 +297,10 @@ void PopupSystemFile_SortableList::paintListBoxItem(int index, juce::Graphics& g
     g.setFont(RegularFont());
     const int dateX = dateButton->getX() + kMargin - m_List.getX();
     const int dateWidth = dateButton->getWidth() - 2 * kMargin;
-    if (! item->m_PrintableName)
+    if (item->IsUnreadable())
+        g.drawFittedText(juce::translate(UnreadableText), dateX, 0, dateWidth, height, juce::Justification::centredLeft,
+                         1);
+    else if (! item->m_PrintableName)
         g.drawFittedText(juce::translate(NonAsciiText), dateX, 0, dateWidth, height, juce::Justification::centredLeft,
                          1);
     else if (! item->m_FactoryDefault)

@@ -14,6 +14,8 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<PopupSystemFile_SortableList_Item>;
 
     PopupSystemFile_SortableList_Item(const juce::File& file, const SystemFile& document, bool remote);
+    /** A file that does not load: listed under its file name, marked as unreadable, with the reason. */
+    PopupSystemFile_SortableList_Item(const juce::File& file, const juce::String& loadError, bool remote);
 
     /** Every character is a code point from 32 to 126. */
     static bool IsPrintable(const juce::String& name);
@@ -26,6 +28,8 @@ public:
     const bool m_Remote;
     const bool m_FactoryDefault;
     const bool m_PrintableName;
+    const juce::String m_LoadError; // empty for a document that loaded
+    bool IsUnreadable() const noexcept { return m_LoadError.isNotEmpty(); }
 };
 
 /** What the file list tells the popup that shows it. */
@@ -97,6 +101,7 @@ public:
 
     static const char* const AutoSavedMarker;
     static const char* const NonAsciiText;
+    static const char* const UnreadableText;
     static constexpr int RowHeight = 35;
 
 private:

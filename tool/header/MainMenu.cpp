@@ -118,6 +118,30 @@ juce::String ReadText(const char* key)
     return settings != nullptr ? settings->getValue(key) : juce::String();
 }
 
+/** The advanced options' row. The framework draws a submenu's own row over the menu's full width but places the
+    custom rows inside the menu's border, so the row is a custom one too: its text then starts where theirs do. */
+class SubMenuRow : public juce::PopupMenu::CustomComponent
+{
+public:
+    explicit SubMenuRow(const juce::String& text) : juce::PopupMenu::CustomComponent(false), m_Text(text) {}
+
+    void getIdealSize(int& idealWidth, int& idealHeight) override
+    {
+        getLookAndFeel().getIdealPopupMenuItemSize(m_Text, false, 27, idealWidth, idealHeight);
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        auto& lookAndFeel = getLookAndFeel();
+        lookAndFeel.drawPopupMenuBackground(g, getWidth(), getHeight());
+        lookAndFeel.drawPopupMenuItem(g, getLocalBounds(), false, true, isItemHighlighted(), false, true, m_Text, {},
+                                      nullptr, nullptr);
+    }
+
+private:
+    juce::String m_Text;
+};
+
 juce::String MenuText(const char* label)
 {
     return "@" + juce::translate(label).toUpperCase();
@@ -231,7 +255,11 @@ void MainMenu::Show()
     }
     if (hasAdvanced)
     {
-        menu.addSubMenu("@@" + juce::translate(Texts::AdvancedOptions).toUpperCase(), advanced);
+        const juce::String label = "@@" + juce::translate(Texts::AdvancedOptions).toUpperCase();
+        juce::PopupMenu::Item item(label);
+        item.subMenu = std::make_unique<juce::PopupMenu>(std::move(advanced));
+        item.customComponent = new SubMenuRow(label);
+        menu.addItem(std::move(item));
         menu.addSeparator();
     }
     for (const auto& entry : entries)

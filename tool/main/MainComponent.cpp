@@ -295,6 +295,13 @@ void MainComponent::_OpenStartupDocument()
         lastFile.isNotEmpty() && juce::File::isAbsolutePath(lastFile)
             ? juce::File(lastFile)
             : TarvikSettings::GetLibraryFolder().getChildFile(SystemFile::factoryDefaultName + juce::String(".rlns"));
+    // A last file that is gone (or a library without its factory default yet) is no fault to report: the
+    // start begins a new document. A file that is there but cannot be read is explained.
+    if (! file.existsAsFile())
+    {
+        m_pMultiTarvikManager->NewFile();
+        return;
+    }
     m_pMultiTarvikManager->OpenFile(file, false, true);
 }
 

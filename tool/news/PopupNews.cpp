@@ -2,7 +2,10 @@
 
 #include "foundation/TarvikSettings.h"
 #include "foundation/WorkingModeMonitor.h"
+#include "platform/Processes.h"
 #include "widgets/popups/PopupManager.h"
+
+const char* const PopupNews::NoNewsText = "No news have been downloaded yet.";
 
 namespace
 {
@@ -12,7 +15,8 @@ constexpr float kTextDimming = 0.71428573f;
 } // namespace
 
 PopupNews::PopupNews(KorvaneCache* cache)
-    : m_OpenInstaller([](const juce::File& file) { file.startAsProcess(); }), m_pCache(cache)
+    : m_OpenInstaller([](const juce::File& file) { platform::OpenWithDesktop(file.getFullPathName().toStdString()); }),
+      m_pCache(cache)
 {
     auto& lf = getLookAndFeel();
     const auto base = lf.isColourSpecified(TextColourID) ? lf.findColour(TextColourID) : juce::Colours::white;
@@ -43,10 +47,13 @@ bool PopupNews::DetermineIfNewVersionAvailable()
 {
     resized();
     auto* news = m_pCache != nullptr ? dynamic_cast<KC_NewsItem*>(m_pCache->FindItem(NewsItemID)) : nullptr;
-    if (news == nullptr)
+    // Without any news (none downloaded yet, or a news file without its block) the popup says so in one line
+    // and does not open by itself: there is nothing new to show.
+    if (news == nullptr || (news->GetLatestNews().trim().isEmpty() && news->GetOlderNews().trim().isEmpty()))
     {
-        m_Text = "<div></div>";
+        m_Text = "<p>" + juce::translate(NoNewsText) + "</p>";
         m_Viewer.SetDocument(m_Text);
+        _RefreshPopupLayer();
         return false;
     }
     m_Text = news->GetLatestNews() + "<hr>" + news->GetOlderNews();
@@ -64,6 +71,12 @@ bool PopupNews::DetermineIfNewVersionAvailable()
         settings->saveIfNeeded();
     }
 
+    _RefreshPopupLayer();
+    return hash != stored;
+}
+
+void PopupNews::_RefreshPopupLayer()
+{
     // The offer may have changed the footer.
     if (auto* popups = PopupManager::m_pInstance)
     {
@@ -71,7 +84,6 @@ bool PopupNews::DetermineIfNewVersionAvailable()
         popups->GetView().resized();
         popups->GetView().repaint();
     }
-    return hash != stored;
 }
 
 const KC_Entry* PopupNews::_FindUpdate(int* entryIndex, const KC_SoftwareItem** found) const

@@ -41,8 +41,11 @@ public:
     static constexpr int ToolItemID = 10;
     static constexpr const char* RunningVersion = "2.05.0030";
     static constexpr int TextColourID = 46;
+    /** The one line shown when the cache holds no news. */
+    static const char* const NoNewsText;
 
 private:
+    void _RefreshPopupLayer();
     /** The tool's installer entry when it is newer than the running program, else null. */
     const KC_Entry* _FindUpdate(int* entryIndex = nullptr, const KC_SoftwareItem** item = nullptr) const;
 

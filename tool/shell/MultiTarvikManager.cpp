@@ -27,6 +27,8 @@ const char* const MultiTarvikManager::Texts::NewFileQuestion =
     "Do you really want to create a new file and lose modifications?";
 const char* const MultiTarvikManager::Texts::SaveTitle = "Save file";
 const char* const MultiTarvikManager::Texts::SaveFailed = "Failed to save the file.";
+const char* const MultiTarvikManager::Texts::OpenTitle = "Open file";
+const char* const MultiTarvikManager::Texts::OpenFailed = "The file \"%file%\" cannot be opened:\n%reason%";
 
 namespace
 {
@@ -79,6 +81,9 @@ void MultiTarvikManager::OnMessage(MessageBaseClass* message)
 
 void MultiTarvikManager::_OnRemoteTakeOver()
 {
+    // A new document shares no system with anybody, whatever name it was given.
+    if (m_pSystemFile != nullptr && IsNeverSaved(*m_pSystemFile))
+        return;
     _CloseAllPopups();
     if (m_pSystemFile != nullptr)
     {
@@ -112,7 +117,8 @@ void MultiTarvikManager::_SetGrey(bool grey)
 void MultiTarvikManager::QueryControl(bool checkRemoteCopy)
 {
     auto* election = _GetElectionExtension();
-    if (election == nullptr || m_pSystemFile == nullptr || election->GetHoldOff() >= 1)
+    if (election == nullptr || m_pSystemFile == nullptr || IsNeverSaved(*m_pSystemFile)
+        || election->GetHoldOff() >= 1)
         return;
 
     const juce::String systemName = m_pSystemFile->m_SystemName;
@@ -147,12 +153,14 @@ void MultiTarvikManager::QueryControl(bool checkRemoteCopy)
 
     const juce::String savedOn =
         juce::Time(copy->m_ModificationTime).toString(true, true, false, true) + juce::String(").");
+    const auto askedAbout = m_pSystemFile;
     // Closing the box without a choice keeps the local document: a remote copy replaces it only on the
     // user's word.
     const int choice = QuestionAsker::OkCancel(QuestionAsker::IconQuestion, juce::translate(Texts::RemoteTitle),
                                                juce::translate(juce::String(Texts::RemoteNewer) + savedOn),
                                                juce::translate(Texts::UseLocal), juce::translate(Texts::UseRemote), 0);
-    if (choice == 1)
+    // The answer is about the document the question named: one opened while the box was up stays.
+    if (choice == 1 && m_pSystemFile == askedAbout)
         _OpenFile(copyFile, true, true, true);
 }
 
@@ -171,16 +179,18 @@ void MultiTarvikManager::_OpenFile(const juce::File& file, bool remoteCopy, bool
     // A local file gives its name to the system; a remote copy keeps the name it was saved with.
     juce::ReferenceCountedObjectPtr<SystemFile> document(new SystemFile());
     const bool loaded = document->LoadFromJSONFile(file, ! remoteCopy);
-    if (loaded && remoteCopy && ! document->IsFactoryDefault()
-        && ! _MayReplaceLocalDocument(*document, userAgreedToReplace))
-        return;
-
-    m_pSystemFile = document;
     if (! loaded)
     {
-        NewFile();
+        _OnLoadFailed(file, document->GetLastLoadError());
         return;
     }
+    const auto before = m_pSystemFile;
+    if (remoteCopy && ! document->IsFactoryDefault() && ! _MayReplaceLocalDocument(*document, userAgreedToReplace))
+        return;
+    if (m_pSystemFile != before)
+        return; // another document was opened while the question was up: the answer was not about it
+
+    m_pSystemFile = document;
 
     if (! remoteCopy || m_pSystemFile->IsFactoryDefault())
         TarvikSettings::SetLastFile(file.getFullPathName());
@@ -225,11 +235,29 @@ bool MultiTarvikManager::_MayReplaceLocalDocument(SystemFile& remote, bool userA
     return choice == 1;
 }
 
+void MultiTarvikManager::_OnLoadFailed(const juce::File& file, const juce::String& reason)
+{
+    NSLogger::Write(NSLogger::LevelInfo, "System", "Open file failed", file.getFullPathName() + ": " + reason);
+    QuestionAsker::Message(
+        QuestionAsker::IconError, juce::translate(Texts::OpenTitle),
+        juce::translate(Texts::OpenFailed).replace("%file%", file.getFullPathName()).replace("%reason%", reason));
+    // The open document stays as it was: a file that cannot be read costs no work. Only without one (at
+    // start-up) a new document takes its place.
+    if (m_pSystemFile == nullptr)
+        NewFile();
+}
+
 void MultiTarvikManager::NewFile()
 {
-    if (m_pSystemFile != nullptr && (m_pSystemFile->IsModified() || m_pSystemFile->IsNetworkSettingsModified())
-        && ! m_Owner.CheckIFRiskOfDataLost(juce::translate(Texts::NewFileQuestion)))
-        return;
+    if (m_pSystemFile != nullptr && (m_pSystemFile->IsModified() || m_pSystemFile->IsNetworkSettingsModified()))
+    {
+        const auto askedAbout = m_pSystemFile;
+        if (! m_Owner.CheckIFRiskOfDataLost(juce::translate(Texts::NewFileQuestion)))
+            return;
+        // The answer is about the document the question named: one opened while the box was up stays.
+        if (m_pSystemFile != askedAbout)
+            return;
+    }
 
     m_pSystemFile = new SystemFile();
     m_pSystemFile->BuildNativeDataModel(false);

@@ -45,6 +45,9 @@ public:
         but over a different local document of that name only when the user agrees. */
     void OpenFile(const juce::File& file, bool remoteCopy, bool showSelectDevicesPage);
     void NewFile();
+    /** True for a document that was never saved nor loaded: it announces no system, so it neither claims
+        control nor can be taken over. */
+    static bool IsNeverSaved(const SystemFile& document) { return document.GetCurrentFile() == juce::File(); }
     /** Opens the cached remote copy with the id (its lower-case hexadecimal name); nothing when it is not there. */
     void OverwriteLocalFileWithRemoteCopy(juce::uint32 id);
     /** Saves the document into the library; false when it is not saved. */
@@ -69,6 +72,8 @@ public:
         static const char* const NewFileQuestion;
         static const char* const SaveTitle;
         static const char* const SaveFailed;
+        static const char* const OpenTitle;
+        static const char* const OpenFailed;
     };
 
     static constexpr int BusyDelayMs = 500;
@@ -85,6 +90,7 @@ private:
 
     void _OpenFile(const juce::File& file, bool remoteCopy, bool showSelectDevicesPage, bool userAgreedToReplace);
     bool _MayReplaceLocalDocument(SystemFile& remote, bool userAgreedToReplace);
+    void _OnLoadFailed(const juce::File& file, const juce::String& reason);
     void _OnRemoteTakeOver();
     static void _CloseAllPopups();
     static void _SetGrey(bool grey);

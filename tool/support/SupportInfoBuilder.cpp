@@ -1,11 +1,21 @@
 #include "tool/support/SupportInfoBuilder.h"
 
+#include "foundation/NSLogger.h"
 #include "foundation/TarvikSettings.h"
 #include "network/NetworkModel.h"
 #include "platform/PrivateFolder.h"
+#include "platform/Processes.h"
 #include "tool/support/SupportInfoBuilder_DeviceState.h"
 #include "widgets/popups/PopupInfo.h"
 #include "widgets/popups/PopupManager.h"
+
+#include <map>
+
+const char* const SupportInfoBuilder::Texts::WrittenTitle = "Support Request";
+const char* const SupportInfoBuilder::Texts::WrittenText = "The support request was written to:\n%file%";
+const char* const SupportInfoBuilder::Texts::NotOpenedText =
+    "The support request was written to:\n%file%\n\nNo file browser could be started to show it.";
+const char* const SupportInfoBuilder::Texts::FailedText = "Failed to zip data";
 
 namespace
 {
@@ -22,7 +32,15 @@ void ShowError(const juce::String& text)
 } // namespace
 
 SupportInfoBuilder::SupportInfoBuilder(DocumentLookup document)
-    : m_OnBundleWritten([](const juce::File& file) { file.revealToUser(); }), m_Document(std::move(document)),
+    : m_OnBundleWritten([](const juce::File& file) {
+          // The user learns where the bundle is even when no file browser shows it.
+          const bool shown = platform::OpenWithDesktop(file.getParentDirectory().getFullPathName().toStdString());
+          PopupInfo::showMessageBox(
+              PopupInfoIcon_Information, juce::translate(Texts::WrittenTitle),
+              juce::translate(shown ? Texts::WrittenText : Texts::NotOpenedText).replace("%file%", file.getFullPathName()),
+              {}, nullptr, false);
+      }),
+      m_Document(std::move(document)),
       m_ProgressPage([this] { Cancel(); })
 {
     m_SaveDialog.m_title = juce::translate("Support Request");
@@ -45,8 +63,10 @@ SupportInfoBuilder::~SupportInfoBuilder()
 
 juce::String SupportInfoBuilder::GetProposedFileName(const juce::String& systemName, juce::Time now)
 {
-    // The system name may hold anything a user typed: it becomes a file name only through the legal-name mapping.
-    return SystemFile::GetLibraryFileNameForSystemName(systemName) + "_" + now.formatted("%Y%m%d%H%M%S") + ".zip";
+    // The system name may hold anything a user typed: it becomes a file name only through the legal-name mapping,
+    // and no longer than a file name may be.
+    juce::StringArray used;
+    return MakeEntryName(systemName, "_" + now.formatted("%Y%m%d%H%M%S") + ".zip", used);
 }
 
 void SupportInfoBuilder::Start()
@@ -136,10 +156,14 @@ void SupportInfoBuilder::_OnDelayedThreadCompleted()
     const auto folder = m_pTask->GetFolder();
     if (! _WriteZip(folder))
     {
-        // The collected files stay where they are for a later look.
-        ShowError("Failed to zip data");
+        // The collected files stay where they are for a later look; the log says where, and where the bundle
+        // should have gone.
+        NSLogger::Write(NSLogger::LevelInfo, "Popup", "Support request failed",
+                        m_Target.getFullPathName() + " (collected files kept in " + folder.getFullPathName() + ")");
+        ShowError(Texts::FailedText);
         return;
     }
+    NSLogger::Write(NSLogger::LevelInfo, "Popup", "Support request written", m_Target.getFullPathName());
     folder.deleteRecursively();
     m_pTask.reset();
     if (m_OnBundleWritten != nullptr)
@@ -211,19 +235,65 @@ juce::String SupportInfoBuilder::BuildComputerDescription()
              << ", IP: " << itf->m_Address.toString().c_str() << ", NetMsk: " << itf->m_Mask.toString().c_str() << "\n";
     }
 
-    // The grouping into physical networks is not known to the model yet: the section lists none.
-    text << "\n## Detected Physical Networks\n";
-
-    text << "\n## Currently used interfaces\n";
+    std::vector<PhysicalNetworks::PhysicalNetworkInfo> networks;
+    juce::int64 active = 0;
+    juce::StringArray used;
     if (auto* model = NetworkModel::m_pInstance)
     {
+        networks = model->GetPhysicalNetworks().GetPhysicalNetworks();
+        active = model->GetPhysicalNetworks().GetActivePhysicalNetworkSignature();
         auto& ports = model->GetEngine().GetPorts();
         for (int i = 0; i < ports.GetPortCount(); ++i)
             if (auto port = ports.GetPort(i); port != nullptr && port->GetInterface() != nullptr)
-                text << juce::String(port->GetInterface()->GetAdapterFullName().c_str())
-                     << ": Physical network sig ffffffffffffffff\n";
+                used.add(juce::String(port->GetInterface()->GetAdapterFullName().c_str()));
+    }
+    text << BuildPhysicalNetworkSections(networks, active, used);
+    return text;
+}
+
+juce::String SupportInfoBuilder::BuildPhysicalNetworkSections(
+    const std::vector<PhysicalNetworks::PhysicalNetworkInfo>& networks, juce::int64 activeSignature,
+    const juce::StringArray& usedAdapterFullNames)
+{
+    juce::String text;
+    text << "\n## Detected Physical Networks\n";
+    for (const auto& network : networks)
+        text << (network.signature == activeSignature ? "*" : " ") << "#" << network.number << ": "
+             << network.names.joinIntoString("; ") << "\n";
+
+    text << "\n## Currently used interfaces\n";
+    for (const auto& adapter : usedAdapterFullNames)
+    {
+        juce::String signature = "ffffffffffffffff";
+        for (const auto& network : networks)
+            if (network.names.contains(adapter))
+            {
+                signature = PhysicalNetworks::ToHex(network.signature);
+                break;
+            }
+        text << adapter << ": Physical network sig " << signature << "\n";
     }
     return text;
+}
+
+juce::String SupportInfoBuilder::MakeEntryName(const juce::String& text, const juce::String& suffix,
+                                               juce::StringArray& used)
+{
+    const auto fits = [&](const juce::String& name) {
+        return (int) name.getNumBytesAsUTF8() + (int) suffix.getNumBytesAsUTF8() <= MaxEntryNameBytes;
+    };
+    juce::String stem = SystemFile::GetLibraryFileNameForSystemName(text);
+    // Cut by whole characters, keeping room for a number that tells equal stems apart.
+    const auto cut = [&](juce::String name, const juce::String& tail) {
+        while (name.isNotEmpty() && ! fits(name + tail))
+            name = name.dropLastCharacters(1);
+        return name.trimEnd() + tail;
+    };
+    juce::String name = cut(stem, {});
+    for (int n = 2; used.contains(name + suffix, true); ++n)
+        name = cut(stem, " (" + juce::String(n) + ")");
+    used.add(name + suffix);
+    return name + suffix;
 }
 
 //==============================================================================
@@ -245,6 +315,7 @@ void SupportInfoBuilder::Task::run()
     m_Folder.createDirectory();
     _WriteDocument();
     _CopyLog();
+    m_UsedTopNames.add("computer.txt");
     m_Folder.getChildFile("computer.txt").replaceWithText(BuildComputerDescription(), false, false, "\r\n");
 
     _RunDeviceJobs();
@@ -263,7 +334,7 @@ void SupportInfoBuilder::Task::_WriteDocument()
 {
     juce::MemoryBlock json;
     m_pDocument->SaveToJSONString(json, false);
-    m_Folder.getChildFile(SystemFile::GetLibraryFileNameForSystemName(m_pDocument->m_SystemName) + ".rlns")
+    m_Folder.getChildFile(MakeEntryName(m_pDocument->m_SystemName, ".rlns", m_UsedTopNames))
         .replaceWithData(json.getData(), json.getSize());
 }
 
@@ -272,6 +343,7 @@ void SupportInfoBuilder::Task::_CopyLog()
     if (auto* logger = dynamic_cast<juce::FileLogger*>(juce::Logger::getCurrentLogger()))
     {
         const auto log = logger->getLogFile();
+        m_UsedTopNames.add(log.getFileName());
         log.copyFileTo(m_Folder.getChildFile(log.getFileName()));
     }
 }
@@ -302,16 +374,22 @@ void SupportInfoBuilder::Task::_RunDeviceJobs()
 void SupportInfoBuilder::Task::_WriteDeviceFiles()
 {
     const auto activeSystem = m_pDocument->m_SystemName;
+    // Device and system names come from the network: they name files only through the legal-name mapping,
+    // cut to a length every file system takes, and kept apart when two come out equal.
+    std::map<juce::String, juce::String> folderOfSystem;
+    std::map<juce::String, juce::StringArray> usedInFolder;
     for (auto& job : m_Jobs)
     {
         auto* device = job->GetDevice();
         juce::String system = device->GetSystemName();
         if (system == activeSystem)
             system << " [Active]";
-        // Device and system names come from the network: they name files only through the legal-name mapping.
-        const auto folder = m_Folder.getChildFile(SystemFile::GetLibraryFileNameForSystemName(system));
+        auto found = folderOfSystem.find(system);
+        if (found == folderOfSystem.end())
+            found = folderOfSystem.emplace(system, MakeEntryName(system, {}, m_UsedTopNames)).first;
+        const auto folder = m_Folder.getChildFile(found->second);
         folder.createDirectory();
-        folder.getChildFile("device_" + SystemFile::GetLibraryFileNameForSystemName(device->GetInstanceName()) + ".txt")
+        folder.getChildFile(MakeEntryName("device_" + device->GetInstanceName(), ".txt", usedInFolder[found->second]))
             .replaceWithText(job->GetText(), false, false, "\r\n");
     }
 }

@@ -8,6 +8,7 @@
 
 #include "document/SystemFile.h"
 #include "network/NetworkModelDevice.h"
+#include "network/PhysicalNetworks.h"
 #include "tool/support/SupportDialogBox.h"
 #include "widgets/popups/OpenFileDialogBox.h"
 
@@ -40,6 +41,26 @@ public:
     static juce::String GetProposedFileName(const juce::String& systemName, juce::Time now);
     /** The "computer.txt" text, line ends "\n". */
     static juce::String BuildComputerDescription();
+
+    /** What "computer.txt" says of the physical networks: the detected networks ("*" marks the active one) and
+        the signature of the network each used adapter belongs to ("ffffffffffffffff" for none). */
+    static juce::String BuildPhysicalNetworkSections(const std::vector<PhysicalNetworks::PhysicalNetworkInfo>& networks,
+                                                     juce::int64 activeSignature,
+                                                     const juce::StringArray& usedAdapterFullNames);
+
+    /** A file or folder name made from device or system text: legal, at most MaxEntryNameBytes bytes of UTF-8
+        with the suffix, and unlike every name in `used` (letter case ignored), which it is added to. */
+    static juce::String MakeEntryName(const juce::String& text, const juce::String& suffix, juce::StringArray& used);
+    static constexpr int MaxEntryNameBytes = 200;
+
+    /** The texts of the messages after the bundle is written. */
+    struct Texts
+    {
+        static const char* const WrittenTitle;
+        static const char* const WrittenText;
+        static const char* const NotOpenedText;
+        static const char* const FailedText;
+    };
 
     OpenFileDialogBox& GetSaveDialog() noexcept { return m_SaveDialog; }
     SupportDialogBox& GetProgressPage() noexcept { return m_ProgressPage; }
@@ -96,6 +117,7 @@ private:
     const juce::File m_Folder;
     juce::ReferenceCountedArray<NetworkModelDevice> m_Devices;
     std::vector<std::unique_ptr<DeviceState>> m_Jobs;
+    juce::StringArray m_UsedTopNames; // the names directly in the folder, so that no two entries meet
     const int m_Generation;
     std::atomic<bool> m_Completed { false };
 };

@@ -91,8 +91,20 @@ void SupportInfoBuilder::Task::DeviceState::_WriteIdentity()
            << "Versions: HW " << KVersion::FormatValue((juce::uint32)(versions >> 32)) << " SW "
            << KVersion::FormatValue((juce::uint32) versions) << "\n"
            << "DHCP: " << (dhcp ? "Y" : "N") << "\n"
-           << "ActualIP: " << m_pDevice->GetRemoteServerIP().ToString() << "\n"
-           << "SupportData: " << supportData << "\n";
+           << "ActualIP: " << m_pDevice->GetRemoteServerIP().ToString() << "\n";
+    // Left out when the device was heard through no adapter of a known network.
+    if (auto* model = NetworkModel::m_pInstance)
+    {
+        auto& networks = model->GetPhysicalNetworks();
+        const auto signature = networks.GetPhysicalNetworkSignatureForDevice(*m_pDevice);
+        for (const auto& network : networks.GetPhysicalNetworks())
+            if (signature != 0 && network.signature == signature)
+            {
+                m_Text << "Physical Network: #" << network.number << "\n";
+                break;
+            }
+    }
+    m_Text << "SupportData: " << supportData << "\n";
 }
 
 bool SupportInfoBuilder::Task::DeviceState::_SendCmd(const juce::String& command)

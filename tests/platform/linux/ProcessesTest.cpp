@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -67,4 +69,87 @@ TEST(ProcessesTest, AProgramWhoseInterpreterIsMissingReportsFailure)
     const auto program = folder.WriteFile("broken", "#!/no/such/interpreter\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     EXPECT_FALSE(platform::StartDetachedProgram(program.string()));
+}
+
+namespace
+{
+/** PATH set for the test's lifetime, restored afterwards. */
+struct ScopedPath
+{
+    explicit ScopedPath(const std::string& value)
+    {
+        if (const char* old = std::getenv("PATH"))
+            m_Old = old;
+        setenv("PATH", value.c_str(), 1);
+    }
+    ~ScopedPath() { setenv("PATH", m_Old.c_str(), 1); }
+    std::string m_Old;
+};
+
+/** The children of this process that have ended but were never reaped. */
+int CountZombieChildren()
+{
+    int zombies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (! std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid …: the name may hold blanks, so read after its closing parenthesis.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && state == 'Z'
+            && parent == getpid())
+            ++zombies;
+    }
+    return zombies;
+}
+} // namespace
+
+TEST(ProcessesTest, TheDesktopOpenerGetsThePathAsOneArgumentAndLeavesNoZombie)
+{
+    testsupport::TempFolder folder("processes");
+    const auto bin = folder / "bin";
+    std::filesystem::create_directories(bin);
+    const auto argsFile = folder / "args";
+    // A stand-in for xdg-open that writes each argument on a line of its own.
+    const auto opener = folder.WriteFile("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '"
+                                                             + argsFile.string() + ".tmp'\n/bin/mv '" + argsFile.string()
+                                                             + ".tmp' '" + argsFile.string() + "'\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+
+    struct Case
+    {
+        const char* name;
+        std::string path;
+    };
+    // Names that a shell would split, expand or run.
+    const Case cases[] = {
+        { "blanks", (folder / "My Library").string() },
+        { "quotes and substitution", (folder / "a\"b$(touch pwned)`id`;c").string() },
+    };
+    {
+        const ScopedPath path("relative:" + bin.string());
+        EXPECT_EQ(platform::FindProgramInPath("xdg-open"), (bin / "xdg-open").string());
+        EXPECT_EQ(platform::FindProgramInPath("../bin/xdg-open"), "");
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            std::filesystem::remove(argsFile);
+            ASSERT_TRUE(platform::OpenWithDesktop(c.path));
+            ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(argsFile); }));
+            EXPECT_EQ(testsupport::TempFolder::ReadFile(argsFile), c.path + "\n");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "pwned"));
+    EXPECT_EQ(CountZombieChildren(), 0);
+
+    // Without an opener nothing starts, and the caller is told.
+    const ScopedPath empty((folder / "nothing").string());
+    EXPECT_EQ(platform::FindProgramInPath("xdg-open"), "");
+    EXPECT_FALSE(platform::OpenWithDesktop(folder.Path().string()));
 }

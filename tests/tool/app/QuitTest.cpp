@@ -1,5 +1,6 @@
 // Quitting through the window's close button with unsaved work: the user is asked, and "No, cancel" keeps the
-// tool open, while the window's place has been stored already.
+// tool open, while the window's place has been stored already. Second starts that come while a question is up
+// wait for its answer.
 #include "foundation/QuestionAsker.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 #include "tests/support/X11TestDisplay.h"
 
@@ -96,5 +98,74 @@ TEST_F(QuitTest, UnsavedWorkIsAskedForAndNoKeepsTheToolOpen)
     app.shutdown();
     EXPECT_EQ(app.GetMainWindow(), nullptr);
     QuestionAsker::SetInstance(nullptr);
+}
+
+/** Scripted answers that run something while their box is up, as a second start arriving meanwhile would. */
+struct BusyAsker : Asker
+{
+    int ShowOkCancelBox(int icon, const juce::String& title, const juce::String& text, const juce::String& first,
+                        const juce::String& second, int result) override
+    {
+        if (whileAsking)
+            whileAsking();
+        return Asker::ShowOkCancelBox(icon, title, text, first, second, result);
+    }
+    std::function<void()> whileAsking;
+};
+
+TEST_F(QuitTest, SecondStartsWaitForTheOpenQuestionThenRunInOrder)
+{
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    const juce::File folder(m_Temp.Path().string());
+    const auto write = [&](const juce::String& name) {
+        juce::ReferenceCountedObjectPtr<SystemFile> document(new SystemFile());
+        document->m_SystemName = name;
+        juce::MemoryBlock json;
+        document->SaveToJSONString(json, true);
+        const auto file = folder.getChildFile(name + ".rlns");
+        EXPECT_TRUE(file.replaceWithData(json.getData(), json.getSize() - 1));
+        return file;
+    };
+    const auto first = write("First");
+    const auto second = write("Second");
+
+    TarvikApplication app;
+    app.initialise({});
+    ASSERT_NE(app.GetMainWindow(), nullptr);
+    auto* manager = app.GetMainWindow()->GetMainComponent()->GetMultiTarvikManager();
+    ASSERT_NE(manager, nullptr);
+    m_Loop.RunFor(200);
+
+    BusyAsker asker;
+    QuestionAsker::SetInstance(&asker);
+    auto asked = manager->GetSystemFile();
+    asked->SetModifiedFlag(false);
+
+    // Two second starts come while the new-file question is up: neither opens underneath it.
+    asker.whileAsking = [&] {
+        app.QueueSecondStart(first.getFullPathName(), folder);
+        app.QueueSecondStart(second.getFileName(), folder);
+        EXPECT_EQ(app.GetPendingSecondStartCount(), 2u);
+        EXPECT_EQ(manager->GetSystemFile(), asked);
+    };
+    asker.answer = 1; // "No, cancel": the asked-about document stays
+    manager->NewFile();
+    asker.whileAsking = nullptr;
+    EXPECT_EQ(manager->GetSystemFile(), asked);
+
+    // Once no question is open they run, in the order they came: the last one is the open document.
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return app.GetPendingSecondStartCount() == 0; }));
+    ASSERT_NE(manager->GetSystemFile(), nullptr);
+    EXPECT_EQ(manager->GetSystemFile()->m_SystemName, "Second");
+    EXPECT_EQ(TarvikSettings::m_pInstance->getUserSettings()->getValue(TarvikSettings::Keys::LastFile),
+              second.getFullPathName());
+
+    // Without a question a second start runs at once.
+    app.QueueSecondStart(first.getFullPathName(), folder);
+    EXPECT_EQ(app.GetPendingSecondStartCount(), 0u);
+    EXPECT_EQ(manager->GetSystemFile()->m_SystemName, "First");
+
+    QuestionAsker::SetInstance(nullptr);
+    app.shutdown();
 }
 } // namespace

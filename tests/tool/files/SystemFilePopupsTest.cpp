@@ -5,6 +5,7 @@
 #include "tests/tool/header/ShellFixture.h"
 #include "tool/files/PopupSystemFileChooser.h"
 #include "tool/files/PopupSystemFileSaveAs.h"
+#include "tool/shell/FolderProblems.h"
 #include "tool/shell/MainMenuMessage_OpenFile.h"
 #include "tool/shell/MainMenuMessage_SaveFileAs.h"
 
@@ -175,6 +176,75 @@ TEST_F(SystemFilePopupsTest, LoadActsOnThePickedDocumentAfterAReSort)
     EXPECT_EQ(requests.opened.size(), 1) << "LOAD without a pick opens nothing";
     list.GetList().SetSelected(RowOf(list, "Gamma"));
     EXPECT_TRUE(chooser.IsFooterButtonEnabled(PopupSystemFileChooser::Button_Load));
+}
+
+TEST_F(SystemFilePopupsTest, DamagedFilesAreListedMarkedAndOpeningOneExplainsWhy)
+{
+    const auto cache = TarvikSettings::GetRemoteConfigurationCacheDirectory();
+    WriteDocument(Library(), "Good.rlns", "Good");
+    ASSERT_TRUE(Library().getChildFile("Broken.rlns").replaceWithText("{\"SystemName\": \"Bro"));
+    ASSERT_TRUE(Library().getChildFile("Empty.rlns").replaceWithText(""));
+    cache.createDirectory();
+    ASSERT_TRUE(cache.getChildFile("7f.rlns").replaceWithText("[]"));
+    TarvikSettings::SetFileDialogSortOrder(0, false);
+    Requests requests;
+
+    struct Case
+    {
+        const char* name;
+        bool chooser;
+        const char* names;
+    };
+    const Case cases[] = {
+        { "open", true, "|7f@|Broken|Empty|Good" },
+        { "save as", false, "|Broken|Empty|Good" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PopupSystemFileChooser chooser(nullptr);
+        PopupSystemFileSaveAs saveAs(nullptr);
+        auto& list = c.chooser ? chooser.GetList() : saveAs.GetList();
+        Scan(list);
+        EXPECT_EQ(Names(list), m_Factory + c.names);
+        for (auto* item : list.GetItems())
+            EXPECT_EQ(item->IsUnreadable(), item->m_Name != "Good" && item->m_Name != m_Factory) << item->m_Name;
+        const auto broken = list.GetItems()[RowOf(list, "Broken")];
+        EXPECT_TRUE(broken->m_LoadError.contains("not valid JSON")) << broken->m_LoadError;
+    }
+
+    // Opening a damaged one goes the usual way: the load that fails explains itself (the manager's box).
+    PopupSystemFileChooser chooser(nullptr);
+    auto& list = chooser.GetList();
+    Scan(list);
+    list.GetList().SetSelected(RowOf(list, "Broken"));
+    EXPECT_TRUE(chooser.IsFooterButtonEnabled(PopupSystemFileChooser::Button_Load));
+    chooser.OnFooterButton(PopupSystemFileChooser::Button_Load);
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return requests.opened.size() == 1; }));
+    EXPECT_EQ(requests.opened[0], Library().getChildFile("Broken.rlns").getFullPathName());
+}
+
+TEST_F(SystemFilePopupsTest, AnUnreadableLibraryIsReportedOnce)
+{
+    // A file where the library folder should be: nothing can be listed there.
+    const auto library = Library().getSiblingFile("not-a-folder");
+    ASSERT_TRUE(library.replaceWithText("x"));
+    TarvikSettings::SetLibraryDirectory(library.getFullPathName());
+    FolderProblems::Reset();
+    shelltest::Asker asker;
+    QuestionAsker::SetInstance(&asker);
+    for (int i = 0; i < 3; ++i)
+    {
+        PopupSystemFileChooser chooser(nullptr);
+        chooser.GetList().StartBackgroundTask();
+        m_Loop.RunUntil([&] { return ! chooser.GetList().IsScanning(); });
+        m_Loop.RunFor(50);
+    }
+    QuestionAsker::SetInstance(nullptr);
+    ASSERT_EQ(asker.asked.size(), 1) << "said once, not at every showing";
+    EXPECT_TRUE(asker.asked[0].startsWith("4|Folder problem|")) << asker.asked[0];
+    EXPECT_TRUE(asker.asked[0].contains(FolderProblems::Texts::LibraryUnreadable));
+    EXPECT_TRUE(asker.asked[0].contains(library.getFullPathName()));
 }
 
 TEST_F(SystemFilePopupsTest, ANameOutsidePrintableAsciiCannotBeChosen)

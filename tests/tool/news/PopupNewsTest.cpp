@@ -111,15 +111,54 @@ TEST_F(PopupNewsTest, ChangedNewsShowOncePerWorkingMode)
     EXPECT_EQ(m_Settings.getUserSettings()->getIntValue("newshashcode2"), hash);
 }
 
-TEST_F(PopupNewsTest, WithoutNewsTheTextIsARule)
+TEST_F(PopupNewsTest, WithoutNewsOneLineSaysSoAndThePopupStaysClosed)
+{
+    // No news downloaded, a news file without its block, a cache that is not there: none of them opens the
+    // popup by itself, in any working mode, and the popup shown from the menu says that none came yet.
+    struct Case
+    {
+        const char* name;
+        const char* newsFile; // null: no file
+        bool withCache;
+    };
+    const Case cases[] = {
+        { "nothing downloaded", nullptr, true },
+        { "file without news", "no block here\n", true },
+        { "no cache", nullptr, false },
+    };
+    const juce::String oneLine = "<p>" + juce::String(PopupNews::NoNewsText) + "</p>";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KorvaneCache::GetDefaultRoot().getChildFile("news").deleteRecursively();
+        if (c.newsFile != nullptr)
+            Write("news/tarviknews.txt", c.newsFile);
+        Scan();
+        PopupNews news(c.withCache ? &m_Cache : nullptr);
+        for (auto mode : { WM_Production, WM_Test, WM_Production })
+        {
+            SetMode(mode);
+            EXPECT_FALSE(news.DetermineIfNewVersionAvailable());
+            EXPECT_EQ(news.GetText(), oneLine);
+        }
+        EXPECT_EQ(news.GetFooterButtonCount(), 1);
+    }
+    EXPECT_FALSE(m_Settings.getUserSettings()->containsKey("newshashcode1")) << "no news, nothing seen";
+}
+
+TEST_F(PopupNewsTest, ScreenshotWithoutNews)
 {
     Scan();
-    EXPECT_TRUE(m_News.DetermineIfNewVersionAvailable());
-    EXPECT_EQ(m_News.GetText(), "<hr>");
-    PopupNews orphan(nullptr);
-    EXPECT_FALSE(orphan.DetermineIfNewVersionAvailable());
-    EXPECT_EQ(orphan.GetText(), "<div></div>");
-    EXPECT_EQ(orphan.GetFooterButtonCount(), 1);
+    EXPECT_FALSE(m_News.DetermineIfNewVersionAvailable());
+    PopupManager::ShowPopup(&m_News);
+    m_Loop.RunFor(100);
+    ASSERT_EQ(m_Popups->GetView().GetTopPage(), &m_News);
+    const auto image = widgetstest::Render(m_Main);
+    const auto png = testsupport::ScreenshotFolder("news").getChildFile("popup_news_none.png");
+    png.deleteFile();
+    juce::FileOutputStream out(png);
+    juce::PNGImageFormat format;
+    EXPECT_TRUE(out.openedOk() && format.writeImageToStream(image, out));
 }
 
 TEST_F(PopupNewsTest, UpdateIsOfferedForANewerCheckedInstaller)

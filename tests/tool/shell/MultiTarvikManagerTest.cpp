@@ -108,16 +108,90 @@ TEST_F(MultiTarvikManagerTest, OpeningALocalFileNamesTheSystemAfterItAndRecordsI
     EXPECT_EQ(m_Owner.firmwareChecks, 1);
 }
 
-TEST_F(MultiTarvikManagerTest, AFileThatDoesNotLoadEndsInANewDocument)
+TEST_F(MultiTarvikManagerTest, AFileThatDoesNotLoadIsExplainedAndCostsNoWork)
 {
-    MultiTarvikManager manager(m_Owner);
-    manager.OpenFile(Folder().getChildFile("missing.rlns"), false, false);
-    ASSERT_NE(manager.GetSystemFile(), nullptr);
-    EXPECT_EQ(manager.GetSystemFile()->m_SystemName, SystemFile().m_SystemName);
-    EXPECT_EQ(manager.GetSystemFile()->GetCurrentFile(), juce::File());
-    EXPECT_TRUE(m_Owner.questions.isEmpty()) << "a document left by a failed load loses nothing";
-    EXPECT_TRUE(m_Loop.RunUntil([&] { return m_Pages.count == 1; }));
-    EXPECT_EQ(m_Owner.firmwareChecks, 0);
+    // Damaged files, as a user finds them in the library: each is explained in a box and in the log line of the
+    // failed load, with the loader's own reason.
+    struct Case
+    {
+        const char* name;
+        const char* content; // null: no file
+        const char* reason;  // a part of the loader's reason
+    };
+    const Case cases[] = {
+        { "missing.rlns", nullptr, "does not exist" },
+        { "truncated.rlns", "{\"SystemName\": \"Show\", \"Dev", "not valid JSON" },
+        { "array.rlns", "[1, 2, 3]", "not an object" },
+        { "empty.rlns", "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::File file = Library().getChildFile(c.name);
+        if (c.content != nullptr)
+        {
+            ASSERT_TRUE(file.replaceWithText(c.content));
+        }
+
+        // At start-up there is no document yet: a new one takes the place, without a question.
+        {
+            m_Boxes.boxes.clear();
+            MultiTarvikManager manager(m_Owner);
+            manager.OpenFile(file, false, false);
+            ASSERT_NE(manager.GetSystemFile(), nullptr);
+            EXPECT_EQ(manager.GetSystemFile()->m_SystemName, SystemFile().m_SystemName);
+            EXPECT_EQ(manager.GetSystemFile()->GetCurrentFile(), juce::File());
+            EXPECT_TRUE(m_Owner.questions.isEmpty()) << "a failed load loses nothing";
+            ASSERT_EQ(m_Boxes.boxes.size(), 1u);
+            EXPECT_EQ(m_Boxes.boxes[0].title, "Open file");
+            EXPECT_TRUE(m_Boxes.boxes[0].text.startsWith("The file \"" + file.getFullPathName() + "\" cannot be opened:\n"))
+                << m_Boxes.boxes[0].text;
+            EXPECT_TRUE(m_Boxes.boxes[0].text.contains(c.reason)) << m_Boxes.boxes[0].text;
+            EXPECT_EQ(m_Owner.firmwareChecks, 0);
+        }
+
+        // With a modified document open, the failed load leaves it as it was: nothing asked, nothing lost.
+        {
+            MultiTarvikManager manager(m_Owner);
+            manager.OpenFile(WriteDocument("Show", 1, Library(), "Show.rlns"), false, true);
+            auto open = manager.GetSystemFile();
+            open->AddNewAsset(DT_Channel);
+            m_Boxes.boxes.clear();
+            manager.OpenFile(file, false, true);
+            EXPECT_EQ(manager.GetSystemFile(), open);
+            EXPECT_TRUE(open->IsModified());
+            EXPECT_TRUE(m_Owner.questions.isEmpty());
+            EXPECT_EQ(m_Boxes.boxes.size(), 1u);
+        }
+    }
+}
+
+TEST_F(MultiTarvikManagerTest, AQuestionActsOnlyOnTheDocumentItWasAskedAbout)
+{
+    const juce::File other = WriteDocument("Other", 1, Library(), "Other.rlns");
+
+    // While the new-file question is up, another document is opened (a request that came meanwhile); the
+    // later YES was about the first one and leaves the second alone.
+    struct OpeningOwner : TestOwner
+    {
+        bool CheckIFRiskOfDataLost(const juce::String& question) override
+        {
+            if (whileAsking)
+                whileAsking();
+            return TestOwner::CheckIFRiskOfDataLost(question);
+        }
+        std::function<void()> whileAsking;
+    };
+    OpeningOwner owner;
+    MultiTarvikManager asking(owner);
+    asking.OpenFile(WriteDocument("Show", 1, Library(), "Show.rlns"), false, true);
+    asking.GetSystemFile()->AddNewAsset(DT_Channel);
+    owner.whileAsking = [&] { asking.OpenFile(other, false, true); };
+    asking.NewFile();
+    ASSERT_EQ(owner.questions.size(), 1);
+    ASSERT_NE(asking.GetSystemFile(), nullptr);
+    EXPECT_EQ(asking.GetSystemFile()->m_SystemName, "Other");
+    EXPECT_EQ(asking.GetSystemFile()->GetCurrentFile(), other);
 }
 
 TEST_F(MultiTarvikManagerTest, ARemoteCopysSystemNameNeverChoosesTheFolder)
@@ -345,4 +419,42 @@ TEST_F(MultiTarvikManagerTest, ClaimingControlAnnouncesTheSystemAndOffersOnlyANe
         CNM::ScopedLock lock(election->m_Lock);
         return election->m_Active == 1;
     }));
+}
+
+TEST_F(MultiTarvikManagerTest, ANeverSavedDocumentIsNeverTakenOverNorClaimsControl)
+{
+    NoHandler handler;
+    NetworkModel model(&handler);
+    auto* election = model.GetEngine().GetElectionExtension();
+    ASSERT_NE(election, nullptr);
+
+    // Two fresh instances may give their new documents the same name: neither announces it.
+    MultiTarvikManager manager(m_Owner);
+    manager.NewFile();
+    auto document = manager.GetSystemFile();
+    ASSERT_NE(document, nullptr);
+    for (bool check : { false, true })
+    {
+        manager.QueryControl(check);
+        CNM::ScopedLock lock(election->m_Lock);
+        EXPECT_STREQ(election->m_ControlName.c_str(), "");
+    }
+    MessageQueue::QueueMessage(new NetworkModelMessages_OnConnect());
+    MessageQueue::QueueMessage(new NetworkModelMessages_OnRemoteTakeOver("other-host", "ann"));
+    Settle(300);
+    EXPECT_FALSE(document->m_ControlledElsewhere) << "a new document was taken over";
+    {
+        CNM::ScopedLock lock(election->m_Lock);
+        EXPECT_STREQ(election->m_ControlName.c_str(), "");
+    }
+
+    // Once saved, it is a system like any other.
+    ASSERT_TRUE(document->SaveToJSONFile(Library().getChildFile("Saved.rlns"), true));
+    manager.QueryControl(false);
+    {
+        CNM::ScopedLock lock(election->m_Lock);
+        EXPECT_STREQ(election->m_ControlName.c_str(), "Saved");
+    }
+    MessageQueue::QueueMessage(new NetworkModelMessages_OnRemoteTakeOver("other-host", "ann"));
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return document->m_ControlledElsewhere; }));
 }

@@ -133,16 +133,20 @@ TEST_F(SupportInfoBuilderTest, BundleHoldsEverythingAndEveryDeviceFileReplacingT
         computer.contains("\r\n## Installed network interfaces\r\nveth0 Ethernet: DHCP OFF, IP: 10.77.1.1, NetMsk: "
                           "255.255.255.0\r\n"))
         << computer;
+    // The devices were heard through the one adapter: it founds network #1, whose signature the adapter shows.
+    EXPECT_TRUE(computer.contains("#1: veth0 Ethernet [Fixed IP, 10.77.1.1]\r\n")) << computer;
     EXPECT_TRUE(computer.contains("\r\n## Currently used interfaces\r\nveth0 Ethernet [Fixed IP, 10.77.1.1]: "
-                                  "Physical network sig ffffffffffffffff\r\n"))
+                                  "Physical network sig "))
         << computer;
+    EXPECT_FALSE(computer.contains("sig ffffffffffffffff")) << computer;
 
     const auto text = ReadEntry("Show [Active]/device_Beltpack 1.txt");
     EXPECT_TRUE(text.startsWith("InstanceName: Beltpack 1\r\nModel: 0x4e (DevSim)\r\nManufacturer: 0x2(Korvane)\r\n"
                                 "Versions: HW 0.00.0000 SW 0.00.0000\r\nDHCP: "))
         << text;
     EXPECT_TRUE(
-        text.contains("\r\nDHCP: Y\r\nActualIP: 10.77.1.2\r\nSupportData: SUPPORT-TEXT\r\nInitial Shell output ="))
+        text.contains("\r\nDHCP: Y\r\nActualIP: 10.77.1.2\r\nPhysical Network: #1\r\nSupportData: SUPPORT-TEXT\r\n"
+                      "Initial Shell output ="))
         << "the device's polled network settings and support data";
     // The captures in the order of the commands; a PTP master ends after the sync log.
     int at = 0;

@@ -1,0 +1,48 @@
+#include "platform/InstanceLock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace platform
+{
+
+InstanceLock::~InstanceLock()
+{
+    Release();
+}
+
+bool InstanceLock::TryAcquire(const std::string& path)
+{
+    if (m_Fd >= 0)
+        return true;
+    if (path.empty())
+        return false;
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    int result = 0;
+    while ((result = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR)
+    {
+    }
+    if (result != 0)
+    {
+        close(fd);
+        return false;
+    }
+    m_Fd = fd;
+    return true;
+}
+
+void InstanceLock::Release()
+{
+    if (m_Fd < 0)
+        return;
+    // Closing the only descriptor drops the lock; the file stays, so a start that opened it meanwhile still
+    // locks the same file.
+    close(m_Fd);
+    m_Fd = -1;
+}
+
+} // namespace platform

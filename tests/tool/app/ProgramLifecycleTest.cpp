@@ -1,0 +1,303 @@
+// The tool as a user starts and ends it, on an X server of the test's own: quitting ends the process at once,
+// every user (or HOME with its own runtime folder) gets an instance of its own while further starts of the same
+// user hand over and say so, a crash leaves its report, and a damaged file on the command line is explained.
+#include "tests/support/TempFolder.h"
+#include "tests/support/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+// Xlib after everything else: its macros clash with other names.
+#include <X11/Xlib.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+/** One user's folders: HOME, its settings and log below it, and its runtime folder. */
+struct UserFolders
+{
+    UserFolders(const fs::path& root, const std::string& name)
+        : home(root / name), runtime(root / (name + "-run"))
+    {
+        fs::create_directories(home / ".config");
+        fs::create_directories(runtime);
+        chmod(runtime.c_str(), 0700);
+    }
+
+    std::vector<std::string> Environment() const
+    {
+        return { "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                 "XDG_RUNTIME_DIR=" + runtime.string() };
+    }
+
+    std::string EnvironmentText() const
+    {
+        std::string text;
+        for (const auto& e : Environment())
+            text += " '" + e + "'";
+        return text;
+    }
+
+    fs::path Socket() const { return runtime / "tarvik-second-start.socket"; }
+    fs::path DataFolder() const { return home / ".config/Korvane/Tarvik"; }
+
+    /** Everything the tool logged in this HOME so far. */
+    std::string Log() const
+    {
+        std::string all;
+        const auto folder = DataFolder() / "Log";
+        if (fs::is_directory(folder))
+            for (const auto& entry : fs::directory_iterator(folder))
+            {
+                std::ifstream in(entry.path());
+                all += std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return all;
+    }
+
+    fs::path home, runtime;
+};
+
+template <typename Predicate>
+bool WaitUntil(Predicate predicate, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (! predicate())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+/** A bare Xvfb has no window manager to create the window-manager atoms; the framework only looks them up,
+    and without them it would not know a close request when one comes. Interned over a connection kept open
+    for the test (the server forgets its atoms when its last client goes). */
+class WindowManagerAtoms
+{
+public:
+    explicit WindowManagerAtoms(const std::string& display) : m_Connection(XOpenDisplay(display.c_str()))
+    {
+        if (m_Connection == nullptr)
+            return;
+        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                                  "_NET_WM_PING", "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_ICON", "_NET_WM_STATE",
+                                  "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
+                                  "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                  "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                                  "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                                  "_NET_WM_ALLOWED_ACTIONS", "_NET_ACTIVE_WINDOW", "_NET_FRAME_EXTENTS",
+                                  "_NET_REQUEST_FRAME_EXTENTS", "_MOTIF_WM_HINTS", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
+            XInternAtom(m_Connection, name, False);
+        XSync(m_Connection, False);
+    }
+    ~WindowManagerAtoms()
+    {
+        if (m_Connection != nullptr)
+            XCloseDisplay(m_Connection);
+    }
+    bool IsReady() const { return m_Connection != nullptr; }
+
+private:
+    Display* m_Connection;
+};
+
+/** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */
+bool RequestWindowClose(const std::string& display, const std::string& windowId)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return false;
+    const Window window = (Window) std::stoul(windowId, nullptr, 16);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom(connection, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(connection, window, False, NoEventMask, &event) != 0;
+    XFlush(connection);
+    XCloseDisplay(connection);
+    return sent;
+}
+
+/** Runs a shell script with the session's display; its output (standard error included). */
+std::string RunScript(const testsupport::XvfbSession& display, const fs::path& folder, const std::string& script)
+{
+    const auto file = folder / "script.sh";
+    std::ofstream(file) << script;
+    return display.RunWithDisplay("sh '" + file.string() + "' 2>&1");
+}
+
+/** Starts the tool beside the session's own program, its output in a file; its process id, or 0. */
+pid_t StartInBackground(const testsupport::XvfbSession& display, const UserFolders& user, const fs::path& output)
+{
+    const std::string text = display.RunWithDisplay("sh -c \"env" + user.EnvironmentText() + " " + TARVIK_PROGRAM
+                                                    + " > '" + output.string() + "' 2>&1 & echo \\$!\"");
+    try
+    {
+        return (pid_t) std::stoi(text);
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+/** Waits until a process that is not our child has ended (gone, or a zombie its new parent has yet to reap). */
+bool WaitUntilGone(pid_t pid, std::chrono::milliseconds timeout)
+{
+    return WaitUntil(
+        [pid] {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            if (! std::getline(stat, line))
+                return true;
+            const auto close = line.rfind(')');
+            return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+        },
+        timeout);
+}
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ProgramLifecycle : public ::testing::Test
+{
+protected:
+    testsupport::TempFolder m_Temp { "lifecycle" };
+};
+} // namespace
+
+TEST_F(ProgramLifecycle, QuitWithNoFurtherInputEndsTheProcess)
+{
+    testsupport::XvfbSession display;
+    ASSERT_TRUE(display.IsRunning());
+    const WindowManagerAtoms atoms(display.Display());
+    ASSERT_TRUE(atoms.IsReady());
+    const UserFolders user(m_Temp.Path(), "user");
+
+    // 20 quits in a row, each ending the process within 2 s without any further input;
+    // a loop left waiting for the next X event would wait for ever. Half close the window, half are the
+    // system's termination request.
+    constexpr int kRounds = 20;
+    const auto bound = 2s;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, {}, user.Environment()));
+        const auto window = display.WaitForWindow("New System", 60s);
+        ASSERT_FALSE(window.empty());
+        // Up and idle: it listens for second starts once its window is shown.
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(user.Socket()); }, 60s));
+
+        if (round % 2 == 0)
+        {
+            ASSERT_TRUE(RequestWindowClose(display.Display(), window));
+            const auto asked = std::chrono::steady_clock::now();
+            ASSERT_TRUE(WaitUntil([&] { return ! display.ProgramIsRunning(); }, bound))
+                << "still running " << bound.count() << " s after the window was closed";
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, bound + 1s);
+        }
+        else
+            EXPECT_EQ(display.StopProgram(bound), 0) << "the termination request did not end it within the bound";
+        ASSERT_TRUE(WaitUntil([&] { return ! fs::exists(user.Socket()); }, 10s));
+    }
+}
+
+TEST_F(ProgramLifecycle, EachUserHasAnInstanceAndFurtherStartsSaySoOnStandardErrorAndInTheLog)
+{
+    testsupport::XvfbSession display;
+    ASSERT_TRUE(display.IsRunning());
+    const UserFolders first(m_Temp.Path(), "first");
+    const UserFolders second(m_Temp.Path(), "second");
+
+    ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, {}, first.Environment()));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(first.Socket()); }, 60s));
+
+    // Another user (its own HOME and runtime folder) gets an instance of its own, beside the first one.
+    const auto output = m_Temp.Path() / "second.out";
+    const pid_t own = StartInBackground(display, second, output);
+    ASSERT_GT(own, 0);
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(second.Socket()); }, 60s)) << ReadText(output);
+    kill(own, SIGTERM);
+    EXPECT_TRUE(WaitUntilGone(own, 20s));
+    EXPECT_EQ(ReadText(output).find("Tarvik: "), std::string::npos)
+        << "the second user's start ran as its own: " << ReadText(output);
+
+    // A further start of the first user hands over, and says so.
+    const std::string handed =
+        RunScript(display, m_Temp.Path(), "env" + first.EnvironmentText() + " " + TARVIK_PROGRAM + "; echo rc=$?\n");
+    EXPECT_NE(handed.find("rc=0"), std::string::npos) << handed;
+    EXPECT_NE(handed.find("Tarvik: Tarvik is running already for this user"), std::string::npos) << handed;
+    EXPECT_NE(first.Log().find(";Handed over to the running instance;"), std::string::npos);
+
+    EXPECT_EQ(display.StopProgram(20s), 0);
+}
+
+TEST_F(ProgramLifecycle, ACrashOfTheProgramLeavesItsReport)
+{
+    testsupport::XvfbSession display;
+    ASSERT_TRUE(display.IsRunning());
+    const UserFolders user(m_Temp.Path(), "user");
+
+    const auto output = m_Temp.Path() / "crash.out";
+    const pid_t pid = StartInBackground(display, user, output);
+    ASSERT_GT(pid, 0);
+    const bool up = WaitUntil([&] { return fs::exists(user.Socket()); }, 60s);
+    kill(pid, SIGSEGV);
+    ASSERT_TRUE(up) << ReadText(output);
+    // The reporter writes its report and then ends the process itself.
+    ASSERT_TRUE(WaitUntilGone(pid, 20s));
+
+    const auto report = user.DataFolder() / "CrashLog" / "Tarvik.txt";
+    ASSERT_TRUE(fs::exists(report)) << ReadText(output);
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.rfind("Tarvik V", 0), 0u) << text;
+    EXPECT_NE(text.find("Exception code: 0xb SIGSEGV - segmentation violation\r\n"), std::string::npos) << text;
+    // The next start copies the crashed run's log; the report's folder names it.
+    bool namesTheLog = false;
+    for (const auto& entry : fs::directory_iterator(report.parent_path()))
+        if (entry.path() != report)
+        {
+            std::ifstream named(entry.path());
+            std::string line;
+            namesTheLog = namesTheLog || (std::getline(named, line) && line.find("/Log/") != std::string::npos);
+        }
+    EXPECT_TRUE(namesTheLog) << "the next start could not find the crashed run's log";
+}
+
+TEST_F(ProgramLifecycle, ADamagedFileOnTheCommandLineIsExplained)
+{
+    testsupport::XvfbSession display;
+    ASSERT_TRUE(display.IsRunning());
+    const UserFolders user(m_Temp.Path(), "user");
+    const auto damaged = m_Temp.Path() / "Damaged show.rlns";
+    std::ofstream(damaged) << "{\"SystemName\": \"Damaged show\", \"Devi";
+
+    ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, { damaged.string() }, user.Environment()));
+    const auto window = display.WaitForWindow("New System", 60s);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitUntil([&] { return user.Log().find(";Open file failed;") != std::string::npos; }, 30s))
+        << user.Log();
+    const auto log = user.Log();
+    EXPECT_NE(log.find("Damaged show.rlns: The file is not valid JSON"), std::string::npos) << log;
+    // The box is up now; give it a moment to be drawn.
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(display.Screenshot(window, fs::path(SCREENSHOT_DIR) / "tool" / "load-error.png"));
+    EXPECT_EQ(display.StopProgram(20s), 0) << "the termination request ends it with the box up";
+}

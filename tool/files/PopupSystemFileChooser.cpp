@@ -4,7 +4,7 @@
 #include "foundation/TarvikSettings.h"
 #include "network/NetworkModelMessageTypes.h"
 #include "network/NetworkModelMessages.h"
-#include "tool/shell/MainMenuMessage_OpenFile.h"
+#include "tool/pages/MainMenuMessage_OpenFile.h"
 #include "widgets/popups/PopupManager.h"
 
 const char* const PopupSystemFileChooser::Texts::Title = "LOAD SYSTEM CONFIGURATION FILE";

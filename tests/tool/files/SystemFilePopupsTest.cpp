@@ -5,7 +5,7 @@
 #include "tests/tool/header/ShellFixture.h"
 #include "tool/files/PopupSystemFileChooser.h"
 #include "tool/files/PopupSystemFileSaveAs.h"
-#include "tool/shell/MainMenuMessage_OpenFile.h"
+#include "tool/pages/MainMenuMessage_OpenFile.h"
 #include "tool/shell/MainMenuMessage_SaveFileAs.h"
 
 namespace

@@ -24,7 +24,7 @@ constexpr int kNameBoxHeight = 35;
 PGO2_DiscoveredOnlineSystems::PGO2_DiscoveredOnlineSystems() : StackableListContainer(juce::translate(Title), HelpId)
 {
     GetTitleBar().addListener(this);
-    GetTitleBar().AddTextButton(BulkEditButtonId, BulkEditText, BulkEditHelpId);
+    GetTitleBar().AddTextButton(BulkEditButtonId, juce::translate(BulkEditText), BulkEditHelpId);
 }
 
 PGO2_DiscoveredOnlineSystems::~PGO2_DiscoveredOnlineSystems()

@@ -2,6 +2,7 @@
 // test moves, the hold while a modal box runs, the layout, the order of the sections and their system names.
 #include "tests/tool/pages/online/OnlineFixture.h"
 
+#include "tests/support/Screenshots.h"
 #include "tool/pages/PageIDs.h"
 
 namespace
@@ -310,5 +311,31 @@ TEST_F(PageGoOnlineV2Test, BulkEditTwiceReturnsEverySectionToOffAndSurvivesRebui
     list.OnTitleBar_ButtonClick(PGO2_DiscoveredOnlineSystems::BulkEditButtonId);
     EXPECT_FALSE(list.IsBulkEdit());
     EXPECT_FALSE(list.GetTitleBar().GetButtonToggleState(PGO2_DiscoveredOnlineSystems::BulkEditButtonId));
+}
+
+TEST_F(PageGoOnlineV2Test, SnapshotOfTwoNetworksAndThreeSystems)
+{
+    AddDevice("Beltpack 1", 78, "Show", adapterA, 1);
+    AddDevice("Speaker 2", 77, "Show", adapterA, 2, 0x1234);
+    AddDevice("Desk 3", 80, "Tour", adapterB, 3);
+    AddDevice("Beltpack 4", 78, "Rehearsal", adapterB, 4);
+    Regroup();
+    m_Model->GetPhysicalNetworks().SetActivePhysicalNetworkSignature(SignatureOf(adapterA));
+    LayOut(1220, 700);
+    ShowPage(MakeDocument("Show"));
+    m_Page->setBounds(0, 0, 1220, 700);
+    m_Loop.RunFor(200);
+
+    const auto& sections = m_Page->GetDiscoveredOnlineSystems().GetSections();
+    ASSERT_EQ(sections.size(), 2);
+    EXPECT_EQ(sections[0]->GetSystemNames(), juce::StringArray { "Show" });
+    EXPECT_EQ(sections[1]->GetSystemNames(), (juce::StringArray { "Rehearsal", "Tour" }));
+    EXPECT_GT(sections[0]->getHeight(), 0);
+
+    const auto image = m_Page->createComponentSnapshot(m_Page->getLocalBounds());
+    const auto file = testsupport::ScreenshotFolder("tool").getChildFile("online-systems-page.png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
 }
 } // namespace

@@ -315,26 +315,26 @@ void PGO2_System::_CheckDrop(const SourceDetails& details)
     if (model == nullptr)
         return;
 
-    juce::StringArray unsupported;
+    juce::ReferenceCountedArray<NetworkModelDevice> devices;
     for (const auto& id : description.m_InstanceIDs)
+        if (auto device = model->GetDevices().FindDevice(id))
+            devices.add(device);
+    // Devices join the system as it is on disk: one save for the whole drag, and none of them is taken when it
+    // fails.
+    const bool saved = devices.isEmpty() || ! m_SystemFile->IsModified() || m_SystemFile->SaveToJSONFileIfNeeded(false);
+
+    juce::StringArray unsupported;
+    for (auto* device : devices)
     {
-        auto device = model->GetDevices().FindDevice(id);
-        if (device == nullptr)
-            continue;
-        bool supported = true;
-        if (m_SystemFile->IsModified() && ! m_SystemFile->SaveToJSONFileIfNeeded(false))
-            supported = false;
-        if (supported)
-        {
-            const int type = device->m_DeviceType;
-            auto* roles = m_SystemFile->GetRoleList(type);
-            auto* fronts = m_SystemFile->GetIOSettingsFrontList(type);
-            supported = roles != nullptr && roles->GetCount() > 0 && fronts != nullptr && fronts->GetCount() > 0;
-        }
+        const int type = device->m_DeviceType;
+        auto* roles = m_SystemFile->GetRoleList(type);
+        auto* fronts = m_SystemFile->GetIOSettingsFrontList(type);
+        const bool supported =
+            saved && roles != nullptr && roles->GetCount() > 0 && fronts != nullptr && fronts->GetCount() > 0;
         if (supported)
             m_AcceptedDrop.add(device);
         else
-            unsupported.addIfNotAlreadyThere(GetModelText(device->m_DeviceType));
+            unsupported.addIfNotAlreadyThere(GetModelText(type));
     }
     if (unsupported.isEmpty())
         return;
@@ -351,9 +351,6 @@ void PGO2_System::_CheckDrop(const SourceDetails& details)
     m_WarningImage = plain.createCopy();
     juce::Graphics g(m_WarningImage);
     g.fillAll(juce::Colours::black.withAlpha(kWarningShade));
-    g.setColour(findColour(CPID_Error));
-    if (auto* layout = KLayoutManager::GetDefault())
-        g.setFont(layout->m_FontBold);
     juce::AttributedString text;
     text.setText(m_WarningText);
     text.setColour(findColour(CPID_Error));

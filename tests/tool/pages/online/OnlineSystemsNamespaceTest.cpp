@@ -172,7 +172,8 @@ TEST_F(OnlineSystemsNamespaceTest, TwoNetworksThreeSystemsTheOpenOneFirst)
     for (int button = 4; button >= 2 && ! shown; --button)
     {
         Click(x + pageStart + button * 112 + 55, y + 21);
-        const auto end = Clock::now() + std::chrono::seconds(20);
+        // The page waits up to 20 s for the online information before it shows.
+        const auto end = Clock::now() + std::chrono::seconds(45);
         while (Clock::now() < end && ! (shown = HasLog(";Switching to page;5")))
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }

@@ -368,6 +368,7 @@ TEST_F(PGO2_DropTest, DevicesWithoutSettingsInTheDocumentRefuseTheWholeDrag)
 TEST_F(PGO2_DropTest, AFailingSaveIsTriedOncePerDragNotAtEveryMouseMove)
 {
     auto beltpack = AddDevice("BP", 78, "Other", adapterA, 1);
+    auto second = AddDevice("BP 2", 78, "Other", adapterA, 2);
     Regroup();
     const auto a = SignatureOf(adapterA);
     m_Model->GetPhysicalNetworks().SetActivePhysicalNetworkSignature(a);
@@ -406,7 +407,7 @@ TEST_F(PGO2_DropTest, AFailingSaveIsTriedOncePerDragNotAtEveryMouseMove)
     };
 
     auto& list = m_Page->GetDiscoveredOnlineSystems();
-    const auto description = Description(a, { beltpack.get() });
+    const auto description = Description(a, { beltpack.get(), second.get() });
     for (int drag = 1; drag <= 2; ++drag)
     {
         SCOPED_TRACE(drag);

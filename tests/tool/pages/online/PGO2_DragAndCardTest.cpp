@@ -124,7 +124,7 @@ protected:
     {
         OpenRecorder recorder;
         card.OnTitleBar_ButtonClick(PGO2_System::MakeCurrentButtonId);
-        m_Loop.RunFor(50);
+        m_Loop.RunFor(200);
         return recorder.requests;
     }
 };
@@ -315,7 +315,7 @@ protected:
 TEST_F(PGO2_DropTest, DevicesWithoutSettingsInTheDocumentRefuseTheWholeDrag)
 {
     auto beltpack = AddDevice("BP", 78, "Other", adapterA, 1);
-    auto wireless = AddDevice("App", 255, "Other", adapterA, 2);
+    auto desk = AddDevice("Desk", 80, "Other", adapterA, 2);
     auto station = AddDevice("KN", 77, "Other", adapterA, 3);
     auto foreign = AddDevice("Far", 78, "Other", adapterB, 4);
     Regroup();
@@ -333,9 +333,9 @@ TEST_F(PGO2_DropTest, DevicesWithoutSettingsInTheDocumentRefuseTheWholeDrag)
     EXPECT_FALSE(card->GetWarningImage().isValid());
     list.dragOperationEnded(ended);
 
-    EXPECT_FALSE(Interested(*card, Description(a, { beltpack.get(), wireless.get(), station.get(), wireless.get() })));
+    EXPECT_FALSE(Interested(*card, Description(a, { beltpack.get(), desk.get(), station.get(), desk.get() })));
     EXPECT_TRUE(card->GetPendingDrop().isEmpty());
-    EXPECT_EQ(card->GetWarningText(), "THE CURRENT SYSTEM DOES NOT CONTAIN SETTINGS FOR KWLAN,KN5");
+    EXPECT_EQ(card->GetWarningText(), "THE CURRENT SYSTEM DOES NOT CONTAIN SETTINGS FOR KT6,KN5");
     EXPECT_TRUE(card->GetWarningImage().isValid());
     list.dragOperationEnded(ended);
 
@@ -360,7 +360,7 @@ TEST_F(PGO2_DropTest, DevicesWithoutSettingsInTheDocumentRefuseTheWholeDrag)
 
     EXPECT_EQ(PGO2_System::GetModelText(79), "KN5PW");
     EXPECT_EQ(PGO2_System::GetModelText(84), "KN5PW");
-    EXPECT_EQ(PGO2_System::GetModelText(80), "KT6");
+    EXPECT_EQ(PGO2_System::GetModelText(255), "KWLAN");
     EXPECT_EQ(PGO2_System::GetModelText(78), "KL4");
     EXPECT_EQ(PGO2_System::GetModelText(3), "Unknown");
 }

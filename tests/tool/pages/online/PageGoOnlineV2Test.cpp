@@ -197,7 +197,8 @@ TEST_F(PageGoOnlineV2Test, TheListIsDisabledWithoutADocumentAndWhileAnotherInsta
     // Sections are built all the same, without the document's card.
     ASSERT_EQ(m_Page->GetDiscoveredOnlineSystems().GetSections().size(), 1);
     EXPECT_EQ(m_Page->GetDiscoveredOnlineSystems().GetSections()[0]->GetSystemNames(), juce::StringArray { "Show" });
-    EXPECT_EQ(FindCard(0, "Show")->IsCurrent(), false);
+    ASSERT_NE(FindCard(0, "Show"), nullptr);
+    EXPECT_FALSE(FindCard(0, "Show")->IsCurrent());
 }
 
 TEST_F(PageGoOnlineV2Test, SystemNamesPerSection)

@@ -6,7 +6,7 @@
 #include "foundation/TarvikSettings.h"
 #include "network/NetworkModelMessageTypes.h"
 #include "network/NetworkModelMessages.h"
-#include "tool/shell/MainMenuMessage_OpenFile.h"
+#include "tool/pages/MainMenuMessage_OpenFile.h"
 #include "platform/Processes.h"
 #include "widgets/popups/PopupManager.h"
 

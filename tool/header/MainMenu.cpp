@@ -17,7 +17,7 @@
 #include "tool/shell/MainMenuMessage_ShowAdvancedNetworkSettingsFromMenu.h"
 #include "tool/shell/MainMenuMessage_ShowDiagnostics.h"
 #include "tool/shell/MainMenuMessage_ShowNews.h"
-#include "tool/shell/MainMenuMessage_ShowPreferences.h"
+#include "tool/pages/MainMenuMessage_ShowPreferences.h"
 #include "tool/shell/MainMenuMessage_SupportRequest.h"
 #include "tool/shell/MultiTarvikManager.h"
 #include "widgets/help/HelpProvider.h"

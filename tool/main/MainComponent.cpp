@@ -20,6 +20,7 @@
 #include "scenarios/NetworkModelDeviceScenarios.h"
 #include "tool/main/ExportToCFile.h"
 #include "tool/main/PagePlaceholder.h"
+#include "tool/pages/online/PageGoOnlineV2.h"
 #include "tool/shell/MainMenuMessage_AdvancedModeChanged.h"
 #include "tool/shell/MainMenuMessage_ExportToCFile.h"
 #include "tool/shell/MainMenuMessage_ResetToDefaultHelpFile.h"
@@ -33,13 +34,13 @@
 #include "widgets/help/HelpDataFile.h"
 #include "tool/pages/look/MyLookAndFeel.h"
 #include "tool/shell/MainMenuMessage_NewFile.h"
-#include "tool/shell/MainMenuMessage_OpenFile.h"
+#include "tool/pages/MainMenuMessage_OpenFile.h"
 #include "tool/shell/MainMenuMessage_OpenFileDialog.h"
 #include "tool/shell/MainMenuMessage_QueryControl.h"
 #include "tool/shell/MainMenuMessage_SaveFile.h"
 #include "tool/shell/MainMenuMessage_SaveFileAs.h"
 #include "tool/shell/MainMenuMessage_ShowMainMenu.h"
-#include "tool/shell/MainMenuMessage_ShowPreferences.h"
+#include "tool/pages/MainMenuMessage_ShowPreferences.h"
 #include "tool/shell/MainMenuMessage_ShowSelectDevicesPage.h"
 
 const char* const MainComponent::Texts::DataModifiedTitle = "Data modified";
@@ -200,7 +201,9 @@ MainComponent::MainComponent()
 
     for (int pageId = PageID_SelectDevices; pageId <= PageID_OnlineSystems; ++pageId)
     {
-        auto* page = m_Pages.add(new PagePlaceholder(pageId, PagePlaceholder::GetPageTitle(pageId)));
+        auto* page = m_Pages.add(pageId == PageID_OnlineSystems
+                                     ? static_cast<PageBase*>(new PageGoOnlineV2())
+                                     : new PagePlaceholder(pageId, PagePlaceholder::GetPageTitle(pageId)));
         addChildComponent(page);
         m_pPageCollection->add(page);
     }
@@ -355,7 +358,8 @@ void MainComponent::OnMessage(MessageBaseClass* message)
             break;
         case MainMenuMessage_OpenFile::TypeId:
             if (auto* open = dynamic_cast<MainMenuMessage_OpenFile*>(message))
-                if (m_pMultiTarvikManager != nullptr)
+                if (m_pMultiTarvikManager != nullptr
+                    && (! open->m_AskFirst || CheckIFRiskOfDataLost(juce::translate(Texts::LoadQuestion))))
                     m_pMultiTarvikManager->OpenFile(juce::File(open->m_FullPath), open->m_RemoteCopy,
                                                     open->m_ShowSelectDevicesPage);
             break;

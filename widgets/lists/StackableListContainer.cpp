@@ -31,6 +31,14 @@ void StackableListContainer::AddList(StackableList* list)
         m_Content.addAndMakeVisible(list);
 }
 
+void StackableListContainer::RemoveAllLists()
+{
+    for (auto* list : m_Lists)
+        if (list != nullptr)
+            m_Content.removeChildComponent(list);
+    m_Lists.clear();
+}
+
 void StackableListContainer::OnResized(juce::Rectangle<int> area)
 {
     const int top = juce::jmin(kGap, area.getHeight());

@@ -13,6 +13,8 @@ public:
 
     /** Appends a list (a null one too); a list is shown in the content. No layout is triggered. */
     void AddList(StackableList* list);
+    /** Takes every list out of the stack (they are not deleted). No layout is triggered. */
+    void RemoveAllLists();
 
     void OnResized(juce::Rectangle<int> area) override;
     void paint(juce::Graphics& g) override;

@@ -6,7 +6,7 @@
 #include "tool/files/PopupSystemFileChooser.h"
 #include "tool/files/PopupSystemFileSaveAs.h"
 #include "tool/shell/FolderProblems.h"
-#include "tool/shell/MainMenuMessage_OpenFile.h"
+#include "tool/pages/MainMenuMessage_OpenFile.h"
 #include "tool/shell/MainMenuMessage_SaveFileAs.h"
 
 namespace

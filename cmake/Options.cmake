@@ -14,9 +14,10 @@ elseif(TARVIK_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "TARVIK_FUZZ needs clang")
     endif()
-    # One build serves the sanitizer tests and the fuzzers: -O1 keeps the fuzzers fast enough to search.
+    # One build serves the sanitizer tests and the fuzzers: -O1 keeps the fuzzers fast enough to search. Line
+    # tables are all that the reports need, and they compile and link much faster than full debug information.
     set(TARVIK_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-        -O1 -g)
+        -O1 -gline-tables-only)
 endif()
 if(TARVIK_SANITIZER_FLAGS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     list(APPEND TARVIK_SANITIZER_FLAGS "-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitizer-ignorelist.txt")
@@ -54,3 +55,11 @@ function(tarvik_add_library name)
         tarvik_use_pch(${name} LIBS ${ARG_LIBS} ${ARG_PRIVATE_LIBS})
     endif()
 endfunction()
+
+# lld links the large sanitized programs several times faster than the default linker.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    find_program(TARVIK_LLD ld.lld)
+    if(TARVIK_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()

@@ -3,6 +3,7 @@ find_package(GTest REQUIRED)
 include(CTest)
 
 set(TARVIK_WITH_XVFB "${PROJECT_SOURCE_DIR}/tests/support/with-xvfb")
+set(TARVIK_LEAK_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/support/leak-suppressions.txt")
 
 # Builds the device simulator before the target and passes its path as the macro DEVSIM_PATH.
 function(_tarvik_use_devsim target)
@@ -11,9 +12,9 @@ function(_tarvik_use_devsim target)
 endfunction()
 
 # tarvik_add_test(NAME SOURCES ... LIBS ... [GUI] [NETWORK] [DEVSIM] [LABELS ...])
-# One GoogleTest executable is one CTest test. GUI tests run under an Xvfb of their own and are left out of
-# the instrumented builds; NETWORK tests create network namespaces and run one at a time. DEVSIM tests start the
-# device simulator: it is built first and its path is the macro DEVSIM_PATH.
+# One GoogleTest executable is one CTest test. GUI tests run under an Xvfb of their own; NETWORK tests create
+# network namespaces of their own, named after their process, so they run side by side like the rest. DEVSIM tests
+# start the device simulator: it is built first and its path is the macro DEVSIM_PATH.
 function(tarvik_add_test name)
     cmake_parse_arguments(ARG "GUI;NETWORK;DEVSIM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     if(ARG_GUI AND NOT TARVIK_WITH_GUI)
@@ -34,12 +35,15 @@ function(tarvik_add_test name)
     endif()
     if(ARG_NETWORK)
         list(APPEND labels network)
-        set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
     set(environment "TARVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVIK_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    if(TARVIK_SANITIZE OR TARVIK_FUZZ)
+        # Leaks inside the system's libraries are not ours to fix; the file names each one and why.
+        list(APPEND environment "LSAN_OPTIONS=suppressions=${TARVIK_LEAK_SUPPRESSIONS}:print_suppressions=0")
+    endif()
     if(NOT ARG_GUI)
         # Without a display JUCE falls back to :0, where a GUI test's Xvfb may run and then vanish under a
         # headless test; point those at a display no test starts.

@@ -26,6 +26,10 @@ if(TARVIK_SANITIZER_FLAGS)
     # Instrument everything, JUCE included, so that the runtime sees every allocation.
     add_compile_options(${TARVIK_SANITIZER_FLAGS})
     add_link_options(-fsanitize=address,undefined)
+elseif(TARVIK_TSAN)
+    # Everything instrumented, JUCE included, so that its locks and threads are seen too.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -gline-tables-only)
+    add_link_options(-fsanitize=thread)
 endif()
 
 # Library folders glob their own sources, so adding a file needs no CMake edit. A library cut into topic

@@ -4,6 +4,7 @@ include(CTest)
 
 set(TARVIK_WITH_XVFB "${PROJECT_SOURCE_DIR}/tests/support/with-xvfb")
 set(TARVIK_LEAK_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/support/leak-suppressions.txt")
+set(TARVIK_RACE_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/support/race-suppressions.txt")
 
 # Builds the device simulator before the target and passes its path as the macro DEVSIM_PATH.
 function(_tarvik_use_devsim target)
@@ -43,6 +44,9 @@ function(tarvik_add_test name)
     if(TARVIK_SANITIZE OR TARVIK_FUZZ)
         # Leaks inside the system's libraries are not ours to fix; the file names each one and why.
         list(APPEND environment "LSAN_OPTIONS=suppressions=${TARVIK_LEAK_SUPPRESSIONS}:print_suppressions=0")
+    elseif(TARVIK_TSAN)
+        list(APPEND environment
+            "TSAN_OPTIONS=suppressions=${TARVIK_RACE_SUPPRESSIONS}:halt_on_error=1:second_deadlock_stack=1")
     endif()
     if(NOT ARG_GUI)
         # Without a display JUCE falls back to :0, where a GUI test's Xvfb may run and then vanish under a
@@ -55,6 +59,13 @@ function(tarvik_add_test name)
         ENVIRONMENT "${environment}")
     if(labels)
         set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    endif()
+    # Until CTest has timed a run itself, the tests that wait on simulated devices and displays start first,
+    # so that no long one is left to run alone at the end.
+    if(ARG_NETWORK OR ARG_DEVSIM)
+        set_tests_properties(${name} PROPERTIES COST 100)
+    elseif(ARG_GUI)
+        set_tests_properties(${name} PROPERTIES COST 20)
     endif()
 endfunction()
 

@@ -12,12 +12,13 @@ function(_tarvik_use_devsim target)
     target_compile_definitions(${target} PRIVATE DEVSIM_PATH="$<TARGET_FILE:devsim>")
 endfunction()
 
-# tarvik_add_test(NAME SOURCES ... LIBS ... [GUI] [NETWORK] [DEVSIM] [LABELS ...])
+# tarvik_add_test(NAME SOURCES ... LIBS ... [GUI] [NETWORK] [DEVSIM] [SHARDS n] [LABELS ...])
 # One GoogleTest executable is one CTest test. GUI tests run under an Xvfb of their own; NETWORK tests create
 # network namespaces of their own, named after their process, so they run side by side like the rest. DEVSIM tests
-# start the device simulator: it is built first and its path is the macro DEVSIM_PATH.
+# start the device simulator: it is built first and its path is the macro DEVSIM_PATH. SHARDS cuts a long program
+# into n CTest tests NAME_1 ... NAME_n (GoogleTest's sharding), each running every n-th case, side by side.
 function(tarvik_add_test name)
-    cmake_parse_arguments(ARG "GUI;NETWORK;DEVSIM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;NETWORK;DEVSIM" "TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
     if(ARG_GUI AND NOT TARVIK_WITH_GUI)
         return()
     endif()
@@ -28,11 +29,10 @@ function(tarvik_add_test name)
         _tarvik_use_devsim(${name})
     endif()
     set(labels ${ARG_LABELS})
+    set(command ${name})
     if(ARG_GUI)
-        add_test(NAME ${name} COMMAND ${TARVIK_WITH_XVFB} $<TARGET_FILE:${name}>)
+        set(command ${TARVIK_WITH_XVFB} $<TARGET_FILE:${name}>)
         list(APPEND labels gui)
-    else()
-        add_test(NAME ${name} COMMAND ${name})
     endif()
     if(ARG_NETWORK)
         list(APPEND labels network)
@@ -53,20 +53,37 @@ function(tarvik_add_test name)
         # headless test; point those at a display no test starts.
         list(APPEND environment "DISPLAY=:9999")
     endif()
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${ARG_TIMEOUT}
-        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        ENVIRONMENT "${environment}")
-    if(labels)
-        set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+
+    set(tests ${name})
+    if(ARG_SHARDS AND ARG_SHARDS GREATER 1)
+        set(tests "")
+        foreach(shard RANGE 1 ${ARG_SHARDS})
+            list(APPEND tests ${name}_${shard})
+        endforeach()
     endif()
-    # Until CTest has timed a run itself, the tests that wait on simulated devices and displays start first,
-    # so that no long one is left to run alone at the end.
-    if(ARG_NETWORK OR ARG_DEVSIM)
-        set_tests_properties(${name} PROPERTIES COST 100)
-    elseif(ARG_GUI)
-        set_tests_properties(${name} PROPERTIES COST 20)
-    endif()
+    set(shard 0)
+    foreach(test IN LISTS tests)
+        add_test(NAME ${test} COMMAND ${command})
+        set(test_environment ${environment})
+        if(NOT test STREQUAL name)
+            list(APPEND test_environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
+            math(EXPR shard "${shard} + 1")
+        endif()
+        set_tests_properties(${test} PROPERTIES
+            TIMEOUT ${ARG_TIMEOUT}
+            WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+            ENVIRONMENT "${test_environment}")
+        if(labels)
+            set_tests_properties(${test} PROPERTIES LABELS "${labels}")
+        endif()
+        # Until CTest has timed a run itself, the tests that wait on simulated devices and displays start first,
+        # so that no long one is left to run alone at the end.
+        if(ARG_NETWORK OR ARG_DEVSIM)
+            set_tests_properties(${test} PROPERTIES COST 100)
+        elseif(ARG_GUI)
+            set_tests_properties(${test} PROPERTIES COST 20)
+        endif()
+    endforeach()
 endfunction()
 
 # tarvik_add_benchmark(NAME SOURCES ... LIBS ... [DEVSIM]): built, not run by CI; DEVSIM as for tests.

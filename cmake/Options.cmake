@@ -14,9 +14,10 @@ elseif(TARVIK_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "TARVIK_FUZZ needs clang")
     endif()
-    # One build serves the sanitizer tests and the fuzzers: -O1 keeps the fuzzers fast enough to search.
+    # One build serves the sanitizer tests and the fuzzers: -O1 keeps the fuzzers fast enough to search. Line
+    # tables are all that the reports need, and they compile and link much faster than full debug information.
     set(TARVIK_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-        -O1 -g)
+        -O1 -gline-tables-only)
 endif()
 if(TARVIK_SANITIZER_FLAGS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     list(APPEND TARVIK_SANITIZER_FLAGS "-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitizer-ignorelist.txt")
@@ -25,6 +26,10 @@ if(TARVIK_SANITIZER_FLAGS)
     # Instrument everything, JUCE included, so that the runtime sees every allocation.
     add_compile_options(${TARVIK_SANITIZER_FLAGS})
     add_link_options(-fsanitize=address,undefined)
+elseif(TARVIK_TSAN)
+    # Everything instrumented, JUCE included, so that its locks and threads are seen too.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -gline-tables-only)
+    add_link_options(-fsanitize=thread)
 endif()
 
 # Library folders glob their own sources, so adding a file needs no CMake edit. A library cut into topic
@@ -54,3 +59,11 @@ function(tarvik_add_library name)
         tarvik_use_pch(${name} LIBS ${ARG_LIBS} ${ARG_PRIVATE_LIBS})
     endif()
 endfunction()
+
+# lld links the large sanitized programs several times faster than the default linker.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    find_program(TARVIK_LLD ld.lld)
+    if(TARVIK_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()

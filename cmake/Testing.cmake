@@ -3,6 +3,8 @@ find_package(GTest REQUIRED)
 include(CTest)
 
 set(TARVIK_WITH_XVFB "${PROJECT_SOURCE_DIR}/tests/support/with-xvfb")
+set(TARVIK_LEAK_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/support/leak-suppressions.txt")
+set(TARVIK_RACE_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/support/race-suppressions.txt")
 
 # Builds the device simulator before the target and passes its path as the macro DEVSIM_PATH.
 function(_tarvik_use_devsim target)
@@ -10,12 +12,13 @@ function(_tarvik_use_devsim target)
     target_compile_definitions(${target} PRIVATE DEVSIM_PATH="$<TARGET_FILE:devsim>")
 endfunction()
 
-# tarvik_add_test(NAME SOURCES ... LIBS ... [GUI] [NETWORK] [DEVSIM] [LABELS ...])
-# One GoogleTest executable is one CTest test. GUI tests run under an Xvfb of their own and are left out of
-# the instrumented builds; NETWORK tests create network namespaces and run one at a time. DEVSIM tests start the
-# device simulator: it is built first and its path is the macro DEVSIM_PATH.
+# tarvik_add_test(NAME SOURCES ... LIBS ... [GUI] [NETWORK] [DEVSIM] [SHARDS n] [LABELS ...])
+# One GoogleTest executable is one CTest test. GUI tests run under an Xvfb of their own; NETWORK tests create
+# network namespaces of their own, named after their process, so they run side by side like the rest. DEVSIM tests
+# start the device simulator: it is built first and its path is the macro DEVSIM_PATH. SHARDS cuts a long program
+# into n CTest tests NAME_1 ... NAME_n (GoogleTest's sharding), each running every n-th case, side by side.
 function(tarvik_add_test name)
-    cmake_parse_arguments(ARG "GUI;NETWORK;DEVSIM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;NETWORK;DEVSIM" "TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
     if(ARG_GUI AND NOT TARVIK_WITH_GUI)
         return()
     endif()
@@ -26,32 +29,61 @@ function(tarvik_add_test name)
         _tarvik_use_devsim(${name})
     endif()
     set(labels ${ARG_LABELS})
+    set(command ${name})
     if(ARG_GUI)
-        add_test(NAME ${name} COMMAND ${TARVIK_WITH_XVFB} $<TARGET_FILE:${name}>)
+        set(command ${TARVIK_WITH_XVFB} $<TARGET_FILE:${name}>)
         list(APPEND labels gui)
-    else()
-        add_test(NAME ${name} COMMAND ${name})
     endif()
     if(ARG_NETWORK)
         list(APPEND labels network)
-        set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
     set(environment "TARVIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVIK_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    if(TARVIK_SANITIZE OR TARVIK_FUZZ)
+        # Leaks inside the system's libraries are not ours to fix; the file names each one and why.
+        list(APPEND environment "LSAN_OPTIONS=suppressions=${TARVIK_LEAK_SUPPRESSIONS}:print_suppressions=0")
+    elseif(TARVIK_TSAN)
+        list(APPEND environment
+            "TSAN_OPTIONS=suppressions=${TARVIK_RACE_SUPPRESSIONS}:halt_on_error=1:second_deadlock_stack=1")
+    endif()
     if(NOT ARG_GUI)
         # Without a display JUCE falls back to :0, where a GUI test's Xvfb may run and then vanish under a
         # headless test; point those at a display no test starts.
         list(APPEND environment "DISPLAY=:9999")
     endif()
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${ARG_TIMEOUT}
-        WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-        ENVIRONMENT "${environment}")
-    if(labels)
-        set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+
+    set(tests ${name})
+    if(ARG_SHARDS AND ARG_SHARDS GREATER 1)
+        set(tests "")
+        foreach(shard RANGE 1 ${ARG_SHARDS})
+            list(APPEND tests ${name}_${shard})
+        endforeach()
     endif()
+    set(shard 0)
+    foreach(test IN LISTS tests)
+        add_test(NAME ${test} COMMAND ${command})
+        set(test_environment ${environment})
+        if(NOT test STREQUAL name)
+            list(APPEND test_environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
+            math(EXPR shard "${shard} + 1")
+        endif()
+        set_tests_properties(${test} PROPERTIES
+            TIMEOUT ${ARG_TIMEOUT}
+            WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+            ENVIRONMENT "${test_environment}")
+        if(labels)
+            set_tests_properties(${test} PROPERTIES LABELS "${labels}")
+        endif()
+        # Until CTest has timed a run itself, the tests that wait on simulated devices and displays start first,
+        # so that no long one is left to run alone at the end.
+        if(ARG_NETWORK OR ARG_DEVSIM)
+            set_tests_properties(${test} PROPERTIES COST 100)
+        elseif(ARG_GUI)
+            set_tests_properties(${test} PROPERTIES COST 20)
+        endif()
+    endforeach()
 endfunction()
 
 # tarvik_add_benchmark(NAME SOURCES ... LIBS ... [DEVSIM]): built, not run by CI; DEVSIM as for tests.

@@ -5,11 +5,13 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc)}"
 
 PACKAGES=(
-    build-essential cmake ninja-build ccache pkg-config clang clang-format libclang-rt-14-dev
+    build-essential cmake ninja-build ccache pkg-config clang lld clang-format libclang-rt-14-dev
     juce-modules-source rapidjson-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
     libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev
-    xvfb x11-utils imagemagick iproute2 fonts-dejavu-core xdg-utils unzip
+    xvfb x11-utils imagemagick iproute2 fonts-dejavu-core
+    # Programs that tests or the programs start (besides ip, Xvfb, xwininfo, import and cc above).
+    unzip xdg-utils
 )
 
 install_packages() {

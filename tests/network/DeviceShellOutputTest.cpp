@@ -83,7 +83,9 @@ TEST_F(DeviceShellOutputTest, ADeviceNotYetReadyGetsNoFetchNorCall)
 TEST_F(DeviceShellOutputTest, RefusedStalledAndOversizedLogsEndBounded)
 {
     StartDevice(1, "Refusing", { "--shell-http", "0" });
-    StartDevice(2, "Stalling", { "--shell-stall-ms", "30000" });
+    // The stalling device holds its answer far longer than any wait here, so a call can only come from the
+    // fetch giving up by itself, however slowly the machine runs.
+    StartDevice(2, "Stalling", { "--shell-stall-ms", "600000" });
     StartDevice(3, "Chatty", { "--shell-padding", "3000000" });
     Connect();
     struct Case
@@ -99,8 +101,8 @@ TEST_F(DeviceShellOutputTest, RefusedStalledAndOversizedLogsEndBounded)
         ASSERT_NE(device, nullptr);
         m_Listener.calls.clear();
         Fetch(*device);
-        // A generous bound that only catches a fetch that waits for the device as long as it likes.
-        ASSERT_TRUE(m_Loop.RunUntil([&] { return ! m_Listener.calls.empty(); }, 8000));
+        // Only a bound against hanging: the stalling device would answer ten minutes later.
+        ASSERT_TRUE(m_Loop.RunUntil([&] { return ! m_Listener.calls.empty(); }, 120000));
         const auto& text = m_Listener.calls[0].text;
         EXPECT_EQ(text.isEmpty(), c.empty);
         EXPECT_LE(text.getNumBytesAsUTF8(), (size_t) NetworkModelDeviceShellOutput::MaxLogBytes);
@@ -109,7 +111,7 @@ TEST_F(DeviceShellOutputTest, RefusedStalledAndOversizedLogsEndBounded)
 
 TEST_F(DeviceShellOutputTest, CleanupDuringAFetchSilencesTheOldListener)
 {
-    StartDevice(1, "Stalling", { "--shell-stall-ms", "3000" });
+    StartDevice(1, "Stalling", { "--shell-stall-ms", "600000" });
     Connect();
     auto device = MeetReady("Stalling");
     ASSERT_NE(device, nullptr);
@@ -117,7 +119,8 @@ TEST_F(DeviceShellOutputTest, CleanupDuringAFetchSilencesTheOldListener)
     m_Loop.RunFor(900); // the fetch is under way
     const auto before = juce::Time::getMillisecondCounter();
     device->GetShellOutput().Cleanup();
-    EXPECT_LT(juce::Time::getMillisecondCounter() - before, 1500u) << "the request is cancelled, not waited for";
+    // A cleanup that waited for the request would wait out the device's ten-minute stall.
+    EXPECT_LT(juce::Time::getMillisecondCounter() - before, 60000u) << "the request is cancelled, not waited for";
     EXPECT_EQ(device->GetShellOutput().GetListener(), nullptr);
     m_Loop.RunFor(2000);
     EXPECT_TRUE(m_Listener.calls.empty());

@@ -101,7 +101,7 @@ protected:
     void run() override
     {
         while (! threadShouldExit())
-            getWakeEvent().wait(10000);
+            getWakeEvent().wait(600000);
     }
 };
 
@@ -125,9 +125,10 @@ TEST(ProtocolThreads, StopOfNeverStartedThreadReportsNothing)
     ListenerScope scope(&listener);
     QuickTimer timer;
     listener.Watch(&timer);
+    // A stop that waited for the thread would wait out the whole minute.
     const uint32_t start = GetMillisecondCounter();
-    timer.stopThread(5000);
-    EXPECT_LT(GetMillisecondCounter() - start, 1000u);
+    timer.stopThread(60000);
+    EXPECT_LT(GetMillisecondCounter() - start, 30000u);
     EXPECT_TRUE(listener.Events().empty());
     EXPECT_EQ(timer.getStateCode(), -1);
 }
@@ -174,10 +175,11 @@ TEST(ProtocolThreads, WakeEventEndsAWaitAtOnce)
     WaitingThread t;
     ASSERT_TRUE(t.startThread());
     SleepMs(50);
+    // Unwoken, the thread would sleep ten minutes and the stop would wait out its whole minute.
     const uint32_t start = GetMillisecondCounter();
-    t.stopThread(5000);
+    t.stopThread(60000);
     EXPECT_FALSE(t.isThreadRunning());
-    EXPECT_LT(GetMillisecondCounter() - start, 4000u);
+    EXPECT_LT(GetMillisecondCounter() - start, 30000u);
 }
 
 TEST(ProtocolThreads, ThreadThatIgnoresTheStopIsKilled)

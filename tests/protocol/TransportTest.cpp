@@ -520,10 +520,10 @@ TEST(ProtocolPacing, PacedSendsKeepTheirInterval)
     collection.SendMulticast(msg, false); // right behind the first: waits out the interval
     EXPECT_GE(GetMillisecondCounter() - start, 19u);
 
-    // Unpaced calls do not wait.
-    collection.SetPacingInterval(1000);
+    // Unpaced calls do not wait: paced, the second would wait a minute.
+    collection.SetPacingInterval(60000);
     const uint32_t quick = GetMillisecondCounter();
     collection.SendMulticast(msg, true);
     collection.SendMulticast(msg, true);
-    EXPECT_LT(GetMillisecondCounter() - quick, 900u);
+    EXPECT_LT(GetMillisecondCounter() - quick, 30000u);
 }

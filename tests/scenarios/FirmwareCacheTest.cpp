@@ -203,8 +203,10 @@ TEST_F(FirmwareCacheTest, ReadersNeverSeeAHalfBuiltList)
     std::atomic<bool> done { false };
     std::atomic<int> partial { 0 }, full { 0 };
     std::thread reader([&] {
-        while (! done)
+        // One more read after the scan has finished, however little the reader got to run meanwhile.
+        for (bool last = false; ! last;)
         {
+            last = done;
             const int n = cache.GetImages().size();
             if (n != 0 && n != kImages)
                 ++partial;

@@ -138,6 +138,58 @@ int RunCommand(const std::vector<std::string>& words, bool quiet)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int RunIpBatch(const std::string& netns, const std::vector<std::string>& lines)
+{
+    std::vector<std::string> words { "ip" };
+    if (! netns.empty())
+        words.insert(words.end(), { "-n", netns });
+    words.insert(words.end(), { "-batch", "-" });
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    std::string input;
+    for (auto& line : lines)
+        input += line + "\n";
+
+    // The lines go into the pipe before ip starts (they fit its buffer), so an ip that ends early cannot
+    // break a write with SIGPIPE.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    bool written = input.size() < 60000;
+    for (size_t done = 0; written && done < input.size();)
+    {
+        const ssize_t n = write(fds[1], input.data() + done, input.size() - done);
+        written = n > 0;
+        done += written ? (size_t) n : 0;
+    }
+    close(fds[1]);
+    const pid_t child = written ? fork() : -1;
+    if (child < 0)
+    {
+        close(fds[0]);
+        return -1;
+    }
+    if (child == 0)
+    {
+        dup2(fds[0], 0);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+        {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) < 0)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 bool TestNetwork::CanCreate(std::string& reason)
 {
     if (geteuid() != 0)
@@ -171,32 +223,42 @@ TestNetwork::TestNetwork(int hostCount, std::vector<std::string> interfaceNames)
     for (int h = 0; h < hostCount; ++h)
         m_Hosts.push_back(m_Prefix + "h" + std::to_string(h));
 
-    bool ok = true;
-    for (const auto& name : std::vector<std::string>(1, m_Hub))
-    {
-        Register(name);
-        ok = ok && _Run({ "ip", "netns", "add", name });
-    }
+    // One ip process per namespace rather than one per step: on a busy machine every process start costs,
+    // and a test network took seconds to build.
+    std::vector<std::string> namespaces { "netns add " + m_Hub };
+    Register(m_Hub);
     for (const auto& name : m_Hosts)
     {
         Register(name);
-        ok = ok && _Run({ "ip", "netns", "add", name }) && _Run({ "ip", "-n", name, "link", "set", "lo", "up" });
+        namespaces.push_back("netns add " + name);
     }
-    for (size_t s = 0; ok && s < m_InterfaceNames.size(); ++s)
+    bool ok = _RunBatch("", namespaces);
+
+    std::vector<std::string> hub;
+    for (size_t s = 0; s < m_InterfaceNames.size(); ++s)
     {
         const std::string bridge = "br" + std::to_string(s);
-        ok = _Run({ "ip", "-n", m_Hub, "link", "add", bridge, "type", "bridge", "mcast_snooping", "0" })
-             && _Run({ "ip", "-n", m_Hub, "link", "set", bridge, "up" });
-        for (int h = 0; ok && h < hostCount; ++h)
+        hub.push_back("link add " + bridge + " type bridge mcast_snooping 0");
+        hub.push_back("link set " + bridge + " up");
+        for (int h = 0; h < hostCount; ++h)
         {
             const std::string peer = "p" + std::to_string(h) + "s" + std::to_string(s);
-            ok = _Run({ "ip", "-n", m_Hub, "link", "add", peer, "type", "veth", "peer", "name", m_InterfaceNames[s],
-                        "netns", m_Hosts[(size_t) h] })
-                 && _Run({ "ip", "-n", m_Hub, "link", "set", peer, "master", bridge, "up" })
-                 && _Run({ "ip", "-n", m_Hosts[(size_t) h], "addr", "add", GetAddress(h, (int) s) + "/24", "dev",
-                           m_InterfaceNames[s] })
-                 && _Run({ "ip", "-n", m_Hosts[(size_t) h], "link", "set", m_InterfaceNames[s], "up" });
+            hub.push_back("link add " + peer + " type veth peer name " + m_InterfaceNames[s] + " netns "
+                          + m_Hosts[(size_t) h]);
+            hub.push_back("link set " + peer + " master " + bridge + " up");
         }
+    }
+    ok = ok && _RunBatch(m_Hub, hub);
+
+    for (int h = 0; ok && h < hostCount; ++h)
+    {
+        std::vector<std::string> host { "link set lo up" };
+        for (size_t s = 0; s < m_InterfaceNames.size(); ++s)
+        {
+            host.push_back("addr add " + GetAddress(h, (int) s) + "/24 dev " + m_InterfaceNames[s]);
+            host.push_back("link set " + m_InterfaceNames[s] + " up");
+        }
+        ok = _RunBatch(m_Hosts[(size_t) h], host);
     }
     m_Ready = ok;
     if (! ok)
@@ -210,12 +272,19 @@ TestNetwork::~TestNetwork()
 
 void TestNetwork::_Remove()
 {
+    std::vector<std::string> lines;
     for (const auto& name : m_Hosts)
+        lines.push_back("netns del " + name);
+    lines.push_back("netns del " + m_Hub);
+    // The batch stops at a namespace that was never made; then each goes on its own.
+    if (RunIpBatch("", lines) != 0)
     {
-        RunCommand({ "ip", "netns", "del", name });
-        Unregister(name);
+        for (const auto& name : m_Hosts)
+            RunCommand({ "ip", "netns", "del", name });
+        RunCommand({ "ip", "netns", "del", m_Hub });
     }
-    RunCommand({ "ip", "netns", "del", m_Hub });
+    for (const auto& name : m_Hosts)
+        Unregister(name);
     Unregister(m_Hub);
 }
 
@@ -228,6 +297,19 @@ bool TestNetwork::_Run(const std::vector<std::string>& words)
         m_Error = "failed:";
         for (auto& w : words)
             m_Error += " " + w;
+    }
+    return false;
+}
+
+bool TestNetwork::_RunBatch(const std::string& netns, const std::vector<std::string>& lines)
+{
+    if (RunIpBatch(netns, lines) == 0)
+        return true;
+    if (m_Error.empty())
+    {
+        m_Error = "failed: ip" + (netns.empty() ? std::string() : " -n " + netns) + " -batch with:";
+        for (auto& line : lines)
+            m_Error += "\n  " + line;
     }
     return false;
 }

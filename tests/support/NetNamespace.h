@@ -55,6 +55,8 @@ public:
 
 private:
     bool _Run(const std::vector<std::string>& words);
+    /** Runs the lines through one "ip -batch" (inside a namespace unless netns is empty). */
+    bool _RunBatch(const std::string& netns, const std::vector<std::string>& lines);
     void _Remove();
 
     std::string m_Prefix;
@@ -67,5 +69,9 @@ private:
 
 /** Runs a command without a shell; its exit status, or -1 when it could not run. */
 int RunCommand(const std::vector<std::string>& words, bool quiet = true);
+
+/** Runs ip commands, one a line, through one "ip -batch" process (inside a namespace unless netns is empty);
+    its exit status, or -1. The batch stops at the first failing line. */
+int RunIpBatch(const std::string& netns, const std::vector<std::string>& lines);
 
 } // namespace testsupport

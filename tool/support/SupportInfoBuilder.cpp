@@ -300,7 +300,7 @@ juce::String SupportInfoBuilder::MakeEntryName(const juce::String& text, const j
 SupportInfoBuilder::Task::Task(SupportInfoBuilder& owner, SystemFile::Ptr document, const juce::File& folder,
                                juce::ReferenceCountedArray<NetworkModelDevice> devices, int generation)
     : juce::Thread("Data collection"), m_pOwner(&owner), m_pDocument(std::move(document)), m_Folder(folder),
-      m_Devices(std::move(devices)), m_Generation(generation)
+      m_Devices(std::move(devices)), m_Pauses(owner.m_DevicePauses), m_Generation(generation)
 {
 }
 
@@ -351,7 +351,7 @@ void SupportInfoBuilder::Task::_CopyLog()
 void SupportInfoBuilder::Task::_RunDeviceJobs()
 {
     for (auto* device : m_Devices)
-        m_Jobs.push_back(std::make_unique<DeviceState>(device, *this));
+        m_Jobs.push_back(std::make_unique<DeviceState>(device, *this, m_Pauses));
     bool running = ! m_Jobs.empty();
     while (running)
     {

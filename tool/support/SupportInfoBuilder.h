@@ -67,6 +67,15 @@ public:
     /** Called with the written ZIP; shows it in the file manager unless replaced. */
     std::function<void(const juce::File&)> m_OnBundleWritten;
 
+    /** How long each device job lets the device log between its commands. Tests shorten them; a request takes
+        the lengths in force when it starts. */
+    struct DevicePauses
+    {
+        juce::int64 shortMs = 5000;
+        juce::int64 longMs = 30000;
+    };
+    DevicePauses m_DevicePauses;
+
     class Task;
 
 private:
@@ -116,6 +125,7 @@ private:
     SystemFile::Ptr m_pDocument;
     const juce::File m_Folder;
     juce::ReferenceCountedArray<NetworkModelDevice> m_Devices;
+    const DevicePauses m_Pauses;
     std::vector<std::unique_ptr<DeviceState>> m_Jobs;
     juce::StringArray m_UsedTopNames; // the names directly in the folder, so that no two entries meet
     const int m_Generation;

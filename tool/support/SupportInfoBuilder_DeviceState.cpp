@@ -22,12 +22,11 @@ constexpr int kPassMs = 100;
 constexpr int kCaptureDelayMs = 1000;
 constexpr int kShellTimerMs = 100;
 constexpr juce::int64 kSupportDataWaitMs = 20000;
-constexpr juce::int64 kShortPauseMs = 5000;
-constexpr juce::int64 kLongPauseMs = 30000;
 } // namespace
 
-SupportInfoBuilder::Task::DeviceState::DeviceState(NetworkModelDevice::Ptr device, juce::Thread& task)
-    : m_pDevice(std::move(device)), m_Task(task)
+SupportInfoBuilder::Task::DeviceState::DeviceState(NetworkModelDevice::Ptr device, juce::Thread& task,
+                                                   DevicePauses pauses)
+    : m_pDevice(std::move(device)), m_Task(task), m_Pauses(pauses)
 {
 }
 
@@ -221,19 +220,19 @@ void SupportInfoBuilder::Task::DeviceState::DoJob()
             m_Master = m_Text.contains("PTP State: PTP2_STATE_MASTER");
             if (! _SendCmd("ptpt hist"))
                 return;
-            _Pause(kShortPauseMs);
+            _Pause(m_Pauses.shortMs);
             m_Step = 4;
             return;
         case 5:
             if (! _waitForShellOutput(Header("ptpt hist")) || ! _SendCmd("ptpt l 1"))
                 return;
-            _Pause(kLongPauseMs);
+            _Pause(m_Pauses.longMs);
             m_Step = 6;
             return;
         case 7:
             if (! _waitForShellOutput(Header("ptpt log")) || ! _SendCmd("ptpt l 0") || ! _SendCmd("sync l 1"))
                 return;
-            _Pause(kLongPauseMs);
+            _Pause(m_Pauses.longMs);
             m_Step = 8;
             return;
         case 9:
@@ -247,13 +246,13 @@ void SupportInfoBuilder::Task::DeviceState::DoJob()
             }
             if (! _SendCmd("ptpt reset") || ! _waitForShellOutput(Header("ptpt reset")))
                 return;
-            _Pause(kLongPauseMs);
+            _Pause(m_Pauses.longMs);
             m_Step = 10;
             return;
         case 11:
             if (! _SendCmd("ptpt") || ! _waitForShellOutput(Header("ptpt")) || ! _SendCmd("ptpt hist"))
                 return;
-            _Pause(kShortPauseMs);
+            _Pause(m_Pauses.shortMs);
             m_Step = 12;
             return;
         case 13:

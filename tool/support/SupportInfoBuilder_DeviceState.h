@@ -13,7 +13,7 @@
 class SupportInfoBuilder::Task::DeviceState : public NetworkModelDeviceShellOutput::Listener
 {
 public:
-    DeviceState(NetworkModelDevice::Ptr device, juce::Thread& task);
+    DeviceState(NetworkModelDevice::Ptr device, juce::Thread& task, DevicePauses pauses);
     ~DeviceState() override;
 
     /** One step of the job; it returns at once or after one blocking capture. */
@@ -41,6 +41,7 @@ private:
 
     NetworkModelDevice::Ptr m_pDevice;
     juce::Thread& m_Task;
+    const DevicePauses m_Pauses;
     juce::String m_Text;
     int m_Step = 0;
     bool m_Master = false;

@@ -39,8 +39,9 @@ protected:
         // The main component's steps: the suspend disconnects, the resume reconnects 200 ms later.
         m_Owner.onSuspend = [this] { m_Model->_Disconnect(false); };
         m_Owner.onResume = [this] {
-            juce::Timer::callAfterDelay(200, [this] {
-                if (m_Model != nullptr)
+            // The reconnect may come due once the test has ended (the fixture's last loop run): then it is dropped.
+            juce::Timer::callAfterDelay(200, [this, alive = m_Alive] {
+                if (*alive && m_Model != nullptr)
                     m_Model->_Connect(false);
             });
         };
@@ -48,6 +49,7 @@ protected:
 
     void TearDown() override
     {
+        *m_Alive = false;
         while (m_Popups->GetView().GetStackSize() > 0)
             m_Popups->GetView().Pop();
         m_Model.reset();
@@ -86,6 +88,7 @@ protected:
     std::unique_ptr<NSLogger> m_Logger;
     Handler m_Handler;
     std::unique_ptr<NetworkModel> m_Model;
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };
 
 TEST_F(InterfaceSelectionNamespaceTest, TheUnheardInterfaceComesFirstTheNetworkGroupFollowsAndTheChoiceIsUsed)

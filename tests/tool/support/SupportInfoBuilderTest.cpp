@@ -35,6 +35,8 @@ protected:
         m_Document->m_SystemName = "Show";
         m_Builder = std::make_unique<SupportInfoBuilder>([this] { return m_Document; });
         m_Builder->m_OnBundleWritten = [this](const juce::File& file) { m_Written.add(file); };
+        // The device jobs' pauses only let a real device log for a while; the simulator's log is there at once.
+        m_Builder->m_DevicePauses = { 300, 1000 };
         m_FoldersBefore = SupportFolders();
     }
 

@@ -108,7 +108,7 @@ std::vector<std::thread> StartPosters(const std::function<void(int, int)>& post,
 {
     std::vector<std::thread> senders;
     for (int t = 0; t < kThreads; ++t)
-        senders.emplace_back([&, t] {
+        senders.emplace_back([post, &go, t] {
             while (! go)
                 std::this_thread::yield();
             for (int i = 0; i < kPerThread; ++i)

@@ -1,5 +1,8 @@
 #include "document/SystemFileJSON.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace
 {
 /** Pieces the pool takes from the heap when an operation outgrows the reused buffer. */
@@ -19,27 +22,83 @@ void ParseDocumentText(const juce::MemoryBlock& bytes, rapidjson::Document& json
                                                                                        length);
 }
 
+namespace
+{
+/** The buffers of the last document that went, for the next new one. */
+struct SpareBuffers
+{
+    std::mutex lock; // guards the fields below
+    std::unique_ptr<char[]> values;
+    size_t valuesSize = 0;
+    std::optional<rapidjson::StringBuffer> text;
+};
+
+SpareBuffers& Spare()
+{
+    // Never destroyed: documents may go during the static destruction at exit.
+    static auto* spare = new SpareBuffers();
+    return *spare;
+}
+} // namespace
+
+DocumentJSONMemory::DocumentJSONMemory()
+{
+    auto& spare = Spare();
+    const std::lock_guard<std::mutex> sl(spare.lock);
+    m_Buffers.values = std::move(spare.values);
+    m_Buffers.valuesSize = std::exchange(spare.valuesSize, 0);
+    if (spare.text)
+    {
+        m_Buffers.text = std::move(*spare.text);
+        spare.text.reset();
+    }
+}
+
+DocumentJSONMemory::~DocumentJSONMemory()
+{
+    // The larger buffers stay for the next document; a smaller spare goes.
+    auto& spare = Spare();
+    const std::lock_guard<std::mutex> sl(spare.lock);
+    if (m_Buffers.valuesSize > spare.valuesSize)
+    {
+        spare.values = std::move(m_Buffers.values);
+        spare.valuesSize = m_Buffers.valuesSize;
+    }
+    // The text keeps its last content, whose size tells the larger of the two apart.
+    if (! spare.text || spare.text->GetSize() < m_Buffers.text.GetSize())
+        spare.text.emplace(std::move(m_Buffers.text));
+}
+
 DocumentJSONMemory::Pool::Pool(DocumentJSONMemory& memory) : m_Memory(memory)
 {
-    auto& buffer = memory.m_Buffer;
-    if (buffer.empty())
+    auto& buffers = memory.m_Buffers;
+    if (buffers.values == nullptr)
         m_Allocator.emplace(poolChunkSize);
     else
-        m_Allocator.emplace(buffer.data(), buffer.size(), poolChunkSize);
+        m_Allocator.emplace(buffers.values.get(), buffers.valuesSize, poolChunkSize);
+}
+
+void DocumentJSONMemory::Pool::Clear()
+{
+    m_MostUsed = std::max(m_MostUsed, m_Allocator->Size());
+    m_Allocator->Clear();
 }
 
 DocumentJSONMemory::Pool::~Pool()
 {
     // The allocator lets go of the buffer before it is replaced by a larger one for the next operation.
-    const size_t used = m_Allocator->Size();
+    const size_t used = std::max(m_MostUsed, m_Allocator->Size());
     m_Allocator.reset();
-    auto& buffer = m_Memory.m_Buffer;
-    if (used + 256 > buffer.size())
-        buffer = std::vector<char>(used + used / 4 + 1024);
+    auto& buffers = m_Memory.m_Buffers;
+    if (used + 256 > buffers.valuesSize)
+    {
+        buffers.valuesSize = used + used / 4 + 1024;
+        buffers.values.reset(new char[buffers.valuesSize]); // default-initialised: no zero-fill
+    }
 }
 
 rapidjson::StringBuffer& DocumentJSONMemory::GetEmptyText()
 {
-    m_Text.Clear();
-    return m_Text;
+    m_Buffers.text.Clear();
+    return m_Buffers.text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -14,12 +16,17 @@ void ParseDocumentText(const juce::MemoryBlock& bytes, rapidjson::Document& json
 
 /** The memory a document reuses from one load or save to the next: the JSON values of one operation live in
     one buffer that grows to the largest operation seen, and the written text in one string buffer, so that a
-    save does not grow and return the heap for every value. One operation at a time: the caller holds
+    save does not grow and return the heap for every value. A document that goes hands both to the next new
+    document of the process, since the tool makes a new document for every file it opens. Nothing in them is
+    cleared before use: every byte is written before it is read. One operation at a time: the caller holds
     GetLock() while a Pool or the text buffer is in use. */
 class DocumentJSONMemory
 {
 public:
     using Allocator = rapidjson::MemoryPoolAllocator<>;
+
+    DocumentJSONMemory();
+    ~DocumentJSONMemory();
 
     /** A pool allocator over the reused buffer for one operation; it remembers how much the operation took. */
     class Pool
@@ -30,9 +37,13 @@ public:
 
         Allocator& Get() noexcept { return *m_Allocator; }
 
+        /** Frees every value made so far, keeping the buffer (and noting how much was used). */
+        void Clear();
+
     private:
         DocumentJSONMemory& m_Memory;
         std::optional<Allocator> m_Allocator;
+        size_t m_MostUsed = 0;
 
         JUCE_DECLARE_NON_COPYABLE(Pool)
     };
@@ -43,7 +54,15 @@ public:
     rapidjson::StringBuffer& GetEmptyText();
 
 private:
-    juce::CriticalSection m_Lock; // guards m_Buffer and m_Text
-    std::vector<char> m_Buffer;
-    rapidjson::StringBuffer m_Text;
+    struct Buffers
+    {
+        std::unique_ptr<char[]> values; // not zero-filled: the pool writes before it reads
+        size_t valuesSize = 0;
+        rapidjson::StringBuffer text;
+    };
+
+    juce::CriticalSection m_Lock; // guards m_Buffers
+    Buffers m_Buffers;
+
+    JUCE_DECLARE_NON_COPYABLE(DocumentJSONMemory)
 };

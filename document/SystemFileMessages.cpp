@@ -27,3 +27,15 @@ bool SystemFileMessage_OnChange::_ComparePayload(MessageBaseClass* other)
     auto* message = dynamic_cast<SystemFileMessage_OnChange*>(other);
     return message != nullptr && message->m_pSystemFile == m_pSystemFile;
 }
+
+bool SystemFileMessage_OnLoadOrNewFile::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _HashPointer(m_pSystemFile.get());
+    return true;
+}
+
+bool SystemFileMessage_OnChange::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _HashPointer(m_pSystemFile.get());
+    return true;
+}

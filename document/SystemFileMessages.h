@@ -18,6 +18,7 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 /** A document changed (throttled by the document); carries the document, at most one pending per document. */
@@ -33,4 +34,5 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };

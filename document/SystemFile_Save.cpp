@@ -19,6 +19,47 @@
 
 namespace
 {
+/** Writes each piece of the document as the model hands it over, then frees it: the text is the same as the
+    whole tree's, without the tree. */
+class StreamToWriter : public DM_Stream
+{
+public:
+    StreamToWriter(rapidjson::Writer<rapidjson::StringBuffer>& writer, DocumentJSONMemory::Pool& pool)
+        : m_Writer(writer), m_Pool(pool)
+    {
+    }
+
+    DM_H::Allocator& allocator() override { return m_Pool.Get(); }
+
+    void writeMembers(DM_H::Value& object) override
+    {
+        for (const auto& member : object.GetObject())
+        {
+            m_Writer.Key(member.name.GetString(), member.name.GetStringLength());
+            member.value.Accept(m_Writer);
+        }
+        m_Pool.Clear();
+    }
+
+    void beginArray(DM_Tag tag) override
+    {
+        m_Writer.Key(DM_H::key(tag));
+        m_Writer.StartArray();
+    }
+
+    void writeElement(DM_H::Value& element) override
+    {
+        element.Accept(m_Writer);
+        m_Pool.Clear();
+    }
+
+    void endArray() override { m_Writer.EndArray(); }
+
+private:
+    rapidjson::Writer<rapidjson::StringBuffer>& m_Writer;
+    DocumentJSONMemory::Pool& m_Pool;
+};
+
 /** Bytes go to the disk in pieces of this size, each write checked on its own. */
 constexpr size_t writeChunkSize = 64 * 1024;
 
@@ -229,11 +270,11 @@ void SystemFile::SaveToJSONString(juce::MemoryBlock& block, bool force)
     auto& text = m_JSONMemory->GetEmptyText();
     {
         DocumentJSONMemory::Pool pool(*m_JSONMemory);
-        DM_H::Value root(rapidjson::kObjectType);
-        m_NativeModel.writeTo(root, pool.Get());
-
         rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-        root.Accept(writer);
+        StreamToWriter stream(writer, pool);
+        writer.StartObject();
+        m_NativeModel.writeTo(stream);
+        writer.EndObject();
     }
 
     // The text and one zero byte; the block's old content is overwritten, never read.

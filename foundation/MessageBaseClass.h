@@ -33,11 +33,18 @@ protected:
         The default merges every message of a type, so at most one of a type is pending. */
     virtual bool _ComparePayload(MessageBaseClass* other);
 
-    /** A message that gives a hash of its payload (true) is compared only with the pending messages of its
-        type that have the same hash, so posting does not slow down as the backlog grows. The hash must be
-        equal whenever _ComparePayload would call two messages equal. By default none is given, and every
-        pending message of the type is compared. */
+    /** A hash of the payload, so that a new message is compared only with the pending messages of its type that
+        have the same hash and posting does not slow down as the backlog grows. The hash must be equal whenever
+        _ComparePayload would call two messages equal. The default (0 for every message) fits the default
+        comparison; a class that overrides _ComparePayload overrides this too, else all its pending messages are
+        compared at every post. Answering false opts out of the index. */
     virtual bool _GetPayloadHash(juce::uint64& hash);
+
+    /** Helpers for _GetPayloadHash: mix one value into a hash; hash a text, optionally as equalsIgnoreCase
+        compares it. */
+    static juce::uint64 _MixHash(juce::uint64 hash, juce::uint64 value) noexcept;
+    static juce::uint64 _HashPointer(const void* pointer) noexcept;
+    static juce::uint64 _HashText(const juce::String& text, bool ignoreCase = false) noexcept;
 
 private:
     friend class MessageQueue;

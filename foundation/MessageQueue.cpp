@@ -84,15 +84,43 @@ void MessageQueue::handleAsyncUpdate()
     if (m_Closed.load() != 0)
         return;
 
-    MessageBaseClass* message = nullptr;
+    // Only the messages pending now: those posted meanwhile wait for the next update, which their post has
+    // already triggered, so the loop runs between two passes.
+    juce::int64 lastOfPass = 0;
     {
         const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
         if (m_Pending.empty())
             return;
-        message = m_Pending.front();
-        m_Pending.pop_front(); // the deque returns its blocks as it empties
-        _RemoveFromIndex(message);
+        lastOfPass = m_Pending.back()->m_SequenceNumber;
     }
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + kPassBudgetMs;
+
+    for (int dispatched = 0;; ++dispatched)
+    {
+        // The clock is read every kPassStride messages: a pass always delivers that many when they are there.
+        const bool overBudget = dispatched > 0 && dispatched % kPassStride == 0
+                                && juce::Time::getMillisecondCounterHiRes() >= deadline;
+        MessageBaseClass* message = nullptr;
+        {
+            const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
+            if (m_Closed.load() != 0 || m_Pending.empty())
+                return;
+            if (m_Pending.front()->m_SequenceNumber > lastOfPass || overBudget)
+            {
+                triggerAsyncUpdate();
+                return;
+            }
+            // Taken off the queue only now: until its turn a message merges equal posts, as it always did.
+            message = m_Pending.front();
+            m_Pending.pop_front(); // the deque returns its blocks as it empties
+            _RemoveFromIndex(message);
+        }
+        _Dispatch(message);
+    }
+}
+
+void MessageQueue::_Dispatch(MessageBaseClass* message)
+{
     message->m_DispatchTime = KTime::WallClockMs();
 
     // Walk a copy of the list: a handler may create or destroy handlers (itself included) while it runs, and a
@@ -132,9 +160,6 @@ void MessageQueue::handleAsyncUpdate()
         }
     }
     delete message;
-
-    // One message per update, so the message loop runs between two messages.
-    triggerAsyncUpdate();
 }
 
 void MessageQueue::Close()

@@ -12,7 +12,9 @@
 #include "foundation/MessageHandler.h"
 
 /** The application's message bus: carries messages from any thread to the handlers of their type id on the
-    message thread, one message per asynchronous update, oldest first.
+    message thread, oldest first. One asynchronous update stands for all pending messages: it delivers those
+    pending when it starts, one by one (each stays pending, and so merges equal posts, until its turn), and
+    hands the loop back after kPassBudgetMs so a backlog never holds the message loop long.
     There is one bus per process (m_pInstance), owned by the common services. QueueMessage may be called from
     any thread; handlers register and unregister on the message thread. */
 class MessageQueue : private juce::AsyncUpdater
@@ -41,6 +43,11 @@ public:
     void SetDebugListener(Dbg_Listener* listener);
 
     static MessageQueue* m_pInstance;
+
+    /** How long one dispatch pass may run before the message loop gets its turn, checked every kPassStride
+        messages. */
+    static constexpr double kPassBudgetMs = 5.0;
+    static constexpr int kPassStride = 16;
 
 private:
     friend class MessageHandler;
@@ -74,6 +81,7 @@ private:
     void _DeletePending();                             // caller holds m_QueueLock
     HandlerList* _FindList(int typeId) const;          // caller holds m_HandlerLock
     void handleAsyncUpdate() override;
+    void _Dispatch(MessageBaseClass* message);
 
     // Plain (not priority-inheriting) locks: four threads posting at once would otherwise meet in the kernel on
     // every post. Recursive, as a debug listener or a handler may post or register while one is held.

@@ -1,5 +1,7 @@
 #include "network/CNMWrapperMessages.h"
 
+#include <cstring>
+
 namespace
 {
 juce::String text(const CNM::String& s)
@@ -82,4 +84,69 @@ bool CNMFileDownloaded::_ComparePayload(MessageBaseClass* other)
 {
     auto* o = static_cast<CNMFileDownloaded*>(other);
     return o->m_Path.equalsIgnoreCase(m_Path) && o->m_Success == m_Success;
+}
+
+namespace
+{
+juce::uint64 hashId(juce::uint64 hash, const CNM::InstanceID& id)
+{
+    juce::uint64 words[2];
+    std::memcpy(words, id.m_Bytes, sizeof(words));
+    return words[0] ^ (words[1] * 0x9e3779b97f4a7c15ull) ^ hash;
+}
+} // namespace
+
+bool CNMRemoteAppMessage::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _HashPointer(m_pRemoteApp.get());
+    return true;
+}
+
+bool CNMRemoteAppPresenceConfirmation::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _MixHash(_HashPointer(m_pRemoteApp.get()), static_cast<juce::uint32>(m_ChangeMask));
+    return true;
+}
+
+bool CNMRemoteAppPresenceStatus::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _MixHash(_HashPointer(m_pRemoteApp.get()), static_cast<juce::uint64>(m_Status));
+    return true;
+}
+
+bool CNMTestMessage::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _MixHash(hashId(m_First, m_Sender), m_Second);
+    return true;
+}
+
+bool CNMDiscovery::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _MixHash(hashId(0, m_Sender), _HashText(m_InterfaceName));
+    return true;
+}
+
+bool CNMDescriptor::_GetPayloadHash(juce::uint64& hash)
+{
+    // The name is compared as UTF-8 bytes; equal texts give equal bytes, and so equal hashes.
+    hash = _MixHash(_MixHash(hashId(0, m_Sender), _HashText(m_DescriptorName)), m_Data.getSize());
+    return true;
+}
+
+bool CNMRLNValueMessage::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _MixHash(m_Value, m_Second);
+    return true;
+}
+
+bool CNMTakeControl::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _MixHash(_HashText(m_First), _HashText(m_Second));
+    return true;
+}
+
+bool CNMFileDownloaded::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _MixHash(_HashText(m_Path, true), m_Success ? 1 : 0);
+    return true;
 }

@@ -29,6 +29,7 @@ protected:
     }
 
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 class CNMNewRemoteApp : public CNMRemoteAppMessage
@@ -66,6 +67,7 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 class CNMRemoteAppPresenceStatus : public CNMRemoteAppMessage
@@ -83,6 +85,7 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 /** A test message from another instance. */
@@ -103,6 +106,7 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 /** A discovery record of an admitted instance, per receiving interface. */
@@ -125,6 +129,7 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 /** The monitoring descriptor of an instance's discovery record, copied. */
@@ -148,6 +153,7 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 /** Base of the intercom-system status messages: one or two 32-bit values, equal when the values are. */
@@ -164,6 +170,7 @@ protected:
     }
 
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 /** A partyline's member count changed: m_Value is the partyline index, m_Second the new count. */
@@ -238,6 +245,7 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 /** A file pulled from another instance was written (or its download failed). */
@@ -256,4 +264,5 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };

@@ -58,3 +58,21 @@ bool NetworkModelMessages_OnDeviceCallAlarmFlagChange::_ComparePayload(MessageBa
 {
     return static_cast<NetworkModelMessages_OnDeviceCallAlarmFlagChange*>(other)->m_pDevice == m_pDevice;
 }
+
+bool CNMRemoteAppVersionInfoReply::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _MixHash(_HashPointer(m_pDevice.get()), m_VersionInfo);
+    return true;
+}
+
+bool NetworkModelMessages_OnDeviceParameterChange::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _HashPointer(m_pDevice.get());
+    return true;
+}
+
+bool NetworkModelMessages_OnDeviceCallAlarmFlagChange::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _HashPointer(m_pDevice.get());
+    return true;
+}

@@ -20,6 +20,7 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 /** A polled parameter of a device (role, I/O setting, connect patch, a member's value) changed. */
@@ -34,6 +35,7 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 /** A call or alarm report was applied to a device; the receiver reads the device's call/alarm state. */
@@ -47,4 +49,5 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };

@@ -246,3 +246,9 @@ bool NetworkModelMessages_OnTarvikStatusChange::_ComparePayload(MessageBaseClass
 {
     return static_cast<NetworkModelMessages_OnTarvikStatusChange*>(other)->m_pDevice == m_pDevice;
 }
+
+bool NetworkModelMessages_OnTarvikStatusChange::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _HashPointer(m_pDevice.get());
+    return true;
+}

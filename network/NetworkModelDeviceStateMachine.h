@@ -121,4 +121,5 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };

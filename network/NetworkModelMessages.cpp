@@ -104,3 +104,33 @@ bool NetworkModelMessages_OnFileDownloaded::_ComparePayload(MessageBaseClass* ot
     auto* o = static_cast<NetworkModelMessages_OnFileDownloaded*>(other);
     return o->m_Path.equalsIgnoreCase(m_Path) && o->m_Success == m_Success;
 }
+
+bool NetworkModelMessages_DeviceTypeEvent::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _MixHash(0, static_cast<juce::uint32>(m_DeviceType));
+    return true;
+}
+
+bool NetworkModelMessages_OnRemoteAppPresenceStatusChange::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _HashPointer(m_pDevice.get());
+    return true;
+}
+
+bool NetworkModelMessages_OnDeviceStatusChange::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _HashPointer(m_pDevice.get());
+    return true;
+}
+
+bool NetworkModelMessages_OnRemoteTakeOver::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _MixHash(_HashText(m_First), _HashText(m_Second));
+    return true;
+}
+
+bool NetworkModelMessages_OnFileDownloaded::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _MixHash(_HashText(m_Path, true), m_Success ? 1 : 0);
+    return true;
+}

@@ -68,6 +68,7 @@ protected:
     }
 
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 class NetworkModelMessages_OnNewDeviceType : public NetworkModelMessages_DeviceTypeEvent
@@ -101,6 +102,7 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 /** Something about a device changed; while one is pending for a device, further ones for it are dropped. */
@@ -128,6 +130,7 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 /** Another tool instance claimed control of the open system. */
@@ -141,6 +144,7 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };
 
 /** An engine download finished. */
@@ -155,4 +159,5 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };

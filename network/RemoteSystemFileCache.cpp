@@ -299,3 +299,9 @@ bool NetworkModelMessage_RemoteCacheUpdated::_ComparePayload(MessageBaseClass* o
 {
     return static_cast<NetworkModelMessage_RemoteCacheUpdated*>(other)->m_SystemName == m_SystemName;
 }
+
+bool NetworkModelMessage_RemoteCacheUpdated::_GetPayloadHash(juce::uint64& hash)
+{
+    hash = _HashText(m_SystemName);
+    return true;
+}

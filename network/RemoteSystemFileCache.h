@@ -109,4 +109,5 @@ public:
 
 protected:
     bool _ComparePayload(MessageBaseClass* other) override;
+    bool _GetPayloadHash(juce::uint64& hash) override;
 };

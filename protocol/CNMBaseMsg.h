@@ -89,6 +89,8 @@ public:
     InstanceID m_Target;
     uint32_t m_RequestNumber = 0;
     int32_t m_HeaderWords = 0;
+    /** Set by a sender that already coded the TCP frame (Framing::CodeFrame), which then keeps it as it is. */
+    bool m_FrameCoded = false;
 
 protected:
     virtual bool OnSerialize() = 0;

@@ -1,6 +1,7 @@
 #include "protocol/CNMEngine.h"
 
 #include "protocol/CNMBaseApplicationExtensionMsg.h"
+#include "protocol/CNMFraming.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMTCPServer.h"
@@ -656,6 +657,8 @@ void Engine::_AnswerFileChunk(BaseSession* session, BaseMsg* msg)
     reply.m_QueryRequestNumber = query->m_RequestNumber;
     reply.m_FileID = query->m_FileID;
     reply.m_Offset = query->m_Offset;
+    // A paced answer waits after the look-up, so it carries a copy; an unpaced TCP answer is coded at once.
+    const int delay = m_ChunkDelayMs.load();
     {
         ScopedLock l(m_FileListLock);
         auto found = std::find_if(m_Files.begin(), m_Files.end(),
@@ -666,11 +669,26 @@ void Engine::_AnswerFileChunk(BaseSession* session, BaseMsg* msg)
         if (query->m_Offset < found->size && found->data != nullptr)
         {
             const uint32_t length = std::min<uint32_t>(found->size - query->m_Offset, (uint32_t) kMaxChunkBytes);
-            reply.m_Data.ensureCapacity((int32_t) length); // one allocation instead of several growth steps
-            reply.m_Data.append(found->data + query->m_Offset, (int32_t) length);
+            if (delay <= 0 && session->m_Kind == BaseSession::kTCP)
+            {
+                // Coded straight from the served buffer while the lock keeps it: one copy, into the frame.
+                reply.m_pSource = found->data + query->m_Offset;
+                reply.m_SourceLength = (int32_t) length;
+                const bool coded = Framing::CodeFrame(reply);
+                reply.m_pSource = nullptr;
+                reply.m_SourceLength = 0;
+                if (! coded)
+                    return;
+                reply.m_FrameCoded = true;
+            }
+            else
+            {
+                reply.m_Data.ensureCapacity((int32_t) length); // one allocation instead of several growth steps
+                reply.m_Data.append(found->data + query->m_Offset, (int32_t) length);
+            }
         }
     }
-    if (const int delay = m_ChunkDelayMs.load(); delay > 0)
+    if (delay > 0)
         SleepMs((uint32_t) delay);
     session->Send(&reply);
 }

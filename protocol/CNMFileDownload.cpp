@@ -54,6 +54,9 @@ uint32_t FileDownload::QueueTask(const InstanceID& source, uint32_t firstParamet
     else
         m_pHead = std::move(task);
     m_pTail = raw;
+    // A task at the head of an idle queue starts now, not at the next tick.
+    if (raw == m_pHead.get())
+        notify();
     return id;
 }
 
@@ -141,11 +144,14 @@ void FileDownload::OnFileInfoReply(const InstanceID& source, uint32_t fileID, ui
         return;
 
     m_LastRequestMs = 0;
+    head->data.setSize(0);
+    head->data.setPosition(0);
     head->fileID = fileID;
     head->fileSize = fileSize;
     head->received = 0;
     head->idleAnswers = 0;
-    if (! head->data.reset((int32_t) fileSize))
+    // Room for the whole file, not cleared: the chunks fill it in order and only what they brought is read.
+    if (! head->data.ensureCapacity((int32_t) fileSize))
     {
         _Dequeue(false);
         return;

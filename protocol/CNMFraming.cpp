@@ -41,6 +41,8 @@ bool Framing::CodeRecord(BaseMsg& msg, uint32_t sequence, const InstanceID& send
 
 bool Framing::CodeFrame(BaseMsg& msg)
 {
+    if (msg.m_FrameCoded)
+        return msg.m_HeaderWords == 2 && msg.GetCodedSize() >= kTCPHeaderSize;
     if (! msg.Serialize(2))
         return false;
     uint8_t* p = msg.GetCodedBlock().getData();

@@ -272,8 +272,9 @@ MsgFileChunkReply::~MsgFileChunkReply()
 bool MsgFileChunkReply::OnSerialize()
 {
     // The reply a file transfer sends by the thousand: claimed at its exact size, then written unchecked.
-    const int32_t length = m_Data.getSize();
-    if (length > INT32_MAX - 18)
+    const uint8_t* data = m_pSource != nullptr ? m_pSource : m_Data.getData();
+    const int32_t length = m_pSource != nullptr ? m_SourceLength : m_Data.getSize();
+    if (length < 0 || length > INT32_MAX - 18)
         return false;
     uint8_t* p = m_Writer.Claim(18 + length);
     if (p == nullptr)
@@ -283,7 +284,7 @@ bool MsgFileChunkReply::OnSerialize()
     Serializer::PutU32(p, m_FileID);
     Serializer::PutU32(p, m_Offset);
     Serializer::PutU32(p, (uint32_t) length);
-    Serializer::PutRaw(p, m_Data.getData(), length);
+    Serializer::PutRaw(p, data, length);
     return true;
 }
 bool MsgFileChunkReply::OnDeserialize()

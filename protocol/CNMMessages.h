@@ -214,6 +214,10 @@ public:
     ~MsgFileChunkReply() override;
     uint32_t m_QueryRequestNumber = 0, m_FileID = 0, m_Offset = 0;
     MemoryBlock m_Data;
+    /** When set, the bytes coded instead of m_Data (m_SourceLength of them), so a served file is coded from
+        its own buffer; they must stay valid until the message is coded. Never set on a decoded message. */
+    const uint8_t* m_pSource = nullptr;
+    int32_t m_SourceLength = 0;
 
 protected:
     bool OnSerialize() override;

@@ -129,7 +129,8 @@ void TimerThread::run()
         setHeartbeatNow();
         setStateCode(1);
         OnTimer(GetMillisecondCounter());
-        SleepMs((uint32_t) std::max(0, getPeriod()));
+        // notify() ends the wait early, when the owner has work that should not wait for the tick.
+        getWakeEvent().wait((uint32_t) std::max(0, getPeriod()));
     }
     setHeartbeatNow();
     setStateCode(2);

@@ -84,7 +84,7 @@ private:
     std::atomic<int64_t> m_StateCode { 0xFFFFFFFF };
 };
 
-/** A thread that calls OnTimer, then sleeps its period, until it is asked to stop. */
+/** A thread that calls OnTimer, then waits its period (or until notify()), until it is asked to stop. */
 class TimerThread : public WorkingThread
 {
 public:

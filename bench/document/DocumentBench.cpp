@@ -8,9 +8,15 @@
 // 1,000 names, measured in the same run; it stays near 1 when loading takes linear time.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -275,4 +281,121 @@ void HostileSizes(benchmark::internal::Benchmark* benchmark)
         benchmark->Args({ (int) Hostile::KeyedRoles, count });
 }
 BENCHMARK(BM_LoadHostileNames)->Apply(HostileSizes)->Unit(benchmark::kMillisecond);
+} // namespace
+
+// A fresh document for every load and save, as the tool's open path and its file lists make one per file, on
+// the bench's file and on generated files of 2,000 and 5,000 roles (about 1.5 and 3.3 MB). The anchor is
+// RapidJSON with its default flags parsing and writing the same text. "x_rapidjson" is the time over the
+// anchor's; "peak_mb" and "anchor_peak_mb" are the growth of the peak resident memory of one operation, each
+// measured in a child process forked from the same state; "x_peak" their ratio. Goal: both ratios at most 2.
+namespace
+{
+struct SizedFile
+{
+    std::string text;
+    juce::MemoryBlock bytes;
+};
+
+/** The bench's file (roles 0) or a document with that many roles besides its lists at their limits. */
+const SizedFile& FileWithRoles(int roles)
+{
+    static std::map<int, SizedFile> files;
+    auto& file = files[roles];
+    if (! file.text.empty())
+        return file;
+    if (roles == 0)
+    {
+        file.text = GetServices().text;
+    }
+    else
+    {
+        SystemFile::Ptr document = new SystemFile();
+        document->LoadFromJSONText(GetServices().bytes);
+        const int types[] = { 77, 78, 80, 255 };
+        const auto count = [&] {
+            int n = 0;
+            for (auto* list : document->GetRoleLists())
+                n += list->GetCount();
+            return n;
+        };
+        for (int i = count(); i < roles; ++i)
+            document->AddNewRole(types[i % 4]);
+        juce::MemoryBlock out;
+        document->SaveToJSONString(out, true);
+        file.text.assign(static_cast<const char*>(out.getData()), out.getSize() - 1);
+    }
+    file.bytes.replaceAll(file.text.data(), file.text.size());
+    return file;
+}
+
+long ResidentKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+/** The growth of the peak resident memory while the function runs once, in megabytes, measured in a child. */
+double PeakGrowthMb(const std::function<void()>& function)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        // Resets the peak to the present resident size.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = ResidentKb("VmRSS:");
+        function();
+        const long growth = ResidentKb("VmHWM:") - before;
+        [[maybe_unused]] auto written = write(pipeEnds[1], &growth, sizeof(growth));
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    long growth = -1;
+    if (read(pipeEnds[0], &growth, sizeof(growth)) != (ssize_t) sizeof(growth))
+        growth = -1;
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    return growth / 1024.0;
+}
+
+void FreshLoadAndSave(const SizedFile& file)
+{
+    SystemFile::Ptr document = new SystemFile();
+    document->LoadFromJSONText(file.bytes);
+    juce::MemoryBlock out;
+    document->SaveToJSONString(out, false);
+    benchmark::DoNotOptimize(out.getSize());
+}
+
+void RapidJsonDefaultLoadAndSave(const SizedFile& file)
+{
+    rapidjson::Document json;
+    json.Parse(file.text.data(), file.text.size());
+    WriteWithRapidJson(json);
+}
+
+void BM_FreshDocumentLoadAndSave(benchmark::State& state)
+{
+    const auto& file = FileWithRoles((int) state.range(0));
+    for (auto _ : state)
+        FreshLoadAndSave(file);
+    const auto [seconds, anchorSeconds] =
+        BestOfThree([&] { FreshLoadAndSave(file); }, [&] { RapidJsonDefaultLoadAndSave(file); });
+    state.counters["x_rapidjson"] = seconds / anchorSeconds;
+    state.counters["ms"] = seconds * 1000;
+    state.counters["anchor_ms"] = anchorSeconds * 1000;
+    state.counters["bytes"] = (double) file.text.size();
+    const double peak = PeakGrowthMb([&] { FreshLoadAndSave(file); });
+    const double anchorPeak = PeakGrowthMb([&] { RapidJsonDefaultLoadAndSave(file); });
+    state.counters["peak_mb"] = peak;
+    state.counters["anchor_peak_mb"] = anchorPeak;
+    state.counters["x_peak"] = peak / anchorPeak;
+}
+BENCHMARK(BM_FreshDocumentLoadAndSave)->ArgName("roles")->Arg(0)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 } // namespace

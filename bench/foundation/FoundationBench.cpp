@@ -3,7 +3,7 @@
 // 10,000 of them, nothing dispatching; "posts_per_s" is their rate, "x_plain_queue" the time per post over a
 // mutex-guarded std::deque taking the same messages, and "x_empty_backlog" the time per post over the time per
 // post into an empty bus: near 1 when posting does not depend on the backlog.
-// Bus, dispatch: the message thread delivers a backlog one message per asynchronous update; "dispatch_per_s".
+// Bus, dispatch: the message thread delivers a backlog, all that is pending in each pass; "dispatch_per_s".
 // Log: Write from one thread; "x_format" is the cost of Write over building the same line without queueing it.
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,11 @@
 // bare link: a plain blocking sendto/recvfrom request/response loop of 960-byte datagrams moving the
 // same number of bytes over the same pair, written here with the system's sockets (not ours).
 // The pull is timed from the file-information reply to the end: exactly the chunk round trips the loop
-// makes. The wait before it (the download's 500 ms tick starts a queued task) is a schedule, not transfer
-// speed, and is reported apart as "start_wait_ms"; "whole_pull_ms" is the best time from queueing to the end.
-// The counter "link_share" is the loop's time over the pull's time (1 = as fast as the bare link);
-// "x_link" its inverse. Also the cost of handling one discovery record from a known instance.
+// makes. The wait before it (from queueing to the file-information reply) is reported apart as
+// "start_wait_ms"; "whole_pull_ms" is the best time from queueing to the end.
+// The counter "link_share" is the loop's time over the pull's time (1 = as fast as the bare link; goal at least
+// 0.8), "whole_link_share" the same over the whole pull, wait included (goal at least 0.7); "x_link" is the
+// inverse of link_share. Also the cost of handling one discovery record from a known instance.
 
 #include "bench/support/EnginePair.h"
 #include "protocol/CNMEngine.h"
@@ -162,6 +163,7 @@ static void BM_PullFile4MBAcrossVeth(benchmark::State& state)
     state.counters["x_link"] = pullSeconds / linkSeconds;
     state.counters["start_wait_ms"] = startWaitSeconds * 1000;
     state.counters["whole_pull_ms"] = wholeSeconds * 1000;
+    state.counters["whole_link_share"] = linkSeconds / wholeSeconds;
 }
 BENCHMARK(BM_PullFile4MBAcrossVeth)->Unit(benchmark::kMillisecond)->Iterations(5);
 

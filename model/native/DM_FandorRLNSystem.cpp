@@ -18,12 +18,41 @@ void resetChannelCounters()
 }
 
 template <typename List>
-void writeList(const List& list, DM_Tag tag, Value& object, Allocator& allocator)
+void writeList(const List& list, DM_Tag tag, DM_Stream& stream)
 {
-    auto& array = putArray(object, tag, allocator);
+    stream.beginArray(tag);
     for (const auto& record : list)
-        record->writeTo(pushObject(array, allocator), allocator);
+    {
+        Value element(rapidjson::kObjectType);
+        record->writeTo(element, stream.allocator());
+        stream.writeElement(element);
+    }
+    stream.endArray();
 }
+
+/** Builds the tree: every piece is moved into the object. */
+class TreeStream : public DM_Stream
+{
+public:
+    TreeStream(Value& object, Allocator& allocator) : m_Object(object), m_Allocator(allocator) {}
+
+    Allocator& allocator() override { return m_Allocator; }
+
+    void writeMembers(Value& object) override
+    {
+        for (auto& member : object.GetObject())
+            m_Object.AddMember(member.name, member.value, m_Allocator);
+    }
+
+    void beginArray(DM_Tag tag) override { m_pArray = &putArray(m_Object, tag, m_Allocator); }
+    void writeElement(Value& element) override { m_pArray->PushBack(element, m_Allocator); }
+    void endArray() override { m_pArray = nullptr; }
+
+private:
+    Value& m_Object;
+    Allocator& m_Allocator;
+    Value* m_pArray = nullptr;
+};
 
 /** The mask bit that lets a role or device default of this kind be read; 0 for no kind. */
 uint32_t deviceKindBit(uint32_t kind)
@@ -89,30 +118,45 @@ void DM_FandorRLNSystem::localCleanup()
 
 void DM_FandorRLNSystem::writeTo(Value& object, Allocator& allocator) const
 {
-    // I/O settings are always written under "IOSettings", which a reader looks at only for
-    // versions above the legacy range; a model read from a legacy document must not write
-    // a version that would make its own I/O settings unreadable.
-    put(object, DMT_version, version > lastLegacyVersion ? version : currentVersion, allocator);
-    put(object, DMT_cmpH, comparisonHash, allocator);
-    put(object, DMT_cnfH, conformanceHash, allocator);
-    put(object, DMT_cfgName, configName, allocator);
-    put(object, DMT_nwAutoCfg, networkAutoConfig, allocator);
-    put(object, DMT_DHCP, DHCP, allocator);
-    put(object, DMT_nwIP, networkAddr, allocator);
-    put(object, DMT_nwMsk, networkMask, allocator);
-    put(object, DMT_gwIP, gatewayAddr, allocator);
-    put(object, DMT_IPStart, IPStart, allocator);
-    put(object, DMT_IPEnd, IPEnd, allocator);
-    put(object, DMT_extPTPM, externalPTPMaster, allocator);
-    put(object, DMT_PTPDom, PTPDomain, allocator);
+    TreeStream stream(object, allocator);
+    writeTo(stream);
+}
 
-    writeList(channels, DMT_chs, object, allocator);
-    writeList(programSources, DMT_pgmSrcs, object, allocator);
-    KWLANConfig.writeTo(putObject(object, DMT_KWLANCfg, allocator), allocator);
-    writeList(roles, DMT_roles, object, allocator);
-    writeList(IOSettings, DMT_IOSettings, object, allocator);
-    writeList(interConnects, DMT_interCons, object, allocator);
-    writeList(deviceDefaults, DMT_devDefs, object, allocator);
+void DM_FandorRLNSystem::writeTo(DM_Stream& stream) const
+{
+    auto& allocator = stream.allocator();
+    {
+        // I/O settings are always written under "IOSettings", which a reader looks at only for
+        // versions above the legacy range; a model read from a legacy document must not write
+        // a version that would make its own I/O settings unreadable.
+        Value object(rapidjson::kObjectType);
+        put(object, DMT_version, version > lastLegacyVersion ? version : currentVersion, allocator);
+        put(object, DMT_cmpH, comparisonHash, allocator);
+        put(object, DMT_cnfH, conformanceHash, allocator);
+        put(object, DMT_cfgName, configName, allocator);
+        put(object, DMT_nwAutoCfg, networkAutoConfig, allocator);
+        put(object, DMT_DHCP, DHCP, allocator);
+        put(object, DMT_nwIP, networkAddr, allocator);
+        put(object, DMT_nwMsk, networkMask, allocator);
+        put(object, DMT_gwIP, gatewayAddr, allocator);
+        put(object, DMT_IPStart, IPStart, allocator);
+        put(object, DMT_IPEnd, IPEnd, allocator);
+        put(object, DMT_extPTPM, externalPTPMaster, allocator);
+        put(object, DMT_PTPDom, PTPDomain, allocator);
+        stream.writeMembers(object);
+    }
+
+    writeList(channels, DMT_chs, stream);
+    writeList(programSources, DMT_pgmSrcs, stream);
+    {
+        Value object(rapidjson::kObjectType);
+        KWLANConfig.writeTo(putObject(object, DMT_KWLANCfg, allocator), allocator);
+        stream.writeMembers(object);
+    }
+    writeList(roles, DMT_roles, stream);
+    writeList(IOSettings, DMT_IOSettings, stream);
+    writeList(interConnects, DMT_interCons, stream);
+    writeList(deviceDefaults, DMT_devDefs, stream);
 }
 
 bool DM_FandorRLNSystem::readFrom(uint32_t deviceKindMask, const Value& object)

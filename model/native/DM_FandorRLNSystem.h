@@ -11,6 +11,7 @@
 #include "model/native/DM_KWLANConfig.h"
 #include "model/native/DM_ProgramSource.h"
 #include "model/native/DM_Role.h"
+#include "model/native/DM_Stream.h"
 
 /**
     The native model of one intercom system, exactly as a ".rlns" document carries
@@ -47,7 +48,10 @@ public:
     virtual void cleanup() { localCleanup(); }
 
     /** Appends the whole document to an empty object. */
-    virtual void writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
+    void writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
+
+    /** Hands the whole document to the stream, one top-level value or array element at a time. */
+    virtual void writeTo(DM_Stream& stream) const;
 
     /** Replaces the whole content by what the object holds; never fails. */
     virtual bool readFrom(uint32_t deviceKindMask, const DM_H::Value& object);

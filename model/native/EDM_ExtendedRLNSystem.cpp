@@ -24,9 +24,11 @@ void EDM_ExtendedRLNSystem::cleanup()
     _resetOwnMembers();
 }
 
-void EDM_ExtendedRLNSystem::writeTo(Value& object, Allocator& allocator) const
+void EDM_ExtendedRLNSystem::writeTo(DM_Stream& stream) const
 {
-    DM_FandorRLNSystem::writeTo(object, allocator);
+    DM_FandorRLNSystem::writeTo(stream);
+    auto& allocator = stream.allocator();
+    Value object(rapidjson::kObjectType);
     put(object, DMT_modTim, modificationTime, allocator);
     put(object, DMT_ip4dev, manualIPForDevices, allocator);
     put(object, DMT_ip4ast, manualIPForAssets, allocator);
@@ -35,6 +37,7 @@ void EDM_ExtendedRLNSystem::writeTo(Value& object, Allocator& allocator) const
     put(object, DMT_usSPST, usingSpeakerStation, allocator);
     put(object, DMT_spstOpts, speakerStationOptions, allocator);
     put(object, DMT_wmbpOpts, wmbpOptions, allocator);
+    stream.writeMembers(object);
 }
 
 bool EDM_ExtendedRLNSystem::readFrom(uint32_t deviceKindMask, const Value& object)

@@ -13,7 +13,8 @@ public:
     ~EDM_ExtendedRLNSystem() override;
 
     void cleanup() override;
-    void writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    using DM_FandorRLNSystem::writeTo;
+    void writeTo(DM_Stream& stream) const override;
     bool readFrom(uint32_t deviceKindMask, const DM_H::Value& object) override;
 
     std::string modificationTime;

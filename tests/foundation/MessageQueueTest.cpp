@@ -170,23 +170,75 @@ TEST_F(MessageQueueTest, HandlersOfATypeGetItOnceEachInRegistrationOrder)
     EXPECT_EQ(m_Log[2].handler, 3);
 }
 
-TEST_F(MessageQueueTest, EachUpdateDispatchesOneMessageSoTheLoopRunsBetweenMessages)
+TEST_F(MessageQueueTest, APassDeliversWhatWasPendingThenTheLoopRunsBeforeLaterPosts)
 {
     RecordingHandler handler(m_Log, 1, { kPayloadId });
     std::vector<juce::String> order;
     handler.m_Action = [&](MessageBaseClass* m) {
         const int value = static_cast<PayloadMessage*>(m)->m_Value;
         order.push_back("message " + juce::String(value));
-        // Posted behind the bus's next update: it runs before the next message only if the bus yields.
-        juce::MessageManager::callAsync([&order, value] { order.push_back("loop after " + juce::String(value)); });
+        if (value == 0)
+        {
+            // Posted behind the update that is running: the loop's own work comes before the next pass.
+            juce::MessageManager::callAsync([&order] { order.push_back("loop"); });
+            MessageQueue::QueueMessage(new PayloadMessage(0, 10));
+        }
     };
 
     for (int i = 0; i < 3; ++i)
         MessageQueue::QueueMessage(new PayloadMessage(0, i));
-    ASSERT_TRUE(m_Loop.RunUntil([&] { return order.size() == 6; }));
-    const std::vector<juce::String> expected { "message 0",    "loop after 0", "message 1",
-                                               "loop after 1", "message 2",    "loop after 2" };
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return order.size() == 5; }));
+    const std::vector<juce::String> expected { "message 0", "message 1", "message 2", "loop", "message 10" };
     EXPECT_EQ(order, expected);
+}
+
+TEST_F(MessageQueueTest, ABatchDispatchKeepsOrderAndMergesIntoMessagesNotYetDelivered)
+{
+    RecordingHandler handler(m_Log, 1, { kPlainId, kPayloadId });
+    constexpr int kBacklog = 200; // several clock checks' worth, so a pass may end early under load
+    int merged = -1;
+    handler.m_Action = [&](MessageBaseClass* m) {
+        auto* p = dynamic_cast<PayloadMessage*>(m);
+        if (p == nullptr || p->m_Sender != 0 || p->m_Value != 0 || merged >= 0)
+            return;
+        // During the first delivery: equal to messages still waiting, so merged; equal to the one being
+        // delivered, which is no longer pending, so queued behind the backlog; and a plain one, pending already.
+        const int before = g_Deleted.load();
+        MessageQueue::QueueMessage(new PayloadMessage(0, kBacklog - 1));
+        MessageQueue::QueueMessage(new PayloadMessage(0, 1));
+        MessageQueue::QueueMessage(new PlainMessage());
+        merged = g_Deleted.load() - before;
+        MessageQueue::QueueMessage(new PayloadMessage(0, 0));
+    };
+
+    for (int i = 0; i < kBacklog; ++i)
+    {
+        MessageQueue::QueueMessage(new PayloadMessage(0, i));
+        if (i == kBacklog / 2)
+            MessageQueue::QueueMessage(new PlainMessage());
+    }
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Log.size() == kBacklog + 2; }));
+    Drain();
+    EXPECT_EQ(merged, 3);
+    ASSERT_EQ(m_Log.size(), static_cast<size_t>(kBacklog + 2));
+
+    // Posting order throughout, numbers given in acceptance order, the re-posted first message last.
+    std::vector<int> values;
+    for (size_t i = 0; i < m_Log.size(); ++i)
+    {
+        EXPECT_EQ(m_Log[i].sequence, static_cast<juce::int64>(i + 1));
+        values.push_back(m_Log[i].typeId == kPlainId ? -1 : m_Log[i].value);
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < kBacklog; ++i)
+    {
+        expected.push_back(i);
+        if (i == kBacklog / 2)
+            expected.push_back(-1);
+    }
+    expected.push_back(0);
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(g_Deleted.load(), kBacklog + 1 + 4);
 }
 
 TEST_F(MessageQueueTest, AHandlerDestroyedDuringADispatchIsNotCalledAfterwards)

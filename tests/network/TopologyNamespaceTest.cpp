@@ -83,17 +83,18 @@ TEST_F(TopologyNamespaceTest, AnAddressAddedToAnAdapterIsPostedOnceATickAfterItW
     EXPECT_GE(posted - added, 2000 - 50);
     EXPECT_LE(posted - added, 6000 + 1500);
 
-    // The log tells the interfaces as they were before the change.
+    // The log tells the interfaces as they were before the change; the log escapes the field separator.
+    const auto logged = [](const juce::String& text) { return text.replace(";", "\\;"); };
     const auto lines = LogLines("Network interfaces");
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], "Engine;Network interfaces;" + before);
-    EXPECT_EQ(lines[1], "Engine;Network interfaces;" + before);
+    EXPECT_EQ(lines[0], "Engine;Network interfaces;" + logged(before));
+    EXPECT_EQ(lines[1], "Engine;Network interfaces;" + logged(before));
 
     // The model reconnected on the interfaces as they are now, and regroups soon.
     m_Loop.RunFor(50);
     const auto connects = LogLines("Connect...");
     ASSERT_EQ(connects.size(), 2);
-    EXPECT_EQ(connects[1], "Engine;Connect...;" + after);
+    EXPECT_EQ(connects[1], "Engine;Connect...;" + logged(after));
     EXPECT_EQ(juce::String(m_Model->GetEngine().GetInterfaces().ToString().c_str()), after);
     EXPECT_TRUE(m_Model->GetPhysicalNetworks().IsArmed());
 
@@ -106,7 +107,7 @@ TEST_F(TopologyNamespaceTest, AnAddressAddedToAnAdapterIsPostedOnceATickAfterItW
     ASSERT_TRUE(RunOnHost(0, { "addr", "del", "10.77.1.50/24", "dev", "vtA" }));
     ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Recorder->Count(0x5000) == 2; }, 12000));
     EXPECT_EQ(LogLines("Network interfaces").size(), 3);
-    EXPECT_EQ(LogLines("Network interfaces")[2], "Engine;Network interfaces;" + after);
+    EXPECT_EQ(LogLines("Network interfaces")[2], "Engine;Network interfaces;" + logged(after));
 }
 
 /** The devices of the test, each known by the instance id it is given. */

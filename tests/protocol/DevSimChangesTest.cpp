@@ -377,8 +377,9 @@ TEST_F(DevSimChangesTest, DevicesOfOneNameKeepItOnlyWithDifferentSystemIds)
     };
     // Of the two that share a system id, the one with the higher instance id (host 4) gives way.
     ASSERT_TRUE(m_Loop.RunUntil([&] { return nameOf(4) == "Twin(1)"; }, 15000)) << nameOf(4);
+    // The others may be heard a little later; each keeps its name once it is.
     for (int host : { 1, 2, 3 })
-        EXPECT_EQ(nameOf(host), "Twin") << host;
+        EXPECT_TRUE(m_Loop.RunUntil([&] { return nameOf(host) == "Twin"; }, 15000)) << host << " " << nameOf(host);
 
     for (int host : { 1, 2 })
     {

@@ -2,6 +2,8 @@
 #include "tool/support/SupportInfoBuilder.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -30,6 +32,13 @@ protected:
     void SetUp() override
     {
         OnlineDeviceTest::SetUp();
+        // A temporary folder of this test's own: the shards of this program run side by side, and each counts
+        // the collection folders its bundles leave there.
+        if (const char* tmp = std::getenv("TMPDIR"))
+            m_PreviousTmp = tmp;
+        const auto tmp = Folder().getChildFile("tmp");
+        tmp.createDirectory();
+        ::setenv("TMPDIR", tmp.getFullPathName().toRawUTF8(), 1);
         juce::Logger::setCurrentLogger(m_Logger.get());
         m_Document = new SystemFile();
         m_Document->m_SystemName = "Show";
@@ -44,6 +53,10 @@ protected:
     {
         m_Builder.reset();
         juce::Logger::setCurrentLogger(nullptr);
+        if (m_PreviousTmp.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", m_PreviousTmp.c_str(), 1);
         OnlineDeviceTest::TearDown();
     }
 
@@ -78,6 +91,7 @@ protected:
     std::unique_ptr<SupportInfoBuilder> m_Builder;
     juce::Array<juce::File> m_Written;
     juce::Array<juce::File> m_FoldersBefore;
+    std::string m_PreviousTmp;
 };
 
 TEST_F(SupportInfoBuilderTest, ProposedNameIsTheSystemTheTimeAndZip)

@@ -87,6 +87,7 @@ int NMDST_WaitForDeviceReset::Run(bool first)
         for (auto* item : m_Items)
             if (item->m_State != IS_Done)
                 pending.add(item->m_Name);
+        pending.addArray(m_GivenUp); // dropped earlier, not yet named to the user
         NSLogger::Write(NSLogger::LevelWarning, "WaitForReset", "Reset wait given up",
                         GetStatusDescription() + pending.joinIntoString(", "));
         access.HideProgress();

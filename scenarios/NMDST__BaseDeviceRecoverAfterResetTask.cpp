@@ -70,12 +70,17 @@ void NMDST__BaseDeviceRecoverAfterResetTask::_ClearItems()
 void NMDST__BaseDeviceRecoverAfterResetTask::_OnLost(const CNM::InstanceID& id)
 {
     if (auto* item = _FindItem(id))
-    {
-        item->m_State = IS_Lost;
-        item->m_LostTime = _Access().Now();
-        if (item->m_ResetTime == 0)
-            item->m_ResetTime = item->m_LostTime;
-    }
+        _MarkLost(*item);
+}
+
+void NMDST__BaseDeviceRecoverAfterResetTask::_MarkLost(DeviceStatusItem& item)
+{
+    // A device already done that goes silent again has restarted anew: its give-up counts from now.
+    const bool again = item.m_State == IS_Done;
+    item.m_State = IS_Lost;
+    item.m_LostTime = _Access().Now();
+    if (item.m_ResetTime == 0 || again)
+        item.m_ResetTime = item.m_LostTime;
 }
 
 void NMDST__BaseDeviceRecoverAfterResetTask::OnRemoteAppPresenceStatusChange(NetworkModelDevice::Ptr device)
@@ -94,10 +99,7 @@ void NMDST__BaseDeviceRecoverAfterResetTask::OnRemoteAppPresenceStatusChange(Net
             item = m_Items.add(_CreateItem(*device));
             item->m_bCreatedOnLoss = true;
         }
-        item->m_State = IS_Lost;
-        item->m_LostTime = access.Now();
-        if (item->m_ResetTime == 0)
-            item->m_ResetTime = item->m_LostTime;
+        _MarkLost(*item);
     }
     else if (presence == CNM::PS_Present || presence == CNM::PS_PresenceRestored)
         OnNewRemoteApp(device);
@@ -147,12 +149,7 @@ bool NMDST__BaseDeviceRecoverAfterResetTask::Process()
                     m_LastActivity = access.GetMillisecondCounter();
                 }
                 else
-                {
-                    item->m_State = IS_Lost;
-                    item->m_LostTime = access.Now();
-                    if (item->m_ResetTime == 0)
-                        item->m_ResetTime = item->m_LostTime;
-                }
+                    _MarkLost(*item);
                 break;
 
             case IS_Waiting:

@@ -72,6 +72,8 @@ protected:
     DeviceStatusItem* _FindItem(const CNM::InstanceID& id) const;
     /** Lost handling shared by the presence and the lost events. */
     void _OnLost(const CNM::InstanceID& id);
+    /** Moves the item to lost; its give-up counts from its first reset, or from now when it was done. */
+    void _MarkLost(DeviceStatusItem& item);
     void _ClearItems();
 
     NMDST_DeviceAccess& _Access();

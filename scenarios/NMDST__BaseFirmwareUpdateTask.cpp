@@ -206,9 +206,12 @@ int NMDST__BaseFirmwareUpdateTask::_Follow()
 
     if (done == m_SentDevices.size())
     {
+        // Every device answered: those that refused or failed their image are named, and all are restarted
+        // as they were all sent to. Only a device that never ends (gone, stuck) fails the scenario.
         if (! failed.isEmpty())
-            return _EndWithFailures(failed);
-        m_pScenarios->m_CompletionText = juce::translate(Texts::devicesUpdated);
+            _ShowFailure(failed);
+        if (! m_SucceededDevices.isEmpty())
+            m_pScenarios->m_CompletionText = juce::translate(Texts::devicesUpdated);
         m_pScenarios->m_WaitDeviceIDs = m_SentDevices;
         access.HideProgress();
         return RC_Done;

@@ -131,10 +131,10 @@ TEST_F(FirmwareUpdateTasksTest, UpdateWaitsForVersionsSendsTheFittingImagesAndNa
     EXPECT_EQ(update->Run(false), kNext);
     EXPECT_EQ(devices->messages, juce::StringArray("2 Firmware update: Impossible to send the firmware file to these "
                                                    "devices:\nStation &lt;1&gt;"));
-    // Only the device that took its image is restarted; the scenario is marked failed for its end.
-    EXPECT_EQ(runner->m_WaitDeviceIDs, juce::Array<CNM::InstanceID>({ other.id }));
-    EXPECT_TRUE(runner->m_bDevicesFailed);
-    EXPECT_EQ(runner->m_CompletionText, "");
+    // A device that answered with a failure has ended: named, restarted with the others, and the scenario goes on.
+    EXPECT_EQ(runner->m_WaitDeviceIDs, juce::Array<CNM::InstanceID>({ station.id, other.id }));
+    EXPECT_FALSE(runner->m_bDevicesFailed);
+    EXPECT_EQ(runner->m_CompletionText, "Devices updated");
     EXPECT_FALSE(devices->progressShown);
 }
 

@@ -216,7 +216,7 @@ TEST_F(ResetWaitWithDevsims, DeviceThatNeverComesBackIsGivenUp)
             if (item->m_State == NMDST_WaitForDeviceReset::IS_Lost && devices->warpMs == 0)
                 devices->warpMs = 121000;
     });
-    EXPECT_EQ(result, StateMachine_Task::RC_Done);
+    EXPECT_EQ(result, StateMachine_Task::RC_Failed); // a device given up fails the scenario
     EXPECT_TRUE(station.HasLine("RESET"));
     EXPECT_FALSE(station.HasLine("BACK"));
     EXPECT_EQ(LogLines("Device not back after reset, given up").size(), 1);

@@ -215,21 +215,26 @@ TEST_F(WaitForDeviceResetTest, DeviceBackButNeverCheckedIsGivenUpCountingFromIts
 {
     // Back at once but its check never completes (up time never arrives, or it never leaves "resetting"): it
     // shows life on every pass, yet the give-up counts from its reset, and other devices' progress does not
-    // put it off.
+    // put it off. A neighbour that never settles holds the wait up to its own give-up, which still names it.
     struct Case
     {
         const char* what;
-        bool busyNeighbour; // another device restarts over and over meanwhile
+        int busyRuns; // another device restarts over and over for these runs
+        int minRuns, maxRuns;
     };
-    const Case cases[] = { { "alone", false }, { "beside a busy device", true } };
+    const Case cases[] = {
+        { "alone", 0, 115, 130 },
+        { "beside a busy device", 100, 115, 130 },
+        { "beside a device that never settles", 1000, 595, 610 },
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         SetUpRunner();
         auto& d = devices->Add("mute", 77);
         devices->Add("busy", 77);
-        WaitFor(c.busyNeighbour ? std::initializer_list<const char*> { "mute", "busy" }
-                                : std::initializer_list<const char*> { "mute" });
+        WaitFor(c.busyRuns > 0 ? std::initializer_list<const char*> { "mute", "busy" }
+                               : std::initializer_list<const char*> { "mute" });
         ASSERT_EQ(task->Run(true), kAgain);
         GoSilent("mute");
         ComeBack("mute", 0);
@@ -238,7 +243,7 @@ TEST_F(WaitForDeviceResetTest, DeviceBackButNeverCheckedIsGivenUpCountingFromIts
         int result = kAgain, runs = 0;
         for (; runs < 1000 && result == kAgain; ++runs)
         {
-            if (c.busyNeighbour)
+            if (runs < c.busyRuns)
             {
                 GoSilent("busy");
                 ComeBack("busy", 500); // restarted: passes its check at once
@@ -246,13 +251,46 @@ TEST_F(WaitForDeviceResetTest, DeviceBackButNeverCheckedIsGivenUpCountingFromIts
             result = RunAgain();
         }
         EXPECT_EQ(result, kFailed);
-        EXPECT_GT(runs, 115);
-        EXPECT_LT(runs, 130);
+        EXPECT_GT(runs, c.minRuns);
+        EXPECT_LT(runs, c.maxRuns);
         EXPECT_TRUE(devices->journal.contains("query up time mute"));
         EXPECT_FALSE(devices->progressShown);
-        EXPECT_GE(devices->messages.size(), 1);
-        EXPECT_TRUE(devices->messages.joinIntoString("|").contains("mute"));
+        ASSERT_EQ(devices->messages.size(), 1);
+        EXPECT_TRUE(devices->messages[0].contains("mute"));
     }
+}
+
+TEST_F(WaitForDeviceResetTest, DoneDeviceThatRestartsAgainLateGetsItsOwnTime)
+{
+    // Done soon after its reset, it restarts by itself near the give-up time of that reset while the wait still
+    // follows a slow device: its give-up counts from its new silence, so it is not dropped at once.
+    devices->Add("station", 77);
+    auto& slow = devices->Add("slow", 84);
+    WaitFor({ "station", "slow" });
+    ASSERT_EQ(task->Run(true), kAgain);
+    GoSilent("station");
+    GoSilent("slow");
+    ComeBack("station", 500);
+    ComeBack("slow", 500);
+    slow.upTimeValid = false;
+    EXPECT_EQ(RunAgain(), kAgain);
+    EXPECT_EQ(States(), "7,6");
+
+    RunAgain(99);
+    GoSilent("station");
+    EXPECT_EQ(RunAgain(10), kAgain);
+    EXPECT_EQ(States(), "5,6");
+    slow.upTimeValid = true;
+    EXPECT_EQ(RunAgain(5), kAgain);
+    EXPECT_EQ(States(), "5,7");
+    EXPECT_EQ(RunAgain(10), kAgain); // past two minutes from the first reset
+    EXPECT_EQ(States(), "5,7");
+    ComeBack("station", 1000);
+    EXPECT_EQ(RunAgain(), kAgain);
+    EXPECT_EQ(States(), "7,7");
+    EXPECT_EQ(RunAgain(), kAgain);
+    EXPECT_EQ(RunAgain(), kNext);
+    EXPECT_TRUE(devices->messages.isEmpty()) << devices->messages.joinIntoString("|");
 }
 
 TEST_F(WaitForDeviceResetTest, StatusDescriptionCountsTheStates)

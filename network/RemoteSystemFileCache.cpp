@@ -124,6 +124,9 @@ void RemoteSystemFileCache::OnRemoteAppPresenceConfirmation(
     const auto file = m_Folder.getChildFile(juce::String::toHexString(static_cast<juce::int64>(configId)) + ".rlns");
     RSFCItem::Ptr item = new RSFCItem(
         *this, configId, juce::String::fromUTF8(identity.SystemName.c_str(), identity.SystemName.length()), file);
+    // Counted from the first announcement: a configuration announced once, by a device that then went, expires
+    // as any other instead of staying for good.
+    item->m_LastSeen = juce::Time::getMillisecondCounter();
     item->SetSourceInstanceForDownload(identity.InstanceID);
     m_Items.add(item);
 }
@@ -135,7 +138,7 @@ void RemoteSystemFileCache::sharedTimerCallback()
     for (int i = 0; i < m_Items.size();)
     {
         auto* item = m_Items.getUnchecked(i).get();
-        if (item->m_LastSeen != 0 && ! item->m_Downloading && now - item->m_LastSeen >= ExpiryMs)
+        if (! item->m_Downloading && now - item->m_LastSeen >= ExpiryMs)
         {
             _Forget(i);
             continue;

@@ -28,7 +28,7 @@ public:
     const juce::File m_File;
     juce::int64 m_ModificationTime = 0; // of the configuration last loaded from the file; 0 until then
     RemoteSystemFileCache& m_Owner;
-    juce::uint32 m_LastSeen = 0;    // millisecond counter of the last announcement after the first; 0 = none
+    juce::uint32 m_LastSeen = 0;    // millisecond counter of the last announcement, the first included
     juce::int64 m_FileBytes = 0;    // of the cached file; 0 while there is none
     juce::uint32 m_DownloadDue = 0; // millisecond counter; 0 = none scheduled
     bool m_Downloading = false;

@@ -529,6 +529,20 @@ TEST_F(CacheLimitsTest, EntriesBytesAndQueuedDownloadsStayWithinTheirBounds)
     EXPECT_TRUE(downloader.CanQueue());
 }
 
+TEST_F(CacheLimitsTest, AConfigurationAnnouncedOnlyOnceIsForgottenAsAnyOther)
+{
+    // A device that announced a configuration once and went at once, as each of a flood of one-off hashes
+    // does: the item and its file go once the announcement is old enough, not only after a second one.
+    Announce(0x51);
+    const auto items = cache().GetItems();
+    ASSERT_EQ(items.size(), 1);
+    ASSERT_TRUE(Download(*items[0], 1024));
+    const auto file = items[0]->m_File;
+    EXPECT_FALSE(items[0]->m_Downloading);
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return cache().GetItems().isEmpty(); }, 20000));
+    EXPECT_FALSE(file.exists());
+}
+
 TEST_F(CacheLimitsTest, AHostileFillerNeverFillsTheLibrarysDisk)
 {
     if (geteuid() != 0)

@@ -98,8 +98,8 @@ void MessageQueue::handleAsyncUpdate()
     for (int dispatched = 0;; ++dispatched)
     {
         // The clock is read every kPassStride messages: a pass always delivers that many when they are there.
-        const bool overBudget = dispatched > 0 && dispatched % kPassStride == 0
-                                && juce::Time::getMillisecondCounterHiRes() >= deadline;
+        const bool overBudget =
+            dispatched > 0 && dispatched % kPassStride == 0 && juce::Time::getMillisecondCounterHiRes() >= deadline;
         MessageBaseClass* message = nullptr;
         {
             const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);

@@ -402,9 +402,8 @@ bool TarvikApplication::_BecomeTheRunningInstance()
         std::this_thread::sleep_for(std::chrono::milliseconds(kReachRetryMs));
     }
     m_Refused = true;
-    _SayWhyThisStartEnds("Refused",
-                         "Tarvik is running already for this user (lock " + juce::String(lockPath)
-                             + "), but it does not answer; this start ends.");
+    _SayWhyThisStartEnds("Refused", "Tarvik is running already for this user (lock " + juce::String(lockPath)
+                                        + "), but it does not answer; this start ends.");
     return false;
 }
 

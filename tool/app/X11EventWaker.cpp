@@ -21,7 +21,7 @@ void WakeLoopForQueuedX11Events(juce::Component& window)
         return;
     XEvent event {};
     event.xclient.type = ClientMessage;
-    event.xclient.window = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    event.xclient.window = (::Window)(juce::pointer_sized_uint) peer->getNativeHandle();
     event.xclient.message_type = x->xInternAtom(display, "TARVIK_WAKE", False);
     event.xclient.format = 32;
     x->xSendEvent(display, event.xclient.window, False, NoEventMask, &event);

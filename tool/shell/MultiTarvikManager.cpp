@@ -117,8 +117,7 @@ void MultiTarvikManager::_SetGrey(bool grey)
 void MultiTarvikManager::QueryControl(bool checkRemoteCopy)
 {
     auto* election = _GetElectionExtension();
-    if (election == nullptr || m_pSystemFile == nullptr || IsNeverSaved(*m_pSystemFile)
-        || election->GetHoldOff() >= 1)
+    if (election == nullptr || m_pSystemFile == nullptr || IsNeverSaved(*m_pSystemFile) || election->GetHoldOff() >= 1)
         return;
 
     const juce::String systemName = m_pSystemFile->m_SystemName;

@@ -35,13 +35,12 @@ SupportInfoBuilder::SupportInfoBuilder(DocumentLookup document)
     : m_OnBundleWritten([](const juce::File& file) {
           // The user learns where the bundle is even when no file browser shows it.
           const bool shown = platform::OpenWithDesktop(file.getParentDirectory().getFullPathName().toStdString());
-          PopupInfo::showMessageBox(
-              PopupInfoIcon_Information, juce::translate(Texts::WrittenTitle),
-              juce::translate(shown ? Texts::WrittenText : Texts::NotOpenedText).replace("%file%", file.getFullPathName()),
-              {}, nullptr, false);
+          PopupInfo::showMessageBox(PopupInfoIcon_Information, juce::translate(Texts::WrittenTitle),
+                                    juce::translate(shown ? Texts::WrittenText : Texts::NotOpenedText)
+                                        .replace("%file%", file.getFullPathName()),
+                                    {}, nullptr, false);
       }),
-      m_Document(std::move(document)),
-      m_ProgressPage([this] { Cancel(); })
+      m_Document(std::move(document)), m_ProgressPage([this] { Cancel(); })
 {
     m_SaveDialog.m_title = juce::translate("Support Request");
     m_SaveDialog.m_description =
@@ -251,9 +250,10 @@ juce::String SupportInfoBuilder::BuildComputerDescription()
     return text;
 }
 
-juce::String SupportInfoBuilder::BuildPhysicalNetworkSections(
-    const std::vector<PhysicalNetworks::PhysicalNetworkInfo>& networks, juce::int64 activeSignature,
-    const juce::StringArray& usedAdapterFullNames)
+juce::String
+SupportInfoBuilder::BuildPhysicalNetworkSections(const std::vector<PhysicalNetworks::PhysicalNetworkInfo>& networks,
+                                                 juce::int64 activeSignature,
+                                                 const juce::StringArray& usedAdapterFullNames)
 {
     juce::String text;
     text << "\n## Detected Physical Networks\n";

@@ -102,8 +102,7 @@ int CountZombieChildren()
             continue;
         char state = 0;
         int parent = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && state == 'Z'
-            && parent == getpid())
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && state == 'Z' && parent == getpid())
             ++zombies;
     }
     return zombies;
@@ -117,9 +116,9 @@ TEST(ProcessesTest, TheDesktopOpenerGetsThePathAsOneArgumentAndLeavesNoZombie)
     std::filesystem::create_directories(bin);
     const auto argsFile = folder / "args";
     // A stand-in for xdg-open that writes each argument on a line of its own.
-    const auto opener = folder.WriteFile("bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '"
-                                                             + argsFile.string() + ".tmp'\n/bin/mv '" + argsFile.string()
-                                                             + ".tmp' '" + argsFile.string() + "'\n");
+    const auto opener = folder.WriteFile(
+        "bin/xdg-open", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + argsFile.string() + ".tmp'\n/bin/mv '"
+                            + argsFile.string() + ".tmp' '" + argsFile.string() + "'\n");
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
 
     struct Case

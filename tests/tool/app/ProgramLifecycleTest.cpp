@@ -24,8 +24,7 @@ using namespace std::chrono_literals;
 /** One user's folders: HOME, its settings and log below it, and its runtime folder. */
 struct UserFolders
 {
-    UserFolders(const fs::path& root, const std::string& name)
-        : home(root / name), runtime(root / (name + "-run"))
+    UserFolders(const fs::path& root, const std::string& name) : home(root / name), runtime(root / (name + "-run"))
     {
         fs::create_directories(home / ".config");
         fs::create_directories(runtime);
@@ -89,14 +88,32 @@ public:
     {
         if (m_Connection == nullptr)
             return;
-        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                                  "_NET_WM_PING", "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_ICON", "_NET_WM_STATE",
-                                  "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
-                                  "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                                  "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-                                  "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
-                                  "_NET_WM_ALLOWED_ACTIONS", "_NET_ACTIVE_WINDOW", "_NET_FRAME_EXTENTS",
-                                  "_NET_REQUEST_FRAME_EXTENTS", "_MOTIF_WM_HINTS", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
+        for (const char* name : { "WM_PROTOCOLS",
+                                  "WM_TAKE_FOCUS",
+                                  "WM_DELETE_WINDOW",
+                                  "WM_CHANGE_STATE",
+                                  "WM_STATE",
+                                  "_NET_WM_PING",
+                                  "_NET_WM_NAME",
+                                  "_NET_WM_PID",
+                                  "_NET_WM_ICON",
+                                  "_NET_WM_STATE",
+                                  "_NET_WM_STATE_HIDDEN",
+                                  "_NET_WM_STATE_ABOVE",
+                                  "_NET_WM_STATE_SKIP_TASKBAR",
+                                  "_NET_WM_STATE_FULLSCREEN",
+                                  "_NET_WM_WINDOW_TYPE",
+                                  "_NET_WM_WINDOW_TYPE_NORMAL",
+                                  "_NET_WM_WINDOW_TYPE_COMBO",
+                                  "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                                  "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+                                  "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                                  "_NET_WM_ALLOWED_ACTIONS",
+                                  "_NET_ACTIVE_WINDOW",
+                                  "_NET_FRAME_EXTENTS",
+                                  "_NET_REQUEST_FRAME_EXTENTS",
+                                  "_MOTIF_WM_HINTS",
+                                  "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
             XInternAtom(m_Connection, name, False);
         XSync(m_Connection, False);
     }

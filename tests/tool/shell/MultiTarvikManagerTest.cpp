@@ -144,7 +144,8 @@ TEST_F(MultiTarvikManagerTest, AFileThatDoesNotLoadIsExplainedAndCostsNoWork)
             EXPECT_TRUE(m_Owner.questions.isEmpty()) << "a failed load loses nothing";
             ASSERT_EQ(m_Boxes.boxes.size(), 1u);
             EXPECT_EQ(m_Boxes.boxes[0].title, "Open file");
-            EXPECT_TRUE(m_Boxes.boxes[0].text.startsWith("The file \"" + file.getFullPathName() + "\" cannot be opened:\n"))
+            EXPECT_TRUE(
+                m_Boxes.boxes[0].text.startsWith("The file \"" + file.getFullPathName() + "\" cannot be opened:\n"))
                 << m_Boxes.boxes[0].text;
             EXPECT_TRUE(m_Boxes.boxes[0].text.contains(c.reason)) << m_Boxes.boxes[0].text;
             EXPECT_EQ(m_Owner.firmwareChecks, 0);

@@ -30,11 +30,15 @@ TEST(SupportNamesTest, PhysicalNetworkSectionsListTheNetworksAndEachUsedAdapters
         const char* expected;
     };
     const Case cases[] = {
-        { "active first, one adapter in no network", 0x1a2b, { "eth1 Ethernet", "veth9 Ethernet" },
+        { "active first, one adapter in no network",
+          0x1a2b,
+          { "eth1 Ethernet", "veth9 Ethernet" },
           "\n## Detected Physical Networks\n*#1: eth0 Ethernet; eth1 Ethernet\n #2: wlan0 Wireless\n"
           "\n## Currently used interfaces\neth1 Ethernet: Physical network sig 1a2b\n"
           "veth9 Ethernet: Physical network sig ffffffffffffffff\n" },
-        { "the second active, its signature as unsigned", -1 - 0x10, { "wlan0 Wireless" },
+        { "the second active, its signature as unsigned",
+          -1 - 0x10,
+          { "wlan0 Wireless" },
           "\n## Detected Physical Networks\n #1: eth0 Ethernet; eth1 Ethernet\n*#2: wlan0 Wireless\n"
           "\n## Currently used interfaces\nwlan0 Wireless: Physical network sig ffffffffffffffef\n" },
     };

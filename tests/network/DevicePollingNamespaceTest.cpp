@@ -119,6 +119,13 @@ TEST_F(DevicePollingNamespaceTest, PollingPausesWhileTheSetChangesAndDevicesAnsw
     // The defaults of each model arrive in the reply formats the tool reads.
     ASSERT_TRUE(m_Loop.RunUntil(
         [&] {
+            {
+                const juce::ScopedLock sl(bp->m_CurrentStatus.m_Lock);
+                // The beltpack's network settings are polled in their own turn, maybe after the others.
+                if (bp->m_CurrentStatus.m_NetworkSettings.m_SubnetMask.ToString() == "0.0.0.0"
+                    || ! bp->m_CurrentStatus.m_DaisyChainInfo.m_Valid)
+                    return false;
+            }
             const juce::ScopedLock sl(c2->m_CurrentStatus.m_Lock);
             return c2->m_CurrentStatus.m_InterconnectStateInfo.m_Valid
                    && kn->m_CurrentStatus.GetCurrentMemberUser(7).isNotEmpty();

@@ -5,44 +5,48 @@
 
 namespace testsupport
 {
+void InternWindowManagerAtoms(Display* display)
+{
+    static const char* const names[] = {
+        "WM_PROTOCOLS",
+        "WM_TAKE_FOCUS",
+        "WM_DELETE_WINDOW",
+        "WM_CHANGE_STATE",
+        "WM_STATE",
+        "_NET_WM_PING",
+        "_NET_WM_NAME",
+        "_NET_WM_PID",
+        "_NET_WM_ICON",
+        "_NET_WM_STATE",
+        "_NET_WM_STATE_HIDDEN",
+        "_NET_WM_STATE_ABOVE",
+        "_NET_WM_STATE_SKIP_TASKBAR",
+        "_NET_WM_STATE_FULLSCREEN",
+        "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_WINDOW_TYPE_COMBO",
+        "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+        "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+        "_NET_WM_WINDOW_TYPE_TOOLTIP",
+        "_NET_WM_ALLOWED_ACTIONS",
+        "_NET_ACTIVE_WINDOW",
+        "_NET_FRAME_EXTENTS",
+        "_NET_REQUEST_FRAME_EXTENTS",
+        "_MOTIF_WM_HINTS",
+        "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
+        "UTF8_STRING",
+    };
+    for (const char* name : names)
+        XInternAtom(display, name, False);
+    XSync(display, False);
+}
+
 Display* X11TestDisplay()
 {
     static Display* const display = [] {
         Display* d = XOpenDisplay(nullptr);
-        if (d == nullptr)
-            return d;
-        static const char* const names[] = {
-            "WM_PROTOCOLS",
-            "WM_TAKE_FOCUS",
-            "WM_DELETE_WINDOW",
-            "WM_CHANGE_STATE",
-            "WM_STATE",
-            "_NET_WM_PING",
-            "_NET_WM_NAME",
-            "_NET_WM_PID",
-            "_NET_WM_ICON",
-            "_NET_WM_STATE",
-            "_NET_WM_STATE_HIDDEN",
-            "_NET_WM_STATE_ABOVE",
-            "_NET_WM_STATE_SKIP_TASKBAR",
-            "_NET_WM_STATE_FULLSCREEN",
-            "_NET_WM_WINDOW_TYPE",
-            "_NET_WM_WINDOW_TYPE_NORMAL",
-            "_NET_WM_WINDOW_TYPE_COMBO",
-            "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-            "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
-            "_NET_WM_WINDOW_TYPE_TOOLTIP",
-            "_NET_WM_ALLOWED_ACTIONS",
-            "_NET_ACTIVE_WINDOW",
-            "_NET_FRAME_EXTENTS",
-            "_NET_REQUEST_FRAME_EXTENTS",
-            "_MOTIF_WM_HINTS",
-            "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
-            "UTF8_STRING",
-        };
-        for (const char* name : names)
-            XInternAtom(d, name, False);
-        XSync(d, False);
+        if (d != nullptr)
+            InternWindowManagerAtoms(d);
         return d;
     }();
     return display;

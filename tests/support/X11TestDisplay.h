@@ -11,6 +11,9 @@ namespace testsupport
     opens (a namespace-scope constant in the test does); null when there is no display. */
 Display* X11TestDisplay();
 
+/** Interns on a connection the window-manager atoms that JUCE only looks up (see above). */
+void InternWindowManagerAtoms(Display* display);
+
 /** Presses or releases a key through XTest, as a user at the keyboard would; false when that is not possible. */
 bool X11FakeKey(unsigned long keysym, bool down);
 } // namespace testsupport

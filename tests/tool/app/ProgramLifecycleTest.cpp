@@ -2,6 +2,7 @@
 // every user (or HOME with its own runtime folder) gets an instance of its own while further starts of the same
 // user hand over and say so, a crash leaves its report, and a damaged file on the command line is explained.
 #include "tests/support/TempFolder.h"
+#include "tests/support/X11TestDisplay.h"
 #include "tests/support/XvfbSession.h"
 
 #include <gtest/gtest.h>
@@ -88,34 +89,7 @@ public:
     {
         if (m_Connection == nullptr)
             return;
-        for (const char* name : { "WM_PROTOCOLS",
-                                  "WM_TAKE_FOCUS",
-                                  "WM_DELETE_WINDOW",
-                                  "WM_CHANGE_STATE",
-                                  "WM_STATE",
-                                  "_NET_WM_PING",
-                                  "_NET_WM_NAME",
-                                  "_NET_WM_PID",
-                                  "_NET_WM_ICON",
-                                  "_NET_WM_STATE",
-                                  "_NET_WM_STATE_HIDDEN",
-                                  "_NET_WM_STATE_ABOVE",
-                                  "_NET_WM_STATE_SKIP_TASKBAR",
-                                  "_NET_WM_STATE_FULLSCREEN",
-                                  "_NET_WM_WINDOW_TYPE",
-                                  "_NET_WM_WINDOW_TYPE_NORMAL",
-                                  "_NET_WM_WINDOW_TYPE_COMBO",
-                                  "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-                                  "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
-                                  "_NET_WM_WINDOW_TYPE_TOOLTIP",
-                                  "_NET_WM_ALLOWED_ACTIONS",
-                                  "_NET_ACTIVE_WINDOW",
-                                  "_NET_FRAME_EXTENTS",
-                                  "_NET_REQUEST_FRAME_EXTENTS",
-                                  "_MOTIF_WM_HINTS",
-                                  "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
-            XInternAtom(m_Connection, name, False);
-        XSync(m_Connection, False);
+        testsupport::InternWindowManagerAtoms(m_Connection);
     }
     ~WindowManagerAtoms()
     {

@@ -154,16 +154,21 @@ void DevSimReset::Run()
             m_BeforeReconnect();
         if (! m_Options.newAddress.empty() && ! ChangeAddress())
             std::fprintf(stderr, "devsim: could not set the address %s\n", m_Options.newAddress.c_str());
-        bool connected = false;
-        for (int attempt = 0; ! connected && attempt < 50; ++attempt)
-        {
-            m_Interfaces.Reset();
-            connected = m_Engine.Connect();
-            if (! connected)
-                CNM::SleepMs(200);
-        }
+        const bool connected = ReconnectDevSimEngine(m_Engine, m_Interfaces);
         std::printf(connected ? "BACK\n" : "BACK FAILED\n");
         std::fflush(stdout);
         lock.lock();
     }
+}
+
+bool ReconnectDevSimEngine(CNM::Engine& engine, CNM::NetworkInterfaceList& interfaces)
+{
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        interfaces.Reset();
+        if (engine.Connect())
+            return true;
+        CNM::SleepMs(200);
+    }
+    return false;
 }

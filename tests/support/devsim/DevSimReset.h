@@ -27,6 +27,10 @@ extern const char* const kDevSimResetUsage;
 /** 1 when the option is one of the reset options and was read, 0 when it is not one, -1 when its value is bad. */
 int ParseResetOption(const std::string& arg, const std::string& value, DevSimResetOptions& options);
 
+/** Connects the engine again on the interfaces as they are now, retrying for up to 10 s, as a device does once
+    it is back; false when it never could. */
+bool ReconnectDevSimEngine(CNM::Engine& engine, CNM::NetworkInterfaceList& interfaces);
+
 class DevSimReset
 {
 public:

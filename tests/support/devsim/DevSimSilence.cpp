@@ -1,5 +1,7 @@
 #include "tests/support/devsim/DevSimSilence.h"
 
+#include "tests/support/devsim/DevSimReset.h"
+
 #include "protocol/CNMNetworkInterfaceCommunicationPort.h"
 #include "protocol/CNMTime.h"
 
@@ -78,14 +80,7 @@ void Silence::Run(uint32_t ms)
         std::unique_lock<std::mutex> lock(m_Lock);
         m_Wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_Stopping; });
     }
-    bool connected = false;
-    for (int attempt = 0; ! connected && attempt < 50; ++attempt)
-    {
-        m_Interfaces.Reset();
-        connected = m_Engine.Connect();
-        if (! connected)
-            CNM::SleepMs(200);
-    }
+    const bool connected = ReconnectDevSimEngine(m_Engine, m_Interfaces);
     std::printf(connected ? "HEARD\n" : "HEARD FAILED\n");
     std::fflush(stdout);
     std::lock_guard<std::mutex> l(m_Lock);

@@ -7,6 +7,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/X11TestDisplay.h"
 #include "tests/support/XvfbSession.h"
+#include "tests/tool/ToolLog.h"
 
 #include <gtest/gtest.h>
 
@@ -82,22 +83,7 @@ protected:
     }
 
     /** The log lines of the tool so far ("time;level;source;event;details"). */
-    std::vector<std::string> LogLines() const
-    {
-        std::vector<std::string> lines;
-        const auto folder = m_Home / ".config/Korvane/Tarvik/Log";
-        if (! fs::exists(folder))
-            return lines;
-        for (const auto& entry : fs::directory_iterator(folder))
-        {
-            if (entry.path().extension() == ".devlog")
-                continue;
-            std::ifstream in(entry.path());
-            for (std::string line; std::getline(in, line);)
-                lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return tooltest::ReadToolLog(m_Home); }
 
     /** Index of the first log line at or after `from` that contains the text, or -1. */
     static int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0)

@@ -6,6 +6,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/X11TestDisplay.h"
 #include "tests/support/XvfbSession.h"
+#include "tests/tool/ToolLog.h"
 
 #include <gtest/gtest.h>
 
@@ -52,22 +53,7 @@ protected:
         std::ofstream(m_Home / ".config/Korvane/Dovrel/_m_.m") << "071"; // test mode
     }
 
-    std::vector<std::string> LogLines() const
-    {
-        std::vector<std::string> lines;
-        const auto folder = m_Home / ".config/Korvane/Tarvik/Log";
-        if (! fs::exists(folder))
-            return lines;
-        for (const auto& entry : fs::directory_iterator(folder))
-        {
-            if (entry.path().extension() == ".devlog")
-                continue;
-            std::ifstream in(entry.path());
-            for (std::string line; std::getline(in, line);)
-                lines.push_back(line);
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return tooltest::ReadToolLog(m_Home); }
 
     bool HasLog(const std::string& text) const
     {

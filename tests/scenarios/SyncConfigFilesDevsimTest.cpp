@@ -189,17 +189,28 @@ TEST_F(SyncConfigFilesDevsimTest, ADeviceKilledMidTransferIsNamedAndTheOtherCarr
     m_Model->GetEngine().SetChunkDelay(300);
     int result = send->Run(true);
     ASSERT_EQ(result, StateMachine_Task::RC_Retry1000ms);
+    const auto started = "UPLOAD 257 " + std::to_string(Runner().m_pSystemFile->GetCurrentFile().getSize())
+                         + " 0xFFFFFFFF 1";
+    bool killed = false;
     for (int poll = 0; poll < 90 && result == StateMachine_Task::RC_Retry1000ms; ++poll)
     {
-        m_Loop.RunFor(1000);
-        if (doomed.HasLine("UPLOAD 257 " + std::to_string(Runner().m_pSystemFile->GetCurrentFile().getSize())
-                           + " 0xFFFFFFFF 1")
-            && ! doomed.HasLine("UPLOAD DONE"))
-            doomed.Stop(SIGKILL);
+        // Looked at often, so that the kill lands within one paced chunk of the pull's start rather than
+        // racing the device's own report of success.
+        for (int step = 0; step < 20; ++step)
+        {
+            m_Loop.RunFor(50);
+            if (! killed && doomed.HasLine(started))
+            {
+                doomed.Stop(SIGKILL);
+                killed = true;
+            }
+        }
         result = send->Run(false);
     }
+    ASSERT_TRUE(killed);
     EXPECT_EQ(result, StateMachine_Task::RC_Failed);
-    EXPECT_FALSE(doomed.HasLine("UPLOAD DONE"));
+    for (auto& line : doomed.Lines())
+        EXPECT_NE(line.rfind("UPLOAD DONE", 0), 0u) << line;
     EXPECT_EQ(AnnouncedHash(*devices[0]), DocumentHash());
     EXPECT_EQ(Runner().User().errors.joinIntoString("|"),
               "Configuration update: Impossible to send the system configuration file to these devices:\nDoomed");

@@ -176,13 +176,14 @@ protected:
 
 TEST_F(ProgramLifecycle, QuitWithNoFurtherInputEndsTheProcess)
 {
-    GTEST_SKIP() << "known fault, still open: closing the window starts the shutdown, but the process does not "
-                    "end without further input (a termination signal ends it at once)";
     testsupport::XvfbSession display;
     ASSERT_TRUE(display.IsRunning());
     const WindowManagerAtoms atoms(display.Display());
     ASSERT_TRUE(atoms.IsReady());
     const UserFolders user(m_Temp.Path(), "user");
+    // A saved document, so that closing asks nothing: a new system counts as unsaved work.
+    const auto document = m_Temp.Path() / "large.rlns";
+    fs::copy_file(DOCUMENT_FIXTURE_DIR "/large.rlns", document);
 
     // 20 quits in a row, each ending the process within 2 s without any further input;
     // a loop left waiting for the next X event would wait for ever. Half close the window, half are the
@@ -192,8 +193,8 @@ TEST_F(ProgramLifecycle, QuitWithNoFurtherInputEndsTheProcess)
     for (int round = 0; round < kRounds; ++round)
     {
         SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, {}, user.Environment()));
-        const auto window = display.WaitForWindow("New System", 60s);
+        ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, { document.string() }, user.Environment()));
+        const auto window = display.WaitForWindow("large", 60s);
         ASSERT_FALSE(window.empty());
         // Up and idle: it listens for second starts once its window is shown.
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(user.Socket()); }, 60s));

@@ -838,10 +838,16 @@ void MainComponent::_UpdateWindowsTitle()
 
 void MainComponent::handleAsyncUpdate()
 {
+    // Without a window yet the title waits for one (below): asking again at once would keep the message
+    // thread busy with nothing else until then.
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
         window->setName(m_FullWindowTitle);
-    else
-        triggerAsyncUpdate();
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+        window->setName(m_FullWindowTitle);
 }
 
 juce::File MainComponent::GetDefaultHelpFile()

@@ -68,6 +68,7 @@ public:
 
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void handleAsyncUpdate() override;
+    void parentHierarchyChanged() override;
 
     /** The suspend step: the network model disconnects. */
     void OnAppSuspended() override;

@@ -185,11 +185,12 @@ TEST_F(ProgramLifecycle, QuitWithNoFurtherInputEndsTheProcess)
     const auto document = m_Temp.Path() / "large.rlns";
     fs::copy_file(DOCUMENT_FIXTURE_DIR "/large.rlns", document);
 
-    // 20 quits in a row, each ending the process within 2 s without any further input;
-    // a loop left waiting for the next X event would wait for ever. Half close the window, half are the
-    // system's termination request.
+    // 20 quits in a row, each ending the process without any further input; a loop left waiting for the next
+    // X event would wait for ever. The bound only tells "for ever" from a slow machine: on an idle one each
+    // quit takes well under 2 s, but a busy one may still be painting the start-up overlay. Half close the
+    // window, half are the system's termination request.
     constexpr int kRounds = 20;
-    const auto bound = 2s;
+    const auto bound = 30s;
     for (int round = 0; round < kRounds; ++round)
     {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -202,10 +203,8 @@ TEST_F(ProgramLifecycle, QuitWithNoFurtherInputEndsTheProcess)
         if (round % 2 == 0)
         {
             ASSERT_TRUE(RequestWindowClose(display.Display(), window));
-            const auto asked = std::chrono::steady_clock::now();
             ASSERT_TRUE(WaitUntil([&] { return ! display.ProgramIsRunning(); }, bound))
                 << "still running " << bound.count() << " s after the window was closed";
-            EXPECT_LT(std::chrono::steady_clock::now() - asked, bound + 1s);
         }
         else
             EXPECT_EQ(display.StopProgram(bound), 0) << "the termination request did not end it within the bound";

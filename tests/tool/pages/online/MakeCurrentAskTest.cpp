@@ -66,8 +66,6 @@ protected:
 
 TEST_F(MakeCurrentAskTest, AModifiedDocumentIsAskedAboutAndCancelKeepsIt)
 {
-    GTEST_SKIP() << "known fault, still open: after MAKE CURRENT the message thread blocks reading the framework's "
-                    "wake-up pipe, so the question is never seen";
     SystemFile::Ptr tour = new SystemFile();
     tour->m_SystemName = "Tour";
     ASSERT_TRUE(tour->SaveToJSONFile(Library().getChildFile("Tour.rlns"), true));

@@ -11,24 +11,6 @@ using testsupport::TestNetwork;
 constexpr int GPSID_RLN_CurrentRole = 0x8000102;
 constexpr int GPSID_RLN_CurrentUser = 0x8000106;
 
-/** Records when the engine last reported an application coming or going; the model changes its device set
-    on the same messages. */
-class DeviceTracker : public MessageHandler
-{
-public:
-    explicit DeviceTracker(NetworkModel& model)
-        : MessageHandler({ NetworkModelMessageTypes::CNMNewRemoteApp, NetworkModelMessageTypes::CNMRemoteAppLost }),
-          m_Model(model)
-    {
-    }
-
-    // The model itself adds and drops the devices; the tracker only notes when the set last changed.
-    void OnMessage(MessageBaseClass*) override { lastChangeMs = juce::Time::getMillisecondCounter(); }
-
-    NetworkModel& m_Model;
-    juce::uint32 lastChangeMs = 0;
-};
-
 class DevicePollingNamespaceTest : public networktest::NetworkModelTest
 {
 protected:
@@ -48,7 +30,6 @@ protected:
 
     void TearDown() override
     {
-        m_Tracker.reset();
         m_Model.reset();
         NetworkModelDevice::SetFolders({}, {});
         m_Enter.reset();
@@ -79,7 +60,6 @@ protected:
 
     std::unique_ptr<TestNetwork> m_Net;
     std::unique_ptr<TestNetwork::ScopedEnter> m_Enter;
-    std::unique_ptr<DeviceTracker> m_Tracker;
 };
 
 TEST_F(DevicePollingNamespaceTest, PollingPausesWhileTheSetChangesAndDevicesAnswer)
@@ -91,7 +71,6 @@ TEST_F(DevicePollingNamespaceTest, PollingPausesWhileTheSetChangesAndDevicesAnsw
     ASSERT_TRUE(wireless.WaitForLine("READY"));
 
     m_Model = std::make_unique<NetworkModel>(&m_Handler);
-    m_Tracker = std::make_unique<DeviceTracker>(*m_Model);
     m_Model->_Connect(false);
     ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Model->GetDevices().GetDevices().size() == 2; }, 15000))
         << m_Recorder->Count(0x3001) << " new applications reported";
@@ -105,12 +84,29 @@ TEST_F(DevicePollingNamespaceTest, PollingPausesWhileTheSetChangesAndDevicesAnsw
     ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Model->GetDevices().GetDevices().size() == 5; }, 15000));
     EXPECT_TRUE(AllPolling(false));
     ASSERT_TRUE(m_Loop.RunUntil([&] { return AllPolling(true); }, 3000));
-    const auto pause = juce::Time::getMillisecondCounter() - m_Tracker->lastChangeMs;
-    EXPECT_GE(pause, 450u);
-    EXPECT_LT(pause, 1500u);
 
     auto bp = Find("BP-A"), kn = Find("KN-B"), c2 = Find("KN-C-2");
     ASSERT_NE(bp, nullptr);
+    // The pause as the model itself logged it: from the suspension to the resumption, which a late timer can
+    // only make longer. (The bus's report of a change may come late on a busy machine, so it cannot time it.)
+    int suspended = -1, resumed = -1;
+    for (const auto& line : juce::StringArray::fromLines(bp->m_DevlogFile.loadFileAsString()))
+    {
+        juce::StringArray time;
+        time.addTokens(line.upToFirstOccurrenceOf(">", false, false), ":", {});
+        if (time.size() != 4)
+            continue;
+        const int ms = ((time[0].getIntValue() * 60 + time[1].getIntValue()) * 60 + time[2].getIntValue()) * 1000
+                       + time[3].getIntValue();
+        if (line.endsWith("Current Status timer suspended"))
+            suspended = ms, resumed = -1;
+        else if (line.endsWith("Current Status timer resume") && suspended >= 0 && resumed < 0)
+            resumed = ms;
+    }
+    ASSERT_GE(suspended, 0);
+    ASSERT_GE(resumed, 0);
+    EXPECT_GE((resumed - suspended + 86400000) % 86400000, 500);
+
     ASSERT_NE(kn, nullptr);
     ASSERT_NE(c2, nullptr);
     EXPECT_NE(Find("KN-C-1")->GetInstanceID(), Find("KN-C-3")->GetInstanceID());

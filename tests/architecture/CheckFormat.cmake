@@ -17,15 +17,23 @@ endforeach()
 # The layer check's fixture trees are laid out as the faults they show.
 list(FILTER files EXCLUDE REGEX "/tests/architecture/fixtures/")
 
+# One run over every file: a program start per file took minutes on a busy machine. Each file that differs
+# is named in the messages, as "<file>:<line>:<column>: error: ...".
+execute_process(COMMAND "${CLANG_FORMAT}" --style=file --dry-run --Werror ${files}
+                WORKING_DIRECTORY "${SOURCE_DIR}" RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE messages)
 set(unformatted "")
-foreach(file IN LISTS files)
-    execute_process(COMMAND "${CLANG_FORMAT}" --style=file --dry-run --Werror "${file}"
-                    WORKING_DIRECTORY "${SOURCE_DIR}" RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
-    if(NOT result EQUAL 0)
+if(NOT result EQUAL 0)
+    string(REGEX MATCHALL "[^\n]+:[0-9]+:[0-9]+: error:" found "${messages}")
+    foreach(match IN LISTS found)
+        string(REGEX REPLACE ":[0-9]+:[0-9]+: error:$" "" file "${match}")
         file(RELATIVE_PATH relative "${SOURCE_DIR}" "${file}")
         list(APPEND unformatted "${relative}")
+    endforeach()
+    list(REMOVE_DUPLICATES unformatted)
+    if(NOT unformatted)
+        message(FATAL_ERROR "clang-format failed (${result}):\n${messages}")
     endif()
-endforeach()
+endif()
 
 list(LENGTH files checked)
 if(unformatted)

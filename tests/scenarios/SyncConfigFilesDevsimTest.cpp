@@ -189,8 +189,8 @@ TEST_F(SyncConfigFilesDevsimTest, ADeviceKilledMidTransferIsNamedAndTheOtherCarr
     m_Model->GetEngine().SetChunkDelay(300);
     int result = send->Run(true);
     ASSERT_EQ(result, StateMachine_Task::RC_Retry1000ms);
-    const auto started = "UPLOAD 257 " + std::to_string(Runner().m_pSystemFile->GetCurrentFile().getSize())
-                         + " 0xFFFFFFFF 1";
+    const auto started =
+        "UPLOAD 257 " + std::to_string(Runner().m_pSystemFile->GetCurrentFile().getSize()) + " 0xFFFFFFFF 1";
     bool killed = false;
     for (int poll = 0; poll < 90 && result == StateMachine_Task::RC_Retry1000ms; ++poll)
     {

@@ -32,6 +32,23 @@ using Clock = std::chrono::steady_clock;
 class RoleIOScreenshot : public ::testing::Test
 {
 protected:
+    /** One display for the whole suite: the window-manager atoms the tool needs are interned on it once. */
+    static void SetUpTestSuite()
+    {
+        s_Display = new testsupport::XvfbSession(1600, 1000);
+        if (s_Display->IsRunning())
+        {
+            ::setenv("DISPLAY", s_Display->Display().c_str(), 1);
+            testsupport::X11TestDisplay();
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_Display;
+        s_Display = nullptr;
+    }
+
     void SetUp() override
     {
         std::string reason;
@@ -40,14 +57,13 @@ protected:
         m_Net = std::make_unique<TestNetwork>(2);
         ASSERT_TRUE(m_Net->IsReady()) << m_Net->GetError();
         ASSERT_TRUE(m_Display.IsRunning());
-        ::setenv("DISPLAY", m_Display.Display().c_str(), 1);
         ASSERT_NE(testsupport::X11TestDisplay(), nullptr);
         m_Home = m_Temp / "home";
         m_Runtime = m_Temp / "run";
         fs::create_directories(m_Home / ".config/Korvane/Dovrel");
         fs::create_directories(m_Runtime);
         ::chmod(m_Runtime.c_str(), 0700);
-        std::ofstream(m_Home / ".config/Korvane/Dovrel/_m_.m") << "073"; // development: the defaults show too
+        std::ofstream(m_Home / ".config/Korvane/Dovrel/_m_.m") << "072"; // development: the defaults show too
     }
 
     /** The show document with other device families and speaker-station options, saved under a new name. */
@@ -88,14 +104,15 @@ protected:
         return false;
     }
 
-    std::string WaitForWindow(std::chrono::seconds timeout) const
+    /** The tool's main window: the one whose title names the tool and the document. */
+    std::string WaitForWindow(const std::string& name, std::chrono::seconds timeout) const
     {
         const auto end = Clock::now() + timeout;
         while (Clock::now() < end)
         {
             std::istringstream tree(m_Display.RunWithDisplay("xwininfo -root -tree"));
             for (std::string line; std::getline(tree, line);)
-                if (line.find("TARVIK") != std::string::npos)
+                if (line.find("TARVIK") != std::string::npos && line.find(name) != std::string::npos)
                 {
                     std::istringstream fields(line);
                     std::string id;
@@ -140,7 +157,7 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", m_Runtime.c_str(), 1);
         ASSERT_TRUE(m_Display.Launch("/usr/sbin/ip",
                                      { "netns", "exec", m_Net->GetNamespace(0), TARVIK_PROGRAM, document.string() }));
-        const auto window = WaitForWindow(std::chrono::seconds(60));
+        const auto window = WaitForWindow(document.stem().string(), std::chrono::seconds(60));
         ASSERT_FALSE(window.empty());
         ASSERT_TRUE(WaitForLog(";Up and running", std::chrono::seconds(60)));
 
@@ -161,7 +178,8 @@ protected:
 
     testsupport::TempFolder m_Temp { "roleio-page" };
     std::unique_ptr<TestNetwork> m_Net;
-    testsupport::XvfbSession m_Display { 1600, 1000 };
+    static inline testsupport::XvfbSession* s_Display = nullptr;
+    testsupport::XvfbSession& m_Display = *s_Display;
     fs::path m_Home, m_Runtime;
 };
 } // namespace

@@ -18,6 +18,7 @@ set(layers
     "network"
     "scenarios"
     "tool/pages"
+    "tool/pages/roleio"
     "tool/diagnostics"
     "tool"
     "hub"

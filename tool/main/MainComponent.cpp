@@ -21,6 +21,7 @@
 #include "tool/main/ExportToCFile.h"
 #include "tool/main/PagePlaceholder.h"
 #include "tool/pages/online/PageGoOnlineV2.h"
+#include "tool/pages/roleio/PageRoleIOConfig.h"
 #include "tool/shell/MainMenuMessage_AdvancedModeChanged.h"
 #include "tool/shell/MainMenuMessage_ExportToCFile.h"
 #include "tool/shell/MainMenuMessage_ResetToDefaultHelpFile.h"
@@ -201,9 +202,14 @@ MainComponent::MainComponent()
 
     for (int pageId = PageID_SelectDevices; pageId <= PageID_OnlineSystems; ++pageId)
     {
-        auto* page = m_Pages.add(pageId == PageID_OnlineSystems
-                                     ? static_cast<PageBase*>(new PageGoOnlineV2())
-                                     : new PagePlaceholder(pageId, PagePlaceholder::GetPageTitle(pageId)));
+        PageBase* page = nullptr;
+        if (pageId == PageID_OnlineSystems)
+            page = new PageGoOnlineV2();
+        else if (pageId == PageID_RoleAndIOConfiguration)
+            page = new PageRoleIOConfig();
+        else
+            page = new PagePlaceholder(pageId, PagePlaceholder::GetPageTitle(pageId));
+        m_Pages.add(page);
         addChildComponent(page);
         m_pPageCollection->add(page);
     }

@@ -297,3 +297,11 @@ void SVGButton::MyButton::paintButton(juce::Graphics& g, bool, bool)
         m_CaptionGlyphs.draw(g, juce::AffineTransform::translation(m_CaptionOffset));
     }
 }
+
+void SVGButton::SetColourIds(int colourId, int toggledColourId)
+{
+    m_ColourId = colourId;
+    m_ToggledColourId = toggledColourId;
+    m_Button._UpdateDrawablesColours();
+    m_Button.buttonStateChanged();
+}

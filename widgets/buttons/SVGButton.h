@@ -72,6 +72,9 @@ public:
     };
 
     MyButton& GetInnerButton() { return m_Button; }
+    /** New picture colours for the normal and the toggled state (below 0: the normal one); recolours at once. */
+    void SetColourIds(int colourId, int toggledColourId);
+    int GetColourId() const { return m_ColourId; }
     const juce::String& GetCaption() const { return m_Caption; }
 
 private:

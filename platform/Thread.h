@@ -21,4 +21,7 @@ bool StartDetachedThread(const char* name, void (*entry)(void*), void* argument,
     Only for a thread that no longer answers a stop request. */
 void CancelThread(ThreadHandle handle);
 
+/** The system's id of the calling thread, as its tools list it (the kernel's thread id on Linux). */
+uint32_t CurrentThreadId();
+
 } // namespace platform

@@ -31,7 +31,12 @@ bool WorkingThread::startThread()
     m_StopRequested = false;
     m_HasHandle = false;
     m_StartEvent.reset();
-    m_pState = std::make_shared<State>();
+    {
+        // The registry's listener reads the state of every thread under this lock.
+        auto* manager = WorkingThreadManager::getInstance();
+        ScopedLock l(manager->m_Lock);
+        m_pState = std::make_shared<State>();
+    }
 
     auto info = std::make_unique<StartInfo>(StartInfo { this, m_pState });
     platform::ThreadHandle handle;
@@ -52,6 +57,7 @@ void WorkingThread::threadEntryProc(void* startInfo)
     WorkingThread* thread = info->thread;
     auto* manager = WorkingThreadManager::getInstance();
 
+    thread->m_ThreadId = platform::CurrentThreadId();
     manager->NotifyThreadLoopEntry(thread);
     if (thread->m_StartEvent.wait(1000))
         thread->run();

@@ -31,7 +31,12 @@ public:
         running then is reported killed and cancelled. 0 only requests and decides at once. */
     void stopThread(int32_t timeoutMs);
 
+    /** Safe from other threads only under the manager's lock, which startThread takes to renew the state. */
     bool isThreadRunning() const noexcept { return m_pState != nullptr && m_pState->running.load(); }
+    /** True from a successful start until the stop has been decided. */
+    bool hasThreadHandle() const noexcept { return m_HasHandle.load(); }
+    /** The system's id of the native thread, recorded when it enters its loop; 0 before. Any thread. */
+    uint32_t getThreadId() const noexcept { return m_ThreadId.load(); }
     bool threadShouldExit() const noexcept { return m_StopRequested.load(); }
     const String& getThreadName() const noexcept { return m_Name; }
     int64_t getHeartbeat() const noexcept { return m_Heartbeat.load(); }
@@ -77,6 +82,7 @@ private:
     platform::ThreadHandle m_Handle;
     std::atomic<bool> m_HasHandle { false };
     std::atomic<bool> m_StopRequested { false };
+    std::atomic<uint32_t> m_ThreadId { 0 };
     std::shared_ptr<State> m_pState;
     WaitableEvent m_StartEvent;
     WaitableEvent m_WakeEvent;

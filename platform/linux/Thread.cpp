@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace platform
 {
@@ -57,6 +59,11 @@ bool StartDetachedThread(const char* name, void (*entry)(void*), void* argument,
 void CancelThread(ThreadHandle handle)
 {
     pthread_cancel(ToNative(handle));
+}
+
+uint32_t CurrentThreadId()
+{
+    return (uint32_t)::syscall(SYS_gettid);
 }
 
 } // namespace platform

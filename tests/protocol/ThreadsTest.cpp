@@ -248,3 +248,33 @@ TEST(ProtocolThreads, RegistryHoldsLiveThreadsInOrder)
     EXPECT_EQ(threads[threads.size() - 2], &a);
     EXPECT_EQ(threads.back(), &b);
 }
+
+TEST(ProtocolThreads, AThreadRecordsItsSystemIdAtLoopEntry)
+{
+    // The id the loop-entry report sees is the one the thread keeps; each start records its own.
+    struct IdListener : WorkingThreadManager::Listener
+    {
+        void WTM_OnThreadLoopEntry(WorkingThread* t) override
+        {
+            if (t == watched)
+                seen = t->getThreadId();
+        }
+        const WorkingThread* watched = nullptr;
+        std::atomic<uint32_t> seen { 0 };
+    } listener;
+    ListenerScope scope(&listener);
+
+    QuickTimer timer;
+    listener.watched = &timer;
+    EXPECT_EQ(timer.getThreadId(), 0u) << "not started yet";
+    for (int run = 0; run < 2; ++run)
+    {
+        const int ticks = timer.ticks;
+        ASSERT_TRUE(timer.startThread());
+        ASSERT_TRUE(PollUntil([&] { return timer.ticks > ticks; }));
+        EXPECT_NE(timer.getThreadId(), 0u);
+        EXPECT_NE(timer.getThreadId(), platform::CurrentThreadId());
+        EXPECT_EQ(listener.seen.load(), timer.getThreadId());
+        timer.stopThread(5000);
+    }
+}

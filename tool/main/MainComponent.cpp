@@ -180,6 +180,7 @@ MainComponent::MainComponent()
     m_pPopupSystemFileChooser = std::make_unique<PopupSystemFileChooser>(this);
     m_pPopupSystemFileSaveAs = std::make_unique<PopupSystemFileSaveAs>(this);
     m_pPopupNews = std::make_unique<PopupNews>(m_pKorvaneCache.get());
+    m_pDiagnosticWindow = std::make_unique<DiagnosticWindow>();
     m_pSupportInfoBuilder = std::make_unique<SupportInfoBuilder>([this]() -> SystemFile::Ptr {
         return m_pMultiTarvikManager != nullptr ? m_pMultiTarvikManager->GetSystemFile() : nullptr;
     });
@@ -255,6 +256,7 @@ MainComponent::~MainComponent()
     m_pStartupTimer.reset();
     m_pMultiTarvikManager.reset();
     m_pSupportInfoBuilder.reset();
+    m_pDiagnosticWindow.reset();
     m_pPopupNews.reset();
     m_pPopupSystemFileSaveAs.reset();
     m_pPopupSystemFileChooser.reset();
@@ -403,7 +405,10 @@ void MainComponent::OnMessage(MessageBaseClass* message)
             TarvikSettings::SetHelpDataFile({});
             _ReloadHelpFile();
             break;
-        case MainMenuMessage_ShowDiagnostics::TypeId: break; // the diagnostics window comes later
+        case MainMenuMessage_ShowDiagnostics::TypeId:
+            if (m_pDiagnosticWindow != nullptr)
+                m_pDiagnosticWindow->Show(0);
+            break;
         case MainMenuMessage_WorkingModeChanged::TypeId: _OnWorkingModeChanged(); break;
         case MainMenuMessage_AdvancedModeChanged::TypeId: _OnAdvancedModeChanged(); break;
         case SystemFileMessage_OnLoadOrNewFile::TypeId:

@@ -6,6 +6,7 @@
 #include "tool/files/PopupSystemFileChooser.h"
 #include "tool/files/PopupSystemFileSaveAs.h"
 #include "tool/header/HeaderComponent.h"
+#include "tool/diagnostics/DiagnosticWindow.h"
 #include "tool/header/MainMenu.h"
 #include "tool/news/PopupNews.h"
 #include "tool/pages/PageCollection.h"
@@ -106,6 +107,7 @@ public:
     PopupSystemFileSaveAs* GetSystemFileSaveAs() const noexcept { return m_pPopupSystemFileSaveAs.get(); }
     PopupSettings* GetPopupSettings() const noexcept { return m_pPopupSettings.get(); }
     PopupNews* GetPopupNews() const noexcept { return m_pPopupNews.get(); }
+    DiagnosticWindow* GetDiagnosticWindow() const noexcept { return m_pDiagnosticWindow.get(); }
     NetworkModel* GetNetworkModel() const noexcept { return m_pNetworkModel.get(); }
     FirmwareUpdater* GetFirmwareUpdater() const noexcept { return m_pFirmwareUpdater.get(); }
     const juce::String& GetFullWindowTitle() const noexcept { return m_FullWindowTitle; }
@@ -219,6 +221,7 @@ private:
     std::unique_ptr<PopupSystemFileChooser> m_pPopupSystemFileChooser;
     std::unique_ptr<PopupSystemFileSaveAs> m_pPopupSystemFileSaveAs;
     std::unique_ptr<PopupNews> m_pPopupNews;
+    std::unique_ptr<DiagnosticWindow> m_pDiagnosticWindow; // built hidden, shown from the menu
     std::unique_ptr<SupportInfoBuilder> m_pSupportInfoBuilder;
     juce::String m_FullWindowTitle;
     juce::String m_DocumentWindowTitle;

@@ -1,0 +1,70 @@
+#include "tool/diagnostics/DiagnosticWindow.h"
+
+#include "foundation/TarvikSettings.h"
+
+const char* const DiagnosticWindow::Title = "TARVIK DIAGNOSTIC";
+
+namespace
+{
+juce::PropertiesFile* Settings()
+{
+    return TarvikSettings::m_pInstance != nullptr ? TarvikSettings::m_pInstance->getUserSettings() : nullptr;
+}
+} // namespace
+
+DiagnosticWindow::DiagnosticWindow(const DiagnosticComponent::PanelFactory& factory)
+    : juce::DocumentWindow(
+        Title, juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
+        juce::DocumentWindow::closeButton, false),
+      m_Component(factory)
+{
+    setContentNonOwned(&m_Component, false);
+    setOpaque(true);
+    setUsingNativeTitleBar(true);
+    addToDesktop();
+    setSize(DefaultWidth, DefaultHeight);
+    setResizable(true, false);
+    centreWithSize(DefaultWidth, DefaultHeight);
+
+    if (auto* settings = Settings())
+    {
+        const auto position = settings->getValue(TarvikSettings::Keys::DiagnosticsWindowPosition);
+        if (position.isNotEmpty())
+            restoreWindowStateFromString(position);
+        m_Component.RestoreGridSettingsText(settings->getValue(TarvikSettings::Keys::DiagnosticsGridSettings));
+    }
+
+    setWantsKeyboardFocus(true);
+}
+
+DiagnosticWindow::~DiagnosticWindow()
+{
+    if (auto* settings = Settings())
+    {
+        // A hidden window does not follow its own position: one never shown would overwrite the stored one.
+        if (m_HasBeenShown)
+            settings->setValue(TarvikSettings::Keys::DiagnosticsWindowPosition, getWindowStateAsString());
+        settings->setValue(TarvikSettings::Keys::DiagnosticsGridSettings, m_Component.GetGridSettingsText());
+        TarvikSettings::m_pInstance->Save();
+    }
+
+    // The panels stop (also when the window is hidden) before anything of the window goes.
+    m_Component.StopMonitoring();
+    clearContentComponent();
+}
+
+void DiagnosticWindow::Show(int)
+{
+    if (isVisible())
+        return;
+    m_Component.StartMonitoring();
+    setVisible(true);
+    m_HasBeenShown = true;
+    m_Component.setCurrentTabIndex(0);
+}
+
+void DiagnosticWindow::closeButtonPressed()
+{
+    m_Component.StopMonitoring();
+    setVisible(false);
+}

@@ -118,7 +118,10 @@ void WorkingModeMonitor::timerCallback()
     {
         m_Mode = newMode;
         m_ReportPending = false;
-        MessageQueue::QueueMessage(new MainMenuMessage_WorkingModeChanged());
+        if (m_ChangeHandler)
+            m_ChangeHandler();
+        else
+            MessageQueue::QueueMessage(new MainMenuMessage_WorkingModeChanged());
         NSLogger::Write(NSLogger::LevelInfo, "Global", "Working mode changed", modeName);
     }
 }

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 
 /** The five working modes; they choose the cache and download folders and gate developer features. */
 enum WorkingMode
@@ -15,7 +16,8 @@ enum WorkingMode
 };
 
 /** Watches the working-mode marker file "_m_.m" that the hub's mode menu writes in the hub's folder: reads
-    it at construction and every 2000 ms, and announces each change on the bus and in the log.
+    it at construction and every 2000 ms, and announces each change on the bus (or to the change handler a
+    program installed) and in the log.
     One monitor per process (m_pInstance), owned by the common services. The check runs on the message
     thread; the mode and mask may be read from any thread. */
 class WorkingModeMonitor : public juce::Timer
@@ -31,6 +33,11 @@ public:
     /** The permitted modes read by the last check: bit 0 Test, bit 1 Development, bit 2 App coding. */
     int GetPermittedMask() const noexcept { return m_PermittedMask.load(); }
     const juce::File& GetMarkerFile() const noexcept { return m_Path; }
+
+    /** What a program does on a change instead of the bus message; an empty handler restores the message.
+        Called on the message thread after the new mode is stored, so the handler reads it. */
+    using ChangeHandler = std::function<void()>;
+    void SetChangeHandler(ChangeHandler handler) { m_ChangeHandler = std::move(handler); }
 
     /** Writes the marker file for a mode (1 to 4; 0 writes the mask alone, which reads as mode 1). */
     void SetWorkingMode(WorkingMode mode);
@@ -52,6 +59,7 @@ private:
     bool m_ReportPending = true;
     juce::File m_Path;
     std::atomic<int> m_PermittedMask { 0 };
+    ChangeHandler m_ChangeHandler;
 
     JUCE_DECLARE_NON_COPYABLE(WorkingModeMonitor)
 };

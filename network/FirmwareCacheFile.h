@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include "network/FirmwareImageHeader.h"
-#include "network/KVersion.h"
+#include "content/KVersion.h"
 
 /** One firmware image loaded whole into memory, with the version and device type of its header. Shared by
     reference count between the firmware cache, the updater, the chooser, the scenario runner and the network

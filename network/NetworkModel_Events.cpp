@@ -2,7 +2,7 @@
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
 #include "network/CNMWrapperMessages.h"
-#include "network/KVersion.h"
+#include "content/KVersion.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkModelDeviceMessages.h"
 #include "network/NetworkModelDeviceStateMachine.h"

@@ -7,7 +7,7 @@
 #include "document/SystemFile.h"
 #include "foundation/MessageBaseClass.h"
 #include "network/FirmwareCacheFile.h"
-#include "network/KVersion.h"
+#include "content/KVersion.h"
 #include "network/NetworkModelDevice.h"
 #include "scenarios/FirmwareCache.h"
 #include "scenarios/NMDST_DeviceAccess.h"

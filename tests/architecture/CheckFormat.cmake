@@ -6,7 +6,7 @@ if(NOT SOURCE_DIR OR NOT CLANG_FORMAT)
     message(FATAL_ERROR "SOURCE_DIR and CLANG_FORMAT must be set")
 endif()
 
-set(folders platform protocol foundation widgets model document network scenarios tool hub setup tests bench cmake)
+set(folders platform protocol foundation content widgets model document network scenarios tool hub setup tests bench cmake)
 set(files "")
 foreach(folder IN LISTS folders)
     if(IS_DIRECTORY "${SOURCE_DIR}/${folder}")

@@ -11,6 +11,7 @@ set(layers
     "platform"
     "protocol"
     "foundation"
+    "content"
     "widgets"
     "model/native!widgets"
     "model/config!widgets"

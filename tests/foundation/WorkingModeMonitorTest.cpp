@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "foundation/KTime.h"
 #include "foundation/MainMenuMessage_WorkingModeChanged.h"
@@ -173,4 +174,30 @@ TEST_F(WorkingModeMonitorTest, AReaderNeverSeesAPartlyWrittenMarker)
     reader.join();
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(bad.load(), 0);
+}
+
+TEST_F(WorkingModeMonitorTest, AnInstalledChangeHandlerTakesThePlaceOfTheBusMessage)
+{
+    WriteMarker("070");
+    WorkingModeMonitor monitor(MarkerFolder());
+    ModeHandler bus;
+    std::vector<WorkingMode> seen;
+    monitor.SetChangeHandler([&] { seen.push_back(monitor.GetWorkingMode()); });
+
+    // The first timer check counts as a change: it reaches the handler, not the bus.
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return seen.size() == 1; }, 5000));
+    EXPECT_EQ(seen[0], WM_Production);
+
+    WriteMarker("072");
+    monitor.timerCallback();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], WM_Development); // the handler reads the mode already stored
+    EXPECT_EQ(LogLines("Working mode changed").size(), 3);
+
+    // Without a handler the change goes to the bus again.
+    monitor.SetChangeHandler(nullptr);
+    WriteMarker("070");
+    monitor.timerCallback();
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return bus.count == 1; }, 5000));
+    EXPECT_EQ(seen.size(), 2u);
 }

@@ -201,3 +201,40 @@ TEST_F(ToolkitTest, ComponentsSeeThePushedColoursThroughFindColour)
     LookAndFeel().GetPalette().ResetLookAndFeelColours(nullptr, true);
     EXPECT_EQ(component.findColour(CPID_WidgetContent_Fg).getARGB(), 0xFF999999u);
 }
+
+TEST_F(ToolkitTest, CustomColoursArePushedWithTheSkinAndCanBeGivenAgain)
+{
+    KLookAndFeel& lf = LookAndFeel();
+    ColourPalette& palette = lf.GetPalette();
+    const auto header = palette.GetCurrentSkin()->GetColour(CPID_Header_ButtonBkg);
+    struct Case
+    {
+        int id;
+        juce::Colour colour;
+    };
+    const Case cases[] = {
+        { 109, juce::Colours::white }, { 110, juce::Colours::green }, { 112, header }, { 114, juce::Colours::green }
+    };
+    for (const auto& c : cases)
+        palette.AddCustom(c.id, c.colour);
+    palette.ResetLookAndFeelColours(&lf, false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(lf.findColour(c.id), c.colour);
+        EXPECT_EQ(palette.GetCurrentSkin()->GetColour(c.id), c.colour);
+    }
+
+    // Given again, an id keeps one entry and the push writes the new colour.
+    const auto entries = palette.GetCurrentSkin()->GetEntries().size();
+    palette.AddCustom(110, juce::Colour(0xFF123456));
+    palette.AddCustom(CPID_Header_Bkg, juce::Colour(0xFF654321)); // a skin id is changed in place
+    EXPECT_EQ(palette.GetCurrentSkin()->GetEntries().size(), entries);
+    palette.ResetLookAndFeelColours(&lf, false);
+    EXPECT_EQ(lf.findColour(110), juce::Colour(0xFF123456));
+    EXPECT_EQ(lf.findColour(CPID_Header_Bkg), juce::Colour(0xFF654321));
+
+    // The custom colours turn grey with the rest of the skin.
+    palette.ResetLookAndFeelColours(&lf, true);
+    EXPECT_EQ(lf.findColour(110), ColourPalette::ToGrey(juce::Colour(0xFF123456)));
+}

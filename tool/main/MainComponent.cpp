@@ -13,7 +13,7 @@
 #include "network/NetworkModelMessageTypes.h"
 #include "platform/Processes.h"
 #include "scenarios/FirmwareUpdater.h"
-#include "scenarios/KorvaneCache.h"
+#include "content/KorvaneCache.h"
 #include "scenarios/MainMenuMessage_BackToPreviousPageAndShowSaveAsDialog.h"
 #include "scenarios/MainMenuMessage_OverwriteLocalFileWithRemoteCopyThenGoOnline.h"
 #include "scenarios/MainMenuMessage_ShowAdvancedNetworkSettingsFromScenario.h"

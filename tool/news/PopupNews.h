@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "scenarios/KorvaneCache.h"
+#include "content/KorvaneCache.h"
 #include "widgets/markup/HTMLEditor.h"
 #include "widgets/popups/PopupContentBase.h"
 

@@ -2,7 +2,7 @@
 
 #include "network/NetworkModel.h"
 #include "protocol/CNMMessages.h"
-#include "network/KVersion.h"
+#include "content/KVersion.h"
 
 namespace
 {

@@ -199,6 +199,34 @@ void ColourPalette::Skin::initSection(const juce::String& sectionName)
     m_Entries.push_back(std::move(header));
 }
 
+namespace
+{
+/** The index of a colour in a skin's distinct colours, added at the end when it is new. */
+int indexOfColour(juce::Array<juce::Colour>& colours, juce::Colour colour)
+{
+    for (int i = 0; i < colours.size(); ++i)
+        if (colours.getReference(i).getARGB() == colour.getARGB())
+            return i;
+    colours.add(colour);
+    return colours.size() - 1;
+}
+} // namespace
+
+bool ColourPalette::Skin::SetColour(int colourId, juce::Colour colour)
+{
+    // Every entry of the id, so a push (which walks the list) and a lookup (which uses the map) agree.
+    bool found = false;
+    for (auto& entry : m_Entries)
+    {
+        if (entry->section != nullptr && entry->id == colourId)
+        {
+            entry->colourIndex = indexOfColour(m_Colours, colour);
+            found = true;
+        }
+    }
+    return found;
+}
+
 void ColourPalette::Skin::initColour(int colourId, const juce::String& name, juce::Colour colour)
 {
     int index = -1;
@@ -249,6 +277,18 @@ ColourPalette::ColourPalette()
     _BuildSkin1(*skin);
     m_CurrentSkin = skin.get();
     m_Skins.push_back(std::move(skin));
+}
+
+void ColourPalette::AddCustom(int colourId, juce::Colour colour)
+{
+    if (m_CurrentSkin == nullptr || m_CurrentSkin->SetColour(colourId, colour))
+        return;
+    if (! m_HasCustomSection)
+    {
+        m_CurrentSkin->initSection("Custom");
+        m_HasCustomSection = true;
+    }
+    m_CurrentSkin->initColour(colourId, "Custom " + juce::String(colourId), colour);
 }
 
 void ColourPalette::_BuildSkin1(Skin& skin)

@@ -142,6 +142,8 @@ public:
 
         void initSection(const juce::String& sectionName);
         void initColour(int colourId, const juce::String& name, juce::Colour colour);
+        /** Gives an entered id another colour; false when the id is absent. */
+        bool SetColour(int colourId, juce::Colour colour);
 
         /** The stored colour of an id; transparent black when the id is absent or its index out of range. */
         juce::Colour GetColour(int colourId) const;
@@ -165,6 +167,10 @@ public:
 
     ColourPalette();
 
+    /** Adds a program's own colour under an id to the current skin's "Custom" section, or gives an id added
+        before its new colour. The next push writes it into the look-and-feel. */
+    void AddCustom(int colourId, juce::Colour colour);
+
     /** Writes every colour of the current skin into the look-and-feel (grey on request), then the follow-on
         colours, and makes it the desktop's default. A null target reuses the one of the last push. */
     void ResetLookAndFeelColours(juce::LookAndFeel* lookAndFeel, bool grey);
@@ -180,6 +186,7 @@ private:
 
     std::vector<std::unique_ptr<Skin>> m_Skins;
     Skin* m_CurrentSkin = nullptr;
+    bool m_HasCustomSection = false;
     juce::LookAndFeel* m_LookAndFeel = nullptr;
     bool m_Grey = false;
 };

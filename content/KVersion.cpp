@@ -1,4 +1,4 @@
-#include "network/KVersion.h"
+#include "content/KVersion.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "scenarios/KorvaneCacheItems.h"
+#include "content/KorvaneCacheItems.h"
 
 /** The downloaded content that the hub keeps in the maker's application-data folder: news and release notes,
     the tool's installers and the device firmware images. One cache per process (m_pInstance).

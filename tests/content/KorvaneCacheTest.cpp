@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "scenarios/KorvaneCache.h"
+#include "content/KorvaneCache.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WorkingModeMarker.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "network/KVersion.h"
+#include "content/KVersion.h"
 
 /** One item of the content cache: a kind of downloaded content, the folder it lies in and what was read
     from it. Items are filled once by the scan thread and then only read on the message thread; the cache

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "network/KVersion.h"
+#include "content/KVersion.h"
 
 TEST(KVersion, TextAndValue)
 {

@@ -1,4 +1,4 @@
-#include "scenarios/KorvaneCache.h"
+#include "content/KorvaneCache.h"
 
 #include "foundation/WorkingModeMonitor.h"
 

@@ -1,4 +1,4 @@
-#include "scenarios/KorvaneCacheItems.h"
+#include "content/KorvaneCacheItems.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 

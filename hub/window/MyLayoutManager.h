@@ -1,0 +1,23 @@
+#pragma once
+
+#include "widgets/look/KLayoutManager.h"
+
+/** The hub window's sizes: the header height (also the tab buttons' height) and the title bar's limit, from
+    the width the main component hands over. Message thread only. */
+class MyLayoutManager : public KLayoutManager
+{
+public:
+    static constexpr int HubWidth = 450;
+    static constexpr int HubHeight = 600;
+
+    MyLayoutManager();
+    ~MyLayoutManager() override;
+
+    void _CalcLayout() override;
+
+    int m_HeaderHeight = 42;
+    int m_TitleBarLimit = 286;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE(MyLayoutManager)
+};

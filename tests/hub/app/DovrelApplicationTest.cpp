@@ -1,0 +1,136 @@
+// The application object in the test's process, on a home and runtime folder of its own: what it builds, the
+// working mode re-applied by the monitor through the tray, and an unusable maker folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "foundation/MainMenuMessage_WorkingModeChanged.h"
+#include "foundation/MessageHandler.h"
+#include "foundation/NSLogger.h"
+#include "hub/app/DovrelApplication.h"
+#include "hub/sync/ServerSync.h"
+#include "hub/tray/SysTray.h"
+#include "hub/window/HubWindow.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/TempFolder.h"
+#include "tool/crash/NSCrashReporter.h"
+
+namespace
+{
+juce::JUCEApplicationBase* CreateNothing()
+{
+    return nullptr;
+}
+
+struct ModeMessages : MessageHandler
+{
+    ModeMessages() : MessageHandler({ MainMenuMessage_WorkingModeChanged::TypeId }) {}
+    void OnMessage(MessageBaseClass*) override { ++count; }
+    int count = 0;
+};
+
+class DovrelApplicationTest : public testsupport::MessageLoopTest
+{
+protected:
+    DovrelApplicationTest()
+    {
+        ::setenv("HOME", m_Temp.Path().c_str(), 1);
+        const auto runtime = m_Temp.Path() / "run";
+        std::filesystem::create_directories(runtime);
+        ::chmod(runtime.c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        m_Temp.WriteFile(".config/Korvane/Dovrel/_m_.m", "070");
+        // The framework's application base wants to be a program's own application.
+        juce::JUCEApplicationBase::createInstance = &CreateNothing;
+    }
+
+    ~DovrelApplicationTest() override
+    {
+        NSCrashReporter::_Shutdown();
+        juce::JUCEApplicationBase::createInstance = nullptr;
+    }
+
+    int Count(const juce::String& event)
+    {
+        if (NSLogger::m_pThis == nullptr)
+            return -1;
+        NSLogger::m_pThis->Flush(5000);
+        int n = 0;
+        for (const auto& line : juce::StringArray::fromLines(NSLogger::m_pThis->getLogFile().loadFileAsString()))
+            if (line.contains(";" + event + ";") || line.endsWith(";" + event))
+                ++n;
+        return n;
+    }
+
+    testsupport::TempFolder m_Temp { "hub-app" };
+};
+} // namespace
+
+TEST_F(DovrelApplicationTest, StartsAppliesTheModeAgainAndFollowsTheMarker)
+{
+    auto app = std::make_unique<DovrelApplication>();
+    EXPECT_EQ(DovrelApplication::GetInstance(), app.get());
+    EXPECT_EQ(app->getApplicationName(), "Dovrel");
+    EXPECT_EQ(app->getApplicationVersion(), "2.03.0004");
+
+    // Custom colours and the hub's pictures.
+    auto& lookAndFeel = app->GetLookAndFeel();
+    EXPECT_EQ(lookAndFeel.findColour(109), juce::Colours::white);
+    EXPECT_EQ(lookAndFeel.findColour(110), juce::Colours::green);
+    EXPECT_EQ(lookAndFeel.findColour(112), lookAndFeel.findColour(2));
+    EXPECT_EQ(lookAndFeel.findColour(114), juce::Colours::green);
+    for (int id = 4097; id <= 4101; ++id)
+        EXPECT_NE(lookAndFeel.GetImageResources().m_SVGCache.Find(id), nullptr) << id;
+    EXPECT_TRUE(NSLogger::m_pThis->getLogFile().isAChildOf(app->GetFolders().GetHubDataFolder()));
+
+    ModeMessages busMessages;
+    app->initialise({});
+    ASSERT_NE(app->GetTray(), nullptr);
+    auto& tray = *app->GetTray();
+    EXPECT_EQ(tray.GetIconPictureName(), "tray_production.png");
+    EXPECT_TRUE(app->m_bHideSupportTab);
+    // The main component's pass, replaced at once by the mode's own.
+    EXPECT_EQ(Count("Start sync"), 2);
+    EXPECT_EQ(Count("Cancel"), 1);
+
+    // The monitor's first timer reading applies the mode again: the running pass gives way to a new one.
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return Count("Start sync") == 3; }, 15000));
+    EXPECT_EQ(Count("Cancel"), 2);
+
+    // A marker change reaches the tray, not the bus.
+    m_Temp.WriteFile(".config/Korvane/Dovrel/_m_.m", "072");
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return tray.GetIconPictureName() == "tray_development.png"; }, 15000));
+    EXPECT_FALSE(app->m_bHideSupportTab);
+    EXPECT_TRUE(tray.GetHubWindow().GetMainComponent().IsSupportTabVisible());
+    EXPECT_EQ(Count("Start sync"), 4);
+    m_Loop.RunFor(50);
+    EXPECT_EQ(busMessages.count, 0);
+
+    // A value changed in the settings is saved by shutdown, which also deletes the tray.
+    app->GetUserSettings()->setValue(DovrelSettings::Keys::SupportCountry, "Norway");
+    app->shutdown();
+    EXPECT_EQ(app->GetTray(), nullptr);
+    EXPECT_TRUE(
+        juce::File((m_Temp.Path() / ".config/Korvane/Dovrel.settings").string()).loadFileAsString().contains("Norway"));
+    app.reset();
+}
+
+TEST_F(DovrelApplicationTest, AnUnusableMakerFolderStopsTheFileWork)
+{
+    auto app = std::make_unique<DovrelApplication>(HubFolders::FromBasePath("relative/config"));
+    // The log goes to the user's private runtime folder, with the reason.
+    ASSERT_NE(NSLogger::m_pThis, nullptr);
+    EXPECT_TRUE(NSLogger::m_pThis->getLogFile().isAChildOf(juce::File(std::getenv("XDG_RUNTIME_DIR"))));
+    EXPECT_EQ(Count("No application-data folder"), 1);
+
+    app->initialise({});
+    ASSERT_NE(app->GetTray(), nullptr);
+    EXPECT_EQ(app->GetTray()->GetServerSync().GetPassCount(), 0);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return Count("Working mode changed") >= 2; }, 15000));
+    EXPECT_EQ(app->GetTray()->GetServerSync().GetPassCount(), 0);
+    EXPECT_EQ(Count("Start sync"), 0);
+    EXPECT_FALSE(juce::File::getCurrentWorkingDirectory().getChildFile("Korvane").exists());
+    app->shutdown();
+    app.reset();
+}

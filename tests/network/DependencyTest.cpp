@@ -16,8 +16,8 @@ TEST(NetworkDependencies, NetworkIncludesOnlyTheLayersBelowIt)
     ASSERT_NE(root, nullptr);
     const std::filesystem::path folder = std::filesystem::path(root) / "network";
     const std::regex include(R"(^\s*#\s*include\s*"([^/"]+(/[^/"]+)?)/)");
-    const std::string allowed[] = { "network",      "protocol",     "foundation", "document",
-                                    "model/native", "model/config", "platform" };
+    const std::string allowed[] = { "network",  "protocol",     "foundation",   "content",
+                                    "document", "model/native", "model/config", "platform" };
 
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

@@ -15,6 +15,9 @@
 
 namespace
 {
+// Before main, so that the first window finds the window-manager atoms it needs.
+const auto* const s_Display = testsupport::X11TestDisplay();
+
 const juce::String kVersion = TARVIK_VERSION_TEXT;
 
 /** The main component on a millisecond counter the test moves once it has set it; the real one until then. */

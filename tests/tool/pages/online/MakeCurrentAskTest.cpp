@@ -10,6 +10,9 @@
 
 namespace
 {
+// Before main, so that the first window finds the window-manager atoms it needs.
+const auto* const s_Display = testsupport::X11TestDisplay();
+
 const juce::String adapter = "vtA Ethernet [Fixed IP, 10.77.1.1]";
 
 class MakeCurrentAskTest : public shelltest::ShellTest

@@ -189,6 +189,8 @@ TEST(ProtocolThreads, ThreadThatIgnoresTheStopIsKilled)
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
     GTEST_SKIP() << "AddressSanitizer cannot follow the unwinding of a cancelled thread";
+#elif __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "ThreadSanitizer sees no order between a cancelled thread's last writes and its owner";
 #endif
 #endif
     RecordingListener listener;

@@ -10,6 +10,20 @@ namespace
 constexpr int kRowHeight = 42;
 constexpr int kTitleHeight = 24;
 constexpr int kTypeLineWidth = 2;
+
+/** Both patch editors: a title bar over each of their two grids, each grid as tall as it asks. */
+void LayOutTitledGrids(int width, KTitleBar& firstTitle, KGrid& first, KTitleBar& secondTitle, KGrid& second)
+{
+    int y = 0;
+    firstTitle.setBounds(0, y, width, kRowHeight);
+    y += kRowHeight;
+    const int firstHeight = first.GetExpectedHeight(width);
+    first.setBounds(0, y, width, firstHeight);
+    y += firstHeight;
+    secondTitle.setBounds(0, y, width, kRowHeight);
+    y += kRowHeight;
+    second.setBounds(0, y, width, second.GetExpectedHeight(width));
+}
 } // namespace
 
 //==============================================================================
@@ -64,16 +78,7 @@ int PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::GetExpectedHeight
 
 void PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::resized()
 {
-    const int w = getWidth();
-    int y = 0;
-    m_InboundTitle.setBounds(0, y, w, kRowHeight);
-    y += kRowHeight;
-    const int inboundHeight = m_InboundGrid.GetExpectedHeight(w);
-    m_InboundGrid.setBounds(0, y, w, inboundHeight);
-    y += inboundHeight;
-    m_OutboundTitle.setBounds(0, y, w, kRowHeight);
-    y += kRowHeight;
-    m_OutboundGrid.setBounds(0, y, w, m_OutboundGrid.GetExpectedHeight(w));
+    LayOutTitledGrids(getWidth(), m_InboundTitle, m_InboundGrid, m_OutboundTitle, m_OutboundGrid);
 }
 
 //==============================================================================
@@ -110,16 +115,7 @@ int PageRoleIOConfig_PanelEditor_InterconnectPatch_ControlPatch::GetExpectedHeig
 
 void PageRoleIOConfig_PanelEditor_InterconnectPatch_ControlPatch::resized()
 {
-    const int w = getWidth();
-    int y = 0;
-    m_GPITitle.setBounds(0, y, w, kRowHeight);
-    y += kRowHeight;
-    const int gpiHeight = m_GPIGrid.GetExpectedHeight(w);
-    m_GPIGrid.setBounds(0, y, w, gpiHeight);
-    y += gpiHeight;
-    m_GPOTitle.setBounds(0, y, w, kRowHeight);
-    y += kRowHeight;
-    m_GPOGrid.setBounds(0, y, w, m_GPOGrid.GetExpectedHeight(w));
+    LayOutTitledGrids(getWidth(), m_GPITitle, m_GPIGrid, m_GPOTitle, m_GPOGrid);
     m_Info.setBounds(getLocalBounds());
 }
 

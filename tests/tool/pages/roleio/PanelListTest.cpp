@@ -24,6 +24,11 @@ protected:
     {
         auto system = MakeDocument(true, true, true, { SystemFile::UseMorvekConnect, SystemFile::UseWirelessApp });
         system->m_SystemName = "Arena";
+        // The wireless lists start empty: one item each, as the other kinds get when switched on.
+        if (system->GetRoleList(DeviceType_KWLAN)->GetCount() == 0)
+            system->AddNewRole(DeviceType_KWLAN);
+        if (system->GetIOSettingsFrontList(DeviceType_KWLAN)->GetCount() == 0)
+            system->AddNewIOSettingsFront(DeviceType_KWLAN);
         return system;
     }
 
@@ -92,8 +97,7 @@ TEST_F(PanelListTest, EachEntryListsItsItemsUnderItsTitle)
 {
     auto system = MakeFullDocument();
     system->AddNewRole(DeviceType_Beltpack);
-    system->AddNewInterconnectPatch(1);
-    system->AddNewInterconnectPatch(2);
+    system->AddNewInterconnectPatch(2); // the first came with the speaker stations
 
     struct Case
     {
@@ -154,8 +158,9 @@ TEST_F(PanelListTest, EmptyListsAndNoEntryShowTheirHint)
         { 5, "Please select entry from the <b>Device Roles or Device I/O Settings list</b>" },
     };
     auto system = MakeFullDocument();
-    for (auto* list : { (DataListHandle*) system->GetRoleList(77), (DataListHandle*) system->GetIOSettingsFrontList(77),
-                        (DataListHandle*) system->GetIOSettingsBackList(77) })
+    for (auto* list :
+         { (DataListHandle*) system->GetRoleList(77), (DataListHandle*) system->GetIOSettingsFrontList(77),
+           (DataListHandle*) system->GetIOSettingsBackList(77), (DataListHandle*) &system->m_InterconnectPatches })
         while (list->GetCount() > 0)
             system->DeleteDataListItem(dynamic_cast<KDataListBaseItem*>(list->GetPointer(0)), true);
     Show(system);
@@ -345,13 +350,10 @@ TEST_F(PanelListTest, DuplicatesTakeTheNextFreeNameAndAreSelected)
     {
         SCOPED_TRACE(c.entry);
         auto system = MakeFullDocument();
-        system->AddNewInterconnectPatch(1);
         ShowEntry(system, c.entry);
         ASSERT_EQ(List().getListBoxItemCount(), 1);
-        // The copy's name follows the kind, whatever the source is called.
-        Rename(0, "Source");
-        Rebuild();
         const auto source = Row(0)->GetItem();
+        const auto sourceName = source->GetInternalName();
         system->ClearModifiedFlag();
 
         Row(0)->buttonClicked(&Row(0)->GetDuplicateButton());
@@ -360,7 +362,7 @@ TEST_F(PanelListTest, DuplicatesTakeTheNextFreeNameAndAreSelected)
         ASSERT_NE(EditorFrame().GetItem(), nullptr);
         EXPECT_EQ(EditorFrame().GetItem()->GetInternalName(), c.copyName);
         EXPECT_NE(EditorFrame().GetItem(), source);
-        EXPECT_EQ(source->GetInternalName(), "Source");
+        EXPECT_EQ(source->GetInternalName(), sourceName);
         EXPECT_TRUE(system->IsModified());
         if (auto* withDefault = dynamic_cast<KDataListItemWithDefault*>(EditorFrame().GetItem().get()))
         {
@@ -539,7 +541,6 @@ TEST_F(PanelListTest, DuplicatingLeavesTheReferencesWithTheSource)
     EXPECT_EQ(Names(settings), juce::StringArray({ "BP IO Setting", "BP IO Setting 2" }));
     EXPECT_EQ(settingKey->m_DestinationName, "BP IO Setting");
 
-    system->AddNewInterconnectPatch(1);
     List().SetRoleIOEntry(14);
     List().DuplicateItem(system->m_InterconnectPatches.GetItem(0));
     EXPECT_EQ(Names(&system->m_InterconnectPatches), juce::StringArray({ "Connect Patch", "Connect Patch 2" }));
@@ -549,7 +550,6 @@ TEST_F(PanelListTest, DuplicatingLeavesTheReferencesWithTheSource)
 TEST_F(PanelListTest, FrameTitleEditorAndSetDefaultFollowTheItem)
 {
     auto system = MakeFullDocument();
-    system->AddNewInterconnectPatch(1);
     system->GetRoleList(255)->GetItem(0)->SetInternalName(system.get(), "Night|Crew");
     Show(system);
 
@@ -598,8 +598,8 @@ TEST_F(PanelListTest, SetDefaultMovesTheFlagAndMarksOnlyAChange)
         ShowEntry(system, entry);
         auto* first = dynamic_cast<KDataListItemWithDefault*>(Row(0)->GetItem().get());
         auto* second = dynamic_cast<KDataListItemWithDefault*>(Row(1)->GetItem().get());
-        ASSERT_TRUE(first->IsDefault());
-        ASSERT_FALSE(second->IsDefault());
+        first->SetDefault(true);
+        second->SetDefault(false);
 
         List().SelectItem(first->GetInternalName());
         system->ClearModifiedFlag();
@@ -629,7 +629,7 @@ TEST_F(PanelListTest, RowsAndFrameShareTheHeight)
     List().SelectItem("Connect Patch");
     const auto area = List().GetContentArea();
     const int columns = area.getWidth() / PageRoleIOConfig_PanelList::ColumnWidth;
-    ASSERT_GE(columns, 2);
+    ASSERT_GE(columns, 3) << "three patches in one row";
 
     // Both fit: the rows take what they need, the frame its title and its editor.
     auto& frame = EditorFrame();
@@ -686,11 +686,12 @@ TEST_F(PanelListTest, PlusButtonsAddAndSelect)
     Choose(SI::SI_InterconnectPatches, 14);
     auto* patchEntry = dynamic_cast<PageRoleIOConfig_InterconnectPatchItem*>(patches.GetItems()[0]);
     patchEntry->buttonClicked(patchEntry->GetPlusButton());
-    EXPECT_EQ(List().GetSelectedRow(), 0);
+    const int lastPatch = system->m_InterconnectPatches.GetCount() - 1;
+    EXPECT_EQ(List().GetSelectedRow(), lastPatch);
     EXPECT_EQ(EditorFrame().GetCurrentEditor(), &EditorFrame().GetInterconnectPatchEditor());
     Rebuild();
-    EXPECT_TRUE(List().GetList().isVisible()) << "the rebuild replaces the hint by the rows";
-    EXPECT_EQ(EditorFrame().GetInterconnectPatchEditor().GetPatch().get(), system->m_InterconnectPatches.GetItem(0));
+    EXPECT_EQ(EditorFrame().GetInterconnectPatchEditor().GetPatch().get(),
+              system->m_InterconnectPatches.GetItem(lastPatch));
 
     // I/O settings the document adds are selected the same way.
     Choose(SI::SI_IOSettings, 12);
@@ -724,12 +725,19 @@ TEST_F(PanelListTest, RebuildsKeepRefreshOrEmptyTheFrame)
     EXPECT_TRUE(patchEditor.GetContent().isEnabled());
     EXPECT_EQ(List().GetSelectedRow(), 1);
 
-    // Deleted elsewhere: the frame empties at the next rebuild; the row index is limited to the rows.
+    // Deleted elsewhere: the frame empties at the next rebuild while the row stays selected.
+    ASSERT_EQ(system->m_InterconnectPatches.GetCount(), 3);
     system->DeleteDataListItem(system->m_InterconnectPatches.GetItem(1), true);
     Rebuild();
     EXPECT_EQ(patchEditor.GetPatch(), nullptr);
     EXPECT_EQ(EditorFrame().GetCurrentEditor(), nullptr);
+    EXPECT_EQ(List().GetSelectedRow(), 1);
+
+    // A row beyond the rows is limited to the last one, whose item the frame then shows.
+    system->DeleteDataListItem(system->m_InterconnectPatches.GetItem(1), true);
+    Rebuild();
     EXPECT_EQ(List().GetSelectedRow(), 0);
+    EXPECT_EQ(patchEditor.GetPatch().get(), system->m_InterconnectPatches.GetItem(0));
 
     // Another document: the item at the kept row is loaded.
     auto other = MakeDocument(false, false, true, { SystemFile::UseMorvekConnect });

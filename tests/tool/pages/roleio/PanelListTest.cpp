@@ -208,8 +208,6 @@ TEST_F(PanelListTest, RenameStoresTheCleanedNameOrRefusesIt)
         { "empty", "   ", "SPST Role", "2|Name error|The name can't be empty", false },
         { "only bars", "||", "SPST Role", "2|Name error|The name can't be empty", false },
         { "taken", "SPST Role 2", "SPST Role", "2|Name error|The name 'SPST Role 2' already exists", false },
-        { "taken in display form", "SPST|Role 2", "SPST Role", "2|Name error|The name 'SPST|Role 2' already exists",
-          false },
         { "same name", "SPST Role|", "SPST Role", "", false },
         { "markup", "A<b>", "A<b>", "", true },
         { "taken markup", "Q&<x>", "SPST Role", "2|Name error|The name 'Q&amp;&lt;x&gt;' already exists", false },

@@ -49,7 +49,8 @@ int Commands::ParseOption(const std::string& arg, const std::string& value, bool
 const char* Commands::Usage()
 {
     return "  --commands 1                read commands from standard input, one a line, each answered\n"
-           "                              OK <line> or ERROR <reason>; \"@N \" first addresses device N only:\n"
+           "                              OK <line> or ERROR <reason> (a line over 4 KiB: ERROR line too long);\n"
+           "                              \"@N \" first addresses device N only:\n"
            "                                set ID TEXT, iset ID INDEX TEXT   a value changed on the device\n"
            "                                call 0|1, alarm 0|1               its call and alarm\n"
            "                                status WORD                       its status word\n"

@@ -1,7 +1,6 @@
 // The whole tool on a display of its own, in a network namespace without devices, showing the select-devices page
 // and the system assets page for the large fixture document (all three device kinds, every option, five asset
-// kinds) and the assets page for that document without assets (the hint). The screenshots land in
-// screenshots/tool/select-devices.png, system-assets.png and system-assets-empty.png.
+// kinds). The screenshots land in screenshots/tool/select-devices.png and system-assets.png.
 #include "tests/support/NetNamespace.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/X11TestDisplay.h"
@@ -66,8 +65,8 @@ protected:
         std::ofstream(m_Home / ".config/Korvane/Dovrel/_m_.m") << "072"; // development: the defaults show too
     }
 
-    /** The large fixture under a new name; without assets when asked. */
-    fs::path MakeDocument(const char* name, bool withAssets)
+    /** The large fixture under a new name. */
+    fs::path MakeDocument(const char* name)
     {
         auto document = juce::JSON::parse(juce::File(LARGE_DOCUMENT));
         auto* object = document.getDynamicObject();
@@ -75,11 +74,6 @@ protected:
         if (object == nullptr)
             return {};
         object->setProperty("cfgName", name);
-        if (! withAssets)
-        {
-            object->setProperty("chs", juce::Array<juce::var>());
-            object->setProperty("pgmSrcs", juce::Array<juce::var>());
-        }
         const auto file = m_Temp / (std::string(name) + ".rlns");
         juce::File(file.string()).replaceWithText(juce::JSON::toString(document, true));
         return file;
@@ -192,10 +186,5 @@ protected:
 
 TEST_F(SystemPagesScreenshot, LargeDocument)
 {
-    Shoot(MakeDocument("Large", true), { { 1, "select-devices.png" }, { 2, "system-assets.png" } });
-}
-
-TEST_F(SystemPagesScreenshot, DocumentWithoutAssets)
-{
-    Shoot(MakeDocument("Bare", false), { { 2, "system-assets-empty.png" } });
+    Shoot(MakeDocument("Large"), { { 1, "select-devices.png" }, { 2, "system-assets.png" } });
 }

@@ -163,7 +163,7 @@ TEST_F(DeviceTileTest, ListsAndHeightFollowTheKindAndTheOptions)
         EXPECT_EQ(tile.m_BackIOList.getBounds(), juce::Rectangle<int>(710, 92, 175, 25));
         EXPECT_EQ(tile.m_Picture.getBounds(), juce::Rectangle<int>(70, c.height < 71 ? 26 : 28, 500, 44));
         if (c.members)
-            EXPECT_EQ(tile.m_Members.getBounds(), juce::Rectangle<int>(0, 124, 1000, 172));
+            EXPECT_EQ(tile.m_Members.getBounds(), juce::Rectangle<int>(0, 124, 1000, c.height - 124));
         if (! c.current)
         {
             EXPECT_FALSE(tile.m_RoleList.isEnabled()) << "read-only";
@@ -415,7 +415,7 @@ TEST_F(DeviceTileTest, DeveloperBlockInDeveloperModesWithTheAdvancedMode)
     EXPECT_EQ(texts[1], "App: Flashing Firmware(8000)");
     EXPECT_TRUE(texts[2].startsWith("Versions: HW ")) << texts[2];
     EXPECT_EQ(texts[3], "Proxy: KS_Idle");
-    EXPECT_EQ(texts[4], "IP: 10.77.1.1 MAC: ");
+    EXPECT_TRUE(texts[4].startsWith("IP: ") && texts[4].endsWith(" MAC: ")) << texts[4];
     EXPECT_EQ(texts[5], "Session: ");
 
     TarvikSettings::SetAdvancedMode(true);

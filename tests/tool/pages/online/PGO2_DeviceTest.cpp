@@ -163,7 +163,9 @@ TEST_F(DeviceTileTest, ListsAndHeightFollowTheKindAndTheOptions)
         EXPECT_EQ(tile.m_BackIOList.getBounds(), juce::Rectangle<int>(710, 92, 175, 25));
         EXPECT_EQ(tile.m_Picture.getBounds(), juce::Rectangle<int>(70, c.height < 71 ? 26 : 28, 500, 44));
         if (c.members)
+        {
             EXPECT_EQ(tile.m_Members.getBounds(), juce::Rectangle<int>(0, 124, 1000, c.height - 124));
+        }
         if (! c.current)
         {
             EXPECT_FALSE(tile.m_RoleList.isEnabled()) << "read-only";
@@ -192,10 +194,12 @@ TEST_F(DeviceTileTest, PictureByKindAndFadedByPresence)
         EXPECT_EQ(PGO2_Device::GetPictureId(p.type, true), p.current) << p.type;
         EXPECT_EQ(PGO2_Device::GetPictureId(p.type, false), p.other) << p.type;
         if (p.current >= 0)
+        {
             EXPECT_TRUE((p.current == 0 ? MyLookAndFeel::GetGenericDevicePicture()
                                         : m_LookAndFeel->GetImageResources().GetPng(p.current))
                             .isValid())
                 << p.type;
+        }
     }
 
     // The tile shows a greyed copy whose alpha falls with the silence: 1 at 2, 0.5 at 3, 0.3 at 4, 0 at 5.
@@ -230,9 +234,13 @@ TEST_F(DeviceTileTest, PictureByKindAndFadedByPresence)
         const auto shown = tile.m_Picture.getImage().getPixelAt(bestX, bestY);
         EXPECT_NEAR(shown.getFloatAlpha(), source.getFloatAlpha() * f.alpha, 0.02f);
         if (f.grey && f.alpha > 0.0f)
+        {
             EXPECT_NEAR(shown.getSaturation(), 0.0f, 0.02f);
+        }
         else if (! f.grey)
+        {
             EXPECT_EQ(shown.getARGB(), source.getARGB());
+        }
     }
 }
 
@@ -276,7 +284,9 @@ TEST_F(DeviceTileTest, StatusWarningByCheckResult)
         tile.handleAsyncUpdate();
         EXPECT_EQ(tile.m_StatusIcon.isVisible(), c.image != 0);
         if (c.image != 0)
+        {
             EXPECT_EQ(tile.m_StatusIcon.GetImageID(), c.image);
+        }
         EXPECT_EQ(tile.getTooltip(), juce::String(c.tooltip));
     }
 }

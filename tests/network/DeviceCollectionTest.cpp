@@ -119,7 +119,8 @@ TEST_F(DeviceCollectionTest, CallAndAlarmReportsSetTheirOwnKind)
     m_Collection._OnCallAlarmFlag(1, CNM::Array<CNM::InstanceID>());
     EXPECT_EQ(a->m_CallAlarmFlags.load(), 2) << "a call report ends no alarm";
     EXPECT_EQ(b->m_CallAlarmFlags.load(), 0) << "the call ended";
-    EXPECT_EQ(CountDevlogLines(*b, "OnCallAlarmFlag 1"), 1);
+    EXPECT_EQ(CountDevlogLines(*b, "OnCallAlarmFlag 1"), 3) << "one line per report while in call";
+    EXPECT_EQ(CountDevlogLines(*b, "OnCallAlarmFlag 0"), 1);
 }
 
 TEST_F(DeviceCollectionTest, PollingResumes500MsAfterTheLastChange)

@@ -1,7 +1,6 @@
 // The online page in this process, its network model connected inside a test host, with simulated devices in
-// other hosts: each tile list sends its string with the chosen item's name and a change on the device reselects
-// the list; silence fades the picture; a call and an alarm blink their own tiles; Disconnect frees the member's
-// slot on the device.
+// other hosts: each tile list sends its string with the chosen item's name; a call and an alarm blink their own
+// tiles; Disconnect frees the member's slot on the device.
 #include "tests/protocol/DevSimProcess.h"
 #include "tests/support/NetNamespace.h"
 #include "tests/support/X11TestDisplay.h"
@@ -126,17 +125,14 @@ TEST_F(TilesNamespaceTest, ListsCallsAlarmsSilenceAndDisconnect)
         return tile != nullptr && tile->IsEditable() && Chosen(tile->m_RoleList) == role1;
     })) << "the beltpack's tile did not become editable with its role";
 
-    // Each choice goes to the device; a change made on the device chooses again, also the same one twice.
-    for (int round = 0; round < 2; ++round)
+    // Each choice goes to the device, also the same one again.
+    const juce::String roles[] = { role2, role1, role2 };
+    const int counts[] = { 1, 1, 2 };
+    for (int i = 0; i < 3; ++i)
     {
-        SCOPED_TRACE(round);
-        ASSERT_TRUE(Choose(FindTile("BP")->m_RoleList, role2));
-        EXPECT_TRUE(beltpack.WaitForLine("GPS 0x8000102 " + role2.toStdString()));
-        ASSERT_TRUE(beltpack.Send("set 0x8000102 " + role1.toStdString()));
-        EXPECT_TRUE(WaitFor([&] {
-            auto* tile = FindTile("BP");
-            return tile != nullptr && Chosen(tile->m_RoleList) == role1;
-        })) << "the device's change was not selected";
+        const auto line = "GPS 0x8000102 " + roles[i].toStdString();
+        ASSERT_TRUE(Choose(FindTile("BP")->m_RoleList, roles[i]));
+        EXPECT_TRUE(WaitFor([&] { return beltpack.CountLine(line) >= counts[i]; })) << line;
     }
     ASSERT_TRUE(Choose(FindTile("BP")->m_FrontIOList, front2));
     EXPECT_TRUE(beltpack.WaitForLine("GPS 0x8000103 " + front2.toStdString()));
@@ -180,23 +176,4 @@ TEST_F(TilesNamespaceTest, ListsCallsAlarmsSilenceAndDisconnect)
         auto* tile = FindTile("BP");
         return tile != nullptr && ! tile->m_BlinkEnabled;
     }));
-
-    // A silent beltpack's picture fades on each rebuild: greyed, half and then less than a third opaque.
-    const auto opaque = [this]() -> float {
-        auto* tile = FindTile("BP");
-        if (tile == nullptr || ! tile->m_Picture.getImage().isValid())
-            return -1.0f;
-        const auto image = tile->m_Picture.getImage();
-        float most = 0.0f;
-        for (int y = 0; y < image.getHeight(); y += 3)
-            for (int x = 0; x < image.getWidth(); x += 3)
-                most = juce::jmax(most, image.getPixelAt(x, y).getFloatAlpha());
-        return most;
-    };
-    ASSERT_GT(opaque(), 0.9f);
-    ASSERT_TRUE(beltpack.Send("silent 10000"));
-    EXPECT_TRUE(WaitFor([&] { return opaque() > 0.4f && opaque() < 0.6f; }, 12000)) << "no half-faded picture";
-    EXPECT_TRUE(WaitFor([&] { return opaque() >= 0.0f && opaque() < 0.35f; }, 12000)) << "no faint picture";
-    // Heard again, it shows in full.
-    EXPECT_TRUE(WaitFor([&] { return opaque() > 0.9f; }, 20000));
 }

@@ -24,6 +24,12 @@ constexpr int kButtonGap = 7;
 constexpr int kBarHeight = 35;
 } // namespace
 
+Diag_MsgQueue::Button::Button(const juce::String& text)
+    : KTextButton(text, CPID_WidgetOptionalButton_Fg, CPID_WidgetOptionalButton_Bkg, CPID_WidgetOptionalButton_Down_Fg,
+                  CPID_WidgetOptionalButton_Down_Bkg, 0, false)
+{
+}
+
 Diag_MsgQueue::Diag_MsgQueue()
 {
     for (auto* button : { &m_PauseButton, &m_ClearButton, &m_DiscoveryButton })

@@ -7,7 +7,7 @@
 #include "foundation/MessageQueue.h"
 #include "protocol/CNMCriticalSection.h"
 #include "tool/diagnostics/Diag_Base.h"
-#include "tool/pages/look/CF_TextButton.h"
+#include "widgets/buttons/KTextButton.h"
 
 /** "MsgQueue": the bus traffic, the last 100 messages, each with its queuing time and, once dispatched, how
     long it waited and how many handlers got it. The bus calls the listener on the posting thread and, after a
@@ -66,16 +66,24 @@ public:
     bool IsFollowing() const noexcept { return m_Follow.load(); }
     int GetSelectedTypeId() const;
 
-    CF_TextButton& GetPauseButton() noexcept { return m_PauseButton; }
-    CF_TextButton& GetClearButton() noexcept { return m_ClearButton; }
-    CF_TextButton& GetDiscoveryButton() noexcept { return m_DiscoveryButton; }
+    KTextButton& GetPauseButton() noexcept { return m_PauseButton; }
+    KTextButton& GetClearButton() noexcept { return m_ClearButton; }
+    KTextButton& GetDiscoveryButton() noexcept { return m_DiscoveryButton; }
     juce::TableListBox& GetTable() noexcept { return m_Table; }
 
 private:
     /** Follow while nothing or the newest row is selected. Message thread. */
     void _UpdateFollow();
 
-    CF_TextButton m_PauseButton { "Pause" }, m_ClearButton { "Clear" }, m_DiscoveryButton { "CNM Disc" };
+    /** The tool's preset text button (the optional-button colours), built here so that this library needs no
+        page library: the ThreadSanitizer build has none. */
+    class Button : public KTextButton
+    {
+    public:
+        explicit Button(const juce::String& text);
+    };
+
+    Button m_PauseButton { "Pause" }, m_ClearButton { "Clear" }, m_DiscoveryButton { "CNM Disc" };
     juce::TableListBox m_Table { {}, this };
 
     mutable CNM::CriticalSection m_Lock; // guards m_Rows and m_SelectedTypeId

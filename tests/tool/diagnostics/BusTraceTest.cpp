@@ -2,15 +2,12 @@
 // highlight of a clicked row's type, and posting from several threads while rows are clicked.
 #include "network/NetworkModelMessageTypes.h"
 #include "tests/network/NetworkTestSupport.h"
-#include "tests/support/X11TestDisplay.h"
 #include "tool/diagnostics/Diag_MsgQueue.h"
 
 #include <thread>
 
 namespace
 {
-const auto* const s_Display = testsupport::X11TestDisplay();
-
 constexpr int kTraceType = 0x7a01;
 constexpr int kOtherType = 0x7a02;
 

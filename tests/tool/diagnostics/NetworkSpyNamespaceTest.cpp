@@ -1,19 +1,19 @@
-// The "Network" tab's panels over a network model in a test host with three interfaces (one of them down) and a
-// simulated device in another: the interface rows, their colours, thread flags and per-second figures, and the
-// message log attached again when the engine connects, naming the devices it talks to.
+// The "Network" tab's panels over a network model in a test host with three interfaces (one of them down) and
+// simulated devices in others: the interface rows, their colours, thread flags and per-second figures, and the
+// message log attached again when the engine connects, naming the devices it talks to. Last, all four traffic
+// panels at once while the devices chat and the model polls them, for the ThreadSanitizer build.
 #include "network/NetworkModelMessages.h"
 #include "protocol/CNMMessages.h"
 #include "tests/network/NetworkModelFixture.h"
 #include "tests/protocol/DevSimProcess.h"
 #include "tests/support/NetNamespace.h"
-#include "tests/support/X11TestDisplay.h"
+#include "tool/diagnostics/Diag_MsgQueue.h"
 #include "tool/diagnostics/Diag_NetworkSpy_InterfaceList.h"
 #include "tool/diagnostics/Diag_NetworkSpy_MsgLog.h"
+#include "tool/diagnostics/Diag_RemoteDeviceMsgQueue.h"
 
 namespace
 {
-const auto* const s_Display = testsupport::X11TestDisplay();
-
 using testsupport::TestNetwork;
 using List = Diag_NetworkSpy_InterfaceList;
 
@@ -25,8 +25,7 @@ protected:
         std::string reason;
         if (! TestNetwork::CanCreate(reason))
             GTEST_SKIP() << reason;
-        juce::Desktop::getInstance().getDisplays();
-        m_Net = std::make_unique<TestNetwork>(2, std::vector<std::string> { "spyA", "spyB", "spyC" });
+        m_Net = std::make_unique<TestNetwork>(3, std::vector<std::string> { "spyA", "spyB", "spyC" });
         ASSERT_TRUE(m_Net->IsReady()) << m_Net->GetError();
         ASSERT_TRUE(m_Net->SetLinkUp(0, 2, false));
         m_Enter = std::make_unique<TestNetwork::ScopedEnter>(*m_Net, 0);
@@ -172,5 +171,63 @@ TEST_F(NetworkSpyNamespaceTest, TheLogFollowsTheEngineAcrossAConnectAndNamesTheD
     auto& interfaces = m_Model->GetEngine().GetInterfaces();
     for (int i = 0; i < interfaces.GetInterfaceCount(); ++i)
         EXPECT_EQ(interfaces.GetInterface(i)->GetMonitor(), nullptr);
+}
+
+TEST_F(NetworkSpyNamespaceTest, AllFourTrafficPanelsWhileDevicesChatAndRowsAreClicked)
+{
+    nettest::DevSimProcess first(*m_Net, 1, { "--name", "Beltpack 1", "--model", "78", "--system", "Show" });
+    nettest::DevSimProcess second(*m_Net, 2, { "--name", "Station 2", "--model", "79", "--system", "Show" });
+    ASSERT_TRUE(first.WaitForLine("READY"));
+    ASSERT_TRUE(second.WaitForLine("READY"));
+
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    List list;
+    Diag_NetworkSpy_MsgLog log;
+    Diag_MsgQueue bus;
+    Diag_RemoteDeviceMsgQueue queue;
+    for (auto* c : std::initializer_list<juce::Component*> { &list, &log, &bus, &queue })
+        c->setSize(700, 300);
+    bus.buttonClicked(&bus.GetDiscoveryButton()); // the engine's discovery traffic too
+    list.StartMonitoring();
+    log.StartMonitoring();
+    bus.StartMonitoring();
+    queue.StartMonitoring();
+    m_Model->_Connect(false);
+
+    const auto heard = [&](const char* name) {
+        for (const auto& e : log.GetEvents())
+            if (e.m_Device == name)
+                return true;
+        return false;
+    };
+    juce::Random random(11);
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (
+        ! (heard("Beltpack 1") && heard("Station 2") && bus.getNumRows() > 0 && ! queue.GetTable().GetItems().empty())
+        && juce::Time::getMillisecondCounter() < deadline)
+    {
+        m_Loop.RunFor(20);
+        if (const int rows = bus.getNumRows(); rows > 0)
+            bus.GetTable().selectRow(random.nextInt(rows));
+        if (const int rows = queue.GetTable().getNumRows(); rows > 0)
+            queue.GetTable().selectRow(random.nextInt(rows));
+        list.sharedTimerCallback();
+    }
+    EXPECT_TRUE(heard("Beltpack 1"));
+    EXPECT_TRUE(heard("Station 2"));
+    EXPECT_GT(bus.getNumRows(), 0);
+    EXPECT_FALSE(queue.GetTable().GetItems().empty());
+
+    // Reconnecting while everything watches: the log and the list follow the new interfaces.
+    m_Model->_Connect(false);
+    m_Loop.RunFor(500);
+    EXPECT_TRUE(log.IsMonitoring());
+    EXPECT_EQ(m_Model->GetEngine().GetInterfaces().GetInterface(0)->GetMonitor(), &log);
+
+    queue.StopMonitoring();
+    bus.StopMonitoring();
+    log.StopMonitoring();
+    list.StopMonitoring();
+    m_Model->_Disconnect(false);
 }
 } // namespace

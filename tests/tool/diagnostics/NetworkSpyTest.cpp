@@ -6,14 +6,11 @@
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "tests/network/NetworkModelFixture.h"
-#include "tests/support/X11TestDisplay.h"
 #include "tool/diagnostics/Diag_NetworkSpy_InterfaceList.h"
 #include "tool/diagnostics/Diag_NetworkSpy_MsgLog.h"
 
 namespace
 {
-const auto* const s_Display = testsupport::X11TestDisplay();
-
 using Event = Diag_NetworkSpy_MsgLog::Event;
 using Stats = Diag_NetworkSpy_InterfaceList::Stats;
 

@@ -5,13 +5,10 @@
 #include "tests/protocol/EngineTestSupport.h"
 #include "tests/protocol/ScriptedPeer.h"
 #include "tests/support/MessageLoop.h"
-#include "tests/support/X11TestDisplay.h"
 #include "tool/diagnostics/Diag_RemoteDeviceMsgQueue.h"
 
 namespace
 {
-const auto* const s_Display = testsupport::X11TestDisplay();
-
 using testsupport::TestNetwork;
 using Item = Diag_RemoteDeviceMsgQueue::LogTable::Item;
 

@@ -50,8 +50,10 @@ juce::String NameOf(CNM::BaseRemoteApp* app)
 } // namespace
 
 //==============================================================================
-Diag_RemoteDeviceMsgQueue::LogTable::LogTable() : juce::TableListBox({}, this)
+Diag_RemoteDeviceMsgQueue::LogTable::LogTable()
 {
+    // Its own model, set once the model part exists.
+    setModel(this);
     auto& header = getHeader();
     for (const auto& c : kColumns)
         header.addColumn(c.header, c.id, c.width, kMinimumWidth, -1);

@@ -97,6 +97,8 @@ TEST_F(NetworkSpyNamespaceTest, EnginePortsInGreenWithTheirFiguresAndTheOtherInt
         EXPECT_EQ(list.GetCellText(row, List::CID_PhysNW), "");
 
     // The device's traffic arrives on the first segment: the first tick shows no rate, the second the difference.
+    // The ticks are the test's own: the refresh timer is stopped, the rows stay.
+    list.StopMonitoring();
     auto& row = *list.GetRows()[RowOf(list, "spyA")];
     row.On1sTimer(1000);
     EXPECT_EQ(row.m_IncomingPerSecond, 0);
@@ -116,7 +118,6 @@ TEST_F(NetworkSpyNamespaceTest, EnginePortsInGreenWithTheirFiguresAndTheOtherInt
     EXPECT_EQ(row.m_IncomingPerSecond, rate);
 
     // Stopped, a connect message leaves the panel stopped.
-    list.StopMonitoring();
     MessageQueue::QueueMessage(new NetworkModelMessages_OnConnect());
     Dispatch();
     EXPECT_FALSE(list.IsMonitoring());

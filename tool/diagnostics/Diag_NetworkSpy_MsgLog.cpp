@@ -139,7 +139,7 @@ void Diag_NetworkSpy_MsgLog::StartMonitoring()
         auto* settings = Settings();
         m_HiddenMessages = SplitHiddenList(
             settings != nullptr ? settings->getValue(TarvikSettings::Keys::DiagnosticsHiddenMessages) : juce::String());
-        // Hidden again at every start, but once: a stored list that holds it already keeps one entry.
+        // Hidden again at every start, but only when absent, so that it does not pile up at each start and save.
         if (! m_HiddenMessages.contains(DiscoveryName))
             m_HiddenMessages.add(DiscoveryName);
         m_HiddenDevices = SplitHiddenList(

@@ -77,7 +77,7 @@ TEST_F(BusTraceTest, DispatchFillsLifeTimeAndHandlerCountAndTheHundredAndFirstDr
         EXPECT_EQ(Diag_MsgQueue::GetCellText(row, Diag_MsgQueue::CID_LifeTime, row.m_Dispatched + 1000),
                   juce::String(row.m_Dispatched - row.m_Created) + " ms");
     }
-    EXPECT_EQ(m_Panel->GetRowColour(0), juce::Colour(juce::Colours::lightgreen));
+    EXPECT_EQ(m_Panel->GetRowColour(0), juce::Colour(juce::Colours::orange)) << "the followed row's type stands out";
     EXPECT_TRUE(m_Panel->IsFollowing());
     EXPECT_EQ(m_Panel->GetTable().getSelectedRow(), 99) << "following selects the newest row";
 
@@ -107,7 +107,7 @@ TEST_F(BusTraceTest, DiscoveryTrafficShowsOnlyWithCNMDiscAndPauseLeavesRowsPendi
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_FALSE(rows[0].m_IsDispatched);
     EXPECT_EQ(rows[0].m_Listeners, -1);
-    EXPECT_EQ(m_Panel->GetRowColour(0), juce::Colour(juce::Colours::lightgrey));
+    EXPECT_EQ(m_Panel->GetSelectedTypeId(), kTraceType);
 }
 
 TEST_F(BusTraceTest, AClickedRowColoursItsTypeAndAnOlderSelectionStopsFollowing)

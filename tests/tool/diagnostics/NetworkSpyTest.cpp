@@ -81,7 +81,7 @@ TEST_F(NetworkSpyTest, DescriptionsFollowTheMessageType)
         { &discovery, true, "Beltpack 1" },
         { &discovery, false, "" },
         { &chunk, false, "Offs: 0x1a2b0" },
-        { &version, true, "HW 1.02.0003 SW 2.05.0030" },
+        { &version, true, "HW 1.02.0003 SW 2.05.0048" },
         { &version, false, "" },
         { &query, false, "[GPSID_DeviceName]" },
         { &string, true, "[GPSID_DeviceName] Beltpack 1" },

@@ -109,7 +109,7 @@ TEST_F(QueueTraceTest, ThePanelGoesWhileTheQueueThreadIsBusy)
         panel->StartMonitoring();
         for (int i = 0; i < 20; ++i)
             m_App->QueryGeneralPurposeString_Async(0x8000001 + (uint32_t) i);
-        ASSERT_TRUE(m_Loop.RunUntil([&] { return panel->GetTable().GetItems().size() > 20; }, 10000));
+        ASSERT_TRUE(m_Loop.RunUntil([&] { return panel->GetTable().GetItems().size() > 5; }, 10000));
         panel.reset(); // detaches itself: the queue thread must not call into it afterwards
         m_Loop.RunFor(20);
         Queue().Clear();

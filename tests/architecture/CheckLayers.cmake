@@ -20,7 +20,6 @@ set(layers
     "scenarios"
     "tool/pages"
     "tool/pages/roleio"
-    "tool/pages/system"
     "tool/diagnostics"
     "tool"
     "hub"

@@ -13,8 +13,6 @@ public:
     ~WidgetList() override;
 
     virtual void AddWidget(Widget* widget);
-    /** Deletes every widget at once. */
-    void RemoveAllWidgets();
     void handleAsyncUpdate() override;
     void resized() override;
 

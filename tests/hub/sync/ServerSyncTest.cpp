@@ -93,9 +93,12 @@ TEST_F(ServerSyncTest, FirstPassFillsTheCachesAndTheNextOnlyAsks)
     EXPECT_EQ(m_pMessages->masks, std::vector<int>({ 15, 0 }));
     EXPECT_EQ(m_Server.TotalRequests(), 9);
     EXPECT_EQ(Snapshot(), Expected());
-    ASSERT_TRUE(m_Loop.RunUntil([&] { return ! m_Sync->isThreadRunning(); }));
+    // The pass's last report reaches the message thread after the thread has ended (and a restart, when the
+    // working mode is noticed meanwhile, ends the same way).
+    ASSERT_TRUE(m_Loop.RunUntil([&] {
+        return ! m_Sync->isThreadRunning() && ! m_pMessages->percents.empty() && m_pMessages->percents.back() == -1;
+    }));
     EXPECT_FALSE(Cache("Temp").exists()) << "a pass without a new installer ends without its temporary folder";
-    EXPECT_EQ(m_pMessages->percents.back(), -1);
 
     // Only the help file changed: its check value and the file, mask 8.
     const std::string help = "KHLP new";

@@ -242,12 +242,13 @@ PGO2_Device::~PGO2_Device()
 void PGO2_Device::Reset(NetworkModelDevice::Ptr device, PGO2_System* card, bool current, bool activeNetwork,
                         bool tickShown, bool ticked, int backgroundColourId)
 {
+    if (device != m_Device)
+        m_SentName.clear();
     m_Device = std::move(device);
     m_Card = card;
     m_Current = current;
     m_ActiveNetwork = activeNetwork;
     m_BackgroundColourId = backgroundColourId;
-    m_NameSent = false;
     m_DragStarted = false;
     m_SelectionTick.setVisible(tickShown);
     m_SelectionTick.setToggleState(ticked);
@@ -791,20 +792,27 @@ void PGO2_Device::paint(juce::Graphics& g)
         const auto texts = GetDeveloperTexts();
         const juce::Font font(12.0f);
         const int x1 = m_NameLabel.getRight() + 4;
-        // Half the room up to the lists each, but never narrower than the texts: a cut address or version
-        // is of no use to a developer.
-        int widths[2] = { juce::jmax(8, (m_RoleList.getX() - x1) / 2), 0 };
+        // The block keeps to the room left of the lists: columns as wide as their texts when they fit, otherwise
+        // the room shared in that proportion with the texts squeezed, rather than running under the lists.
+        const int room = juce::jmax(16, m_RoleList.getX() - 4 - x1);
+        int widths[2] = { 8, 8 };
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 2; ++column)
                 widths[column] = juce::jmax(widths[column], font.getStringWidth(texts[row * 2 + column]) + 8);
+        if (widths[0] + widths[1] > room)
+        {
+            const int first = room * widths[0] / (widths[0] + widths[1]);
+            widths[1] = room - first;
+            widths[0] = first;
+        }
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(x1, 0, room, 4 * 14);
         g.setColour(kDeveloperColour);
         g.setFont(font);
         for (int row = 0; row < 4; ++row)
-        {
-            g.drawText(texts[row * 2], x1, row * 14, widths[0] - 8, 14, juce::Justification::centredLeft, false);
-            g.drawText(texts[row * 2 + 1], x1 + widths[0], row * 14, widths[1] - 8, 14,
-                       juce::Justification::centredLeft, false);
-        }
+            for (int column = 0; column < 2; ++column)
+                g.drawFittedText(texts[row * 2 + column], x1 + (column == 0 ? 0 : widths[0]), row * 14,
+                                 juce::jmax(1, widths[column] - 8), 14, juce::Justification::centredLeft, 1, 0.6f);
     }
 }
 
@@ -1014,7 +1022,7 @@ void PGO2_Device::mouseUp(const juce::MouseEvent&)
 //==============================================================================
 void PGO2_Device::textEditorTextChanged(juce::TextEditor&)
 {
-    m_NameSent = false;
+    m_SentName.clear();
 }
 
 void PGO2_Device::textEditorReturnKeyPressed(juce::TextEditor&)
@@ -1063,7 +1071,9 @@ void PGO2_Device::_ValidateNameChange()
     if (m_Device == nullptr || m_ValidatingName)
         return;
     const auto text = m_NameEditor.getText();
-    if (text == m_Device->GetInstanceName() || m_NameSent)
+    // Until the device reports its new name, the focus loss after a send (or after a row refresh that hides the
+    // editor) finds the sent name still in the editor.
+    if (text == m_Device->GetInstanceName() || (m_SentName.isNotEmpty() && text == m_SentName))
         return;
 
     m_ValidatingName = true;
@@ -1071,7 +1081,7 @@ void PGO2_Device::_ValidateNameChange()
     if (error.isEmpty())
     {
         m_Device->SendGeneralPurposeString(GPSID_DeviceName, text, true);
-        m_NameSent = true;
+        m_SentName = text;
         m_NameEditor.moveKeyboardFocusToSibling(true);
     }
     else

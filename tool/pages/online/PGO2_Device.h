@@ -213,7 +213,7 @@ private:
     bool m_Draggable = false;
     bool m_DragStarted = false;
     bool m_ValidatingName = false;
-    bool m_NameSent = false; // the editor holds the name last sent, unedited since
+    juce::String m_SentName; // the name last sent to the device, while the editor is not edited again
     bool m_PendingAccess = false;
     bool m_BlinkPhase = false;
     bool m_CompleteUpdateRequest = false;

@@ -2,6 +2,7 @@
 // the network model by hand. The scenario side is a runner over made-up devices whose journal records the
 // resets and strings it sends, and a firmware updater whose questions are recorded.
 #include "tests/scenarios/FakeDeviceAccess.h"
+#include "tests/tool/pages/online/ScenarioSide.h"
 #include "tests/support/X11TestDisplay.h"
 #include "tests/tool/pages/online/OnlineFixture.h"
 #include "tool/pages/online/PGO2_Device.h"
@@ -19,6 +20,9 @@ const auto* const s_Display = testsupport::X11TestDisplay();
 
 using onlinetest::OnlineTest;
 using Bar = PGO2_System::BulkEditBar;
+using onlinetest::BoxAsker;
+using onlinetest::ScenarioStarts;
+using onlinetest::UpdaterUI;
 
 /** A tile whose check of the device and whose access the test decides. */
 struct TestTile : PGO2_Device
@@ -27,54 +31,6 @@ struct TestTile : PGO2_Device
     bool accessible = true;
     int _VerifyDevice(SystemFile&) override { return verification; }
     bool _IsDeviceAccessible() override { return accessible; }
-};
-
-/** The firmware updater's boxes and chooser, recorded; every question is answered with "Cancel". */
-struct UpdaterUI : FirmwareUpdater::UserInterface
-{
-    void ShowMessageBox(PopupInfoIconType, const juce::String& title, const juce::String& text,
-                        const juce::String&) override
-    {
-        shown.add(title + ": " + text);
-    }
-    int ShowOkCancelBox(PopupInfoIconType, const juce::String& title, const juce::String& text, const juce::String&,
-                        const juce::String&, int) override
-    {
-        shown.add(title + "? " + text);
-        return 1;
-    }
-    void ShowChooser(PopupFirmwareFileChooser& chooser) override { shown.add("chooser " + chooser.m_ModelName); }
-    juce::StringArray shown;
-};
-
-/** The message boxes of the page, recorded; `whileOpen` runs as if the box had taken the focus. */
-struct BoxAsker : QuestionAsker
-{
-    void ShowMessageBox(int icon, const juce::String& title, const juce::String& text, const juce::String&) override
-    {
-        boxes.add(juce::String(icon) + "|" + title + "|" + text);
-        if (whileOpen)
-            whileOpen();
-    }
-    int ShowOkCancelBox(int icon, const juce::String& title, const juce::String& text, const juce::String&,
-                        const juce::String&, int defaultResult) override
-    {
-        boxes.add(juce::String(icon) + "|" + title + "|" + text);
-        return defaultResult;
-    }
-    juce::StringArray boxes;
-    std::function<void()> whileOpen;
-};
-
-/** The names of the scenarios started, from their start messages. */
-struct ScenarioStarts : MessageHandler
-{
-    ScenarioStarts() : MessageHandler({ NetworkModelMessageTypes::OnScenarioStart }) {}
-    void OnMessage(MessageBaseClass* message) override
-    {
-        names.add(static_cast<NetworkModelMessages_OnScenarioStart*>(message)->m_ScenarioName);
-    }
-    juce::StringArray names;
 };
 
 class BulkAndMenuTest : public OnlineTest
@@ -583,6 +539,20 @@ TEST_F(BulkAndMenuTest, RenameIsCheckedOnceAndSentOnce)
 
     // The duplicate message shows a name as written, escaped for the box.
     EXPECT_EQ(PGO2_Device::MakeDuplicateNameText("a<b>&"), "Another device named 'a&lt;b&gt;&amp;' already exists !");
+
+    // A row refresh between the send and the focus loss (the device renamed itself meanwhile, or not yet).
+    {
+        auto device = Device("bp7", 78, "Show", "eth0", id++);
+        auto& tile = Tile(device, document, true);
+        tile.m_NameEditor.setText("NEW7", false);
+        tile.textEditorTextChanged(tile.m_NameEditor);
+        tile.textEditorReturnKeyPressed(tile.m_NameEditor);
+        tile.Reset(device, tile.GetCard(), true, true, false, false, CPID_WidgetOptionContent_Bkg0);
+        tile.textEditorFocusLost(tile.m_NameEditor);
+        EXPECT_EQ(Sent(*device).joinIntoString("\n").indexOf("GPSID_DeviceName"),
+                  Sent(*device).joinIntoString("\n").lastIndexOf("GPSID_DeviceName"));
+        EXPECT_TRUE(Sent(*device).contains("GPSID_DeviceName FORCE MC ,'NEW7'"));
+    }
 
     // Escape after typing restores the name and sends nothing.
     auto device = Device("bp9", 78, "Show", "eth0", id++);

@@ -2,6 +2,7 @@
 
 #include "content/KVersion.h"
 #include "document/KHelpers.h"
+#include "foundation/QuestionAsker.h"
 #include "foundation/TarvikSettings.h"
 #include "foundation/WorkingModeMonitor.h"
 #include "network/NetworkModel.h"
@@ -11,18 +12,24 @@
 #include "network/NetworkModelMessageTypes.h"
 #include "network/NetworkModelMessages.h"
 #include "scenarios/FirmwareUpdater.h"
+#include "scenarios/NetworkModelDeviceScenarios.h"
 #include "tool/pages/look/MyLookAndFeel.h"
 #include "tool/pages/online/PGO2_DiscoveredOnlineSystems.h"
+#include "tool/pages/online/PGO2_PhysicalNetwork.h"
 #include "tool/pages/online/PGO2_System.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/KLayoutManager.h"
 #include "widgets/look/KLookAndFeel.h"
+#include "widgets/popups/PopupInfo.h"
 
 namespace
 {
-// The general-purpose strings the lists send.
+// The general-purpose strings the tile sends.
 enum GPSID
 {
+    GPSID_DeviceName = 0x8000001,
+    GPSID_RLN_Identify = 0x8000100,
+    GPSID_RLN_ResetLocalChanges = 0x8000107,
     GPSID_RLN_CurrentRole = 0x8000102,
     GPSID_RLN_CurrentIOSetting = 0x8000103,
     GPSID_RLN_InterconnectPatch = 0x8000108,
@@ -62,6 +69,22 @@ const StateText kStateTexts[] = {
     { 0x0200, "Downloading File" },
     { 0x0201, "File Download Failed" },
     { 0x0202, "File Download Succeeded" },
+};
+
+/** The context menu's entries in the order shown. */
+struct MenuText
+{
+    int id;
+    const char* text;
+};
+const MenuText kMenuTexts[] = {
+    { PGO2_Device::MI_Identify, "Identify Device" },
+    { PGO2_Device::MI_UploadConfiguration, "Upload System Config File" },
+    { PGO2_Device::MI_RemoveFromSystem, "Remove from System" },
+    { PGO2_Device::MI_UpdateFirmware, "Update Firmware" },
+    { PGO2_Device::MI_Restart, "Restart" },
+    { PGO2_Device::MI_RestartScenario, "Restart (Scenario)" },
+    { PGO2_Device::MI_ResetLocalChanges, "Reset local changes" },
 };
 
 const juce::Colour kConnectorColour(0xff8a9699);
@@ -123,6 +146,20 @@ const char* const PGO2_Device::NotAccessibleText =
     "The device IP address is not accessible. Please verify the network interface configuration.";
 const char* const PGO2_Device::NewFirmwareText =
     "A new firmware version is available.\nCurrent version: %CUR%\nNew version: %NEW%";
+const char* const PGO2_Device::ErrorTitle = "Error";
+const char* const PGO2_Device::HyphenNameText = "The name can't start or end with a '-' character !";
+const char* const PGO2_Device::EmptyNameText = "The name can't be empty !";
+const char* const PGO2_Device::InvalidNameText =
+    "The name can only hold 1 to 16 characters, each a letter (A to Z), a digit or '-' !";
+const char* const PGO2_Device::WarningTitle = "Warning";
+const char* const PGO2_Device::NotAccessibleMenuText =
+    "The device is not accessible, please verify network settings to make Unicast connection possible.";
+const char* const PGO2_Device::OkText = "OK";
+
+juce::String PGO2_Device::MakeDuplicateNameText(const juce::String& name)
+{
+    return "Another device named '" + PopupInfo::EscapeText(name) + "' already exists !";
+}
 
 //==============================================================================
 void PGO2_Device::FailedToConnectTimeout::timerCallback()
@@ -205,11 +242,14 @@ PGO2_Device::~PGO2_Device()
 void PGO2_Device::Reset(NetworkModelDevice::Ptr device, PGO2_System* card, bool current, bool activeNetwork,
                         bool tickShown, bool ticked, int backgroundColourId)
 {
+    if (device != m_Device)
+        m_SentName.clear();
     m_Device = std::move(device);
     m_Card = card;
     m_Current = current;
     m_ActiveNetwork = activeNetwork;
     m_BackgroundColourId = backgroundColourId;
+    m_DragStarted = false;
     m_SelectionTick.setVisible(tickShown);
     m_SelectionTick.setToggleState(ticked);
 
@@ -260,6 +300,11 @@ juce::String PGO2_Device::GetDeviceStateText(int state)
 }
 
 bool PGO2_Device::IsDeveloperBlockShown()
+{
+    return IsAdvancedModeOn();
+}
+
+bool PGO2_Device::IsAdvancedModeOn()
 {
     const auto* monitor = WorkingModeMonitor::m_pInstance;
     const auto mode = monitor != nullptr ? monitor->GetWorkingMode() : WM_HardProduction;
@@ -747,20 +792,27 @@ void PGO2_Device::paint(juce::Graphics& g)
         const auto texts = GetDeveloperTexts();
         const juce::Font font(12.0f);
         const int x1 = m_NameLabel.getRight() + 4;
-        // Half the room up to the lists each, but never narrower than the texts: a cut address or version
-        // is of no use to a developer.
-        int widths[2] = { juce::jmax(8, (m_RoleList.getX() - x1) / 2), 0 };
+        // The block keeps to the room left of the lists: columns as wide as their texts when they fit, otherwise
+        // the room shared in that proportion with the texts squeezed, rather than running under the lists.
+        const int room = juce::jmax(16, m_RoleList.getX() - 4 - x1);
+        int widths[2] = { 8, 8 };
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 2; ++column)
                 widths[column] = juce::jmax(widths[column], font.getStringWidth(texts[row * 2 + column]) + 8);
+        if (widths[0] + widths[1] > room)
+        {
+            const int first = room * widths[0] / (widths[0] + widths[1]);
+            widths[1] = room - first;
+            widths[0] = first;
+        }
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(x1, 0, room, 4 * 14);
         g.setColour(kDeveloperColour);
         g.setFont(font);
         for (int row = 0; row < 4; ++row)
-        {
-            g.drawText(texts[row * 2], x1, row * 14, widths[0] - 8, 14, juce::Justification::centredLeft, false);
-            g.drawText(texts[row * 2 + 1], x1 + widths[0], row * 14, widths[1] - 8, 14,
-                       juce::Justification::centredLeft, false);
-        }
+            for (int column = 0; column < 2; ++column)
+                g.drawFittedText(texts[row * 2 + column], x1 + (column == 0 ? 0 : widths[0]), row * 14,
+                                 juce::jmax(1, widths[column] - 8), 14, juce::Justification::centredLeft, 1, 0.6f);
     }
 }
 
@@ -816,11 +868,147 @@ void PGO2_Device::paintOverChildren(juce::Graphics& g)
 }
 
 //==============================================================================
+bool PGO2_Device::IsContextMenuOffered() const
+{
+    const auto* document = GetDocument();
+    if (m_Device == nullptr || m_Card == nullptr || document == nullptr || document->m_ControlledElsewhere)
+        return false;
+    return m_Current || IsAdvancedModeOn();
+}
+
+bool PGO2_Device::_SystemHasOtherConfiguration(const SystemFile& document)
+{
+    auto* model = NetworkModel::m_pInstance;
+    if (model == nullptr)
+        return false;
+    auto devices = model->GetDevices().GetDevicesForSystemName(document.m_SystemName);
+    model->GetDevices().SortDevices(devices);
+    const auto hash = document.GetNativeModel().conformanceHash;
+    for (auto* device : devices)
+    {
+        const auto& app = device->GetRemoteApp();
+        if (app != nullptr && app->GetIdentity().SystemSubID != hash)
+            return true;
+    }
+    return false;
+}
+
+void PGO2_Device::_FillContextMenu()
+{
+    m_ContextMenu.clear();
+    if (m_Card == nullptr)
+        return;
+    const auto* document = GetDocument();
+    const bool bulkEdit = m_Card->IsBulkEdit();
+    const auto* monitor = WorkingModeMonitor::m_pInstance;
+    const bool appCoding = monitor != nullptr && monitor->GetWorkingMode() == WM_AppCoding;
+    const bool newFirmwareShown = m_StatusIcon.isVisible() && m_StatusIcon.GetImageID() == IMG_NewFirmware;
+
+    for (const auto& entry : kMenuTexts)
+    {
+        bool present = true, enabled = true;
+        switch (entry.id)
+        {
+            case MI_UploadConfiguration:
+                present = ! bulkEdit && document != nullptr && _SystemHasOtherConfiguration(*document);
+                enabled = m_MenuEnabled && m_Card->GetSelection().isEmpty();
+                break;
+            case MI_RemoveFromSystem: present = ! bulkEdit && m_Current; break;
+            case MI_UpdateFirmware:
+                present = ! bulkEdit;
+                enabled = IsAdvancedModeOn() || (m_MenuEnabled && newFirmwareShown);
+                break;
+            case MI_RestartScenario: present = appCoding; break;
+            default: break;
+        }
+        if (present)
+            m_ContextMenu.addItem(entry.id, juce::translate(entry.text), enabled);
+    }
+}
+
+juce::ModalComponentManager::Callback* PGO2_Device::_MakeMenuCallback(PGO2_Device* tile)
+{
+    // A page rebuild may delete the tile while its menu is open: the callback then gets null.
+    return juce::ModalCallbackFunction::forComponent(&PGO2_Device::PGO2_DevicePopupMenuFinishedCallback, tile);
+}
+
+void PGO2_Device::mouseDown(const juce::MouseEvent& event)
+{
+    if (! IsContextMenuOffered())
+        return;
+    if (event.mods.isPopupMenu())
+    {
+        _FillContextMenu();
+        m_ContextMenu.showMenuAsync(juce::PopupMenu::Options(), _MakeMenuCallback(this));
+    }
+    repaint();
+}
+
+void PGO2_Device::PGO2_DevicePopupMenuFinishedCallback(int result, PGO2_Device* tile)
+{
+    if (tile == nullptr)
+        return;
+    juce::PopupMenu::dismissAllActiveMenus();
+    if (result == 0 || tile->m_Device == nullptr)
+        return;
+    const NetworkModelDevice::Ptr device = tile->m_Device;
+    auto* card = tile->m_Card;
+    switch (result)
+    {
+        case MI_Identify: device->SendGeneralPurposeString(GPSID_RLN_Identify, {}, true); break;
+        case MI_RemoveFromSystem:
+        {
+            juce::ReferenceCountedArray<NetworkModelDevice> devices;
+            devices.add(device);
+            NetworkModelDeviceScenarios::ResetFactorySettings(devices);
+            break;
+        }
+        case MI_UpdateFirmware:
+            if (! tile->_IsDeviceAccessible())
+                QuestionAsker::Message(QuestionAsker::IconWarning, juce::translate(WarningTitle),
+                                       juce::translate(NotAccessibleMenuText), juce::translate(OkText));
+            else if (card != nullptr)
+                card->updateFirmware(tile);
+            break;
+        case MI_Restart:
+            if (card != nullptr)
+                card->restart(tile, false);
+            break;
+        case MI_UploadConfiguration:
+            if (card != nullptr && card->GetDocument() != nullptr)
+            {
+                juce::ReferenceCountedArray<NetworkModelDevice> devices;
+                devices.add(device);
+                FirmwareUpdater::CheckMandatoryFirmwareForSystemThenUpdate(card->GetDocument(), false, devices);
+            }
+            break;
+        case MI_ResetLocalChanges: device->SendGeneralPurposeString(GPSID_RLN_ResetLocalChanges, {}, false); break;
+        case MI_RestartScenario:
+            if (card != nullptr)
+                card->restart(tile, true);
+            break;
+        default: break;
+    }
+}
+
+void PGO2_Device::mouseDoubleClick(const juce::MouseEvent&)
+{
+    if (m_Device != nullptr)
+        m_Device->SendGeneralPurposeString(GPSID_RLN_Identify, {}, true);
+}
+
 void PGO2_Device::mouseDrag(const juce::MouseEvent& event)
 {
     // Devices of other systems are dragged onto the current one; the current system's own are not.
-    if (m_DragStarted || m_Current || m_Card == nullptr || m_Device == nullptr
-        || ! event.mouseWasDraggedSinceMouseDown())
+    auto* document = GetDocument();
+    if (! m_Draggable || m_Device == nullptr || m_Card == nullptr || document == nullptr
+        || document->m_ControlledElsewhere)
+        return;
+    // Only the active physical network's devices can join the current system.
+    if (auto* section = findParentComponentOfClass<PGO2_PhysicalNetwork>();
+        section != nullptr && ! section->IsFirstSection())
+        return;
+    if (m_DragStarted || event.getDistanceFromDragStart() < DragThreshold)
         return;
     m_DragStarted = true;
     m_Card->DragSelectedDevices(this, event);
@@ -829,4 +1017,84 @@ void PGO2_Device::mouseDrag(const juce::MouseEvent& event)
 void PGO2_Device::mouseUp(const juce::MouseEvent&)
 {
     m_DragStarted = false;
+}
+
+//==============================================================================
+void PGO2_Device::textEditorTextChanged(juce::TextEditor&)
+{
+    m_SentName.clear();
+}
+
+void PGO2_Device::textEditorReturnKeyPressed(juce::TextEditor&)
+{
+    _ValidateNameChange();
+}
+
+void PGO2_Device::textEditorFocusLost(juce::TextEditor&)
+{
+    m_NameEditor.setHighlightedRegion({ 0, 0 });
+    _ValidateNameChange();
+}
+
+void PGO2_Device::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    if (m_Device == nullptr)
+        return;
+    m_NameEditor.setText(m_Device->GetInstanceName(), false);
+    if (auto* layout = KLayoutManager::GetDefault())
+        m_NameEditor.applyFontToAllText(layout->m_FontRegular);
+    m_NameEditor.moveKeyboardFocusToSibling(true);
+}
+
+juce::String PGO2_Device::_FindNameError(const juce::String& text) const
+{
+    if (text.startsWithChar('-') || text.endsWithChar('-'))
+        return juce::translate(HyphenNameText);
+    if (text.isEmpty())
+        return juce::translate(EmptyNameText);
+    // The editor starts with the name the device announces, which its input filter never saw.
+    if (text.length() > MaxNameLength || ! text.containsOnly(NameCharacters))
+        return juce::translate(InvalidNameText);
+
+    const auto systemName = m_Card != nullptr ? m_Card->GetSystemName() : juce::String();
+    if (auto* model = NetworkModel::m_pInstance)
+        for (auto* other : model->GetDevices().GetDevices())
+            if (other != m_Device.get() && other->GetInstanceName().equalsIgnoreCase(text)
+                && other->GetSystemName() == systemName)
+                return MakeDuplicateNameText(text);
+    return {};
+}
+
+void PGO2_Device::_ValidateNameChange()
+{
+    // An error box takes the focus, and a send moves it away: neither focus loss is a commit of its own.
+    if (m_Device == nullptr || m_ValidatingName)
+        return;
+    const auto text = m_NameEditor.getText();
+    // Until the device reports its new name, the focus loss after a send (or after a row refresh that hides the
+    // editor) finds the sent name still in the editor.
+    if (text == m_Device->GetInstanceName() || (m_SentName.isNotEmpty() && text == m_SentName))
+        return;
+
+    m_ValidatingName = true;
+    const auto error = _FindNameError(text);
+    if (error.isEmpty())
+    {
+        m_Device->SendGeneralPurposeString(GPSID_DeviceName, text, true);
+        m_SentName = text;
+        m_NameEditor.moveKeyboardFocusToSibling(true);
+    }
+    else
+    {
+        const juce::Component::SafePointer<PGO2_Device> self(this);
+        QuestionAsker::Message(QuestionAsker::IconError, juce::translate(ErrorTitle), error, {});
+        // The box ran a loop of its own: the tile may be gone with the page's rebuild.
+        if (self == nullptr)
+            return;
+        if (m_Device != nullptr)
+            m_NameEditor.setText(m_Device->GetInstanceName(), false);
+    }
+    if (auto* layout = KLayoutManager::GetDefault())
+        m_NameEditor.applyFontToAllText(layout->m_FontRegular);
+    m_ValidatingName = false;
 }

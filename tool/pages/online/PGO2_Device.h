@@ -57,8 +57,15 @@ public:
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
+    void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
+
+    void textEditorTextChanged(juce::TextEditor& editor) override;
+    void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
+    void textEditorFocusLost(juce::TextEditor& editor) override;
 
     void OnMessage(MessageBaseClass* message) override;
     void handleAsyncUpdate() override;
@@ -68,11 +75,27 @@ public:
 
     void __CompleteUpdate();
     void __UpdateDisplayFlags();
+    /** Sends the name in the editor to the device, or refuses it with an error box and shows the device's
+        name again. One check per commit: re-entry (a box taking the focus) and the focus loss after a send
+        change nothing. */
+    void _ValidateNameChange();
+
+    /** Whether the tile offers its context menu now (device, card, document under this instance's control;
+        every tile for developers, otherwise only tiles of the current system). */
+    bool IsContextMenuOffered() const;
+    /** Empties the context menu and adds the entries that apply now. */
+    void _FillContextMenu();
+    /** Carries out a chosen entry; nothing when the tile is gone (null). */
+    static void PGO2_DevicePopupMenuFinishedCallback(int result, PGO2_Device* tile);
+    /** The callback of the menu, bound weakly to the tile. */
+    static juce::ModalComponentManager::Callback* _MakeMenuCallback(PGO2_Device* tile);
 
     const NetworkModelDevice::Ptr& GetDevice() const noexcept { return m_Device; }
     PGO2_System* GetCard() const noexcept { return m_Card; }
     bool IsCurrent() const noexcept { return m_Current; }
     bool IsEditable() const noexcept { return m_Editable; }
+    bool IsMenuEnabled() const noexcept { return m_MenuEnabled; }
+    bool IsDraggable() const noexcept { return m_Draggable; }
     bool IsConnectPatchEnabled() const noexcept { return m_ConnectPatchEnabled; }
     bool IsBlinkOn() const noexcept { return m_BlinkPhase; }
     /** The width of the device picture's place: half the tile. */
@@ -96,6 +119,8 @@ public:
     static juce::String GetDeviceStateText(int state);
     /** Whether the developer block is drawn: working mode 3 or 4 with the advanced mode on. */
     static bool IsDeveloperBlockShown();
+    /** Working mode 3 or 4 with the user setting "advancedmode" on. */
+    static bool IsAdvancedModeOn();
 
     // Children, exposed for the page's tests.
     KIcon m_StatusIcon;
@@ -113,6 +138,7 @@ public:
     FailedToConnectTimeout m_ConnectTimeout;
     std::unique_ptr<HelpHandler> m_Help;
     juce::Path m_UpperConnector, m_LowerConnector;
+    juce::PopupMenu m_ContextMenu;
 
     static constexpr int Height = 70;
     static constexpr int TallHeight = 140;
@@ -127,7 +153,31 @@ public:
     static constexpr int ListGap = 35;
     static constexpr int ConnectTimeoutMs = 2000;
     static constexpr int MaxNameLength = 16;
+    static constexpr int DragThreshold = 8;
     static const char* const NameCharacters;
+
+    /** The context menu's entries, by the id the menu returns. */
+    enum MenuItems
+    {
+        MI_Identify = 1,
+        MI_RemoveFromSystem = 2,
+        MI_UpdateFirmware = 3,
+        MI_Restart = 4,
+        MI_UploadConfiguration = 5,
+        MI_ResetLocalChanges = 6,
+        MI_RestartScenario = 7,
+    };
+
+    /** The rename's and the menu's box texts (translated when shown, except the duplicate message). */
+    static const char* const ErrorTitle;
+    static const char* const HyphenNameText;
+    static const char* const EmptyNameText;
+    static const char* const InvalidNameText;
+    static const char* const WarningTitle;
+    static const char* const NotAccessibleMenuText;
+    static const char* const OkText;
+    /** The duplicate message for a name, escaped for the box's markup. */
+    static juce::String MakeDuplicateNameText(const juce::String& name);
 
     /** The warning texts (translated when shown). */
     static const char* const ConfigurationDiffersText;
@@ -148,6 +198,10 @@ private:
     int _GetPresence() const;
     void _RebuildConnectors();
     void _LayOutLists();
+    /** The error of a new name, empty when it may be sent. */
+    juce::String _FindNameError(const juce::String& text) const;
+    /** Whether a device of the document's system announces another configuration than the document's. */
+    static bool _SystemHasOtherConfiguration(const SystemFile& document);
 
     NetworkModelDevice::Ptr m_Device;
     PGO2_System* m_Card = nullptr;
@@ -158,6 +212,8 @@ private:
     bool m_MenuEnabled = false;
     bool m_Draggable = false;
     bool m_DragStarted = false;
+    bool m_ValidatingName = false;
+    juce::String m_SentName; // the name last sent to the device, while the editor is not edited again
     bool m_PendingAccess = false;
     bool m_BlinkPhase = false;
     bool m_CompleteUpdateRequest = false;

@@ -4,6 +4,7 @@
 #include "foundation/TarvikSettings.h"
 #include "network/NetworkModel.h"
 #include "scenarios/FirmwareUpdater.h"
+#include "scenarios/NetworkModelDeviceScenarios.h"
 #include "tool/pages/MainMenuMessage_OpenFile.h"
 #include "tool/pages/online/PGO2_Device.h"
 #include "tool/pages/online/PGO2_DiscoveredOnlineSystems.h"
@@ -22,6 +23,7 @@ const char* const PGO2_System::DeviceText = " device";
 
 namespace
 {
+constexpr int GPSID_RLN_ResetLocalChanges = 0x8000107;
 constexpr int kAutoScrollEdge = 20;
 constexpr int kAutoScrollStep = 10;
 constexpr juce::uint8 kWarningShade = 0x66;
@@ -42,17 +44,6 @@ juce::uint32 AnnouncedConfigHash(const NetworkModelDevice& device)
     return app != nullptr ? app->GetIdentity().SystemSubID : 0;
 }
 } // namespace
-
-//==============================================================================
-PGO2_System::BulkEditBar::BulkEditBar()
-{
-    setSize(0, Height);
-}
-
-void PGO2_System::BulkEditBar::paint(juce::Graphics& g)
-{
-    g.fillAll(findColour(CPID_WidgetTitle_Bkg));
-}
 
 //==============================================================================
 PGO2_System::PGO2_System()
@@ -143,6 +134,7 @@ void PGO2_System::_UpdateToolBarButtons()
     if (! m_Devices.isEmpty())
         bar.m_SecondText = juce::String(m_Devices.size()) + DeviceText + (m_Devices.size() >= 2 ? "s" : "");
     bar.repaint();
+    m_BulkEditBar._UpdateButtons();
 }
 
 void PGO2_System::_CheckUpdateSystemsButtonVisibility()
@@ -217,6 +209,79 @@ void PGO2_System::DragSelectedDevices(PGO2_Device* tile, const juce::MouseEvent&
     if (devices.isEmpty() && tile->GetDevice() != nullptr)
         devices.add(tile->GetDevice());
     list->DragDevices(this, tile, devices, event, m_Signature);
+}
+
+void PGO2_System::toggleAllSelection()
+{
+    if (m_BulkEditBar.m_AllButton.getToggleState())
+        m_Selection.clear();
+    else
+        m_Selection = m_Devices;
+    _UpdateToolBarButtons();
+    m_List.UpdateContent();
+}
+
+void PGO2_System::updateFirmware(PGO2_Device* tile)
+{
+    juce::ReferenceCountedArray<NetworkModelDevice> devices = m_Selection;
+    if (devices.isEmpty())
+    {
+        if (tile == nullptr || tile->GetDevice() == nullptr)
+            return;
+        devices.add(tile->GetDevice());
+    }
+    if (PGO2_Device::IsAdvancedModeOn())
+        FirmwareUpdater::SelectFirmwareForDeviceThenUpdate(devices);
+    else
+        FirmwareUpdater::FindLastFirmwareForDeviceThenUpdate(devices);
+}
+
+void PGO2_System::restart(PGO2_Device* tile, bool withScenario)
+{
+    // A running scenario refuses the restart: the ticks stay for a later try.
+    if (BulkEditBar::IsScenarioRunning())
+        return;
+    if (! m_Selection.isEmpty())
+    {
+        const juce::ReferenceCountedArray<NetworkModelDevice> devices = m_Selection;
+        m_Selection.clear();
+        _UpdateToolBarButtons();
+        m_List.UpdateContent();
+        NetworkModelDeviceScenarios::Restart(devices, withScenario);
+        return;
+    }
+    if (tile == nullptr || tile->GetDevice() == nullptr)
+        return;
+    // A single device restarts at once, without the reset scenario.
+    juce::ReferenceCountedArray<NetworkModelDevice> devices;
+    devices.add(tile->GetDevice());
+    if (NetworkModelDeviceScenarios::m_pInstance != nullptr)
+        NetworkModelDeviceScenarios::Restart(devices, false);
+    else
+        devices.getFirst()->SendImmediateReset();
+}
+
+void PGO2_System::removeSelection()
+{
+    if (BulkEditBar::IsScenarioRunning() || m_Selection.isEmpty())
+        return;
+    const juce::ReferenceCountedArray<NetworkModelDevice> devices = m_Selection;
+    m_Selection.clear();
+    _UpdateToolBarButtons();
+    m_List.UpdateContent();
+    NetworkModelDeviceScenarios::ResetFactorySettings(devices);
+}
+
+void PGO2_System::resetLocalChangesOfSelection()
+{
+    sendToSelection(GPSID_RLN_ResetLocalChanges, {});
+}
+
+void PGO2_System::sendToSelection(int id, const juce::String& text)
+{
+    const juce::ReferenceCountedArray<NetworkModelDevice> devices = m_Selection;
+    for (auto* device : devices)
+        device->SendGeneralPurposeString(id, text, false);
 }
 
 PGO2_DiscoveredOnlineSystems* PGO2_System::_FindDiscoveredSystems() const

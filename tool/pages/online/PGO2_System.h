@@ -3,6 +3,11 @@
 #include "document/SystemFile.h"
 #include "network/NetworkModelDevice.h"
 #include "network/RemoteSystemFileCache.h"
+#include "foundation/MessageHandler.h"
+#include "widgets/base/EditionCallback.h"
+#include "widgets/base/ShadowedComponent.h"
+#include "widgets/buttons/KTextButton.h"
+#include "widgets/editors/KDropdownList.h"
 #include "widgets/lists/StackableList.h"
 #include "widgets/lists/VariableHeightItemBase.h"
 #include "widgets/lists/VariableHeightItemListBoxModel.h"
@@ -23,13 +28,63 @@ class PGO2_System : public VariableHeightItemBase,
                     public juce::AsyncUpdater
 {
 public:
-    /** The strip above the tiles in bulk-edit mode; its controls come with the bulk actions. */
-    class BulkEditBar : public juce::Component
+    /** The strip above the tiles in bulk-edit mode: ALL ticks or unticks every device of the card; a role or a
+        front I/O setting chosen in its lists goes to every ticked device; on the current card a one-shot list of
+        functions acts on the ticked devices. The card refreshes it through `_UpdateToolBarButtons`; it follows
+        the start and end of device scenarios itself, since the functions must wait for them. Message thread. */
+    class BulkEditBar : public ShadowedComponent,
+                        public KButtonBase::Listener,
+                        public EditionCallback,
+                        public MessageHandler
     {
     public:
-        BulkEditBar();
+        /** The functions' item ids. */
+        enum Functions
+        {
+            F_Remove = 1,
+            F_UpdateFirmware = 2,
+            F_Restart = 3,
+            F_ResetLocalChanges = 4,
+        };
+
+        explicit BulkEditBar(PGO2_System& card);
+        ~BulkEditBar() override;
+
         void paint(juce::Graphics& g) override;
-        static constexpr int Height = 35;
+        void resized() override;
+        void buttonClicked(KButtonBase* button) override;
+        void OnChange(EditionCallbackSource* source) override;
+        void OnMessage(MessageBaseClass* message) override;
+
+        /** The bar's part of the card's `_UpdateToolBarButtons`. */
+        void _UpdateButtons();
+
+        /** Whether a device scenario runs now (the functions then wait). */
+        static bool IsScenarioRunning();
+
+        KTextButton m_AllButton;
+        KDropdownList m_FunctionList;
+        KDropdownList m_RoleList;
+        KDropdownList m_IOSettingList;
+        KDropdownListItemCollection::Ptr m_FunctionItems;
+
+        static constexpr int Height = 31;
+        static constexpr int ControlHeight = 25;
+        static constexpr int AllZoneWidth = 70;
+        static constexpr int ListWidth = 175;
+        static constexpr int FunctionGap = 7;
+        static constexpr int IOSettingGap = 35;
+        static constexpr int AllHelpId = 7004;
+        static const char* const AllText;
+        static const char* const SelectFunctionText;
+        static const char* const SelectRoleText;
+        static const char* const SelectIOSettingText;
+        static const char* const ScenarioRunningText;
+
+    private:
+        PGO2_System& m_Card;
+
+        JUCE_DECLARE_NON_COPYABLE(BulkEditBar)
     };
 
     PGO2_System();
@@ -59,6 +114,20 @@ public:
     void toggleSelection(NetworkModelDevice* device);
     /** Drags the selection, or only the tile's device when nothing is selected. */
     void DragSelectedDevices(PGO2_Device* tile, const juce::MouseEvent& event);
+    /** Ticks every device of the card, or none when all of them are ticked already. */
+    void toggleAllSelection();
+    /** A firmware update of the selection, or of the tile's device when nothing is ticked. */
+    void updateFirmware(PGO2_Device* tile);
+    /** Restarts the selection (through the reset scenario when asked) and unticks it; with nothing ticked, the
+        tile's device at once. Nothing while a device scenario runs. */
+    void restart(PGO2_Device* tile, bool withScenario);
+    /** The factory reset of the ticked devices, which so leave the system; unticks them. Nothing while a device
+        scenario runs. */
+    void removeSelection();
+    /** Tells every ticked device to drop its local changes; the ticks stay. */
+    void resetLocalChangesOfSelection();
+    /** Sends a general-purpose string to every ticked device, in the order of ticking. */
+    void sendToSelection(int id, const juce::String& text);
 
     /** What MAKE CURRENT opens when the card's devices announce `name`, with `document` open and `newest` the
         newest remote copy of that name (or null): nothing when the system is open and no newer copy exists,
@@ -82,6 +151,7 @@ public:
 
     const juce::String& GetSystemName() const noexcept { return m_SystemName; }
     bool IsCurrent() const noexcept { return m_Current; }
+    bool IsBulkEdit() const noexcept { return m_BulkEdit; }
     const SystemFile::Ptr& GetDocument() const noexcept { return m_SystemFile; }
     const juce::ReferenceCountedArray<NetworkModelDevice>& GetDevices() const noexcept { return m_Devices; }
     const juce::ReferenceCountedArray<NetworkModelDevice>& GetPendingDrop() const noexcept { return m_PendingDrop; }
@@ -91,6 +161,7 @@ public:
     /** The text drawn on that image. */
     const juce::String& GetWarningText() const noexcept { return m_WarningText; }
     StackableList& GetList() noexcept { return m_List; }
+    BulkEditBar& GetBulkEditBar() noexcept { return m_BulkEditBar; }
 
     static const char* const EmptyListText;
     static const char* const MakeCurrentText;
@@ -132,7 +203,7 @@ private:
     juce::String m_WarningText;
 
     StackableList m_List { "PGO2_System" };
-    BulkEditBar m_BulkEditBar;
+    BulkEditBar m_BulkEditBar { *this };
 
     JUCE_DECLARE_NON_COPYABLE(PGO2_System)
 };

@@ -440,6 +440,12 @@ TEST_F(DeviceTileTest, DeveloperBlockInDeveloperModesWithTheAdvancedMode)
         for (int x = tile.m_NameLabel.getRight(); x < tile.m_RoleList.getX(); ++x)
             orange += image.getPixelAt(x, y).getRed() > 200 && image.getPixelAt(x, y).getBlue() < 80 ? 1 : 0;
     EXPECT_GT(orange, 50);
+    // Never under the lists, however long the texts.
+    int under = 0;
+    for (int y = 0; y < 56; ++y)
+        for (int x = tile.m_RoleList.getX(); x < tile.getWidth(); ++x)
+            under += image.getPixelAt(x, y).getRed() > 200 && image.getPixelAt(x, y).getBlue() < 80 ? 1 : 0;
+    EXPECT_EQ(under, 0);
     TarvikSettings::SetAdvancedMode(false);
     EXPECT_FALSE(PGO2_Device::IsDeveloperBlockShown());
 }

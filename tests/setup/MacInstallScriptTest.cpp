@@ -18,7 +18,8 @@ struct Word
     bool quotedOnly = true;
 };
 
-/** Splits a script (only what the installer writes: words, single quotes, blanks, line ends) into commands. */
+/** Splits a script (only what the installer writes: words, single quotes, \' between them, blanks, line ends)
+    into commands. */
 std::vector<std::vector<Word>> Lex(const std::string& script, std::string& error)
 {
     std::vector<std::vector<Word>> commands(1);
@@ -44,6 +45,13 @@ std::vector<std::vector<Word>> Lex(const std::string& script, std::string& error
             word.value += script.substr(i + 1, close - i - 1);
             inWord = true;
             i = close;
+        }
+        else if (c == '\\' && i + 1 < script.size() && script[i + 1] == '\'')
+        {
+            // The one escape the quoting uses: a quote between two quoted parts.
+            word.value += '\'';
+            inWord = true;
+            ++i;
         }
         else if (c == ' ' || c == '\t')
             endWord();
@@ -102,9 +110,13 @@ void ExpectOnlyQuotedPaths(const juce::String& script, const MacInstallPlan& pla
                                                       "/-_.|"),
                       std::string::npos);
             if (word.unquoted.find('/') != std::string::npos)
+            {
                 EXPECT_EQ(commands.count(word.unquoted), 1u) << "an unquoted path";
+            }
             if (word.unquoted.find('|') != std::string::npos)
+            {
                 EXPECT_EQ(word.unquoted, "||");
+            }
         }
 }
 

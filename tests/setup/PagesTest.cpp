@@ -162,6 +162,8 @@ TEST_F(SetupPagesTest, FromWelcomeThroughTheLicenceToTheErrorView)
     EXPECT_TRUE(installing.GetProgressBar().isVisible());
     EXPECT_FALSE(installing.GetQuitButton().isVisible());
     EXPECT_EQ(installing.GetProgressBar().getBounds(), juce::Rectangle<int>(40, 200, 400, 30));
+    // The bar moves towards its value by itself.
+    m_Loop.RunFor(1500);
     Screenshot("setup_installing.png");
 
     m_Script.success = false;

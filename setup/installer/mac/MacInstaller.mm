@@ -18,8 +18,8 @@ constexpr int kPollMs = 10;
 
 juce::String ExecutableOf(const juce::File& bundle)
 {
-    NSBundle* b = [NSBundle bundleWithPath:juceStringToNS(bundle.getFullPathName())];
-    return b != nil && b.executablePath != nil ? nsStringToJuce(b.executablePath) : juce::String();
+    NSBundle* b = [NSBundle bundleWithPath:juce::juceStringToNS(bundle.getFullPathName())];
+    return b != nil && b.executablePath != nil ? juce::nsStringToJuce(b.executablePath) : juce::String();
 }
 } // namespace
 
@@ -61,12 +61,12 @@ juce::String MacInstaller::GetProductName()
 juce::String MacInstaller::GetProductVersion()
 {
     NSBundle* bundle =
-        [NSBundle bundleWithPath:juceStringToNS(m_PayloadFolder.getChildFile(MacInstallPlan::ToolBundleName)
+        [NSBundle bundleWithPath:juce::juceStringToNS(m_PayloadFolder.getChildFile(MacInstallPlan::ToolBundleName)
                                                     .getFullPathName())];
     if (bundle == nil)
         return {};
     id version = [[bundle infoDictionary] objectForKey:@"CFBundleShortVersionString"];
-    return [version isKindOfClass:[NSString class]] ? nsStringToJuce(version) : juce::String();
+    return [version isKindOfClass:[NSString class]] ? juce::nsStringToJuce(version) : juce::String();
 }
 
 void MacInstaller::RunInstall()

@@ -36,6 +36,13 @@ void HeaderComponent::KorvaneLogo::SetFontHeight(float height)
         m_Font = juce::Font(height);
 }
 
+void HeaderComponent::KorvaneLogo::FitWidth(int width)
+{
+    const int natural = GetTextWidth();
+    if (width > 0 && natural > width)
+        m_Font.setHorizontalScale(m_Font.getHorizontalScale() * (float) width / (float) natural);
+}
+
 int HeaderComponent::KorvaneLogo::GetTextWidth() const
 {
     return (int) std::ceil(m_Font.getStringWidthFloat(Text));
@@ -76,6 +83,9 @@ void HeaderComponent::resized()
     const int h = getHeight();
     m_MenuButton.setBounds(0, 0, h, h);
     m_Logo.SetFontHeight((float) h);
+    // Narrowed when it would reach under the refresh button in the middle of the bar.
+    const int room = getWidth() / 2 - h / 2 - kLogoRightMargin - kLogoRightMargin;
+    m_Logo.FitWidth(room);
     const int logoWidth = m_Logo.GetTextWidth();
     m_Logo.setBounds(getWidth() - kLogoRightMargin - logoWidth, 0, logoWidth, h);
 }

@@ -21,6 +21,8 @@ public:
 
         /** The word mark's font at a height; its width follows. */
         void SetFontHeight(float height);
+        /** Narrows the font so the word mark is at most that wide. */
+        void FitWidth(int width);
         int GetTextWidth() const;
 
     private:

@@ -223,10 +223,7 @@ TEST_F(ContentPanelsTest, CardHeightIsBodyPlusStripPlusHistoryBlock)
 TEST_F(ContentPanelsTest, HostileNotesAreCutOrRenderedAndFetchNothing)
 {
     testsupport::TestHttpServer server;
-    juce::String nested;
-    for (int i = 0; i < 100000; ++i)
-        nested << "<div>";
-    nested << "deep";
+    const juce::String nested = juce::String::repeatedString("<div>", 100000) + "deep";
     const juce::String huge = juce::String::repeatedString("word ", 1024 * 1024); // 5 MiB
     const juce::String picture =
         "<p><img src=\"" + server.Url("/picture.png") + "\"> and <img src=\"hres://4098\"></p>";

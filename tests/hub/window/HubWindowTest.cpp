@@ -18,7 +18,8 @@ using Rect = juce::Rectangle<int>;
 class HubWindowTest : public hubtest::HubTrayTest
 {
 protected:
-    explicit HubWindowTest(int mode = 1) : HubTrayTest(mode)
+    explicit HubWindowTest(int mode = 1)
+        : HubTrayTest(mode), m_Suffix(WorkingModeMonitor::GetCacheFolderSuffix((WorkingMode) mode))
     {
         DovrelApplication::AddCustomColours(m_LookAndFeel);
         DovrelApplication::RegisterHubImages(m_LookAndFeel.GetImageResources());
@@ -35,15 +36,17 @@ protected:
         notes of two device models. */
     void WriteContent()
     {
-        Write("news/dovrelnews.txt",
+        const auto news = "news" + m_Suffix + "/";
+        Write(news + "dovrelnews.txt",
               "#NEWS|20261201|Dovrel 2.03\n<h3>Welcome to Dovrel 2.03</h3><p>The hub now shows release notes of "
               "every product and firmware in one place.</p>\n#NEWS|20260601|Dovrel 2.02\n<p>Faster downloads.</p>");
-        Write("news/tarviknews.txt", "#NEWS|20261120|Tarvik 2.05\n<p>New: <b>bulk firmware update</b> for all "
-                                     "beltpacks of a system.</p><ul><li>Faster discovery</li><li>Fixes</li></ul>\n"
-                                     "#NEWS|20260501|Tarvik 2.04\n<p>Role editor.</p>");
-        Write("news/kl4_release_notes.txt", "#NEWS|20261001|KL4 3.1\n<p>Longer battery life.</p>");
-        Write("news/kt6_release_notes.txt", "#NEWS|20260901|KT6 1.4\n<p>Brighter display.</p>\n#NEWS|20260101|1.3\nx");
-        WriteInstaller("TarvikSetup_2.05.0031.dmg");
+        Write(news + "tarviknews.txt", "#NEWS|20261120|Tarvik 2.05\n<p>New: <b>bulk firmware update</b> for all "
+                                       "beltpacks of a system.</p><ul><li>Faster discovery</li><li>Fixes</li></ul>\n"
+                                       "#NEWS|20260501|Tarvik 2.04\n<p>Role editor.</p>");
+        Write(news + "kl4_release_notes.txt", "#NEWS|20261001|KL4 3.1\n<p>Longer battery life.</p>");
+        Write(news + "kt6_release_notes.txt",
+              "#NEWS|20260901|KT6 1.4\n<p>Brighter display.</p>\n#NEWS|20260101|1.3\nx");
+        WriteInstaller("TarvikSetup_2.05.0031.dmg", true, m_Suffix);
         const auto program = m_Folders.GetMakerFolder().getChildFile("Programs/Tarvik.app");
         program.createDirectory();
         ASSERT_TRUE(KC_InstalledTool::Write(m_Folders.GetMakerFolder(), program, "2.04.0012"));
@@ -67,6 +70,8 @@ protected:
     }
 
     void ScreenshotsOfEveryTab(const juce::String& prefix);
+
+    const juce::String m_Suffix; // of the working mode's cache folders
 };
 
 class HubWindowDevelopmentTest : public HubWindowTest
@@ -101,6 +106,7 @@ TEST_F(HubWindowTest, GeometryOfHeaderTabsAndPanels)
     }
     EXPECT_EQ(main.GetHeader().GetMenuButton().getBounds(), Rect(0, 0, 42, 42));
     EXPECT_EQ(main.GetHeader().GetLogo().getRight(), 443);
+    EXPECT_GT(main.GetHeader().GetLogo().getX(), main.GetRefreshButton().getRight());
     main.GetMainMenu().setBounds(main.getLocalBounds());
     EXPECT_EQ(main.GetMainMenu().GetTitleBar(), Rect(42, 0, 234, 42));
     EXPECT_EQ(main.GetMainMenu().GetTitle(), "DOVREL 2.03.0004");
@@ -323,6 +329,7 @@ void HubWindowTest::ScreenshotsOfEveryTab(const juce::String& prefix)
     {
         main.SelectTab(tab);
         m_Loop.RunFor(200);
+        main.GetProgressOverlay().setVisible(false); // the pass's progress against the silent server
         Save(Snapshot(window), prefix + "_" + names[tab] + ".png");
     }
 
@@ -342,6 +349,7 @@ void HubWindowTest::ScreenshotsOfEveryTab(const juce::String& prefix)
     m_Loop.RunFor(300);
     auto* popup = juce::Desktop::getInstance().getComponent(juce::Desktop::getInstance().getNumComponents() - 1);
     ASSERT_NE(popup, nullptr);
+    main.GetProgressOverlay().setVisible(false);
     auto canvas = Snapshot(window);
     {
         juce::Graphics g(canvas);

@@ -2,6 +2,7 @@
 
 #include "foundation/NSLogger.h"
 #include "foundation/WorkingModeMonitor.h"
+#include "hub/settings/DovrelVersion.h"
 #include "hub/tray/SysTray.h"
 #include "platform/LocalMessageSocket.h"
 #include "platform/linux/TerminationSignal.h"
@@ -10,7 +11,7 @@
 #include "HubAppResources.h"
 
 const char* const DovrelApplication::ApplicationName = "Dovrel";
-const char* const DovrelApplication::ApplicationVersion = "2.03.0004";
+const char* const DovrelApplication::ApplicationVersion = DovrelVersion::Text;
 
 namespace
 {

@@ -50,6 +50,11 @@ Msg_ReleaseNote::Msg_ReleaseNote(int typeId, int itemId)
 {
 }
 
+juce::String Msg_ReleaseNote::GetDescription()
+{
+    return juce::String(GetName()) + " " + juce::String(m_ItemId);
+}
+
 bool Msg_ReleaseNote::_ComparePayload(MessageBaseClass* other)
 {
     return static_cast<Msg_ReleaseNote*>(other)->m_ItemId == m_ItemId;

@@ -93,6 +93,8 @@ class Msg_ReleaseNote : public MessageBaseClass
 {
 public:
     Msg_ReleaseNote(int typeId, int itemId);
+    /** The name, a blank and the item id. */
+    juce::String GetDescription() override;
 
     const int m_ItemId;
 

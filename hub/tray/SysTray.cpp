@@ -95,9 +95,9 @@ SysTray::SysTray(DovrelSettings& settings, const HubFolders& folders, Desktop* d
     m_pSync = std::make_unique<ServerSync>(m_Folders.GetMakerFolder(), &m_Settings);
     m_pCache = std::make_unique<KorvaneCache>();
     m_bSyncFinished = false;
-    m_pHubWindow = std::make_unique<HubWindow>(this);
-    // The window's main component starts the first pass.
-    m_pSync->Sync();
+    m_pHubWindow = std::make_unique<HubWindow>(this, m_pCache.get(), m_pSync.get());
+    m_pHubWindow->GetMainComponent().m_OnMenuClosed = [this] { _UpdateIcon(); };
+    // The window's main component has started the first pass.
     m_pSupportWindow = std::make_unique<SupportWindow>();
     m_bNewSoftware = false;
     _UpdateIcon();

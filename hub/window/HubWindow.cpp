@@ -1,15 +1,17 @@
 #include "hub/window/HubWindow.h"
 
+#include "foundation/NSLogger.h"
 #include "hub/messages/AppMessageIDs.h"
 #include "hub/window/MyLayoutManager.h"
 
 namespace
 {
-// Right of the window to the user area's right edge, as the notification area's windows keep it.
-constexpr int kRightMargin = 50;
+// Between the window's right edge and the user area's, so it never runs off the display.
+constexpr int kRightMargin = 10;
 } // namespace
 
-HubWindow::HubWindow(SysTray* tray) : juce::TopLevelWindow("Dovrel", false), m_pTray(tray), m_MainComponent(tray)
+HubWindow::HubWindow(SysTray* tray, KorvaneCache* cache, ServerSync* sync)
+    : juce::TopLevelWindow("Dovrel", false), m_pTray(tray), m_MainComponent(tray, cache, sync)
 {
     addAndMakeVisible(m_MainComponent);
     setOpaque(true);
@@ -22,13 +24,40 @@ HubWindow::HubWindow(SysTray* tray) : juce::TopLevelWindow("Dovrel", false), m_p
 
 HubWindow::~HubWindow() = default;
 
+juce::Point<int> HubWindow::GetPlacement(const juce::Array<DisplayArea>& displays, juce::Point<int> mouse,
+                                         juce::Point<int> size)
+{
+    if (displays.isEmpty())
+        return mouse;
+    int chosen = -1;
+    for (int i = 0; i < displays.size() && chosen < 0; ++i)
+        if (displays[i].totalArea.contains(mouse))
+            chosen = i;
+    if (chosen < 0)
+    {
+        int best = std::numeric_limits<int>::max();
+        for (int i = 0; i < displays.size(); ++i)
+        {
+            const int distance = (int) mouse.getDistanceFrom(displays[i].totalArea.getCentre());
+            if (distance <= best)
+            {
+                best = distance;
+                chosen = i;
+            }
+        }
+    }
+    const auto& user = displays[chosen].userArea;
+    return { juce::jmin(user.getRight() - size.x - kRightMargin, mouse.x), user.getY() };
+}
+
 void HubWindow::Show(int appMessageId)
 {
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-    {
-        const auto area = display->userArea;
-        setTopLeftPosition(area.getRight() - getWidth() - kRightMargin, area.getBottom() - getHeight());
-    }
+    juce::Array<DisplayArea> displays;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        displays.add({ display.totalArea, display.userArea });
+    const auto mouse = juce::Desktop::getMousePosition();
+    setTopLeftPosition(GetPlacement(displays, mouse, { getWidth(), getHeight() }));
+
     switch (appMessageId)
     {
         case AMID_ShowNews: m_MainComponent.SelectTab(MainComponent::Tab_News); break;
@@ -36,11 +65,26 @@ void HubWindow::Show(int appMessageId)
         case AMID_ShowFirmware: m_MainComponent.SelectTab(MainComponent::Tab_Firmware); break;
         default: break;
     }
-    setVisible(! isVisible());
+    if (isVisible())
+    {
+        setVisible(false);
+        return;
+    }
+    setVisible(true);
+    toFront(true);
+    juce::Process::makeForegroundProcess();
 }
 
 void HubWindow::Hide()
 {
+    auto& view = m_MainComponent.GetPopupManager().GetView();
+    if (view.GetStackSize() > 0)
+    {
+        NSLogger::Write(NSLogger::LevelInfo, "Popup", "Close all", {});
+        // From the top down: each page is told it closes and ends its modal wait; the last hides the view.
+        while (view.GetStackSize() > 0)
+            view.Pop();
+    }
     setVisible(false);
 }
 
@@ -53,4 +97,20 @@ void HubWindow::resized()
 {
     if (getHeight() != 0)
         m_MainComponent.setBounds(getLocalBounds());
+}
+
+void HubWindow::activeWindowStatusChanged()
+{
+    if (! isActiveWindow() && isVisible())
+        setVisible(false);
+}
+
+int HubWindow::getDesktopWindowStyleFlags() const
+{
+    int flags = juce::ComponentPeer::windowIsTemporary;
+    if (isDropShadowEnabled())
+        flags |= juce::ComponentPeer::windowHasDropShadow;
+    if (isUsingNativeTitleBar())
+        flags |= juce::ComponentPeer::windowHasTitleBar;
+    return flags;
 }

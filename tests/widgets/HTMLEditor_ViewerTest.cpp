@@ -246,3 +246,20 @@ TEST_F(HTMLEditorViewer, InCaretModeClicksAndArrowsMoveTheCaretOverWholeWords)
     EXPECT_FALSE(viewer.keyPressed(juce::KeyPress(juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_EQ(viewer.GetCaretPosition().item, before);
 }
+
+TEST_F(HTMLEditorViewer, SetDocumentAndCreateDOMTakesTheStyleOfTheMoment)
+{
+    m_Parent.setSize(300, 200);
+    m_Viewer.setBounds(0, 0, 300, 200);
+    m_Viewer.SetDocumentAndCreateDOM("<div>first</div>");
+    ASSERT_NE(m_Viewer.document.root, nullptr);
+    EXPECT_EQ(m_Viewer.document.root->style.textColour, juce::Colours::red);
+    EXPECT_FALSE(htmltest::BoundsOf(htmltest::RenderOf(m_Viewer), juce::Colours::red).isEmpty());
+
+    // A card restyled and refilled draws in the new colour, not the old DOM's.
+    m_Viewer.style = HTMLEditor_Style(20, juce::Colours::lime);
+    m_Viewer.SetDocumentAndCreateDOM("<div>second</div>");
+    EXPECT_EQ(m_Viewer.document.root->style.textColour, juce::Colours::lime);
+    EXPECT_TRUE(htmltest::BoundsOf(htmltest::RenderOf(m_Viewer), juce::Colours::red).isEmpty());
+    EXPECT_FALSE(htmltest::BoundsOf(htmltest::RenderOf(m_Viewer), juce::Colours::lime).isEmpty());
+}

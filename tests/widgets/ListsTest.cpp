@@ -296,6 +296,27 @@ TEST_F(ToolkitTest, VariableHeightRowsLeaveRoomForTheScrollBar)
     EXPECT_EQ(box.GetContent().getHeight(), 300);
 }
 
+TEST_F(ToolkitTest, VariableHeightRowsAddedWithoutAModelAreOwnedAndCleared)
+{
+    VariableHeightItemListBox box("box");
+    box.setSize(300, 500);
+    auto* first = new RowItem(40);
+    auto* second = new RowItem(60);
+    box.Add(first);
+    box.Add(second);
+    box.RecalcViewportSize();
+    EXPECT_EQ(first->m_Owner, &box);
+    EXPECT_EQ(second->getBounds(), juce::Rectangle<int>(0, 40, 300, 60));
+    EXPECT_EQ(box.GetContent().getHeight(), 100);
+
+    juce::Component::SafePointer<juce::Component> gone(first);
+    box.Clear();
+    box.RecalcViewportSize();
+    EXPECT_EQ(gone, nullptr);
+    EXPECT_EQ(box.GetNumRowComponents(), 0);
+    EXPECT_EQ(box.GetContent().getHeight(), 0);
+}
+
 TEST_F(ToolkitTest, WidgetListStacksAndSelectsWidgets)
 {
     WidgetList list;

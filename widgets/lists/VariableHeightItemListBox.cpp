@@ -39,6 +39,20 @@ void VariableHeightItemListBox::_UpdateRowComponent(int row, bool selected)
     result->m_Owner = this;
 }
 
+void VariableHeightItemListBox::Add(VariableHeightItemBase* row)
+{
+    if (row == nullptr)
+        return;
+    m_Rows.add(row);
+    m_Content.addAndMakeVisible(row);
+    row->m_Owner = this;
+}
+
+void VariableHeightItemListBox::Clear()
+{
+    m_Rows.clear();
+}
+
 int VariableHeightItemListBox::_TotalHeight(int width, juce::Array<int>* heights)
 {
     int total = 0;

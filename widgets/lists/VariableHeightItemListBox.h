@@ -19,6 +19,12 @@ public:
     /** Refreshes one row from the model. */
     void _UpdateRowComponent(int row, bool selected);
 
+    /** Without a model: appends a row, which the list then owns; lay the rows out afterwards. */
+    void Add(VariableHeightItemBase* row);
+
+    /** Without a model: deletes every row. */
+    void Clear();
+
     /** Lays the visible rows out for the visible width and sizes the content to them. */
     void RecalcViewportSize();
 

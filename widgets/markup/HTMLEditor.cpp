@@ -49,6 +49,13 @@ void HTMLEditor::SetDocument(const juce::String& text)
     _RebuildLayout();
 }
 
+void HTMLEditor::SetDocumentAndCreateDOM(const juce::String& text)
+{
+    document.Set(text);
+    document.CreateDOM(style);
+    _RebuildLayout();
+}
+
 void HTMLEditor::_LayOutAt(float width, float height, bool centre)
 {
     layout.RecalcLayout(document.root.get(), caretMode, width, height, centre);

@@ -30,6 +30,9 @@ public:
     /** Shows a new text: parses it with `style` (unless a DOM already exists) and lays it out. */
     void SetDocument(const juce::String& text);
 
+    /** Shows a new text parsed afresh with the current `style`, whatever DOM the viewer held before. */
+    void SetDocumentAndCreateDOM(const juce::String& text);
+
     /** A size for the text at most `width` wide whose height-to-width ratio comes near `aspectRatio` (a ratio
         below 0 asks for the natural size at that width). */
     void GetSizeForWidthAndAspectRatio(int width, float aspectRatio, int& resultWidth, int& resultHeight);

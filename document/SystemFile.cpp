@@ -403,10 +403,14 @@ void SystemFile::SetWallmountOption(int option, bool on)
 
 void SystemFile::SetSpeakerStationOption(int option, bool on)
 {
+    const bool wasOn =
+        juce::isPositiveAndBelow(option, (int) NumSpeakerStationOptions) && m_SpeakerStationOptions[option];
     if (juce::isPositiveAndBelow(option, (int) NumSpeakerStationOptions))
         m_SpeakerStationOptions[option] = on;
 
-    if ((option == UseMorvekConnect || option == UseMorvekConnect2) && on && m_InterconnectPatches.GetCount() == 0)
+    // Only switching the connect option on brings a patch: a patch the user deleted while it stays on is gone.
+    if ((option == UseMorvekConnect || option == UseMorvekConnect2) && on && ! wasOn
+        && m_InterconnectPatches.GetCount() == 0)
         AddNewInterconnectPatch(KInterconnectPatch::TypeVantor);
 
     if (option == UseWirelessApp)

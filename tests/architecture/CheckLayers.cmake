@@ -20,6 +20,7 @@ set(layers
     "scenarios"
     "tool/pages"
     "tool/pages/roleio"
+    "tool/pages/system"
     "tool/diagnostics"
     "tool"
     "hub"

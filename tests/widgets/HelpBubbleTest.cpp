@@ -376,9 +376,9 @@ TEST_F(BubbleTest, ScreenshotsOfTheThreeKindsOfHelp)
     Add(1000, { 20, 10, 120, 36 }, "PAGES");
     Add(1004, { 150, 10, 120, 36 }, "DEVICES");
     Add(1002, { 740, 10, 40, 36 }, "?");
-    Add(2000, { 40, 120, 500, 300 }, "DEVICE LIST");
-    Add(2001, { 600, 200, 160, 36 }, "IDENTIFY");
-    Add(2020, { 600, 500, 160, 36 }, "APPLY");
+    Add(2000, { 40, 120, 500, 300 }, "SPEAKERSTATIONS");
+    Add(2003, { 600, 200, 160, 36 }, "ANALOG INPUTS");
+    Add(2020, { 600, 500, 160, 36 }, "BELTPACKS");
 
     // Long press.
     m_Layer.mouseDown(widgetstest::MouseAt(*m_Widgets[4], { 5.0f, 5.0f },

@@ -315,8 +315,8 @@ TEST_F(HelpDataFileTest, BuiltInHelpFileLoadsWholeWithItsOverlayTable)
         juce::Array<int> ids;
     };
     const Row rows[] = {
-        { 0, "HOID_SelectDevices", { 1000, 1004, 2000, 2001, 2020, 1002 } },
-        { 1, "HOID_SystemAssets", { 1000, 1005, 3000, 1002 } },
+        { 0, "HOID_SelectDevices", { 1000, 1004, 2000, 2003, 2010, 2020, 2040, 1002 } },
+        { 1, "HOID_SystemAssets", { 1000, 1005, 3000, 3100, 1002 } },
         { 2, "HOID_SystemConfig", { 1000, 1006, 4000, 1002 } },
         { 3, "HOID_DeviceConfig", { 1000, 1007, 5000, 5100, 1002 } },
         { 4, "HOID_OnlineSystems", { 1000, 1008, 7001, 1002 } },

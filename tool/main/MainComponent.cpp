@@ -22,6 +22,8 @@
 #include "tool/main/PagePlaceholder.h"
 #include "tool/pages/online/PageGoOnlineV2.h"
 #include "tool/pages/roleio/PageRoleIOConfig.h"
+#include "tool/pages/system/PageSelectDevices.h"
+#include "tool/pages/system/PageSystemAssets.h"
 #include "tool/shell/MainMenuMessage_AdvancedModeChanged.h"
 #include "tool/shell/MainMenuMessage_ExportToCFile.h"
 #include "tool/shell/MainMenuMessage_ResetToDefaultHelpFile.h"
@@ -208,6 +210,10 @@ MainComponent::MainComponent()
             page = new PageGoOnlineV2();
         else if (pageId == PageID_RoleAndIOConfiguration)
             page = new PageRoleIOConfig();
+        else if (pageId == PageID_SelectDevices)
+            page = new PageSelectDevices();
+        else if (pageId == PageID_SystemAssets)
+            page = new PageSystemAssets();
         else
             page = new PagePlaceholder(pageId, PagePlaceholder::GetPageTitle(pageId));
         m_Pages.add(page);

@@ -32,8 +32,10 @@ void KButtonBase::focusLost(FocusChangeType)
 
 void KButtonBase::_NotifyClicked(KButtonBase* button)
 {
+    // A listener may delete the button (its owner rebuilds its content, or runs a modal loop that does).
+    const juce::Component::BailOutChecker checker(this);
     if (isEnabled())
-        m_Listeners.call([button](Listener& l) { l.buttonClicked(button); });
+        m_Listeners.callChecked(checker, [button](Listener& l) { l.buttonClicked(button); });
 }
 
 void KButtonBase::_NotifyShiftClicked(KButtonBase* button)

@@ -29,6 +29,12 @@ void WidgetList::AddWidget(Widget* widget)
     triggerAsyncUpdate();
 }
 
+void WidgetList::RemoveAllWidgets()
+{
+    m_Content.removeAllChildren();
+    m_Widgets.clear();
+}
+
 void WidgetList::handleAsyncUpdate()
 {
     for (int i = m_Content.getNumChildComponents(); --i >= 0;)

@@ -13,6 +13,8 @@ public:
     ~WidgetList() override;
 
     virtual void AddWidget(Widget* widget);
+    /** Deletes every widget at once. */
+    void RemoveAllWidgets();
     void handleAsyncUpdate() override;
     void resized() override;
 

@@ -1,0 +1,190 @@
+// The whole tool on a display of its own, in a network namespace without devices, showing the select-devices page
+// and the system assets page for the large fixture document (all three device kinds, every option, five asset
+// kinds). The screenshots land in screenshots/tool/select-devices.png and system-assets.png.
+#include "tests/support/NetNamespace.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/X11TestDisplay.h"
+#include "tests/support/XvfbSession.h"
+#include "tests/tool/ToolLog.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace
+{
+namespace fs = std::filesystem;
+using testsupport::TestNetwork;
+using Clock = std::chrono::steady_clock;
+
+class SystemPagesScreenshot : public ::testing::Test
+{
+protected:
+    /** One display for the whole suite: the window-manager atoms the tool needs are interned on it once. */
+    static void SetUpTestSuite()
+    {
+        s_Display = new testsupport::XvfbSession(1600, 1000);
+        if (s_Display->IsRunning())
+        {
+            ::setenv("DISPLAY", s_Display->Display().c_str(), 1);
+            testsupport::X11TestDisplay();
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_Display;
+        s_Display = nullptr;
+    }
+
+    void SetUp() override
+    {
+        std::string reason;
+        if (! TestNetwork::CanCreate(reason))
+            GTEST_SKIP() << reason;
+        m_Net = std::make_unique<TestNetwork>(2);
+        ASSERT_TRUE(m_Net->IsReady()) << m_Net->GetError();
+        ASSERT_TRUE(m_Display.IsRunning());
+        ASSERT_NE(testsupport::X11TestDisplay(), nullptr);
+        m_Home = m_Temp / "home";
+        m_Runtime = m_Temp / "run";
+        fs::create_directories(m_Home / ".config/Korvane/Dovrel");
+        fs::create_directories(m_Runtime);
+        ::chmod(m_Runtime.c_str(), 0700);
+        std::ofstream(m_Home / ".config/Korvane/Dovrel/_m_.m") << "072"; // development: the defaults show too
+    }
+
+    /** The large fixture under a new name. */
+    fs::path MakeDocument(const char* name)
+    {
+        auto document = juce::JSON::parse(juce::File(LARGE_DOCUMENT));
+        auto* object = document.getDynamicObject();
+        EXPECT_NE(object, nullptr);
+        if (object == nullptr)
+            return {};
+        object->setProperty("cfgName", name);
+        const auto file = m_Temp / (std::string(name) + ".rlns");
+        juce::File(file.string()).replaceWithText(juce::JSON::toString(document, true));
+        return file;
+    }
+
+    bool HasLog(const std::string& text) const
+    {
+        for (const auto& line : tooltest::ReadToolLog(m_Home))
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    bool WaitForLog(const std::string& text, std::chrono::seconds timeout) const
+    {
+        const auto end = Clock::now() + timeout;
+        while (Clock::now() < end)
+        {
+            if (HasLog(text))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+
+    /** The tool's main window: the one whose title names the tool and the document. */
+    std::string WaitForWindow(const std::string& name, std::chrono::seconds timeout) const
+    {
+        const auto end = Clock::now() + timeout;
+        while (Clock::now() < end)
+        {
+            std::istringstream tree(m_Display.RunWithDisplay("xwininfo -root -tree"));
+            for (std::string line; std::getline(tree, line);)
+                if (line.find("TARVIK") != std::string::npos && line.find(name) != std::string::npos)
+                {
+                    std::istringstream fields(line);
+                    std::string id;
+                    fields >> id;
+                    return id;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return {};
+    }
+
+    void Geometry(const std::string& window, int& x, int& y, int& width) const
+    {
+        std::istringstream geometry(m_Display.RunWithDisplay("xwininfo -id " + window));
+        for (std::string line; std::getline(geometry, line);)
+        {
+            auto value = [&line](const char* key, int& out) {
+                const auto at = line.find(key);
+                if (at != std::string::npos)
+                    out = std::atoi(line.c_str() + at + std::strlen(key));
+            };
+            value("Absolute upper-left X:", x);
+            value("Absolute upper-left Y:", y);
+            value("Width:", width);
+        }
+    }
+
+    void Click(int x, int y) const
+    {
+        Display* display = testsupport::X11TestDisplay();
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    }
+
+    /** Starts the tool with the document and takes the pictures of the pages given (page number, file). */
+    void Shoot(const fs::path& document, std::initializer_list<std::pair<int, const char*>> pages)
+    {
+        ::setenv("HOME", m_Home.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_Home / ".config").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", m_Runtime.c_str(), 1);
+        ASSERT_TRUE(m_Display.Launch("/usr/sbin/ip",
+                                     { "netns", "exec", m_Net->GetNamespace(0), TARVIK_PROGRAM, document.string() }));
+        const auto window = WaitForWindow(document.stem().string(), std::chrono::seconds(60));
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(WaitForLog(";Up and running", std::chrono::seconds(60)));
+
+        int x = 0, y = 0, width = 0;
+        Geometry(window, x, y, width);
+        ASSERT_GT(width, 0);
+        const int pageStart = (width - 542) / 2;
+        for (const auto& [page, picture] : pages)
+        {
+            // The page buttons sit side by side in the middle of the header's top 42 pixels.
+            if (page != 1)
+            {
+                Click(x + pageStart + (page - 1) * 112 + 55, y + 21);
+                ASSERT_TRUE(WaitForLog(";Switching to page;" + std::to_string(page), std::chrono::seconds(30)));
+            }
+            // The page repaints after its switch; the picture is only looked at, nothing is measured.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            EXPECT_TRUE(m_Display.Screenshot(window, fs::path(SCREENSHOT_DIR) / "tool" / picture));
+        }
+        EXPECT_TRUE(m_Display.ProgramIsRunning());
+        EXPECT_EQ(m_Display.StopProgram(std::chrono::seconds(20)), 0);
+    }
+
+    testsupport::TempFolder m_Temp { "system-pages" };
+    std::unique_ptr<TestNetwork> m_Net;
+    static inline testsupport::XvfbSession* s_Display = nullptr;
+    testsupport::XvfbSession& m_Display = *s_Display;
+    fs::path m_Home, m_Runtime;
+};
+} // namespace
+
+TEST_F(SystemPagesScreenshot, LargeDocument)
+{
+    Shoot(MakeDocument("Large"), { { 1, "select-devices.png" }, { 2, "system-assets.png" } });
+}

@@ -56,7 +56,7 @@ TEST_F(SystemAssetsPictures, LargeDocumentAndEmptyDocument)
 {
     auto system = LoadLarge();
     Show(system);
-    EXPECT_EQ(m_Page->GetList().getListBoxItemCount(), 8 + 2 + 4 + 2 + 3);
+    EXPECT_EQ(m_Page->GetList().getListBoxItemCount(), 32 + 2 + 4 + 2 + 3);
     Take("system-page-assets.png");
 
     Show(MakeDocument({ DeviceType_Beltpack }));

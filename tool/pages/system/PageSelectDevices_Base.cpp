@@ -149,7 +149,7 @@ void PageSelectDevices_Base::OnResized(juce::Rectangle<int> r)
         if (! row->isVisible())
             continue;
         const int indent = _GetRowIndent(i);
-        row->setBounds(r.getX() + indent, y, juce::jmax(0, r.getWidth() - 2 * indent), RowHeight);
+        row->setBounds(r.getX() + indent, y, juce::jmax(0, r.getWidth() - indent - kRowInset), RowHeight);
         y += RowHeight;
     }
 }

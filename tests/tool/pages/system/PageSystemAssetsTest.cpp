@@ -28,8 +28,10 @@ protected:
     {
         auto* plus = Entry(dataType).GetPlusButton();
         ASSERT_NE(plus, nullptr);
+        const int asked = m_Asker.asked.size();
         plus->_NotifyClicked(plus);
-        Settle();
+        if (m_Asker.asked.size() == asked) // a refused add changes nothing, so no notice comes
+            Settle();
     }
 
     /** The row component showing that row of the list. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/SystemFileMessages.h"
+#include "foundation/SharedTimer.h"
 #include "tests/tool/header/ShellFixture.h"
 #include "tool/pages/PageBase.h"
 
@@ -32,9 +33,9 @@ protected:
 
     void OnMessage(MessageBaseClass*) override
     {
+        ++m_Notices;
         if (m_Page == nullptr || ! m_Page->IsActive())
             return;
-        ++m_Rebuilds;
         m_Page->OnSystemConfigDataChange();
         m_Page->resized();
     }
@@ -49,11 +50,12 @@ protected:
         m_Page->resized();
     }
 
-    /** Runs the message loop until the document's pending change notice has reached the page. */
+    /** Runs the message loop until the document's pending change notice has arrived (and reached the page, when
+        it is shown). */
     void Settle()
     {
-        const int before = m_Rebuilds;
-        m_Loop.RunUntil([&] { return m_Rebuilds > before; }, 1000);
+        const int before = m_Notices;
+        m_Loop.RunUntil([&] { return m_Notices > before; }, 3000);
         m_Loop.RunFor(60); // a second notice of the same change, throttled
     }
 
@@ -64,12 +66,26 @@ protected:
         system->SetUsingDevice(DeviceType_Beltpack, false);
         for (int deviceType : deviceTypes)
             system->SetUsingDevice(deviceType, true);
+        // A new document starts with the general options on: these documents start from none.
+        for (auto& option : system->m_SpeakerStationOptions)
+            option = false;
+        for (auto& option : system->m_WallmountOptions)
+            option = false;
         system->ClearModifiedFlag();
         return system;
     }
 
     shelltest::Asker m_Asker;
     std::unique_ptr<Page> m_Page;
-    int m_Rebuilds = 0;
+    int m_Notices = 0;
+
+private:
+    /** The running tool always has a shared timer armed; with none, the timer thread sleeps up to a second
+        between passes and every throttled change notice would wait that long. */
+    struct Pace : SharedTimer
+    {
+        Pace() : SharedTimer("SystemPageTest::Pace") { startTimeLoop(20); }
+        void sharedTimerCallback() override {}
+    } m_Pace;
 };
 } // namespace systempagestest

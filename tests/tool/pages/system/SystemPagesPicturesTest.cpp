@@ -1,6 +1,7 @@
 // Pictures of the two system pages as the tests lay them out, to look at: the large fixture document on the
-// select-devices page (all three kinds and every option) and on the system assets page (five kinds), and the assets
-// page of a document without assets (its hint). They land in screenshots/tool/system-page-*.png.
+// select-devices page (all three kinds and every option) and on the system assets page (five kinds, at the top and
+// scrolled to the end), and the assets page of a document without assets (its hint). They land in
+// screenshots/tool/system-page-*.png.
 #include "tests/support/Screenshots.h"
 #include "tests/tool/pages/system/SystemPagesFixture.h"
 #include "tool/pages/system/PageSelectDevices.h"
@@ -56,8 +57,13 @@ TEST_F(SystemAssetsPictures, LargeDocumentAndEmptyDocument)
 {
     auto system = LoadLarge();
     Show(system);
-    EXPECT_EQ(m_Page->GetList().getListBoxItemCount(), 8 + 2 + 4 + 2 + 3);
+    EXPECT_EQ(m_Page->GetList().getListBoxItemCount(), 32 + 2 + 4 + 2 + 3);
     Take("system-page-assets.png");
+
+    // The Control entry scrolls the list to its end: the rows of the other four kinds, with their icons.
+    auto& selector = m_Page->GetSelector();
+    selector.SelectIndex(selector.FindEntryIndex(DT_Control), false, true);
+    Take("system-page-assets-end.png");
 
     Show(MakeDocument({ DeviceType_Beltpack }));
     EXPECT_TRUE(m_Page->GetList().GetHint().isVisible());

@@ -1,7 +1,11 @@
 #include "tool/diagnostics/DiagnosticComponent.h"
 
 #include "tool/diagnostics/Diag_EventLog.h"
+#include "tool/diagnostics/Diag_MsgQueue.h"
+#include "tool/diagnostics/Diag_NetworkSpy_InterfaceList.h"
+#include "tool/diagnostics/Diag_NetworkSpy_MsgLog.h"
 #include "tool/diagnostics/Diag_RLN.h"
+#include "tool/diagnostics/Diag_RemoteDeviceMsgQueue.h"
 #include "tool/diagnostics/Diag_Scenario.h"
 #include "tool/diagnostics/Diag_SharedTimer.h"
 #include "tool/diagnostics/Diag_Threads.h"
@@ -22,7 +26,9 @@ enum TabIndex
     TI_SharedTimer,
     TI_RLN,
     TI_Threads,
-    TI_Scenario
+    TI_Scenario,
+    TI_MsgQueue,
+    TI_RemoteDeviceMsgQueue
 };
 } // namespace
 
@@ -59,6 +65,8 @@ std::unique_ptr<Diag_Base> DiagnosticComponent::_MakePanel(int tabIndex)
         case TI_RLN: return std::make_unique<Diag_RLN>();
         case TI_Threads: return std::make_unique<Diag_Threads>();
         case TI_Scenario: return std::make_unique<Diag_Scenario>();
+        case TI_MsgQueue: return std::make_unique<Diag_MsgQueue>();
+        case TI_RemoteDeviceMsgQueue: return std::make_unique<Diag_RemoteDeviceMsgQueue>();
         default: return std::make_unique<Diag_EmptyPanel>();
     }
 }
@@ -141,9 +149,11 @@ void DiagnosticComponent::Tab1::resized()
 
 //==============================================================================
 DiagnosticComponent::Tab2::Tab2()
+    : m_pInterfaceList(std::make_unique<Diag_NetworkSpy_InterfaceList>()),
+      m_pMessageLog(std::make_unique<Diag_NetworkSpy_MsgLog>())
 {
-    m_Column.AddComponent(&m_InterfaceList, 50, -0.9, 100);
-    m_Column.AddComponent(&m_MessageLog, 50, -0.9, 100);
+    m_Column.AddComponent(m_pInterfaceList.get(), 50, -0.9, 100);
+    m_Column.AddComponent(m_pMessageLog.get(), 50, -0.9, 100);
     addAndMakeVisible(m_Column);
 }
 
@@ -152,8 +162,17 @@ DiagnosticComponent::Tab2::~Tab2()
     StopMonitoring();
 }
 
-void DiagnosticComponent::Tab2::StartMonitoring() {}
-void DiagnosticComponent::Tab2::StopMonitoring() {}
+void DiagnosticComponent::Tab2::StartMonitoring()
+{
+    m_pInterfaceList->StartMonitoring();
+    m_pMessageLog->StartMonitoring();
+}
+
+void DiagnosticComponent::Tab2::StopMonitoring()
+{
+    m_pInterfaceList->StopMonitoring();
+    m_pMessageLog->StopMonitoring();
+}
 
 std::unique_ptr<juce::XmlElement> DiagnosticComponent::Tab2::GetGridSettings()
 {

@@ -10,6 +10,8 @@
 #include "widgets/look/StretchableRow.h"
 
 class Diag_EventLog;
+class Diag_NetworkSpy_InterfaceList;
+class Diag_NetworkSpy_MsgLog;
 
 /** The diagnostics window's content: thirteen tabs, one Diag_Base panel each, in a fixed order. The tabbed
     component only shows the panels; this component owns them and deletes them itself, last first, after
@@ -92,10 +94,12 @@ public:
     void resized() override;
 
     StretchableColumn& GetColumn() noexcept { return m_Column; }
+    Diag_NetworkSpy_InterfaceList& GetInterfaceList() noexcept { return *m_pInterfaceList; }
+    Diag_NetworkSpy_MsgLog& GetMessageLog() noexcept { return *m_pMessageLog; }
 
 private:
-    // The interface list and the message log take these places.
-    juce::Component m_InterfaceList, m_MessageLog;
+    std::unique_ptr<Diag_NetworkSpy_InterfaceList> m_pInterfaceList;
+    std::unique_ptr<Diag_NetworkSpy_MsgLog> m_pMessageLog;
     StretchableColumn m_Column;
 };
 

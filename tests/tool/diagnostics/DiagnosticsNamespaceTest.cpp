@@ -9,6 +9,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/X11TestDisplay.h"
 #include "tool/diagnostics/Diag_EventLog.h"
+#include "tool/diagnostics/Diag_NetworkSpy_InterfaceList.h"
+#include "tool/diagnostics/Diag_NetworkSpy_MsgLog.h"
 #include "tool/diagnostics/DiagnosticWindow.h"
 #include "tool/pages/look/MyLookAndFeel.h"
 
@@ -97,6 +99,16 @@ TEST_F(DiagnosticsNamespaceTest, EventsOfDevicesThatComeAndGoAndEveryTabPhotogra
     m_Loop.RunFor(300);
     MessageQueue::QueueMessage(new NetworkModelMessages_OnScenarioEnd("NMDSTSID_SyncConfigFiles", false));
     m_Loop.RunFor(300);
+
+    // The "Network" tab shows live traffic: the engine's port with its figures and the model's queries.
+    auto* network = dynamic_cast<DiagnosticComponent::Tab2*>(m_Window->GetComponent().GetPanel(1));
+    ASSERT_NE(network, nullptr);
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            const auto& rows = network->GetInterfaceList().GetRows();
+            return network->GetMessageLog().getNumRows() > 20 && ! rows.isEmpty() && rows[0]->m_IncomingPerSecond > 0;
+        },
+        20000));
 
     auto& tabs = m_Window->GetComponent();
     const auto folder = testsupport::ScreenshotFolder("tool/diagnostics");

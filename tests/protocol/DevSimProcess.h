@@ -33,7 +33,9 @@ public:
         words.insert(words.end(), args.begin(), args.end());
 
         int pipeFds[2];
-        if (pipe(pipeFds) != 0)
+        // Close-on-exec, so that no other child started meanwhile holds the output open (the reader would wait
+        // for it at the end); dup2 clears the flag on the child's standard output.
+        if (pipe2(pipeFds, O_CLOEXEC) != 0)
             return;
         // The child's standard input is a socket, so that a write to a child that is gone fails instead of
         // raising SIGPIPE in the test.

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -32,7 +33,9 @@ public:
         words.insert(words.end(), args.begin(), args.end());
 
         int pipeFds[2];
-        if (pipe(pipeFds) != 0)
+        // Close-on-exec, so that no other child started meanwhile holds the output open (the reader would wait
+        // for it at the end); dup2 clears the flag on the child's standard output.
+        if (pipe2(pipeFds, O_CLOEXEC) != 0)
             return;
         // The child's standard input is a socket, so that a write to a child that is gone fails instead of
         // raising SIGPIPE in the test.
@@ -43,9 +46,17 @@ public:
             close(pipeFds[1]);
             return;
         }
+        const pid_t parent = getpid();
         m_Pid = fork();
         if (m_Pid == 0)
         {
+            // A test that crashes must not leave its simulators behind: they would keep the test's standard
+            // error open, and the test runner would wait for it until its time-out. The signal comes when the
+            // creating thread ends (exec of "ip netns exec" keeps it), so a simulator is started on a thread
+            // that outlives it.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
             dup2(pipeFds[1], 1);
             dup2(inputFds[1], 0);
             close(pipeFds[0]);

@@ -20,6 +20,7 @@ set(layers
     "scenarios"
     "tool/pages"
     "tool/pages/roleio"
+    "tool/pages/advnet!tool/pages/roleio"
     "tool/diagnostics"
     "tool"
     "hub"

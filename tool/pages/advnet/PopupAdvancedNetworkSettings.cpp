@@ -117,6 +117,7 @@ void PopupAdvancedNetworkSettings::_BuildPages()
         if (auto page = m_PageFactory(*this, index))
             addChildComponent(m_Pages.add(page.release()));
     m_bPagesFresh = true;
+    _EnablePages();
     SetFooterButtonEnabled(1, false);
     resized();
 }
@@ -233,6 +234,19 @@ void PopupAdvancedNetworkSettings::_OnPageEdited()
     _StartEvaluationTimer();
 }
 
+void PopupAdvancedNetworkSettings::_EnablePages()
+{
+    // Nothing can be edited without a document, nor while another instance holds control of it.
+    const bool editable = m_pSystemFile != nullptr && ! m_pSystemFile->m_ControlledElsewhere;
+    for (auto* page : m_Pages)
+        page->setEnabled(editable);
+}
+
+bool PopupAdvancedNetworkSettings::_IsInPopupLayer() const
+{
+    return isVisible() && getParentComponent() != nullptr;
+}
+
 void PopupAdvancedNetworkSettings::_RepaintPopupLayer()
 {
     if (auto* popups = PopupManager::m_pInstance)
@@ -306,9 +320,7 @@ void PopupAdvancedNetworkSettings::OnSystemDataChange(SystemFile::Ptr document)
         page->m_bReset = false;
     }
 
-    const bool editable = m_pSystemFile != nullptr && ! m_pSystemFile->m_ControlledElsewhere;
-    for (auto* page : m_Pages)
-        page->setEnabled(editable);
+    _EnablePages();
 
     if (m_Pages.isEmpty())
         return;
@@ -334,7 +346,7 @@ void PopupAdvancedNetworkSettings::ConfigureForDevicesMissingFixedIP(const juce:
         _DeletePages();
         if (modeChanges)
             m_CurrentPageIndex = 0;
-        if (isShowing())
+        if (_IsInPopupLayer())
             OnShow();
     }
 }
@@ -379,7 +391,7 @@ int PopupAdvancedNetworkSettings::_Apply()
             || m_pSystemFile->m_ControlledElsewhere)
         {
             NSLogger::Write(NSLogger::LevelWarning, kLogSource, "Not applied", "the configuration changed");
-            if (isShowing())
+            if (_IsInPopupLayer())
                 Tell(PopupInfoIcon_Warning, juce::translate(Texts::NotAppliedTitle),
                      juce::translate(Texts::NotAppliedText));
             return -1;

@@ -114,6 +114,9 @@ private:
     void _ShowPage(int index);
     int _Apply();
     void _RepaintPopupLayer();
+    void _EnablePages();
+    /** Shown by the popup layer (on top or under another page). */
+    bool _IsInPopupLayer() const;
 
     SystemFile::Ptr m_pSystemFile;
     bool m_bConfirming = false;

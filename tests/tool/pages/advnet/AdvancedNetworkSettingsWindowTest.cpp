@@ -124,7 +124,7 @@ TEST_F(AdvancedNetworkSettingsWindow, ThePTPPageWithAnInvalidDomainAndTheFooterC
     Open({});
     auto* devices = dynamic_cast<advnettest::StandInDevicesPage*>(Popup()->GetPages()[0]);
     ASSERT_NE(devices, nullptr);
-    devices->Edit("10.254.254.0");
+    devices->Edit("198.51.100.0"); // a documentation network, on no host
     m_Loop.RunFor(300);
     EXPECT_TRUE(Popup()->IsFooterButtonEnabled(1));
     EXPECT_EQ(Popup()->m_footerNote, PopupAdvancedNetworkSettings::Texts::Caution);

@@ -56,6 +56,13 @@ public:
         Popup::timerCallback();
     }
 
+    int OnFooterButton(int index) override
+    {
+        const int result = Popup::OnFooterButton(index);
+        ++m_FooterPresses; // counted once the press, with any question it asked, is over
+        return result;
+    }
+
     StandInDevicesPage* Devices() const { return dynamic_cast<StandInDevicesPage*>(GetPages()[0]); }
     PagePTP* PTP() const { return GetPages().size() > 2 ? dynamic_cast<PagePTP*>(GetPages()[2]) : nullptr; }
 
@@ -63,6 +70,7 @@ public:
     bool m_RealSynchronisation = false;
     int m_SyncStarts = 0;
     int m_Evaluations = 0;
+    int m_FooterPresses = 0;
     int m_Now = 0;
     int m_DueAt = -1;
 
@@ -86,12 +94,14 @@ struct Shell : MessageHandler
     }
     void OnMessage(MessageBaseClass* message) override
     {
+        ++notices;
         if (auto* change = dynamic_cast<SystemFileMessage_OnChange*>(message))
             popup.OnSystemDataChange(change->m_pSystemFile);
         else if (auto* load = dynamic_cast<SystemFileMessage_OnLoadOrNewFile*>(message))
             popup.OnSystemDataChange(load->m_pSystemFile);
     }
     Popup& popup;
+    int notices = 0;
 };
 
 class AdvancedNetworkSettingsTest : public shelltest::ShellTest
@@ -107,7 +117,10 @@ protected:
         m_Popup = std::make_unique<TestPopup>();
         m_Shell = std::make_unique<Shell>(*m_Popup);
         m_Popup->OnSystemDataChange(m_Document);
-        m_Loop.RunFor(10);
+        // A new document is modified (its default device family), and its throttled change notice would reset
+        // the pages in the middle of a test: it is let through first.
+        if (m_Document->IsModified())
+            WaitForDocumentNotice(0);
     }
 
     ~AdvancedNetworkSettingsTest() override
@@ -119,14 +132,34 @@ protected:
     }
 
     PopupManager::View& View() { return m_Manager->GetView(); }
+
+    /** Runs the loop until the shell has handed the popup a document notice after the given count of them. */
+    void WaitForDocumentNotice(int seenBefore)
+    {
+        ASSERT_TRUE(m_Loop.RunUntil([this, seenBefore] { return m_Shell->notices > seenBefore; }, 10000));
+    }
     bool Shown() { return View().GetStackSize() > 0 && View().GetStackEntry(0) == m_Popup.get(); }
     bool ApplyEnabled() { return m_Popup->IsFooterButtonEnabled(1); }
 
     void Show()
     {
         PopupManager::ShowPopup(m_Popup.get());
-        m_Loop.RunFor(10);
+        Drain();
         m_Popup->Evaluate();
+    }
+
+    /** Runs the loop until everything posted so far has been handled. */
+    void Drain()
+    {
+        auto reached = std::make_shared<bool>(false);
+        juce::MessageManager::callAsync([reached] { *reached = true; });
+        ASSERT_TRUE(m_Loop.RunUntil([reached] { return *reached; }, 10000));
+    }
+
+    /** Runs the loop until the popup is the top page again (a box above it closed). */
+    void WaitForPopupOnTop()
+    {
+        ASSERT_TRUE(m_Loop.RunUntil([this] { return View().GetTopPage() == m_Popup.get(); }, 10000));
     }
 
     /** Types into the domain field as the keyboard does (the field's restriction applies). */
@@ -136,7 +169,7 @@ protected:
         editor.setText("9", false);
         editor.selectAll();
         editor.insertTextAtCaret(text);
-        m_Loop.RunFor(20); // the field's change message is posted
+        Drain(); // the field's change message is posted
     }
 
     /** Clicks a footer button of the view; a question that comes up is answered with the button index. */
@@ -150,8 +183,10 @@ protected:
                     meanwhile();
                 View().GetFooterButton(answer)->triggerClick();
             });
+        // A click is posted; the popup's press, with the question it may ask, runs within one message.
+        const int presses = m_Popup->m_FooterPresses;
         View().GetFooterButton(footer)->triggerClick();
-        m_Loop.RunFor(50);
+        ASSERT_TRUE(m_Loop.RunUntil([this, presses] { return m_Popup->m_FooterPresses > presses; }, 10000));
     }
 
     void WhenBoxOnTop(std::function<void(PopupInfo&)> action, int triesLeft = 2000)
@@ -386,6 +421,7 @@ TEST_F(AdvancedNetworkSettingsTest, AFailedSaveIsShownAndApplyCanBePressedAgain)
     Show();
     m_Popup->Devices()->Edit("10.7.0.0");
     m_Popup->Evaluate();
+    const int notices = m_Shell->notices;
     Click(1, 1);
 
     EXPECT_TRUE(Shown());
@@ -394,8 +430,8 @@ TEST_F(AdvancedNetworkSettingsTest, AFailedSaveIsShownAndApplyCanBePressedAgain)
     EXPECT_EQ(m_Popup->m_SyncStarts, 0);
     EXPECT_TRUE(m_Document->m_ManualIPForDevices); // the values are in the document
     View().GetFooterButton(0)->triggerClick();     // the box's OK
-    m_Loop.RunFor(300);                            // the document's change notice resets the pages
-    ASSERT_EQ(View().GetTopPage(), m_Popup.get());
+    WaitForDocumentNotice(notices);                // the document's change notice resets the pages
+    WaitForPopupOnTop();
     m_Popup->Evaluate();
     EXPECT_TRUE(ApplyEnabled());
 
@@ -409,10 +445,13 @@ TEST_F(AdvancedNetworkSettingsTest, AFailedSaveIsShownAndApplyCanBePressedAgain)
 
 TEST_F(AdvancedNetworkSettingsTest, ADocumentChangeDuringTheConfirmationAppliesNothing)
 {
+    // The other document's own change notice is let through before the popup is given the first one.
+    SystemFile::Ptr other = new SystemFile();
+    other->m_SystemName = "Other";
+    if (other->IsModified())
+        WaitForDocumentNotice(m_Shell->notices);
     for (const bool sameDocument : { true, false })
     {
-        SystemFile::Ptr other = new SystemFile();
-        other->m_SystemName = "Other";
         m_Popup->OnSystemDataChange(m_Document);
         Show();
         TypeDomain("42");
@@ -431,9 +470,9 @@ TEST_F(AdvancedNetworkSettingsTest, ADocumentChangeDuringTheConfirmationAppliesN
         EXPECT_FALSE(Library().getChildFile("Stage.rlns").exists());
         EXPECT_FALSE(Library().getChildFile("Other.rlns").exists());
         View().GetFooterButton(0)->triggerClick();
-        m_Loop.RunFor(30);
+        WaitForPopupOnTop();
         View().Pop();
-        m_Loop.RunFor(30);
+        Drain();
     }
 }
 
@@ -443,11 +482,10 @@ TEST_F(AdvancedNetworkSettingsTest, ABoxClosingOverThePopupKeepsTheEdits)
     TypeDomain("42");
     m_Popup->Devices()->Edit("10.7.0.0");
     PopupInfo::showMessageBox(PopupInfoIcon_Information, "Note", "A page's note", {}, nullptr, false);
-    m_Loop.RunFor(20);
+    Drain();
     ASSERT_NE(TopBox(), nullptr);
     View().GetFooterButton(0)->triggerClick();
-    m_Loop.RunFor(30);
-    ASSERT_EQ(View().GetTopPage(), m_Popup.get());
+    WaitForPopupOnTop();
     EXPECT_EQ(m_Popup->PTP()->GetDomain().m_Editor.getText(), "42");
     EXPECT_TRUE(m_Popup->PTP()->m_bChanged);
     EXPECT_TRUE(m_Popup->Devices()->m_bChanged);

@@ -4,6 +4,11 @@
 
 KorvaneCache* KorvaneCache::m_pInstance = nullptr;
 
+// One spelling for the readers and the hub, which writes them: the file system may tell letter case apart.
+const char* const KorvaneCache::NewsFolderName = "news";
+const char* const KorvaneCache::SoftwareFolderName = "SoftwareUpdateCache";
+const char* const KorvaneCache::FirmwareFolderName = "FirmwareCache";
+
 namespace
 {
 constexpr int kTaskStopWaitMs = 5000;
@@ -88,18 +93,18 @@ KorvaneCache::ItemArray KorvaneCache::CreateItems()
         int releaseNotes;
     };
     static const Row rows[] = {
-        { 2, BaseKCItem::KCK_News, "dovrelnews.txt", "news", "", "", 0 },
-        { 3, BaseKCItem::KCK_News, "tarviknews.txt", "news", "", "", 0 },
-        { 4, BaseKCItem::KCK_News, "kl4_release_notes.txt", "news", "", "", 0 },
-        { 5, BaseKCItem::KCK_News, "kn5_release_notes.txt", "news", "", "", 0 },
-        { 6, BaseKCItem::KCK_News, "kn5pw_release_notes.txt", "news", "", "", 0 },
-        { 7, BaseKCItem::KCK_News, "kt6_release_notes.txt", "news", "", "", 0 },
-        { 10, BaseKCItem::KCK_Software, "TarvikSetup_*.dmg", "SoftwareUpdateCache", "Tarvik",
+        { 2, BaseKCItem::KCK_News, "dovrelnews.txt", NewsFolderName, "", "", 0 },
+        { 3, BaseKCItem::KCK_News, "tarviknews.txt", NewsFolderName, "", "", 0 },
+        { 4, BaseKCItem::KCK_News, "kl4_release_notes.txt", NewsFolderName, "", "", 0 },
+        { 5, BaseKCItem::KCK_News, "kn5_release_notes.txt", NewsFolderName, "", "", 0 },
+        { 6, BaseKCItem::KCK_News, "kn5pw_release_notes.txt", NewsFolderName, "", "", 0 },
+        { 7, BaseKCItem::KCK_News, "kt6_release_notes.txt", NewsFolderName, "", "", 0 },
+        { 10, BaseKCItem::KCK_Software, "TarvikSetup_*.dmg", SoftwareFolderName, "Tarvik",
           "System configuration management tool", 3 },
-        { 12, BaseKCItem::KCK_Firmware, "KorvaneKL4_*.bcd", "FirmwareCache", "KL4", "Beltpack", 4 },
-        { 13, BaseKCItem::KCK_Firmware, "KorvaneKN5P_*.bcd", "FirmwareCache", "KN5P", "Speaker Station", 5 },
-        { 14, BaseKCItem::KCK_Firmware, "KorvaneKN5PW_*.bcd", "FirmwareCache", "KN5PW", "Speaker Station", 6 },
-        { 15, BaseKCItem::KCK_Firmware, "KorvaneKT6_*.bcd", "FirmwareCache", "KT6", "Wall-Mount", 7 },
+        { 12, BaseKCItem::KCK_Firmware, "KorvaneKL4_*.bcd", FirmwareFolderName, "KL4", "Beltpack", 4 },
+        { 13, BaseKCItem::KCK_Firmware, "KorvaneKN5P_*.bcd", FirmwareFolderName, "KN5P", "Speaker Station", 5 },
+        { 14, BaseKCItem::KCK_Firmware, "KorvaneKN5PW_*.bcd", FirmwareFolderName, "KN5PW", "Speaker Station", 6 },
+        { 15, BaseKCItem::KCK_Firmware, "KorvaneKT6_*.bcd", FirmwareFolderName, "KT6", "Wall-Mount", 7 },
     };
     ItemArray items;
     for (auto& r : rows)

@@ -36,6 +36,11 @@ public:
     const juce::File& GetRoot() const noexcept { return m_Root; }
     const juce::String& GetSuffix() const noexcept { return m_Suffix; }
 
+    /** The cache folders' names in the maker folder, before the working mode's suffix; the hub fills them. */
+    static const char* const NewsFolderName;
+    static const char* const SoftwareFolderName;
+    static const char* const FirmwareFolderName;
+
     /** The maker's folder in the user's application-data folder, where the hub keeps the content. */
     static juce::File GetDefaultRoot();
     /** The empty set of items, in their fixed order. */

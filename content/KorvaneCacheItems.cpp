@@ -1,5 +1,8 @@
 #include "content/KorvaneCacheItems.h"
 
+#include "content/KC_HostSystem.h"
+#include "content/KC_InstalledTool.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 namespace
@@ -163,19 +166,22 @@ void KC_SoftwareItem::ClearContent(const juce::File& root, const juce::String& s
     m_InstalledVersion = KVersion();
     m_CurrentEntry = -1;
 
-    m_ReleaseListText = ReadText(GetFolder().getChildFile(ListFileName));
+    m_ReleaseListText = ReadText(GetFolder().getChildFile(GetListFileName()));
 
     if (GetID() == ToolItemID)
     {
-        const auto application = juce::File::getSpecialLocation(juce::File::globalApplicationsDirectory)
-                                     .getChildFile("Korvane")
-                                     .getChildFile("Tarvik.app");
-        if (application.exists())
+        const auto installed = KC_InstalledTool::Read(root);
+        if (! installed.IsEmpty() && installed.application.exists())
         {
-            m_InstalledApplication = application;
-            m_InstalledVersion = ReadBundleVersion(application);
+            m_InstalledApplication = installed.application;
+            m_InstalledVersion = KVersion(installed.version);
         }
     }
+}
+
+juce::String KC_SoftwareItem::GetListFileName()
+{
+    return KC_HostSystem::SoftwareListFileName(KC_HostSystem::Current());
 }
 
 KVersion KC_SoftwareItem::ReadBundleVersion(const juce::File& application)

@@ -88,12 +88,13 @@ struct KC_Entry
     bool listed = false; // the item's release list names the file
 };
 
-/** The configuration tool's installers: the files, which one the release list names, and the version of
-    the tool installed on this computer. */
+/** The configuration tool's installers: the files, which one the release list names, and the program and
+    version of the tool installed on this computer, as the installer recorded them (KC_InstalledTool). */
 class KC_SoftwareItem : public BaseKCItem
 {
 public:
-    static constexpr const char* ListFileName = "korvanesoftwaresmac.txt";
+    /** The software list of this system (KC_HostSystem). */
+    static juce::String GetListFileName();
     /** The item whose installed version is looked up. */
     static constexpr int ToolItemID = 10;
 

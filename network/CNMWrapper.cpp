@@ -4,6 +4,7 @@
 #include "foundation/KTime.h"
 #include "foundation/MessageQueue.h"
 #include "network/CNMWrapperMessages.h"
+#include "network/NetworkModelLimits.h"
 #include "network/NetworkModelMessages.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
@@ -122,6 +123,12 @@ void CNMWrapper::OnRemoteAppLost(CNM::ReferenceCountedObjectPointer<CNM::BaseRem
         return;
     m_DeviceTypes.RemoveDevice(GetDeviceTypeCode(identity));
     MessageQueue::QueueMessage(new CNMRemoteAppLost(asRemoteApp(app)));
+}
+
+void CNMWrapper::OnRemoteAppRefused(const CNM::InstanceID& id)
+{
+    static NetworkModelLimits::Warning warning("remote applications");
+    warning.Bite(juce::String(GetRemoteApps().m_MaxApps.load()) + " followed; " + text(id.ToString()) + " refused");
 }
 
 bool CNMWrapper::UpdateBlinkReference(const CNM::InstanceID& id, juce::int64 nowMs)

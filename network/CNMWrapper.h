@@ -67,6 +67,7 @@ public:
     void OnRemoteAppPresenceConfirmation(CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp> app,
                                          int changeMask) override;
     void OnRemoteAppLost(CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp> app) override;
+    void OnRemoteAppRefused(const CNM::InstanceID& id) override;
     bool OnRemoteAppPresenceStatus(CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp> app,
                                    CNM::RemoteAppPresenceStatus status) override;
     void OnTestMessage(const CNM::InstanceID& source, CNM::MsgTest* msg) override;

@@ -48,6 +48,8 @@ public:
     NetworkModelScenarioRunner* GetScenarios() noexcept { return m_pScenarios.get(); }
     NetworkAdapterChangeDetector& GetAdapterChangeDetector() noexcept { return m_AdapterChangeDetector; }
     NetworkModelEventLog& GetEventLog() noexcept { return m_EventLog; }
+    /** The application shell's side, which knows the firmware cache. */
+    NetworkModelHandler* GetHandler() const noexcept { return m_pHandler; }
 
     /** Network auto-selection: keeps the active physical network when it holds a device of the system,
         otherwise makes the network of the system's first device (in display order) the active one. */

@@ -6,6 +6,7 @@
 #include "network/CNMMsgLookup.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkModelDeviceStateMachine.h"
+#include "platform/NeighbourTable.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMNetworkInterfaceCommunicationPortCollection.h"
 #include "protocol/CNMTime.h"
@@ -187,11 +188,36 @@ void NetworkModelDevice::RemoteApp_OnPresenceStatusChanged(CNM::RemoteApp*, CNM:
 
 void NetworkModelDevice::RemoteApp_OnVersionInfoReply(CNM::RemoteApp*, CNM::MsgVersionInfoReply*)
 {
+    _LearnMACAddress();
     m_CurrentStatus.RemoteApp_OnVersionInfoReply();
+}
+
+void NetworkModelDevice::_LearnMACAddress()
+{
+    // The protocol never tells a device's MAC address; once the device has answered, the host's neighbour
+    // table holds it for the address it answered from. A few tries, as an entry may still be resolving.
+    if (m_pRemoteApp == nullptr || m_MACLookups.load() >= MaxMACLookups)
+        return;
+    {
+        CNM::ScopedLock l(m_pRemoteApp->m_Lock);
+        if (! m_pRemoteApp->m_MACAddress.isEmpty() || m_pRemoteApp->m_Accesses.empty())
+            return;
+    }
+    ++m_MACLookups;
+    const auto address = m_pRemoteApp->GetFirstAccessAddress();
+    if (address.isNull())
+        return;
+    const auto mac = platform::FindNeighbourMACAddress(address.toNetworkOrder());
+    if (mac.empty())
+        return;
+    CNM::ScopedLock l(m_pRemoteApp->m_Lock);
+    if (m_pRemoteApp->m_MACAddress.isEmpty())
+        m_pRemoteApp->m_MACAddress = mac.c_str();
 }
 
 void NetworkModelDevice::RemoteApp_OnGeneralPurposeStringReply(CNM::RemoteApp*, CNM::MsgGeneralPurposeStringReply* msg)
 {
+    _LearnMACAddress();
     if (msg != nullptr)
         m_CurrentStatus.RemoteApp_OnGeneralPurposeStringReply((int) msg->m_StringID, fromCNM(msg->m_Text));
 }

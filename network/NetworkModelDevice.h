@@ -154,6 +154,10 @@ public:
     /** The device's shell log, read over HTTP on request. */
     NetworkModelDeviceShellOutput& GetShellOutput() noexcept { return m_ShellOutput; }
 
+    /** Tries to learn the device's MAC address from the host's neighbour table; any thread. */
+    void _LearnMACAddress();
+    static constexpr int MaxMACLookups = 5;
+
 private:
     bool _IsAccessible() const;
     static juce::File _ChooseDevlogFile(const juce::String& legalName);
@@ -164,6 +168,7 @@ private:
     juce::String m_SystemName;
     juce::CriticalSection m_DevlogLock; // guards appends to m_DevlogFile, so lines never interleave
     NetworkModelDeviceShellOutput m_ShellOutput;
+    std::atomic<int> m_MACLookups { 0 };
 
     JUCE_DECLARE_NON_COPYABLE(NetworkModelDevice)
 };

@@ -172,7 +172,11 @@ void NetworkModelDeviceCollection::_OnCallAlarmFlag(int flag, const CNM::Array<C
         if (device == nullptr)
             continue;
         const auto id = device->GetInstanceID();
-        int state = NetworkModelDevice::DeviceCallAlarm_None;
+        // A report speaks only for its own kind: an alarm report leaves a device's call alone, and the other
+        // way round. A device not listed leaves the state of this kind.
+        int state = device->m_CallAlarmFlags.load();
+        if (state == flag)
+            state = NetworkModelDevice::DeviceCallAlarm_None;
         for (const auto& listed : instanceIDs)
             if (std::memcmp(listed.m_Bytes, id.m_Bytes, sizeof(id.m_Bytes)) == 0)
                 state = flag;

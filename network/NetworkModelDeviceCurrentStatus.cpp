@@ -375,6 +375,17 @@ juce::String NetworkModelDeviceCurrentStatus::GetRoleInfo()
     return validTextOrAsk(*this, m_RoleInfo);
 }
 
+juce::String NetworkModelDeviceCurrentStatus::GetFrontIOSettingsInfo()
+{
+    return validTextOrAsk(*this, m_FrontIOSettingsInfo);
+}
+
+bool NetworkModelDeviceCurrentStatus::IsReported(const CurrentValue& value) const
+{
+    const juce::ScopedLock sl(m_Lock);
+    return value.m_Valid;
+}
+
 juce::String NetworkModelDeviceCurrentStatus::GetBackIOSettingsInfo()
 {
     return validTextOrAsk(*this, m_BackIOSettingsInfo);

@@ -209,6 +209,7 @@ public:
     KIP GetCurrentGateway();
     /** The text when valid; otherwise empty, and the value is asked for unless a query is already under way. */
     juce::String GetRoleInfo();
+    juce::String GetFrontIOSettingsInfo();
     juce::String GetBackIOSettingsInfo();
     juce::String GetInterconnectPatchInfo();
     juce::String GetCurrentMemberClientName(int index);
@@ -217,6 +218,8 @@ public:
     juce::String GetCurrentMemberFrontIOSetting(int index);
     juce::int64 GetUpTime();
     bool SupportsBackIOSetting() const noexcept;
+    /** Whether the device has reported the value yet; read under the lock. */
+    bool IsReported(const CurrentValue& value) const;
 
     // Reply hooks (engine threads)
     void RemoteApp_OnVersionInfoReply();

@@ -575,6 +575,10 @@ void Engine::_OnDiscovery(NetworkInterface* itf, BaseSession*, MsgDiscovery* msg
             const int mask = known->RefreshOnDiscovery(itf, msg);
             OnRemoteAppPresenceConfirmation(known, mask);
         }
+        else if (m_RemoteApps.GetCount() >= m_RemoteApps.m_MaxApps.load())
+        {
+            OnRemoteAppRefused(senderID);
+        }
         else
         {
             static const char* hex = "0123456789abcdef";

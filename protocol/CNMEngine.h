@@ -131,6 +131,8 @@ public:
     virtual void OnNewRemoteApp(ReferenceCountedObjectPointer<BaseRemoteApp> app) {}
     virtual void OnRemoteAppPresenceConfirmation(ReferenceCountedObjectPointer<BaseRemoteApp> app, int changeMask) {}
     virtual void OnRemoteAppLost(ReferenceCountedObjectPointer<BaseRemoteApp> app) {}
+    /** A new instance was not followed because the collection holds its maximum; called for each record. */
+    virtual void OnRemoteAppRefused(const InstanceID& id) {}
     virtual bool OnRemoteAppPresenceStatus(ReferenceCountedObjectPointer<BaseRemoteApp> app,
                                            RemoteAppPresenceStatus status)
     {

@@ -42,6 +42,10 @@ public:
     std::atomic<bool> m_FullObjects { false };
     ReferenceCountedArray<BaseRemoteApp> m_Apps;
     ReferenceCountedArray<BaseRemoteApp> m_LostApps;
+    /** Applications followed at once. A real network holds a few dozen; a flood of made-up instances would
+        otherwise grow the list (and every look-up) without end. Those past the cap are refused until others
+        leave. */
+    std::atomic<int> m_MaxApps { 4096 };
     std::atomic<uint32_t> m_FirstThresholdMs { 4000 };
     std::atomic<uint32_t> m_SecondThresholdMs { 8000 };
     uint32_t m_LostCheckMs = 0;

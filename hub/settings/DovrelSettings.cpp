@@ -9,6 +9,8 @@ const char* const DovrelSettings::Keys::SupportCity = "supportcity";
 const char* const DovrelSettings::Keys::SupportEmail = "supportemail";
 const char* const DovrelSettings::Keys::SupportPhone = "supportphone";
 const char* const DovrelSettings::Keys::SupportInfoSaved = "supportinfosaved";
+const char* const DovrelSettings::Keys::DownloadServer = "downloadserver";
+const char* const DovrelSettings::DefaultDownloadServer = "https://download.korvane.example";
 
 namespace
 {
@@ -65,6 +67,12 @@ bool DovrelSettings::GetSupportInfoSaved()
 {
     auto* file = GetUserSettings();
     return file != nullptr && file->getBoolValue(Keys::SupportInfoSaved, false);
+}
+
+juce::String DovrelSettings::GetDownloadServer()
+{
+    const auto server = _GetText(Keys::DownloadServer).trim();
+    return server.isNotEmpty() ? server : juce::String(DefaultDownloadServer);
 }
 
 juce::String DovrelSettings::_GetText(const char* key)

@@ -19,7 +19,12 @@ public:
         static const char* const SupportEmail;
         static const char* const SupportPhone;
         static const char* const SupportInfoSaved;
+        /** The base address of the download service (scheme and host); tests point it at a loopback server. */
+        static const char* const DownloadServer;
     };
+
+    /** The download service's base address when the file names none. */
+    static const char* const DefaultDownloadServer;
 
     static constexpr int SaveDelayMs = 3000;
 
@@ -46,6 +51,8 @@ public:
     juce::String GetSupportEmail() { return _GetText(Keys::SupportEmail); }
     juce::String GetSupportPhone() { return _GetText(Keys::SupportPhone); }
     bool GetSupportInfoSaved();
+    /** The download service's base address: the file's value, else DefaultDownloadServer. */
+    juce::String GetDownloadServer();
 
     // Each writes its key and saves the file at once.
     void SetSupportName(const juce::String& value) { _SetAndSave(Keys::SupportName, value); }

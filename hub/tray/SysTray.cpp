@@ -92,7 +92,7 @@ SysTray::SysTray(DovrelSettings& settings, const HubFolders& folders, Desktop* d
     addToDesktop(0);
 
     m_pTooltipWindow = std::make_unique<juce::TooltipWindow>();
-    m_pSync = std::make_unique<ServerSync>(m_Folders.GetMakerFolder());
+    m_pSync = std::make_unique<ServerSync>(m_Folders.GetMakerFolder(), &m_Settings);
     m_pCache = std::make_unique<KorvaneCache>();
     m_bSyncFinished = false;
     m_pHubWindow = std::make_unique<HubWindow>(this);

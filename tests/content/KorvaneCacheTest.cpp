@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "content/KC_HostSystem.h"
+#include "content/KC_InstalledTool.h"
 #include "content/KorvaneCache.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
@@ -145,7 +147,7 @@ TEST_F(KorvaneCacheTest, ListedInstallerAndTheUpdateTest)
 {
     Write("SoftwareUpdateCache/TarvikSetup_2.05.0031.dmg", "new");
     Write("SoftwareUpdateCache/TarvikSetup_2.05.0029.dmg", "old");
-    Write("SoftwareUpdateCache/korvanesoftwaresmac.txt", "Tarvik;2.05.0031;TarvikSetup_2.05.0031.dmg\n");
+    Write("SoftwareUpdateCache/" + KC_SoftwareItem::GetListFileName(), "Tarvik;2.05.0031;TarvikSetup_2.05.0031.dmg\n");
     Scan();
     auto& tool = Item<KC_SoftwareItem>(10);
     ASSERT_EQ(tool.GetEntries().size(), 2u);
@@ -159,7 +161,7 @@ TEST_F(KorvaneCacheTest, ListedInstallerAndTheUpdateTest)
 TEST_F(KorvaneCacheTest, InstallerIsIntactOnlyWithItsCheckValue)
 {
     Write("SoftwareUpdateCache/TarvikSetup_2.05.0031.dmg", "installer bytes");
-    Write("SoftwareUpdateCache/korvanesoftwaresmac.txt", "Tarvik;x;TarvikSetup_2.05.0031.dmg");
+    Write("SoftwareUpdateCache/" + KC_SoftwareItem::GetListFileName(), "Tarvik;x;TarvikSetup_2.05.0031.dmg");
     Scan();
     auto& tool = Item<KC_SoftwareItem>(10);
     EXPECT_FALSE(tool.IsEntryIntact(0)) << "no check value";
@@ -234,3 +236,71 @@ TEST_F(KorvaneCacheTest, ResetWhileScanningSendsAChangeForEachScan)
     EXPECT_LE(m_Changes.count, 2);
 }
 } // namespace
+
+TEST_F(KorvaneCacheTest, InstalledToolComesFromTheInstallersRecord)
+{
+    Write("SoftwareUpdateCache/TarvikSetup_2.05.0031.dmg", "new");
+    Write("SoftwareUpdateCache/" + KC_SoftwareItem::GetListFileName(), "Tarvik;2.05.0031;TarvikSetup_2.05.0031.dmg\n");
+    const auto program = Root().getChildFile("Programs/Tarvik");
+    Write("Programs/Tarvik", "program");
+
+    struct Case
+    {
+        const char* version;
+        bool newer;
+    };
+    for (const Case& c : { Case { "2.05.0029", true }, Case { "2.05.0031", false } })
+    {
+        ASSERT_TRUE(KC_InstalledTool::Write(Root(), program, c.version));
+        Scan();
+        auto& tool = Item<KC_SoftwareItem>(10);
+        EXPECT_EQ(tool.GetInstalledApplication(), program);
+        EXPECT_EQ(tool.GetInstalledVersion().text, c.version);
+        EXPECT_EQ(m_Cache.IsNewVersionAvailable(), c.newer) << c.version;
+    }
+
+    // Records that do not hold: nothing installed.
+    const auto record = KC_InstalledTool::GetFile(Root());
+    const char* const broken[] = {
+        "<INSTALLEDTOOL path=\"relative/Tarvik\" version=\"2.05.0031\"/>",
+        "<INSTALLEDTOOL path=\"/nowhere/Tarvik\" version=\"2.05.0031\"/>",
+        "<OTHER path=\"/x\" version=\"1\"/>",
+        "not xml",
+    };
+    for (const char* text : broken)
+    {
+        ASSERT_TRUE(record.replaceWithText(text));
+        Scan();
+        EXPECT_EQ(Item<KC_SoftwareItem>(10).GetInstalledApplication(), juce::File()) << text;
+        EXPECT_TRUE(m_Cache.IsNewVersionAvailable()) << text;
+    }
+    EXPECT_FALSE(KC_InstalledTool::Write(Root(), juce::File(), "2.05.0031"));
+    EXPECT_FALSE(KC_InstalledTool::Write(Root(), program, "2.05\"/><x"));
+}
+
+TEST(KC_HostSystemTest, NamesPerSystem)
+{
+    EXPECT_STREQ(KC_HostSystem::SoftwareListFileName(KC_HostSystem::HS_MacOS), "korvanesoftwaresmac.txt");
+    EXPECT_STREQ(KC_HostSystem::SoftwareListFileName(KC_HostSystem::HS_Windows), "korvanesoftwares.txt");
+    EXPECT_STREQ(KC_HostSystem::SoftwareListFileName(KC_HostSystem::HS_Linux), "korvanesoftwareslinux.txt");
+    EXPECT_EQ(KC_HostSystem::Current(), KC_HostSystem::HS_Linux);
+    EXPECT_EQ(KC_SoftwareItem::GetListFileName(), "korvanesoftwareslinux.txt");
+
+    const auto os = KC_HostSystem::NewsQuerySystem(KC_HostSystem::HS_Linux);
+    EXPECT_TRUE(os.startsWith("Linux ")) << os;
+    juce::StringArray parts;
+    parts.addTokens(os, "_", "");
+    ASSERT_GE(parts.size(), 3) << os;
+    EXPECT_GE(parts[parts.size() - 2].length(), 2);
+    EXPECT_GE(parts[parts.size() - 1].length(), 2);
+
+    struct Case
+    {
+        const char *reported, *expected;
+    };
+    const Case cases[] = {
+        { "de", "de" }, { "", "en" }, { "e", "en" }, { "en_US.UTF-8", "en" }, { "abcdefghi", "en" }
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KC_HostSystem::LocaleCode(c.reported, "en"), c.expected) << c.reported;
+}

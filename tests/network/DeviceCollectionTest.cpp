@@ -87,7 +87,7 @@ TEST_F(DeviceCollectionTest, CyclesAndSharedNeighboursNeverLoop)
               "S1:-1:00 S2:-1:00 BP P:1:01 BP R:1:10 BP Q:2:00 BP Z:0:00 BP X:3:01 BP Y:3:10");
 }
 
-TEST_F(DeviceCollectionTest, CallAndAlarmReportsSetEveryDevice)
+TEST_F(DeviceCollectionTest, CallAndAlarmReportsSetTheirOwnKind)
 {
     struct Counter : public MessageHandler
     {
@@ -104,12 +104,23 @@ TEST_F(DeviceCollectionTest, CallAndAlarmReportsSetEveryDevice)
     EXPECT_EQ(b->m_CallAlarmFlags.load(), 1);
     Dispatch();
 
+    // An alarm report naming nobody ends no call.
     m_Collection._OnCallAlarmFlag(2, CNM::Array<CNM::InstanceID>());
     EXPECT_EQ(a->m_CallAlarmFlags.load(), 0);
-    EXPECT_EQ(b->m_CallAlarmFlags.load(), 0);
+    EXPECT_EQ(b->m_CallAlarmFlags.load(), 1);
     Dispatch();
     EXPECT_EQ(counter.count, 4) << "one message per device and report, changed or not";
-    EXPECT_EQ(CountDevlogLines(*b, "OnCallAlarmFlag 1"), 1);
+
+    listed.clear();
+    listed.add(a->GetInstanceID());
+    m_Collection._OnCallAlarmFlag(2, listed);
+    EXPECT_EQ(a->m_CallAlarmFlags.load(), 2);
+    EXPECT_EQ(b->m_CallAlarmFlags.load(), 1);
+    m_Collection._OnCallAlarmFlag(1, CNM::Array<CNM::InstanceID>());
+    EXPECT_EQ(a->m_CallAlarmFlags.load(), 2) << "a call report ends no alarm";
+    EXPECT_EQ(b->m_CallAlarmFlags.load(), 0) << "the call ended";
+    EXPECT_EQ(CountDevlogLines(*b, "OnCallAlarmFlag 1"), 3) << "one line per report while in call";
+    EXPECT_EQ(CountDevlogLines(*b, "OnCallAlarmFlag 0"), 1);
 }
 
 TEST_F(DeviceCollectionTest, PollingResumes500MsAfterTheLastChange)

@@ -472,7 +472,9 @@ TEST_F(DeviceReportsTest, CallAndAlarmReportsFlagTheMembersTheExtensionLists)
     };
     const Step steps[] = {
         { 0x3008, new CNMRLNCallStatusChange(0x4), NetworkModelDevice::DeviceCallAlarm_Call, 0 },
-        { 0x3009, new CNMRLNAlarmStatusChange(0x1), 0, NetworkModelDevice::DeviceCallAlarm_Alarm },
+        // An alarm report leaves the calls as they are.
+        { 0x3009, new CNMRLNAlarmStatusChange(0x1), NetworkModelDevice::DeviceCallAlarm_Call,
+          NetworkModelDevice::DeviceCallAlarm_Alarm },
     };
     CallAlarmRecorder changes;
     for (const auto& step : steps)

@@ -41,6 +41,7 @@ public:
     void OnTimer(uint32_t) override { ++ticks; }
     void OnInstanceNameConflictSolved() override { ++conflicts; }
     void OnNewRemoteApp(CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp>) override { ++newApps; }
+    void OnRemoteAppRefused(const CNM::InstanceID&) override { ++refusedApps; }
     void OnRemoteAppLost(CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp> app) override
     {
         std::lock_guard<std::mutex> l(m_Lock);
@@ -108,7 +109,7 @@ public:
         return false;
     }
 
-    std::atomic<int> connects { 0 }, disconnects { 0 }, ticks { 0 }, conflicts { 0 }, newApps { 0 };
+    std::atomic<int> connects { 0 }, disconnects { 0 }, ticks { 0 }, conflicts { 0 }, newApps { 0 }, refusedApps { 0 };
     std::map<uint32_t, CNM::String> strings; // set before connecting
 
 private:

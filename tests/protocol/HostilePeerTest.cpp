@@ -375,3 +375,58 @@ TEST_F(HostilePeers, AReplyThatStopsHalfwayDoesNotHoldTheRequestQueue)
     EXPECT_EQ(events[2], "udp");
     tool.engine->GetRemoteApps().GetQueue().SetDebugListener(nullptr);
 }
+
+TEST_F(HostilePeers, AFloodOfMadeUpInstancesIsCappedAndTheRoomComesBackWhenTheyLeave)
+{
+    EngineHost tool;
+    ASSERT_TRUE(tool.Start(*net, 0, "Controller"));
+    auto& apps = tool.engine->GetRemoteApps();
+    apps.m_MaxApps = 8;
+    // Short presence thresholds, so that the flood is forgotten quickly once it stops.
+    apps.m_FirstThresholdMs = 300;
+    apps.m_SecondThresholdMs = 600;
+
+    // Forty instances announced from one socket, each with an id of its own.
+    std::vector<Identity> flood(40);
+    for (size_t i = 0; i < flood.size(); ++i)
+    {
+        flood[i].InstanceID = InstanceID::CreateRandom();
+        flood[i].InstanceName = ("Flood" + std::to_string(i)).c_str();
+        flood[i].ManufacturerCode = 2;
+        flood[i].ModelCode = 77;
+    }
+    const IPAddress address(net->GetAddress(1).c_str());
+    std::unique_ptr<DatagramSocket> sender;
+    {
+        TestNetwork::ScopedEnter enter(*net, 1);
+        sender = std::make_unique<DatagramSocket>(false);
+        ASSERT_TRUE(sender->bindToPort(0, address));
+        sender->setMulticastInterface(address);
+    }
+    uint32_t sequence = 1;
+    auto announceAll = [&] {
+        for (const auto& identity : flood)
+        {
+            MsgDiscovery record;
+            record.m_Identity = identity;
+            record.m_Address = address;
+            record.m_TcpPort = 10210;
+            Framing::CodeRecord(record, ++sequence, identity.InstanceID);
+            sender->write(IPAddress("239.255.255.250"), 10201, record.GetCodedBlock().getData(), record.GetCodedSize());
+        }
+    };
+
+    int most = 0;
+    ASSERT_TRUE(PollUntil([&] {
+        announceAll();
+        most = std::max(most, apps.GetCount());
+        return tool.engine->refusedApps.load() >= 32 && apps.GetCount() == 8;
+    }));
+    EXPECT_LE(most, 8);
+    EXPECT_EQ(tool.engine->newApps.load(), 8);
+
+    // Once the flood is silent its instances are lost, and a real peer is followed again.
+    ASSERT_TRUE(PollUntil([&] { return apps.GetCount() == 0; }, 20000));
+    ScriptedPeer peer(*net, 1, "Real");
+    EXPECT_TRUE(PollUntil([&] { return tool.engine->Knows(peer.GetID()); }));
+}

@@ -1,6 +1,6 @@
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
-#include "tests/widgets/ETV_TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 #include "widgets/markup/ETV_ResourceCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -132,7 +132,7 @@ TEST_F(ETVResourceCache, ImagesBeyondTheSizeCapsAreNotDecoded)
 
 TEST_F(ETVResourceCache, LoadsOverHttpOncePerAddress)
 {
-    etvtest::TestHttpServer server;
+    testsupport::TestHttpServer server;
     ASSERT_TRUE(server.IsListening());
     server.Serve("/pictures/a.png", { PngBytes(9, 4, juce::Colours::green) });
 
@@ -148,7 +148,7 @@ TEST_F(ETVResourceCache, LoadsOverHttpOncePerAddress)
 
 TEST_F(ETVResourceCache, AStalledTransferTimesOut)
 {
-    etvtest::TestHttpServer server;
+    testsupport::TestHttpServer server;
     server.Serve("/slow.png", { PngBytes(2, 2, juce::Colours::green).substr(0, 10), true });
 
     ETV_ResourceCache::Limits limits;
@@ -164,7 +164,7 @@ TEST_F(ETVResourceCache, AStalledTransferTimesOut)
 
 TEST_F(ETVResourceCache, DestroyingTheCacheStopsATransferInProgress)
 {
-    etvtest::TestHttpServer server;
+    testsupport::TestHttpServer server;
     server.Serve("/slow.png", { PngBytes(2, 2, juce::Colours::green).substr(0, 10), true });
 
     auto cache = std::make_unique<ETV_ResourceCache>(); // default limits: a stall would last 10 s

@@ -2,7 +2,7 @@
 
 /** The main pages by id. PageID_OnlineSystemsWithoutFirmwareCheck asks for the online systems without the
     mandatory-firmware check and is never stored as the current page. */
-enum PageIDs
+enum PageIDs : int
 {
     PageID_SelectDevices = 1,
     PageID_SystemAssets = 2,

@@ -117,6 +117,17 @@ void KDropdownList::SetPrefixForIDRange(juce::Range<int> range, const juce::Stri
     combo.rangePrefixes.add({ range, prefix });
 }
 
+void KDropdownList::SetEmptySelectionAccepted(bool accepted)
+{
+    combo.allowNone = accepted;
+    combo._UpdateOutline();
+}
+
+void KDropdownList::enablementChanged()
+{
+    combo._UpdateOutline();
+}
+
 void KDropdownList::paint(juce::Graphics& g)
 {
     if (backgroundColourID >= 0)

@@ -40,8 +40,14 @@ public:
         inclusive, end exclusive); the first matching range counts. The menu never shows prefixes. */
     void SetPrefixForIDRange(juce::Range<int> range, const juce::String& prefix);
 
+    /** Whether an empty selection is accepted: the menu then offers "None", and an enabled list without a
+        selection is not outlined in the error colour. Redraws the outline at once. */
+    void SetEmptySelectionAccepted(bool accepted);
+
     void paint(juce::Graphics& g) override;
     void resized() override;
+    /** A disabled list is never outlined. */
+    void enablementChanged() override;
 
     /** The box with its menu. */
     class MyCombobox : public juce::Component

@@ -9,7 +9,7 @@ class KLayoutManager
 {
 public:
     /** Empty space that an image button keeps around its picture. */
-    enum MarginType
+    enum MarginType : int
     {
         MT_None = 0,
         MT_2 = 1,

@@ -14,6 +14,7 @@
 #include "hub/window/HubWindow.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestHttpServer.h"
 #include "tool/crash/NSCrashReporter.h"
 
 namespace
@@ -41,6 +42,14 @@ protected:
         ::chmod(runtime.c_str(), 0700);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         m_Temp.WriteFile(".config/Korvane/Dovrel/_m_.m", "070");
+        // The passes ask a loopback server that never answers, so they run until they are cancelled.
+        testsupport::TestHttpServer::Answer silent;
+        silent.stallBeforeHeaders = true;
+        m_Server.ServeOthers(silent);
+        m_Temp.WriteFile(
+            ".config/Korvane/Dovrel.settings",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"downloadserver\" val=\""
+                + m_Server.Url().toStdString() + "\"/>\n</PROPERTIES>\n");
         // The framework's application base wants to be a program's own application.
         juce::JUCEApplicationBase::createInstance = &CreateNothing;
     }
@@ -64,6 +73,7 @@ protected:
     }
 
     testsupport::TempFolder m_Temp { "hub-app" };
+    testsupport::TestHttpServer m_Server;
 };
 } // namespace
 

@@ -66,6 +66,15 @@ TEST_F(DovrelSettingsTest, AChangeIsWrittenAfterTheSaveDelay)
     EXPECT_TRUE(File().loadFileAsString().contains("Oslo"));
 }
 
+TEST_F(DovrelSettingsTest, TheDownloadServerIsTheDefaultUnlessTheFileNamesOne)
+{
+    EXPECT_EQ(m_Settings.GetDownloadServer(), "https://download.korvane.example");
+    m_Settings.GetUserSettings()->setValue(DovrelSettings::Keys::DownloadServer, " http://127.0.0.1:8080 ");
+    EXPECT_EQ(m_Settings.GetDownloadServer(), "http://127.0.0.1:8080");
+    m_Settings.GetUserSettings()->setValue(DovrelSettings::Keys::DownloadServer, "");
+    EXPECT_EQ(m_Settings.GetDownloadServer(), DovrelSettings::DefaultDownloadServer);
+}
+
 TEST(HubFolders, AnEmptyOrRelativeBaseGivesNoFolders)
 {
     struct Case

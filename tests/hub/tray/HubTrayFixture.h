@@ -16,6 +16,7 @@
 #include "hub/window/MyLayoutManager.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestHttpServer.h"
 #include "widgets/look/KLookAndFeel.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -72,6 +73,12 @@ public:
         m_Folders = HubFolders::FromApplicationData();
         WriteMarker(mode);
         m_Common = std::make_unique<KCommon>(m_Folders.GetHubDataFolder(), "Dovrel", "2.03.0004");
+        // The passes the tray starts ask a loopback server that never answers: they report nothing.
+        testsupport::TestHttpServer::Answer silent;
+        silent.stallBeforeHeaders = true;
+        m_Server.ServeOthers(silent);
+        m_Settings.SetStorageOptions(DovrelSettings::GetDefaultOptions());
+        m_Settings.GetUserSettings()->setValue(DovrelSettings::Keys::DownloadServer, m_Server.Url());
     }
 
     ~HubTrayTest() override
@@ -120,7 +127,8 @@ public:
         const auto file = folder.getChildFile(name);
         file.replaceWithText("installer " + name);
         file.getSiblingFile(name + ".crc").replaceWithText(juce::MD5(file).toHexString());
-        folder.getChildFile("korvanesoftwaresmac.txt").replaceWithText(listed ? name : juce::String("Other.dmg"));
+        folder.getChildFile(KC_SoftwareItem::GetListFileName())
+            .replaceWithText(listed ? name : juce::String("Other.dmg"));
         return file;
     }
 
@@ -138,6 +146,7 @@ public:
     }
 
     testsupport::TempFolder m_Home { "hub-tray" };
+    testsupport::TestHttpServer m_Server;
     HubFolders m_Folders;
     KLookAndFeel m_LookAndFeel { &m_Layout };
     MyLayoutManager m_Layout;

@@ -288,12 +288,9 @@ TEST_F(HubTrayTest, ApplyWorkingModeSetsTheSupportTabTheIconAndANewPass)
         const char* modeName;
     };
     const Case cases[] = {
-        { 0, true, "tray_production.png", "Hard Production" },
-        { 1, true, "tray_production.png", "Production" },
-        { 2, true, "tray_test.png", "Test" },
-        { 3, false, "tray_development.png", "Development" },
-        { 4, false, "tray_appcoding.png", "App coding" },
-        { 1, true, "tray_production.png", "Production" },
+        { 0, true, "tray_production.png", "Prod" }, { 1, true, "tray_production.png", "Prod" },
+        { 2, true, "tray_test.png", "Test" },       { 3, false, "tray_development.png", "Dev" },
+        { 4, false, "tray_appcoding.png", "Cod" },  { 1, true, "tray_production.png", "Prod" },
     };
     Start();
     for (const auto& c : cases)

@@ -16,7 +16,10 @@
 //
 // What the device announces besides (numbers read the same way; the id as 32 hexadecimal digits):
 //   --brand N (default 2)  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX
-//   --log-messages 1       prints "RECV <type> <sender>" for every message it receives
+//   --log-messages 1       prints "RECV <type> <sender>" for every message it receives; for string queries and
+//                          writes also the id, "RECV 23 <sender> 0x8000104", and the index of the indexed ones,
+//                          "RECV 26 <sender> 0x8000106 4"
+//   --heaps N              publishes N heap reports ("MONEXT", 1 to 3) with new values every second (DevSimHeaps.h)
 //   --upload MODE          what a file upload request gets (DevSimUpload.h): accept (default), refuse, fail, ignore
 //   --reset-after MS|never, --reset-address IF=IP/PREFIX   how it restarts on a reset request (DevSimReset.h)
 //   --shell-http, --ptp-master, --shell-padding, --shell-stall-ms   its command shell and the shell log it
@@ -25,6 +28,7 @@
 //   --call 0|1, --alarm 0|1  the call and alarm it publishes in its intercom status ("RLNEXT") from the start
 //   --commands 1           reads commands from standard input (DevSimCommands.h); otherwise stdin is not read:
 //                          set ID TEXT, iset ID INDEX TEXT, call 0|1, alarm 0|1, status WORD, silent MS,
+//                          rln call MASK, rln alarm MASK, rln users PL COUNT, heaps N|off,
 //                          each for every device or, after "@N ", for device N; answered "OK <line>" or
 //                          "ERROR <reason>"; a silence prints "SILENT <ms>" when it starts and "HEARD" when
 //                          the device is heard again (DevSimSilence.h)
@@ -42,6 +46,7 @@
 
 #include "tests/support/devsim/DevSimChanges.h"
 #include "tests/support/devsim/DevSimCommands.h"
+#include "tests/support/devsim/DevSimHeaps.h"
 #include "tests/support/devsim/DevSimShell.h"
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMMessages.h"
@@ -294,7 +299,8 @@ public:
     std::unique_ptr<devsim::Firmware> firmware;
 
     // With --log-messages: one line per received message, "RECV <type> <sender>", so that a test can see
-    // what a tool sent. The sender is the instance name when known, else its id or host.
+    // what a tool sent. The sender is the instance name when known, else its id or host. String queries and
+    // writes (23, 24) add the string id as 0x%X, the indexed ones (26, 27) the id and the index.
     bool logMessages = false;
 
 private:
@@ -314,7 +320,18 @@ private:
             auto app = GetRemoteApps().FindDeviceFromHostName(session->GetHostName());
             sender = app != nullptr ? app->GetIdentity().InstanceName.std() : session->GetHostName().std();
         }
-        std::printf("RECV %d %s\n", msg->GetType(), sender.c_str());
+        // String queries and writes also say which string (and index) they are about.
+        std::string about;
+        char text[48];
+        if (auto* q = dynamic_cast<MsgQueryGeneralPurposeString*>(msg))
+            std::snprintf(text, sizeof(text), " 0x%X", q->m_StringID), about = text;
+        else if (auto* w = dynamic_cast<MsgGeneralPurposeString*>(msg))
+            std::snprintf(text, sizeof(text), " 0x%X", w->m_StringID), about = text;
+        else if (auto* iq = dynamic_cast<MsgQueryIndexedGeneralPurposeString*>(msg))
+            std::snprintf(text, sizeof(text), " 0x%X %u", iq->m_StringID, iq->m_Index), about = text;
+        else if (auto* iw = dynamic_cast<MsgIndexedGeneralPurposeString*>(msg))
+            std::snprintf(text, sizeof(text), " 0x%X %u", iw->m_StringID, iw->m_Index), about = text;
+        std::printf("RECV %d %s%s\n", msg->GetType(), sender.c_str(), about.c_str());
         std::fflush(stdout);
     }
 };
@@ -347,7 +364,9 @@ const char* const kUsage =
     "                              in further namespaces (200 devices: two hosts of 100).\n"
     "  --brand N  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX32\n"
     "                              what the device announces besides (brand 2 by default)\n"
-    "  --log-messages 1            print RECV <type> <sender> for every message received\n"
+    "  --log-messages 1            print RECV <type> <sender> for every message received; string queries\n"
+    "                              and writes (23, 24) add the id as 0x%X, the indexed ones (26, 27) the id\n"
+    "                              and the index: RECV 23 <sender> 0x8000104, RECV 27 <sender> 0x8000102 4\n"
     "  --upload MODE               what a file upload request gets: accept (default), refuse, fail, ignore\n"
     "  --call 0|1  --alarm 0|1     the call and alarm published in the intercom status from the start\n"
     "Numbers are decimal, 0x hexadecimal or 0 octal. Prints READY once connected and FOUND <name>\n"
@@ -372,6 +391,7 @@ struct DeviceOptions
     uint32_t statusWord = 0;
     uint32_t count = 1;
     uint32_t call = 0, alarm = 0;
+    int heaps = 0;
     InstanceID instanceID;
     bool logMessages = false;
     devsim::Upload::Mode uploadMode = devsim::Upload::Mode::Accept;
@@ -420,6 +440,8 @@ int ParseDeviceOption(const std::string& arg, const std::string& value, DeviceOp
     }
     if (arg == "--upload")
         return devsim::Upload::ParseMode(value, options.uploadMode) ? 1 : -1;
+    if (const int heaps = devsim::Heaps::ParseOption(arg, value, options.heaps); heaps != 0)
+        return heaps;
     if (const int firmware = devsim::Firmware::ParseOption(arg, value, options.firmware); firmware != 0)
         return firmware;
     if (arg == "--log-messages")
@@ -451,8 +473,9 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
 
 int Usage(const char* problem)
 {
-    std::fprintf(stderr, "devsim: %s\n%s%s%s%s%s%s", problem, kUsage, kDevSimResetUsage, DevSimShell::Usage(),
-                 devsim::Network::Usage(), devsim::Firmware::Usage(), devsim::Commands::Usage());
+    std::fprintf(stderr, "devsim: %s\n%s%s%s%s%s%s%s", problem, kUsage, kDevSimResetUsage, DevSimShell::Usage(),
+                 devsim::Network::Usage(), devsim::Firmware::Usage(), devsim::Heaps::Usage(),
+                 devsim::Commands::Usage());
     return 2;
 }
 } // namespace
@@ -481,6 +504,7 @@ int main(int argc, char** argv)
             std::fputs(DevSimShell::Usage(), stdout);
             std::fputs(devsim::Network::Usage(), stdout);
             std::fputs(devsim::Firmware::Usage(), stdout);
+            std::fputs(devsim::Heaps::Usage(), stdout);
             std::fputs(devsim::Commands::Usage(), stdout);
             return 0;
         }
@@ -635,6 +659,7 @@ int main(int argc, char** argv)
             devsim::Changes::Hooks { [self] { self->OnResetRequest(); }, [self] { self->DropHeldConfiguration(); } });
         engine.changes->SetCall(deviceOptions.call != 0);
         engine.changes->SetAlarm(deviceOptions.alarm != 0);
+        engine.changes->SetHeaps(deviceOptions.heaps);
         resets.back()->SetBeforeReconnect([self] {
             self->firmware->OnRestart();
             self->changes->OnRestart();

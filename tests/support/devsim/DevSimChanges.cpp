@@ -36,7 +36,15 @@ std::string OneLine(const std::string& text)
 Changes::Changes(CNM::Engine& engine, CNM::NetworkInterfaceList& interfaces, DevSimAnswers& answers, Hooks hooks)
     : m_Engine(engine), m_Answers(answers), m_Hooks(std::move(hooks)), m_Silence(engine, interfaces)
 {
-    engine.RegisterApplicationExtension(&m_CallAlarm);
+    engine.RegisterApplicationExtension(&m_IntercomStatus);
+}
+
+void Changes::SetHeaps(int count)
+{
+    // Only a device that reports its heaps announces the descriptor at all, as a tool sees it.
+    if (count > 0)
+        std::call_once(m_HeapsRegistered, [this] { m_Engine.RegisterApplicationExtension(&m_Heaps); });
+    m_Heaps.SetCount(count);
 }
 
 void Changes::PrintReceived(uint32_t id, int index, const std::string& text)

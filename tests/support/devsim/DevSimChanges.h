@@ -2,7 +2,7 @@
 
 // What changes on a simulated device while it runs, and how it tells: strings a tool writes (printed as
 // received, stored, and some acting: a new name, a member disconnected, a factory reset), the status word,
-// the call and alarm it publishes, and silences.
+// the intercom status it publishes (call, alarm, partyline users), its heap reports, and silences.
 //
 // A tool asks a device for its values again only when a flag bit in the low half of its running status word
 // changes: bit 0 for the device's own values, bit s for member slot s of a wireless station. So whenever a
@@ -13,7 +13,8 @@
 // (and a backslash as \\) so that a text never makes more than one line.
 
 #include "tests/support/devsim/DevSimAnswers.h"
-#include "tests/support/devsim/DevSimCallAlarm.h"
+#include "tests/support/devsim/DevSimHeaps.h"
+#include "tests/support/devsim/DevSimIntercomStatus.h"
 #include "tests/support/devsim/DevSimSilence.h"
 
 #include "protocol/CNMEngine.h"
@@ -40,7 +41,7 @@ public:
         std::function<void()> dropHeldConfiguration; // forget the configuration a tool uploaded
     };
 
-    /** Registers the call/alarm descriptor with the engine; call before it connects. */
+    /** Registers the intercom status descriptor with the engine; call before it connects. */
     Changes(CNM::Engine& engine, CNM::NetworkInterfaceList& interfaces, DevSimAnswers& answers, Hooks hooks);
 
     /** Prints the line of a string a tool wrote (index -1 for a plain one). */
@@ -52,8 +53,16 @@ public:
     /** The commands: a value changed on the device itself, always told through its flag. */
     void Set(uint32_t id, int index, const std::string& text);
     void SetStatusWord(uint32_t word);
-    void SetCall(bool on) { m_CallAlarm.SetWord(CallAlarm::kCallWord, on ? 1 : 0); }
-    void SetAlarm(bool on) { m_CallAlarm.SetWord(CallAlarm::kAlarmWord, on ? 1 : 0); }
+    void SetCall(bool on) { SetCallMask(on ? 1 : 0); }
+    void SetAlarm(bool on) { SetAlarmMask(on ? 1 : 0); }
+    void SetCallMask(uint32_t mask) { m_IntercomStatus.SetWord(IntercomStatus::kCallWord, mask); }
+    void SetAlarmMask(uint32_t mask) { m_IntercomStatus.SetWord(IntercomStatus::kAlarmWord, mask); }
+    bool SetPartylineUsers(int partyline, uint32_t users)
+    {
+        return m_IntercomStatus.SetPartylineUsers(partyline, users);
+    }
+    /** Publishes count heap reports (0 stops them); the report descriptor is registered on first use. */
+    void SetHeaps(int count);
     bool Silent(uint32_t ms) { return m_Silence.Start(ms); }
 
     /** From the restart, while the device is silent: a factory reset takes effect. */
@@ -70,7 +79,9 @@ private:
     CNM::Engine& m_Engine;
     DevSimAnswers& m_Answers;
     const Hooks m_Hooks;
-    CallAlarm m_CallAlarm;
+    IntercomStatus m_IntercomStatus;
+    Heaps m_Heaps;
+    std::once_flag m_HeapsRegistered;
     Silence m_Silence;
     std::mutex m_Lock; // guards the status word's read-modify-write and m_FactoryReset
     bool m_FactoryReset = false;

@@ -11,7 +11,8 @@ namespace devsim
 {
 namespace
 {
-constexpr size_t kMaxLine = 65536;
+// A longer line is refused whole: no command needs more, and a runaway writer cannot grow the buffer.
+constexpr size_t kMaxLine = 4096;
 
 bool ParseNumber(const std::string& text, uint32_t& value, int base = 0)
 {
@@ -48,10 +49,14 @@ int Commands::ParseOption(const std::string& arg, const std::string& value, bool
 const char* Commands::Usage()
 {
     return "  --commands 1                read commands from standard input, one a line, each answered\n"
-           "                              OK <line> or ERROR <reason>; \"@N \" first addresses device N only:\n"
+           "                              OK <line> or ERROR <reason> (a line over 4 KiB: ERROR line too long);\n"
+           "                              \"@N \" first addresses device N only:\n"
            "                                set ID TEXT, iset ID INDEX TEXT   a value changed on the device\n"
            "                                call 0|1, alarm 0|1               its call and alarm\n"
            "                                status WORD                       its status word\n"
+           "                                rln call MASK, rln alarm MASK     its call and alarm bits (\"RLNEXT\")\n"
+           "                                rln users PL COUNT                users on partyline PL (0-31), 0-255\n"
+           "                                heaps N|off                       N heap reports (1-3), or none\n"
            "                                silent MS                         silent for MS ms, no restart;\n"
            "                                                                  prints SILENT <ms>, then HEARD\n";
 }
@@ -113,6 +118,38 @@ std::string Commands::Execute(const std::string& line)
             return "ERROR status needs a word";
         for (auto* device : targets)
             device->SetStatusWord(value);
+    }
+    else if (verb == "rln")
+    {
+        std::string values;
+        const std::string word = NextWord(rest, values);
+        if (word == "call" || word == "alarm")
+        {
+            if (! ParseNumber(values, value))
+                return "ERROR rln " + word + " needs a 32-bit mask";
+            for (auto* device : targets)
+                word == "call" ? device->SetCallMask(value) : device->SetAlarmMask(value);
+        }
+        else if (word == "users")
+        {
+            std::string count;
+            if (! ParseNumber(NextWord(values, count), index, 10) || index >= IntercomStatus::kPartylines
+                || ! ParseNumber(count, value, 10) || value > IntercomStatus::kMaxUsers)
+                return "ERROR rln users needs a partyline 0-31 and a count 0-255";
+            for (auto* device : targets)
+                device->SetPartylineUsers((int) index, value);
+        }
+        else
+        {
+            return "ERROR unknown command rln " + word;
+        }
+    }
+    else if (verb == "heaps")
+    {
+        if (rest != "off" && (! ParseNumber(rest, value, 10) || value < 1 || value > (uint32_t) Heaps::kMaxHeaps))
+            return "ERROR heaps takes 1-3 or off";
+        for (auto* device : targets)
+            device->SetHeaps(rest == "off" ? 0 : (int) value);
     }
     else if (verb == "silent")
     {

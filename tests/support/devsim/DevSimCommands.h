@@ -5,9 +5,13 @@
 //   iset ID INDEX TEXT   the same for an indexed string
 //   call 0|1, alarm 0|1  the call and alarm the device publishes
 //   status WORD          the status word it announces
+//   rln call MASK, rln alarm MASK   the call and alarm bits of its intercom status
+//   rln users PL COUNT   the users on partyline PL (0-31) it announces, 0 to 255
+//   heaps N|off          it publishes N heap reports (1-3), new values every second, or none
 //   silent MS            it stops sending for MS milliseconds and is heard again without a restart
 // "@N " before a command addresses device N of --count (1 to N); without it every device. Each line is
-// answered "OK <line>" once done, or "ERROR <reason>".
+// answered "OK <line>" once done, or "ERROR <reason>" changing nothing (a line over 4 KiB: "ERROR line too
+// long").
 
 #include "tests/support/devsim/DevSimChanges.h"
 

@@ -70,7 +70,7 @@ protected:
     {
         const juce::String name = "TarvikSetup_" + version + ".dmg";
         Write("SoftwareUpdateCache/" + name, "installer " + version);
-        Write("SoftwareUpdateCache/korvanesoftwaresmac.txt", "Tarvik;" + version + ";" + name + "\n");
+        Write("SoftwareUpdateCache/" + KC_SoftwareItem::GetListFileName(), "Tarvik;" + version + ";" + name + "\n");
         const auto digest = juce::MD5(("installer " + version).toUTF8()).toHexString();
         Write("SoftwareUpdateCache/" + name + ".crc", checked ? digest : juce::String::repeatedString("0", 32));
     }

@@ -1,15 +1,51 @@
 #pragma once
 
+#include "document/SystemFile.h"
+#include "foundation/BlinkingTimerManager.h"
+#include "foundation/MessageHandler.h"
 #include "network/NetworkModelDevice.h"
+#include "tool/pages/online/PGO2_Device_KWLANMembers.h"
+#include "widgets/base/ComponentEnhancer.h"
+#include "widgets/base/EditionCallback.h"
+#include "widgets/buttons/SVGButton.h"
+#include "widgets/editors/KDropdownList.h"
+#include "widgets/help/HelpHandler.h"
 #include "widgets/lists/VariableHeightItemBase.h"
+#include "widgets/look/KIcon.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 class PGO2_System;
 
-/** A device tile: one online device of a system card. For now it shows the device's name; a tile of a card
-    that is not current can be dragged onto the current system's card. Message thread only. */
-class PGO2_Device : public VariableHeightItemBase
+/** A device tile: one online device of a system card. Shows the device's picture, name and warning, and four
+    lists that change the device's role, I/O settings and connect patch live (only on the current system's
+    card); blinks on a call or an alarm, draws the daisy-chain connectors of beltpacks and, for developers, the
+    device's raw status. A tile of another system is read-only and can be dragged onto the current system.
+    Bus messages of its device only request an update; one asynchronous update serves a burst. Message thread
+    only. */
+class PGO2_Device : public VariableHeightItemBase,
+                    public EditionCallback,
+                    public juce::TextEditor::Listener,
+                    public KButtonBase::Listener,
+                    public MessageHandler,
+                    public juce::SettableTooltipClient,
+                    public BlinkingTimer,
+                    public juce::AsyncUpdater
 {
 public:
+    /** Brings a device that stayed not accessible to a second evaluation. */
+    class FailedToConnectTimeout : public juce::Timer
+    {
+    public:
+        explicit FailedToConnectTimeout(PGO2_Device& tile) : m_Tile(tile) {}
+        void timerCallback() override;
+
+    private:
+        PGO2_Device& m_Tile;
+    };
+
     PGO2_Device();
     ~PGO2_Device() override;
 
@@ -19,29 +55,116 @@ public:
 
     int GetExpectedHeight(int width) override;
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
 
+    void OnMessage(MessageBaseClass* message) override;
+    void handleAsyncUpdate() override;
+    void OnChange(EditionCallbackSource* source) override;
+    void buttonClicked(KButtonBase* button) override;
+    void OnBlinkTimer(bool on) override;
+
+    void __CompleteUpdate();
+    void __UpdateDisplayFlags();
+
     const NetworkModelDevice::Ptr& GetDevice() const noexcept { return m_Device; }
+    PGO2_System* GetCard() const noexcept { return m_Card; }
+    bool IsCurrent() const noexcept { return m_Current; }
+    bool IsEditable() const noexcept { return m_Editable; }
+    bool IsConnectPatchEnabled() const noexcept { return m_ConnectPatchEnabled; }
+    bool IsBlinkOn() const noexcept { return m_BlinkPhase; }
     /** The width of the device picture's place: half the tile. */
     int GetPictureWidth() const noexcept { return getWidth() / 2; }
     const juce::String& GetShownName() const noexcept { return m_Name; }
+    /** The document of the card, or null. */
+    SystemFile* GetDocument() const;
+
+    /** The card's document's check of the device (a SettingsVsConfiguration code). */
+    virtual int _VerifyDevice(SystemFile& document);
+    /** Whether the device can be reached from one of the host's adapters now. */
+    virtual bool _IsDeviceAccessible();
+
+    /** The faded copy of a device picture for a presence status. */
+    static juce::Image FadeForPresence(const juce::Image& image, int presence);
+    /** The picture id of a device type, in the current system or not; 0 for the generic picture, -1 none. */
+    static int GetPictureId(int deviceType, bool current);
+    /** The texts of the developer block, row by row, two columns. */
+    juce::StringArray GetDeveloperTexts();
+    /** The device state text of a status word's upper half. */
+    static juce::String GetDeviceStateText(int state);
+    /** Whether the developer block is drawn: working mode 3 or 4 with the advanced mode on. */
+    static bool IsDeveloperBlockShown();
+
+    // Children, exposed for the page's tests.
+    KIcon m_StatusIcon;
+    juce::Label m_NameLabel;
+    juce::TextEditor m_NameEditor;
+    juce::ImageComponent m_Picture;
+    KDropdownList m_RoleList;
+    KDropdownList m_FrontIOList;
+    KDropdownList m_ConnectPatchList;
+    KDropdownList m_BackIOList;
+    juce::Label m_RoleCaption, m_FrontIOCaption, m_ConnectPatchCaption, m_BackIOCaption;
+    PGO2_Device_KWLANMembers m_Members;
+    SVGButton m_SelectionTick;
+    ComponentEnhancer m_CursorEnhancer;
+    FailedToConnectTimeout m_ConnectTimeout;
+    std::unique_ptr<HelpHandler> m_Help;
+    juce::Path m_UpperConnector, m_LowerConnector;
 
     static constexpr int Height = 70;
+    static constexpr int TallHeight = 140;
+    static constexpr int LeftColumn = 70;
     static constexpr int NameX = 70;
     static constexpr int NameY = 7;
     static constexpr int NameWidth = 220;
     static constexpr int NameHeight = 21;
+    static constexpr int ListY = 35;
+    static constexpr int ListWidth = 175;
+    static constexpr int ListHeight = 25;
+    static constexpr int ListGap = 35;
+    static constexpr int ConnectTimeoutMs = 2000;
+    static constexpr int MaxNameLength = 16;
+    static const char* const NameCharacters;
+
+    /** The warning texts (translated when shown). */
+    static const char* const ConfigurationDiffersText;
+    static const char* const NetworkConfigurationText;
+    static const char* const NotAccessibleText;
+    static const char* const NewFirmwareText;
+
+    enum ImageIds
+    {
+        IMG_ConfigurationDiffers = 0x10,
+        IMG_NetworkConfiguration = 0x1005,
+        IMG_NewFirmware = 0x1006,
+        IMG_WirelessApp = 0x3012,
+    };
 
 private:
+    void _ApplyStatusWarning();
+    int _GetPresence() const;
+    void _RebuildConnectors();
+    void _LayOutLists();
+
     NetworkModelDevice::Ptr m_Device;
     PGO2_System* m_Card = nullptr;
     bool m_Current = false;
     bool m_ActiveNetwork = false;
+    bool m_Editable = false;
+    bool m_ConnectPatchEnabled = false;
+    bool m_MenuEnabled = false;
+    bool m_Draggable = false;
     bool m_DragStarted = false;
+    bool m_PendingAccess = false;
+    bool m_BlinkPhase = false;
+    bool m_CompleteUpdateRequest = false;
+    bool m_DisplayFlagRequest = false;
     int m_BackgroundColourId = 0;
     juce::String m_Name;
+    juce::Image m_PictureImage;
 
     JUCE_DECLARE_NON_COPYABLE(PGO2_Device)
 };

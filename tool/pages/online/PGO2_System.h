@@ -82,6 +82,7 @@ public:
 
     const juce::String& GetSystemName() const noexcept { return m_SystemName; }
     bool IsCurrent() const noexcept { return m_Current; }
+    const SystemFile::Ptr& GetDocument() const noexcept { return m_SystemFile; }
     const juce::ReferenceCountedArray<NetworkModelDevice>& GetDevices() const noexcept { return m_Devices; }
     const juce::ReferenceCountedArray<NetworkModelDevice>& GetPendingDrop() const noexcept { return m_PendingDrop; }
     const juce::ReferenceCountedArray<NetworkModelDevice>& GetSelection() const noexcept { return m_Selection; }

@@ -209,13 +209,17 @@ void PageRoleIOConfig::OnSystemConfigDataChange()
     }
     else
     {
+        m_PanelList.GetEditorFrame().OnSystemConfigDataChange(nullptr);
         m_PanelList.SetTitle({});
         m_PanelList.GetHint().setVisible(false);
         m_PanelList.GetList().setVisible(false);
         m_PanelList.SetSelectedRow(-1);
     }
     m_PanelList.setEnabled(! heldElsewhere);
-    juce::ignoreUnused(sameDocument); // the rows that would load the kept row into the editor are not built yet
+    m_PanelList.SetSelectedRow(juce::jmin(m_PanelList.GetSelectedRow(), m_PanelList.getListBoxItemCount() - 1));
+    // Another document: the editor frame loads the item at the kept row.
+    if (! sameDocument)
+        m_PanelList.AnnounceSelection();
 
     m_DefaultEditor.OnSystemConfigDataChange(system.get());
     _UpdateVisibility();

@@ -215,8 +215,19 @@ PageRoleIOConfig_PanelEditor_InterconnectPatch::~PageRoleIOConfig_PanelEditor_In
 void PageRoleIOConfig_PanelEditor_InterconnectPatch::Set(KDataListBaseItem::Ptr item)
 {
     m_Patch = dynamic_cast<KInterconnectPatch*>(item.get());
+    m_Item = m_Patch.get();
+    UpdateFromDocument();
+}
+
+void PageRoleIOConfig_PanelEditor_InterconnectPatch::UpdateFromDocument()
+{
     m_Content.Set(m_SystemFile.get(), m_Patch);
     resized();
+}
+
+void PageRoleIOConfig_PanelEditor_InterconnectPatch::SetEditablePartsEnabled(bool enabled)
+{
+    m_Content.setEnabled(enabled);
 }
 
 int PageRoleIOConfig_PanelEditor_InterconnectPatch::GetExpectedHeight(int width)

@@ -3,7 +3,7 @@
 #include "foundation/MessageHandler.h"
 #include "model/config/KInterconnectPatch.h"
 #include "tool/pages/look/CF_OnOffButton.h"
-#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Base.h"
 #include "widgets/buttons/KTitleBar.h"
 #include "widgets/grid/KGrid.h"
 #include "widgets/grid/KIntEditorGridCell.h"
@@ -96,12 +96,13 @@ public:
     ~PageRoleIOConfig_PanelEditor_InterconnectPatch() override;
 
     /** Keeps the item when it is a connect patch (else none) and loads the content with it. */
-    void Set(KDataListBaseItem::Ptr item);
-    int GetExpectedHeight(int width);
+    void Set(KDataListBaseItem::Ptr item) override;
+    int GetExpectedHeight(int width) override;
+    /** Loads the kept patch into the content again. */
+    void UpdateFromDocument() override;
+    void SetEditablePartsEnabled(bool enabled) override;
     void OnChange(EditionCallbackSource*) override {}
     void resized() override;
-
-    void SetSystemFile(SystemFile::Ptr system) { m_SystemFile = std::move(system); }
 
     class Content : public juce::Component, public KTitleBar::Listener, public MessageHandler
     {
@@ -132,7 +133,6 @@ public:
     const KInterconnectPatch::Ptr& GetPatch() const noexcept { return m_Patch; }
 
 private:
-    SystemFile::Ptr m_SystemFile;
     KInterconnectPatch::Ptr m_Patch;
     juce::Viewport m_Viewport;
     Content m_Content { *this };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/BlinkingTimerManager.h"
 #include "network/NetworkModel.h"
 #include "tests/tool/header/ShellFixture.h"
 #include "tool/pages/online/PGO2_PhysicalNetwork.h"
@@ -15,11 +16,13 @@ namespace onlinetest
 /** The network model's questions to the shell, answered as a shell without firmware would. */
 struct Handler : NetworkModelHandler
 {
-    juce::uint32 GetLastFirmwareVersion(int) override { return 0; }
+    juce::uint32 GetLastFirmwareVersion(int) override { return lastFirmware; }
     void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice*) override {}
     juce::StringArray GetSelectedNetworkInterfacesFullNames() override { return {}; }
     void ClearSelectedNetworkInterfacesFullNames() override {}
     int GetFileTransferChunkDelayMs() override { return 0; }
+
+    juce::uint32 lastFirmware = 0;
 };
 
 /** The page on a millisecond counter the test moves once it has set it. */
@@ -156,6 +159,8 @@ protected:
 
     Handler m_Handler;
     shelltest::Asker m_Asker;
+    // The tiles blink through it; it outlives them.
+    BlinkingTimerManager m_Blinking;
     std::unique_ptr<NetworkModel> m_Model;
     juce::ReferenceCountedArray<NetworkModelDevice> m_Devices;
     std::unique_ptr<ClockedPage> m_Page;

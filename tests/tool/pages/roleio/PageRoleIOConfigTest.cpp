@@ -326,8 +326,9 @@ TEST_F(RoleIOTest, RoleCountsAndThePlusButton)
     const auto* list = system->GetRoleList(DeviceType_Wallmount);
     ASSERT_EQ(list->GetCount(), before + 1);
     const auto added = list->GetItem(list->GetCount() - 1)->GetInternalName();
-    EXPECT_EQ(m_Page->GetPanelList().GetSelectedName(), added);
     EXPECT_EQ(m_Page->GetPanelList().GetSelectedRow(), list->GetCount() - 1);
+    ASSERT_NE(m_Page->GetPanelList().GetEditorFrame().GetItem(), nullptr);
+    EXPECT_EQ(m_Page->GetPanelList().GetEditorFrame().GetItem()->GetInternalName(), added);
 
     EXPECT_EQ(wallmount->GetCount()->text, juce::String(before)) << "the count waits for the rebuild";
     Rebuild();

@@ -1,7 +1,7 @@
 // The whole tool on a display of its own, in a network namespace without devices, showing the role and I/O
 // settings page for two documents made from the show document: speaker stations with the wireless app and the
-// connect option, and beltpacks only. The screenshots land in screenshots/tool/roleio-speaker-wireless.png and
-// screenshots/tool/roleio-beltpacks.png.
+// connect option, and beltpacks only; and the first's connect patches with the first patch open. The screenshots
+// land in screenshots/tool/roleio-speaker-wireless.png, roleio-beltpacks.png and roleio-patch-open.png.
 #include "tests/support/NetNamespace.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/X11TestDisplay.h"
@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -149,8 +150,10 @@ protected:
         XFlush(display);
     }
 
-    /** Starts the tool with the document, shows the role and I/O settings page and takes its picture. */
-    void Shoot(const fs::path& document, const char* picture)
+    /** Starts the tool with the document, shows the role and I/O settings page, lets `onPage` click on it (with
+        the page's top-left corner on the screen and the window width) and takes its picture. */
+    void Shoot(const fs::path& document, const char* picture,
+               const std::function<void(int pageX, int pageY, int width)>& onPage = {})
     {
         ::setenv("HOME", m_Home.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (m_Home / ".config").c_str(), 1);
@@ -168,6 +171,11 @@ protected:
         const int pageStart = (width - 542) / 2;
         Click(x + pageStart + 3 * 112 + 55, y + 21);
         ASSERT_TRUE(WaitForLog(";Switching to page;4", std::chrono::seconds(30)));
+        if (onPage)
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            onPage(x, y + kHeaderHeight, width);
+        }
 
         // The page repaints after its switch; the picture is only looked at, nothing is measured.
         std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -175,6 +183,9 @@ protected:
         EXPECT_TRUE(m_Display.ProgramIsRunning());
         EXPECT_EQ(m_Display.StopProgram(std::chrono::seconds(20)), 0);
     }
+
+    static constexpr int kHeaderHeight = 42;
+    static constexpr int kMargin = 7;
 
     testsupport::TempFolder m_Temp { "roleio-page" };
     std::unique_ptr<TestNetwork> m_Net;
@@ -186,11 +197,30 @@ protected:
 
 TEST_F(RoleIOScreenshot, SpeakerStationsWithTheWirelessApp)
 {
-    // Options 6 (connect) and 7 (wireless app).
-    Shoot(MakeDocument("Wireless", false, false, true, (1 << 6) | (1 << 7)), "roleio-speaker-wireless.png");
+    // Options 6 (connect) and 7 (wireless app); the second speaker-station role opened below the list.
+    Shoot(MakeDocument("Wireless", false, false, true, (1 << 6) | (1 << 7)), "roleio-speaker-wireless.png",
+          [this](int pageX, int pageY, int width) {
+              const int listX = kMargin + ((width - 542) / 2 - 10) + 7;
+              Click(pageX + listX + 295 + 12, pageY + kMargin + 24 + 35);
+          });
 }
 
 TEST_F(RoleIOScreenshot, BeltpacksOnly)
 {
     Shoot(MakeDocument("Beltpacks", true, false, false, 0), "roleio-beltpacks.png");
+}
+
+TEST_F(RoleIOScreenshot, ConnectPatchOpenBelowTheList)
+{
+    Shoot(MakeDocument("Patches", false, false, true, (1 << 6) | (1 << 7)), "roleio-patch-open.png",
+          [this](int pageX, int pageY, int width) {
+              // The roles selector shows two entries (70 each under its 24-pixel title), the I/O slot is empty,
+              // so the connect-patch entry follows 7 pixels below.
+              const int patchEntryY = kMargin + (24 + 2 * 70) + 7 + 24 + 35;
+              Click(pageX + kMargin + 40, pageY + patchEntryY);
+              std::this_thread::sleep_for(std::chrono::milliseconds(500));
+              // The first row of the list, left of its duplicate button.
+              const int listX = kMargin + ((width - 542) / 2 - 10) + 7;
+              Click(pageX + listX + 12, pageY + kMargin + 24 + 35);
+          });
 }

@@ -1,0 +1,25 @@
+#include "hub/download/DirectDownloader.h"
+
+DirectDownloader::DirectDownloader(int id, const juce::String& name, const juce::URL& baseURL, const juce::File& folder,
+                                   const juce::File& referenceFolder)
+    : BaseDownloader(id, name, folder, referenceFolder),
+      m_RemoteURL(baseURL.getChildURL(juce::URL::addEscapeChars(name, false)))
+{
+}
+
+DirectDownloader::~DirectDownloader()
+{
+    m_Worker.Stop(StopTimeoutMs);
+}
+
+void DirectDownloader::Start()
+{
+    _ResetStatus();
+    m_Worker.Download(m_RemoteURL, GetLocalFile());
+}
+
+void DirectDownloader::onFileDownloaded(Downloader_SmallFile*, bool success)
+{
+    _SetProgress(1.0f);
+    _Finish(success);
+}

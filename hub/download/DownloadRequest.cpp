@@ -1,0 +1,108 @@
+#include "hub/download/DownloadRequest.h"
+
+DownloadRequest::~DownloadRequest() = default;
+
+bool DownloadRequest::IsAllowedAddress(const juce::URL& url)
+{
+    const auto scheme = url.getScheme().toLowerCase();
+    const auto host = url.getDomain();
+    if (host.isEmpty())
+        return false;
+    if (scheme == "https")
+        return true;
+    if (scheme != "http")
+        return false;
+    // A dotted IPv4 literal in 127.0.0.0/8; names are not resolved here, so "localhost" does not count.
+    juce::StringArray parts;
+    parts.addTokens(host, ".", "");
+    if (parts.size() != 4 || parts[0] != "127")
+        return false;
+    for (const auto& part : parts)
+        if (part.isEmpty() || part.length() > 3 || ! part.containsOnly("0123456789") || part.getIntValue() > 255)
+            return false;
+    return true;
+}
+
+bool DownloadRequest::_IsRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+juce::URL DownloadRequest::_ResolveLocation(const juce::URL& from, const juce::String& location)
+{
+    if (location.contains("://"))
+        return juce::URL(location);
+    if (location.startsWithChar('/') && ! location.startsWith("//"))
+    {
+        const auto port = from.getPort();
+        return juce::URL(from.getScheme() + "://" + from.getDomain() + (port > 0 ? ":" + juce::String(port) : "")
+                         + location);
+    }
+    return {};
+}
+
+bool DownloadRequest::Open(const juce::URL& url, int connectTimeoutMs)
+{
+    auto address = url;
+    for (int hop = 0; hop <= MaxRedirects; ++hop)
+    {
+        if (! IsAllowedAddress(address))
+            return false;
+
+        juce::WebInputStream* stream = nullptr;
+        {
+            const juce::ScopedLock sl(m_Lock);
+            if (m_Cancelled)
+                return false;
+            m_pStream = std::make_unique<juce::WebInputStream>(address, false);
+            m_pStream->withNumRedirectsToFollow(0);
+            if (connectTimeoutMs > 0)
+                m_pStream->withConnectionTimeout(connectTimeoutMs);
+            stream = m_pStream.get();
+        }
+        // Only this thread replaces the stream, so it stays valid while the connect blocks without the lock.
+        if (! stream->connect(nullptr) || HasFailed())
+            return false;
+
+        {
+            const juce::ScopedLock sl(m_Lock);
+            m_StatusCode = stream->getStatusCode();
+            m_Headers = stream->getResponseHeaders();
+            m_TotalLength = stream->getTotalLength();
+        }
+        if (! _IsRedirect(m_StatusCode))
+            return true;
+
+        address = _ResolveLocation(address, m_Headers["Location"].trim());
+        if (address.isEmpty())
+            return false;
+    }
+    return false;
+}
+
+int DownloadRequest::Read(void* buffer, int bytes)
+{
+    if (m_pStream == nullptr || IsCancelled())
+        return 0;
+    return m_pStream->read(buffer, bytes);
+}
+
+bool DownloadRequest::HasFailed()
+{
+    const juce::ScopedLock sl(m_Lock);
+    return m_Cancelled || m_pStream == nullptr || m_pStream->isError();
+}
+
+void DownloadRequest::Cancel()
+{
+    const juce::ScopedLock sl(m_Lock);
+    m_Cancelled = true;
+    if (m_pStream != nullptr)
+        m_pStream->cancel();
+}
+
+bool DownloadRequest::IsCancelled()
+{
+    const juce::ScopedLock sl(m_Lock);
+    return m_Cancelled;
+}

@@ -1,0 +1,286 @@
+// The downloaders against a loopback server: retries and their log lines, statuses, replies that are cut,
+// chunked, longer than announced or HTML pages, the check-value test, and the news query per working mode.
+#include "tests/hub/sync/SyncFixture.h"
+
+#include "foundation/WorkingModeMonitor.h"
+#include "hub/download/CRCDownloader.h"
+#include "hub/download/DirectDownloader.h"
+#include "hub/download/DownloadRequest.h"
+#include "hub/download/WebServiceDownloader.h"
+
+using testsupport::TestHttpServer;
+
+namespace
+{
+class DownloaderTest : public synctest::SyncTest
+{
+public:
+    DownloaderTest()
+    {
+        m_Folder.createDirectory();
+        m_Reference.createDirectory();
+    }
+
+    /** Starts a downloader and waits for its end. */
+    bool Run(BaseDownloader& downloader, int timeoutMs = 30000)
+    {
+        downloader.Start();
+        EXPECT_TRUE(m_Loop.RunUntil([&] { return downloader.IsFinished(); }, timeoutMs));
+        return downloader.IsSuccessful();
+    }
+
+    juce::URL Base() const { return juce::URL(m_Server.Url("/fw/")); }
+
+    const juce::File m_Folder = Maker().getChildFile("Download");
+    const juce::File m_Reference = Maker().getChildFile("Reference");
+};
+
+/** Bytes that start like a file and hold CR LF later on, which must arrive as sent. */
+std::string Payload(size_t size)
+{
+    std::string bytes;
+    juce::Random random(7);
+    for (size_t i = 0; i < size; ++i)
+        bytes += (char) random.nextInt(256);
+    bytes[0] = 'K';
+    bytes.replace(100, 2, "\r\n");
+    return bytes;
+}
+} // namespace
+
+TEST_F(DownloaderTest, RefusedConnectionsAreRetriedTenTimes)
+{
+    const juce::URL refused("http://127.0.0.1:" + juce::String(TestHttpServer::UnusedPort()) + "/fw/");
+    CRCDownloader downloader(8, "KorvaneKT6_V1.0.2.bcd", refused, m_Folder, m_Reference);
+    EXPECT_FALSE(Run(downloader));
+    int lines = 0;
+    for (int i = 1; i <= 10; ++i)
+        lines += LogLines("Download retry " + juce::String(i) + "/10").size();
+    EXPECT_EQ(lines, 10);
+    EXPECT_EQ(LogLines("Download retry 11/10").size(), 0);
+    ASSERT_EQ(LogLines("Download failed").size(), 1);
+    EXPECT_TRUE(LogLines("Download failed")[0].endsWith("/fw/KorvaneKT6_V1.0.2.bcd"));
+}
+
+TEST_F(DownloaderTest, AnErrorStatusIsLoggedOnceWithItsHeaders)
+{
+    m_Server.Serve("/fw/x.bcd", TestHttpServer::Answer::WithHeader(404, "X-Why: test"));
+    CRCDownloader downloader(8, "x.bcd", Base(), m_Folder, m_Reference);
+    EXPECT_FALSE(Run(downloader));
+    EXPECT_EQ(m_Server.Requests("/fw/x.bcd"), 1);
+    const auto lines = LogLines("Download failed");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("/fw/x.bcd| HTTP Status 404 | ResponseHeaders: ")) << lines[0];
+    EXPECT_TRUE(lines[0].contains("X-Why = test")) << lines[0];
+    EXPECT_EQ(LogLines("Download retry 1/10").size(), 0);
+}
+
+TEST_F(DownloaderTest, LargeFilesAreTakenOnlyWholeAndChecked)
+{
+    const auto payload = Payload(1300000); // three chunks
+    struct Case
+    {
+        const char* what;
+        TestHttpServer::Answer answer;
+        std::string checkValue;
+        bool accepted;
+        const char* logEvent;
+    };
+    const auto plain = [&](TestHttpServer::Answer a) { return a; };
+    TestHttpServer::Answer chunked { payload };
+    chunked.chunked = true;
+    TestHttpServer::Answer unannounced { payload };
+    unannounced.noLength = true;
+    TestHttpServer::Answer longer { payload };
+    longer.extraBytes = "more";
+    TestHttpServer::Answer cut { payload };
+    cut.cutAfter = 700000;
+    TestHttpServer::Answer crlf { "\r\n" + payload };
+
+    const Case cases[] = {
+        { "announced, matching", plain({ payload }), Md5(payload), true, nullptr },
+        { "chunked, matching", chunked, Md5(payload), true, nullptr },
+        { "no length, matching", unannounced, Md5(payload), true, nullptr },
+        { "digest mismatch", plain({ payload }), Md5(payload + "x"), false, "CRC mismatch" },
+        { "more bytes than announced", longer, Md5(payload + "more"), false, "CRC mismatch" },
+        { "body cut short", cut, Md5(payload), false, "Download interrupted by broken internet connection" },
+        { "check value with a line end", plain({ payload }), Md5(payload) + "\n", false, "CRC mismatch" },
+        { "leading CR LF dropped", crlf, Md5(payload), true, nullptr },
+        { "no check value", plain({ payload }), "", false, "Missing CRC file" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto local = m_Folder.getChildFile("KorvaneKL4_V2.1.5.bcd");
+        local.replaceWithText("old image");
+        local.getSiblingFile("KorvaneKL4_V2.1.5.bcd.crc").deleteFile();
+        if (! c.checkValue.empty())
+            local.getSiblingFile("KorvaneKL4_V2.1.5.bcd.crc").replaceWithText(c.checkValue, false, false, nullptr);
+        m_Server.Serve("/fw/KorvaneKL4_V2.1.5.bcd", c.answer);
+        const int before = c.logEvent != nullptr ? LogLines(c.logEvent).size() : 0;
+
+        CRCDownloader downloader(8, "KorvaneKL4_V2.1.5.bcd", Base(), m_Folder, m_Reference);
+        EXPECT_EQ(Run(downloader), c.accepted);
+        juce::MemoryBlock bytes;
+        local.loadFileAsData(bytes);
+        const std::string stored((const char*) bytes.getData(), bytes.getSize());
+        EXPECT_EQ(stored, c.accepted ? payload : std::string("old image"));
+        EXPECT_FALSE(downloader.CompareToLocal());
+        if (c.logEvent != nullptr)
+        {
+            EXPECT_EQ(LogLines(c.logEvent).size(), before + 1);
+        }
+        if (c.accepted)
+        {
+            EXPECT_FLOAT_EQ(downloader.GetProgress(), c.answer.chunked || c.answer.noLength ? 0.0f : 1.0f);
+        }
+    }
+}
+
+TEST_F(DownloaderTest, SmallRepliesReplaceTheFileOnlyWhenPlausible)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        TestHttpServer::Answer answer;
+        bool accepted;
+        const char* stored;
+    };
+    const Case cases[] = {
+        { "list", "list.txt", { "a;b;c\nd;e;f" }, true, "a;b;c\r\nd;e;f" },
+        { "500 with a text", "list.txt", { "internal error", false, 500 }, false, "old" },
+        { "404", "list.txt", { "not here", false, 404 }, false, "old" },
+        { "HTML page", "list.txt", { "<!DOCTYPE html><html></html>" }, false, "old" },
+        { "empty", "list.txt", { "" }, false, "old" },
+        { "check value",
+          "x.bcd.crc",
+          { "0123456789abcdef0123456789abcdef" },
+          true,
+          "0123456789abcdef0123456789abcdef" },
+        { "check value, line end", "x.bcd.crc", { "0123456789abcdef0123456789abcdef\n" }, false, "old" },
+        { "check value, upper case", "x.bcd.crc", { "0123456789ABCDEF0123456789ABCDEF" }, false, "old" },
+        { "beyond 1 MiB", "list.txt", { std::string((1 << 20) + 1, 'a') }, false, "old" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto local = m_Folder.getChildFile(c.name);
+        local.replaceWithText("old");
+        local.withFileExtension(".bak").deleteFile();
+        m_Server.Serve(std::string("/fw/") + c.name, c.answer);
+        DirectDownloader downloader(6, c.name, Base(), m_Folder, m_Reference);
+        EXPECT_EQ(Run(downloader), c.accepted);
+        EXPECT_EQ(local.loadFileAsString(), c.stored);
+        EXPECT_EQ(local.withFileExtension(".bak").existsAsFile(), c.accepted) << "the old file as backup";
+    }
+
+    // Equal to a reference copy written with bare line feeds.
+    m_Reference.getChildFile("list.txt").replaceWithText("a;b;c\nd;e;f", false, false, nullptr);
+    m_Server.Serve("/fw/list.txt", { "a;b;c\nd;e;f" });
+    DirectDownloader downloader(6, "list.txt", Base(), m_Folder, m_Reference);
+    EXPECT_TRUE(Run(downloader));
+    EXPECT_TRUE(downloader.CompareToLocal());
+}
+
+TEST_F(DownloaderTest, ReferenceFileOnlyWhenItsFolderExistedAtConstruction)
+{
+    const auto later = Maker().getChildFile("Later");
+    DirectDownloader downloader(2, "list.txt", Base(), m_Folder, later);
+    later.createDirectory();
+    later.getChildFile("list.txt").replaceWithText("a");
+    m_Server.Serve("/fw/list.txt", { "a" });
+    EXPECT_TRUE(Run(downloader));
+    EXPECT_EQ(downloader.GetReferenceFile(), juce::File());
+    EXPECT_FALSE(downloader.CompareToLocal());
+}
+
+TEST_F(DownloaderTest, AddressesOtherThanHttpsOrLoopbackAreRefused)
+{
+    struct Case
+    {
+        const char* address;
+        bool allowed;
+    };
+    const Case cases[] = {
+        { "https://download.korvane.example/sw/", true },
+        { "http://127.0.0.1:8080/sw/", true },
+        { "http://127.1.2.3/x", true },
+        { "http://download.korvane.example/sw/", false },
+        { "http://localhost/sw/", false },
+        { "http://10.0.0.1/sw/", false },
+        { "ftp://127.0.0.1/sw/", false },
+        { "file:///etc/passwd", false },
+        { "http://127.0.0.1.example/x", false },
+        { "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DownloadRequest::IsAllowedAddress(juce::URL(c.address)), c.allowed) << c.address;
+
+    // A redirect to a plain HTTP address elsewhere is not followed.
+    m_Server.Serve("/fw/r.txt",
+                   TestHttpServer::Answer::WithHeader(302, "Location: http://download.korvane.example/fw/r.txt"));
+    m_Server.Serve("/fw/s.txt", TestHttpServer::Answer::WithHeader(302, "Location: /fw/t.txt"));
+    m_Server.Serve("/fw/t.txt", { "followed" });
+    DirectDownloader refused(2, "r.txt", Base(), m_Folder, m_Reference);
+    EXPECT_FALSE(Run(refused));
+    DirectDownloader followed(2, "s.txt", Base(), m_Folder, m_Reference);
+    EXPECT_TRUE(Run(followed));
+    EXPECT_EQ(m_Folder.getChildFile("s.txt").loadFileAsString(), "followed");
+}
+
+TEST_F(DownloaderTest, NewsQueryPerWorkingMode)
+{
+    const juce::URL service("https://download.korvane.example");
+    struct Case
+    {
+        int mode;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { 0, "https://download.korvane.example/backend/wsnews.php?a=tarvik&v=2.05.0031&os=Linux%206.1_en_US" },
+        { 1, "https://download.korvane.example/backend/wsnews.php?a=tarvik&v=2.05.0031&os=Linux%206.1_en_US" },
+        { 2, "https://download.korvane.example/backend/wsnews.php?wm=t&a=tarvik&v=2.05.0031&os=Linux%206.1_en_US" },
+        { 3, "https://download.korvane.example/backend/wsnews.php?wm=d&a=tarvik&v=2.05.0031&os=Linux%206.1_en_US" },
+        { 4, "https://download.korvane.example/backend/wsnews.php?wm=c&a=tarvik&v=2.05.0031&os=Linux%206.1_en_US" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            WebServiceDownloader::BuildQuery(service, c.mode, "Tarvik", "2.05.0031", "Linux 6.1_en_US").toString(true),
+            c.expected);
+
+    // The running mode's query as sent, with this system's "os" value.
+    m_Server.Serve("/backend/wsnews.php", { "#NEWS|20260101|Title\nBody" });
+    WebServiceDownloader downloader("tarvik", "tarviknews.txt", m_Folder, "2.05.0031", m_Reference,
+                                    juce::URL(m_Server.Url()));
+    EXPECT_TRUE(Run(downloader));
+    const auto targets = m_Server.Targets();
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(juce::String(targets[0]).upToFirstOccurrenceOf("&os=", false, false),
+              "/backend/wsnews.php?a=tarvik&v=2.05.0031");
+    EXPECT_TRUE(juce::String(targets[0]).contains("&os=Linux%20")) << targets[0];
+    EXPECT_EQ(m_Folder.getChildFile("tarviknews.txt").loadFileAsString(), "#NEWS|20260101|Title\r\nBody");
+}
+
+TEST_F(DownloaderTest, DeletingAStalledDownloaderCancelsItsTransfer)
+{
+    TestHttpServer::Answer stalled { "abc" };
+    stalled.stallAfterHeaders = true;
+    m_Server.Serve("/fw/big.bcd", stalled);
+    TestHttpServer::Answer silent;
+    silent.stallBeforeHeaders = true;
+    m_Server.Serve("/fw/list.txt", silent);
+    auto large = std::make_unique<CRCDownloader>(8, "big.bcd", Base(), m_Folder, m_Reference);
+    auto small = std::make_unique<DirectDownloader>(2, "list.txt", Base(), m_Folder, m_Reference);
+    large->Start();
+    small->Start();
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Server.TotalRequests() == 2; }));
+    const auto started = juce::Time::getMillisecondCounter();
+    large->Cancel();
+    small->Cancel();
+    large.reset();
+    small.reset();
+    // Far below the stop time-outs of 6 and 10 s: the transfers ended with their streams.
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 5000u);
+    EXPECT_EQ(LogLines("Download canceled").size(), 1);
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "foundation/KCommon.h"
+#include "foundation/MessageHandler.h"
+#include "foundation/NSLogger.h"
+#include "hub/messages/AppMessageIDs.h"
+#include "hub/settings/DovrelSettings.h"
+#include "hub/settings/HubFolders.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestHttpServer.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+namespace synctest
+{
+/** The synchronisation's bus messages as they reach the message thread. */
+struct SyncMessages : MessageHandler
+{
+    SyncMessages()
+        : MessageHandler({ AMID_ServerSync_CriticalError, AMID_ServerSync_DownloadFailed,
+                           AMID_ServerSync_NewStuffDownloaded, AMID_ServerSync_Progress })
+    {
+    }
+
+    void OnMessage(MessageBaseClass* message) override
+    {
+        if (auto* stuff = dynamic_cast<Msg_ServerSync_NewStuffDownloaded*>(message))
+            masks.push_back(stuff->m_Mask);
+        else if (auto* progress = dynamic_cast<Msg_ServerSync_Progress*>(message))
+            percents.push_back(progress->m_Percent);
+        else if (message->GetTypeId() == AMID_ServerSync_DownloadFailed)
+            ++failures;
+        else if (message->GetTypeId() == AMID_ServerSync_CriticalError)
+            ++critical;
+    }
+
+    std::vector<int> masks, percents;
+    int failures = 0, critical = 0;
+};
+
+/** A home folder of the test's own with the hub's common services in a working mode, the settings pointing
+    the download service at a loopback server, and helpers for the log and the cache folders. */
+class SyncTest : public testsupport::MessageLoopTest
+{
+public:
+    explicit SyncTest(int mode = 1)
+    {
+        static const char* const markers[] = { nullptr, "070", "071", "072", "074" };
+        ::setenv("HOME", m_Home.Path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_Home.Path() / ".config").c_str(), 1);
+        m_Folders = HubFolders::FromApplicationData();
+        const auto marker = m_Folders.GetHubDataFolder().getChildFile("_m_.m");
+        marker.getParentDirectory().createDirectory();
+        if (markers[mode] != nullptr)
+            marker.replaceWithText(markers[mode]);
+        m_Common = std::make_unique<KCommon>(m_Folders.GetHubDataFolder(), "Dovrel", "2.03.0004");
+        m_pMessages = std::make_unique<SyncMessages>(); // registers with the bus, which exists only now
+        m_Settings.SetStorageOptions(DovrelSettings::GetDefaultOptions());
+        SetServer(m_Server.Url());
+    }
+
+    ~SyncTest() override
+    {
+        m_pMessages.reset();
+        m_Common.reset();
+    }
+
+    void SetServer(const juce::String& address)
+    {
+        m_Settings.GetUserSettings()->setValue(DovrelSettings::Keys::DownloadServer, address);
+    }
+
+    juce::File Maker() const { return m_Folders.GetMakerFolder(); }
+    juce::File Cache(const juce::String& name) const { return Maker().getChildFile(name); }
+
+    /** Every log line so far whose event is the given one. */
+    juce::StringArray LogLines(const juce::String& event)
+    {
+        juce::StringArray found;
+        if (NSLogger::m_pThis == nullptr)
+            return found;
+        NSLogger::m_pThis->Flush(5000);
+        for (const auto& line : juce::StringArray::fromLines(NSLogger::m_pThis->getLogFile().loadFileAsString()))
+            if (line.contains(";" + event + ";") || line.endsWith(";" + event))
+                found.add(line);
+        return found;
+    }
+
+    static std::string Md5(const std::string& bytes)
+    {
+        return juce::MD5(bytes.data(), bytes.size()).toHexString().toStdString();
+    }
+
+    /** Every file below the maker's cache folders with its bytes (Temp and the hub's own folder left out). */
+    std::map<std::string, std::string> Snapshot()
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& file : Maker().findChildFiles(juce::File::findFiles, true, "*"))
+        {
+            const auto relative = file.getRelativePathFrom(Maker());
+            if (relative.startsWith("Temp") || relative.startsWith("Dovrel") || ! file.existsAsFile())
+                continue;
+            juce::MemoryBlock bytes;
+            file.loadFileAsData(bytes);
+            files[relative.toStdString()] = std::string((const char*) bytes.getData(), bytes.getSize());
+        }
+        return files;
+    }
+
+    testsupport::TempFolder m_Home { "hub-sync" };
+    testsupport::TestHttpServer m_Server;
+    HubFolders m_Folders;
+    std::unique_ptr<KCommon> m_Common;
+    DovrelSettings m_Settings;
+    std::unique_ptr<SyncMessages> m_pMessages;
+};
+} // namespace synctest

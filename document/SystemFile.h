@@ -216,6 +216,10 @@ public:
         not there yet; the previous file of that name is kept as ".bak". True when the document is on disk. */
     bool SaveToJSONFileIfNeeded(bool force);
 
+    /** Why the last save failed, for the user; empty after a success, and when the user was told already
+        (the factory default). */
+    const juce::String& GetLastSaveError() const noexcept { return m_LastSaveError; }
+
     /** For the factory default: tells the user it is read only and asks for the save-as popup; true then. */
     bool InitiateSaveAsIfThisIsFactoryDefault();
 
@@ -407,6 +411,7 @@ private:
     EDM_ExtendedRLNSystem m_NativeModel;
     std::unique_ptr<DocumentJSONMemory> m_JSONMemory; // reused by every load and save of this document
     juce::String m_SanityCheckReport;
+    juce::String m_LastSaveError;
     juce::String m_LastLoadError;
     bool m_NativeModelUpToDate = false;
     bool m_NetworkSettingsModified = false;

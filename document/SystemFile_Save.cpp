@@ -291,9 +291,13 @@ bool SystemFile::SaveToJSONFile(const juce::File& file, bool force)
 
 bool SystemFile::SaveToJSONFileIfNeeded(bool force)
 {
+    m_LastSaveError.clear();
     const auto library = TarvikSettings::GetLibraryFolder();
     if (library == juce::File())
+    {
+        m_LastSaveError = juce::translate("No library folder is set.");
         return false;
+    }
 
     // A file that another system's document holds is never written over: this system's file then gets a
     // number, as the name of a new system does.
@@ -302,7 +306,12 @@ bool SystemFile::SaveToJSONFileIfNeeded(bool force)
     for (int n = 1; IsHeldByAnotherSystem(file, m_SystemName); ++n)
         file = library.getChildFile(base + " (" + juce::String(n) + ").rlns");
     m_CurrentFile = file;
-    file.getParentDirectory().createDirectory();
+    if (file.getParentDirectory().createDirectory().failed())
+    {
+        m_LastSaveError = juce::translate("The library folder \"%s\" is not a folder that can be written to.")
+                              .replace("%s", file.getParentDirectory().getFullPathName());
+        return false;
+    }
 
     if (! force && ! m_Modified && ! m_NetworkSettingsModified && file.existsAsFile())
         return true;
@@ -318,8 +327,12 @@ bool SystemFile::_WriteDocumentFile(juce::File file, bool force, bool keepBackup
     if (takeNameFromFile && ! name.equalsIgnoreCase(m_SystemName))
         m_SystemName = name;
 
+    m_LastSaveError.clear();
+    // The user has been told already about the factory default: no reason to repeat.
     if (_GetWorkingMode() != WM_AppCoding && InitiateSaveAsIfThisIsFactoryDefault())
         return false;
+    const auto cannotWrite =
+        juce::translate("The file \"%s\" could not be written.").replace("%s", file.getFullPathName());
 
     juce::MemoryBlock block;
     SaveToJSONString(block, force);
@@ -336,7 +349,10 @@ bool SystemFile::_WriteDocumentFile(juce::File file, bool force, bool keepBackup
     // target, each in one rename. Whatever fails leaves the target and the previous backup as they were.
     auto temporary = WriteBeside(file, block.getData(), length);
     if (temporary == nullptr)
+    {
+        m_LastSaveError = cannotWrite;
         return false;
+    }
 
     if (keepBackup && file.existsAsFile())
     {
@@ -344,12 +360,17 @@ bool SystemFile::_WriteDocumentFile(juce::File file, bool force, bool keepBackup
         if (backup == nullptr || ! MoveOverTarget(*backup))
         {
             temporary->deleteTemporaryFile();
+            m_LastSaveError = juce::translate("The backup \"%s\" could not be written.")
+                                  .replace("%s", file.withFileExtension(".bak").getFullPathName());
             return false;
         }
     }
 
     if (! MoveOverTarget(*temporary))
+    {
+        m_LastSaveError = cannotWrite;
         return false;
+    }
 
     ClearModifiedFlag();
     TarvikSettings::SetLastFile(m_CurrentFile.getFullPathName());

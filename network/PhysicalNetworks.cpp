@@ -375,6 +375,12 @@ void PhysicalNetworks::Clear()
     m_Adapters.m_Adapters.clear();
 }
 
+CNM::NetworkInterfaceList PhysicalNetworks::GetHostInterfaces() const
+{
+    const juce::ScopedLock sl(m_Lock);
+    return m_Adapters.m_HostInterfaces;
+}
+
 void PhysicalNetworks::RefreshHostInterfaces()
 {
     CNM::NetworkInterfaceList hosts;

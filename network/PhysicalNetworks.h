@@ -124,6 +124,9 @@ public:
     /** Reads the host's interfaces again (after the host's adapters changed). */
     void RefreshHostInterfaces();
 
+    /** A copy of the host's interfaces as last read. Any thread. */
+    CNM::NetworkInterfaceList GetHostInterfaces() const;
+
     /** Copies of the physical networks, in their sorted order. Any thread. */
     std::vector<PhysicalNetworkInfo> GetPhysicalNetworks() const;
 

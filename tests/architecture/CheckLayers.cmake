@@ -21,6 +21,7 @@ set(layers
     "tool/pages"
     "tool/pages/roleio"
     "tool/pages/system"
+    "tool/pages/advnet!tool/pages/roleio!tool/pages/system"
     "tool/diagnostics"
     "tool"
     "hub"

@@ -320,7 +320,7 @@ TEST_F(HelpDataFileTest, BuiltInHelpFileLoadsWholeWithItsOverlayTable)
         { 2, "HOID_SystemConfig", { 1000, 1006, 4000, 1002 } },
         { 3, "HOID_DeviceConfig", { 1000, 1007, 5000, 5100, 1002 } },
         { 4, "HOID_OnlineSystems", { 1000, 1008, 7001, 1002 } },
-        { 5, "HOID_AdvancedNetworkSettings", { 8009, 8010, 8011, 1012 } },
+        { 5, "HOID_AdvancedNetworkSettings", { 8009, 8010, 8011, 8012, 8013, 1012 } },
         { 6, "HOID_Preferences", { 9001, 1012 } },
         { 7, "HOID_OpenSave", { 9901, 1012 } },
         { 8, "HOID_InitialHelp", { 1004, 1005, 1006, 1007, 1008, 1010, 1011 } },

@@ -181,6 +181,7 @@ MainComponent::MainComponent()
     m_pPopupSettings = std::make_unique<PopupSettings>(this);
     m_pPopupSystemFileChooser = std::make_unique<PopupSystemFileChooser>(this);
     m_pPopupSystemFileSaveAs = std::make_unique<PopupSystemFileSaveAs>(this);
+    m_pPopupAdvancedNetworkSettings = std::make_unique<PopupAdvancedNetworkSettings>();
     m_pPopupNews = std::make_unique<PopupNews>(m_pKorvaneCache.get());
     m_pDiagnosticWindow = std::make_unique<DiagnosticWindow>();
     m_pSupportInfoBuilder = std::make_unique<SupportInfoBuilder>([this]() -> SystemFile::Ptr {
@@ -264,6 +265,7 @@ MainComponent::~MainComponent()
     m_pSupportInfoBuilder.reset();
     m_pDiagnosticWindow.reset();
     m_pPopupNews.reset();
+    m_pPopupAdvancedNetworkSettings.reset();
     m_pPopupSystemFileSaveAs.reset();
     m_pPopupSystemFileChooser.reset();
     m_pPopupSettings.reset();
@@ -363,7 +365,13 @@ void MainComponent::OnMessage(MessageBaseClass* message)
                         NetworkModelDeviceScenarios::ShowAdvancedNetworkSettings(document);
             break;
         case MainMenuMessage_ShowAdvancedNetworkSettingsFromScenario::TypeId:
-            break; // the popup comes with the system pages
+            if (auto* show = dynamic_cast<MainMenuMessage_ShowAdvancedNetworkSettingsFromScenario*>(message);
+                show != nullptr && m_pPopupAdvancedNetworkSettings != nullptr)
+            {
+                m_pPopupAdvancedNetworkSettings->ConfigureForDevicesMissingFixedIP(show->m_DeviceIDs);
+                _ShowPopup(m_pPopupAdvancedNetworkSettings.get());
+            }
+            break;
         case MainMenuMessage_ShowPreferences::TypeId: _ShowPopup(m_pPopupSettings.get()); break;
         case MainMenuMessage_ShowNews::TypeId: _ShowPopup(m_pPopupNews.get()); break;
         case MainMenuMessage_NewFile::TypeId:
@@ -453,6 +461,8 @@ void MainComponent::_OnDocumentChange()
     {
         if (m_pPageCollection != nullptr)
             m_pPageCollection->OnSystemDataChange(document);
+        if (m_pPopupAdvancedNetworkSettings != nullptr)
+            m_pPopupAdvancedNetworkSettings->OnSystemDataChange(document);
 
         m_DocumentWindowTitle = document->m_SystemName + (document->IsModified() ? " * " : "");
         const int mode = WorkingModeNow();

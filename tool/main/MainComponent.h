@@ -9,6 +9,7 @@
 #include "tool/diagnostics/DiagnosticWindow.h"
 #include "tool/header/MainMenu.h"
 #include "tool/news/PopupNews.h"
+#include "tool/pages/advnet/PopupAdvancedNetworkSettings.h"
 #include "tool/pages/PageCollection.h"
 #include "tool/settings/PopupSettings.h"
 #include "tool/shell/MultiTarvikManager.h"
@@ -107,6 +108,10 @@ public:
     PopupSystemFileSaveAs* GetSystemFileSaveAs() const noexcept { return m_pPopupSystemFileSaveAs.get(); }
     PopupSettings* GetPopupSettings() const noexcept { return m_pPopupSettings.get(); }
     PopupNews* GetPopupNews() const noexcept { return m_pPopupNews.get(); }
+    PopupAdvancedNetworkSettings* GetPopupAdvancedNetworkSettings() const noexcept
+    {
+        return m_pPopupAdvancedNetworkSettings.get();
+    }
     DiagnosticWindow* GetDiagnosticWindow() const noexcept { return m_pDiagnosticWindow.get(); }
     NetworkModel* GetNetworkModel() const noexcept { return m_pNetworkModel.get(); }
     FirmwareUpdater* GetFirmwareUpdater() const noexcept { return m_pFirmwareUpdater.get(); }
@@ -220,6 +225,7 @@ private:
     std::unique_ptr<PopupSettings> m_pPopupSettings;
     std::unique_ptr<PopupSystemFileChooser> m_pPopupSystemFileChooser;
     std::unique_ptr<PopupSystemFileSaveAs> m_pPopupSystemFileSaveAs;
+    std::unique_ptr<PopupAdvancedNetworkSettings> m_pPopupAdvancedNetworkSettings;
     std::unique_ptr<PopupNews> m_pPopupNews;
     std::unique_ptr<DiagnosticWindow> m_pDiagnosticWindow; // built hidden, shown from the menu
     std::unique_ptr<SupportInfoBuilder> m_pSupportInfoBuilder;

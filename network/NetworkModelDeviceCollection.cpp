@@ -143,11 +143,18 @@ void NetworkModelDeviceCollection::_CollectionUnstable()
             status.stop();
         }
     }
+    m_LastUnstableMs = juce::Time::getMillisecondCounter();
     m_CollectionStableTimer.startTimer(CollectionStableDelayMs);
 }
 
 void NetworkModelDeviceCollection::CollectionStableTimer::timerCallback()
 {
+    const auto quiet = static_cast<int>(juce::Time::getMillisecondCounter() - m_Owner.m_LastUnstableMs.load());
+    if (quiet >= 0 && quiet < CollectionStableDelayMs)
+    {
+        startTimer(CollectionStableDelayMs - quiet);
+        return;
+    }
     stopTimer();
     const auto devices = m_Owner.GetDevices();
     for (auto* device : devices)

@@ -89,6 +89,9 @@ private:
     juce::CriticalSection m_LostLock; // guards m_LostDevices
     juce::ReferenceCountedArray<NetworkModelDevice> m_LostDevices;
     std::atomic<juce::uint32> m_TopologyChanged { 0 };
+    // When the set last changed (millisecond counter): the toolkit's timer may fire early when it is started
+    // from another thread, so the callback checks the quiet time itself.
+    std::atomic<juce::uint32> m_LastUnstableMs { 0 };
     CollectionStableTimer m_CollectionStableTimer { *this };
 
     JUCE_DECLARE_NON_COPYABLE(NetworkModelDeviceCollection)

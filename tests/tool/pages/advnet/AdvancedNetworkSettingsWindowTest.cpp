@@ -1,6 +1,8 @@
 // The advanced network settings popup as the main component shows it in its window: opened by the scenario's
 // message in either mode, handed the document, and photographed on its PTP page with an invalid domain
 // (screenshots/tool/advnet-ptp.png) and with the footer's caution (screenshots/tool/advnet-caution.png).
+#include "document/SystemFileMessages.h"
+#include "foundation/MainMenuMessage_WorkingModeChanged.h"
 #include "scenarios/MainMenuMessage_ShowAdvancedNetworkSettingsFromScenario.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/X11TestDisplay.h"
@@ -27,12 +29,19 @@ protected:
         m_Window.setBounds(20, 20, 1280, 870);
         m_Window.setVisible(true);
         ProgressOverlay::Hide();
-        m_Loop.RunFor(200);
+        // The start-up's first working-mode check suspends and resumes the application, and the resumption's
+        // document notice resets an open popup's pages: both are let through before a test opens it.
+        EXPECT_TRUE(m_Loop.RunUntil([this] { return m_Notices.modeReports > 0; }, 10000));
+        const int resumed = m_Notices.documentNotices;
+        EXPECT_TRUE(m_Loop.RunUntil([this, resumed] { return m_Notices.documentNotices > resumed; }, 10000));
         auto document = m_Main->GetMultiTarvikManager()->GetSystemFile();
         document->m_SystemName = "Stage";
         document->m_PTPDomain = 3;
+        // The change notice is throttled; one arriving while a test has the popup open would reset its pages.
+        const int before = m_Notices.documentNotices;
         document->TriggerChangeNotification();
-        m_Loop.RunFor(300);
+        EXPECT_TRUE(m_Loop.RunUntil([this, before] { return m_Notices.documentNotices > before; }, 10000));
+        m_Loop.RunFor(100);
     }
 
     ~AdvancedNetworkSettingsWindow() override
@@ -61,6 +70,24 @@ protected:
         EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
     }
 
+    struct DocumentNotices : MessageHandler
+    {
+        DocumentNotices()
+            : MessageHandler({ SystemFileMessage_OnChange::TypeId, MainMenuMessage_WorkingModeChanged::TypeId })
+        {
+        }
+        void OnMessage(MessageBaseClass* message) override
+        {
+            if (dynamic_cast<MainMenuMessage_WorkingModeChanged*>(message) != nullptr)
+                ++modeReports;
+            else
+                ++documentNotices;
+        }
+        int documentNotices = 0;
+        int modeReports = 0;
+    };
+
+    DocumentNotices m_Notices;
     juce::DocumentWindow m_Window { "TARVIK", juce::Colours::black, 0 };
     MainComponent* m_Main = nullptr;
 };

@@ -9,10 +9,8 @@ MainWindow::MainWindow(const juce::String& title, juce::Component* content)
     setContentOwned(content, true);
     setResizable(false, false);
     centreWithSize(getWidth(), getHeight());
-    // Before showing: on this desktop, going on top makes a new native window, and anyone holding the shown
-    // window's id (a screenshot, a window manager) would hold a dead one.
-    setAlwaysOnTop(true);
     setVisible(true);
+    setAlwaysOnTop(true);
 }
 
 void MainWindow::closeButtonPressed()

@@ -2,6 +2,7 @@
 // simulated devices in others: the interface rows, their colours, thread flags and per-second figures, and the
 // message log attached again when the engine connects, naming the devices it talks to. Last, all four traffic
 // panels at once while the devices chat and the model polls them, for the ThreadSanitizer build.
+#include "network/CNMMsgLookup.h"
 #include "network/NetworkModelMessages.h"
 #include "protocol/CNMMessages.h"
 #include "tests/network/NetworkModelFixture.h"
@@ -155,10 +156,12 @@ TEST_F(NetworkSpyNamespaceTest, TheLogFollowsTheEngineAcrossAConnectAndNamesTheD
     CNM::MsgTest msg;
     auto* itf = m_Model->GetEngine().GetInterfaces().GetInterface(0);
     const auto stranger = CNM::InstanceID::CreateRandom();
+    // Only the injected kind counts: live traffic may also show a sender the name table does not know yet.
+    const auto injected = CNMMsgLookup::GetMsgTypeName(msg.m_TypeWord);
     const auto unknown = [&] {
         int n = 0;
         for (const auto& e : log.GetEvents())
-            n += e.m_Device == "?" ? 1 : 0;
+            n += e.m_Device == "?" && e.m_Message == injected ? 1 : 0;
         return n;
     };
     log.NetworkInterfaceMonitoring_UDPReceived(itf, &msg, stranger);

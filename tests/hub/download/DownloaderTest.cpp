@@ -128,6 +128,8 @@ TEST_F(DownloaderTest, LargeFilesAreTakenOnlyWholeAndChecked)
         EXPECT_FALSE(downloader.CompareToLocal());
         if (c.logEvent != nullptr)
         {
+            // The line may be written after the transfer has reported its end.
+            m_Loop.RunUntil([&] { return LogLines(c.logEvent).size() > before; }, 10000);
             EXPECT_EQ(LogLines(c.logEvent).size(), before + 1);
         }
         if (c.accepted)
@@ -282,5 +284,6 @@ TEST_F(DownloaderTest, DeletingAStalledDownloaderCancelsItsTransfer)
     small.reset();
     // Far below the stop time-outs of 6 and 10 s: the transfers ended with their streams.
     EXPECT_LT(juce::Time::getMillisecondCounter() - started, 5000u);
+    m_Loop.RunUntil([&] { return LogLines("Download canceled").size() > 0; }, 10000);
     EXPECT_EQ(LogLines("Download canceled").size(), 1);
 }

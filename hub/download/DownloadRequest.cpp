@@ -61,7 +61,11 @@ bool DownloadRequest::Open(const juce::URL& url, int connectTimeoutMs)
             stream = m_pStream.get();
         }
         // Only this thread replaces the stream, so it stays valid while the connect blocks without the lock.
-        if (! stream->connect(nullptr) || HasFailed())
+        if (! stream->connect(nullptr) || IsCancelled())
+            return false;
+        // A reply whose head arrived counts as opened even when its body broke off within the same read: the
+        // transfer then reports the short body instead of a refused connection.
+        if (stream->getStatusCode() <= 0 && HasFailed())
             return false;
 
         {

@@ -243,7 +243,8 @@ void TestHttpServer::_Handle(int connection)
     {
         if (answer.chunked)
         {
-            const size_t piece = 1000;
+            // Several pieces per read buffer, but few enough sends that a loaded machine still streams them fast.
+            const size_t piece = 64000;
             for (size_t at = 0; at < answer.body.size(); at += piece)
             {
                 const auto part = answer.body.substr(at, piece);

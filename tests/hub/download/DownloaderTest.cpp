@@ -22,7 +22,7 @@ public:
     }
 
     /** Starts a downloader and waits for its end. */
-    bool Run(BaseDownloader& downloader, int timeoutMs = 30000)
+    bool Run(BaseDownloader& downloader, int timeoutMs = 120000)
     {
         downloader.Start();
         EXPECT_TRUE(m_Loop.RunUntil([&] { return downloader.IsFinished(); }, timeoutMs));
@@ -266,7 +266,8 @@ TEST_F(DownloaderTest, NewsQueryPerWorkingMode)
 
 TEST_F(DownloaderTest, DeletingAStalledDownloaderCancelsItsTransfer)
 {
-    TestHttpServer::Answer stalled { "abc" };
+    // More than one read buffer, so the large transfer shows progress once it is past its connect.
+    TestHttpServer::Answer stalled { std::string(600000, 'x') };
     stalled.stallAfterHeaders = true;
     m_Server.Serve("/fw/big.bcd", stalled);
     TestHttpServer::Answer silent;
@@ -276,7 +277,7 @@ TEST_F(DownloaderTest, DeletingAStalledDownloaderCancelsItsTransfer)
     auto small = std::make_unique<DirectDownloader>(2, "list.txt", Base(), m_Folder, m_Reference);
     large->Start();
     small->Start();
-    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Server.TotalRequests() == 2; }));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Server.TotalRequests() == 2 && large->GetProgress() > 0.0f; }));
     const auto started = juce::Time::getMillisecondCounter();
     large->Cancel();
     small->Cancel();

@@ -193,6 +193,28 @@ void NetworkModelDeviceCollection::_OnCallAlarmFlag(int flag, const CNM::Array<C
     }
 }
 
+void NetworkModelDeviceCollection::_TakeCallAlarmFlag(NetworkModelDevice& device,
+                                                      const CNM::Array<CNM::InstanceID>& inCall,
+                                                      const CNM::Array<CNM::InstanceID>& inAlarm)
+{
+    const auto id = device.GetInstanceID();
+    const auto listed = [&id](const CNM::Array<CNM::InstanceID>& ids) {
+        for (const auto& entry : ids)
+            if (std::memcmp(entry.m_Bytes, id.m_Bytes, sizeof(id.m_Bytes)) == 0)
+                return true;
+        return false;
+    };
+    // Both: the alarm, the state that asks more of the operator.
+    const int state = listed(inAlarm)  ? NetworkModelDevice::DeviceCallAlarm_Alarm
+                      : listed(inCall) ? NetworkModelDevice::DeviceCallAlarm_Call
+                                       : NetworkModelDevice::DeviceCallAlarm_None;
+    if (state == device.m_CallAlarmFlags.load())
+        return;
+    device.WriteDevlog("OnCallAlarmFlag " + juce::String(state));
+    device.m_CallAlarmFlags = state;
+    MessageQueue::QueueMessage(new NetworkModelMessages_OnDeviceCallAlarmFlagChange(&device));
+}
+
 //==============================================================================
 int NetworkModelDeviceCollection::GetDeviceKindRank(int deviceType) noexcept
 {

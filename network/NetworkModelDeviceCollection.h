@@ -47,6 +47,10 @@ public:
     /** Applies a call (1) or alarm (2) report: the listed devices take the flag, every other device 0; one bus
         message per online device. Message thread. */
     void _OnCallAlarmFlag(int flag, const CNM::Array<CNM::InstanceID>& instanceIDs);
+    /** Gives a device just added the state the last reports gave its id: they came before it was there to
+        take them, and the next report comes only when a list changes. Message thread. */
+    void _TakeCallAlarmFlag(NetworkModelDevice& device, const CNM::Array<CNM::InstanceID>& inCall,
+                            const CNM::Array<CNM::InstanceID>& inAlarm);
 
     /** Puts a list of devices into display order: the devices that are not beltpacks by kind and natural name,
         then the beltpacks chain after chain along their daisy-chain cabling, numbering the chains. Reported

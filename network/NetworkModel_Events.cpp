@@ -171,6 +171,8 @@ void NetworkModel::_OnNewRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM:
     NetworkModelDevice::Ptr device = new NetworkModelDevice(app);
     m_Devices.AddDevice(device);
     _LogDevice(*device, Texts::newDevice, SystemAndHash(identity));
+    if (auto* rln = m_Engine.GetRLNExtension())
+        m_Devices._TakeCallAlarmFlag(*device, rln->GetMembersInCall(), rln->GetMembersInAlarm());
 
     // A new beltpack may be the neighbour that the others have not found yet.
     if (device->m_DeviceType == beltpackType)

@@ -494,6 +494,38 @@ TEST_F(DeviceReportsTest, CallAndAlarmReportsFlagTheMembersTheExtensionLists)
     EXPECT_EQ(callingDevice->m_CallAlarmFlags.load(), 0);
 }
 
+TEST_F(DeviceReportsTest, ADeviceAddedAfterTheReportsTakesItsStateFromThem)
+{
+    // The extension sees a device's records before the model adds it: its reports then named nobody online.
+    m_Model->GetEngine().GetRLNExtension()->m_AcceptSystemText = "Show";
+    struct Case
+    {
+        const char* name;
+        juce::uint32 callWord, alarmWord;
+        int state;
+    };
+    const Case cases[] = {
+        { "Calling", 0x4, 0, NetworkModelDevice::DeviceCallAlarm_Call },
+        { "Alarmed", 0, 0x1, NetworkModelDevice::DeviceCallAlarm_Alarm },
+        { "Both", 0x2, 0x2, NetworkModelDevice::DeviceCallAlarm_Alarm },
+        { "Quiet", 0, 0, NetworkModelDevice::DeviceCallAlarm_None },
+    };
+    int serial = 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto app = MakeApp(c.name, 78, serial++);
+        Announce(app, c.callWord, c.alarmWord);
+        CallAlarmRecorder changes;
+        auto device = AddDevice(app);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->m_CallAlarmFlags.load(), c.state);
+        Dispatch();
+        EXPECT_EQ(changes.devices, c.state != 0 ? juce::StringArray(c.name) : juce::StringArray())
+            << "one message, only for a change";
+    }
+}
+
 TEST_F(DeviceReportsTest, OnlySoundMemoryReportsBecomeSamples)
 {
     auto device = AddDevice(MakeApp("Station", 77, 5));

@@ -16,7 +16,8 @@ const ProgramCase kPrograms[] = {
     // The tool's title names its document first: a first start opens a new one.
     { TARVIK_PROGRAM, "New System", "tarvik-start.png" },
     { DOVREL_PROGRAM, "Dovrel", "dovrel-start.png" },
-    { SETUP_PROGRAM, "Calvet", "setup-start.png" },
+    // The setup program names itself "Ludrin" in both of its builds.
+    { SETUP_PROGRAM, "Ludrin", "setup-start.png" },
 };
 
 class ProgramSmoke : public ::testing::TestWithParam<ProgramCase>

@@ -9,8 +9,9 @@ MainWindow::MainWindow(const juce::String& title, juce::Component* content)
     setContentOwned(content, true);
     setResizable(false, false);
     centreWithSize(getWidth(), getHeight());
-    setVisible(true);
+    // Before the window exists: set later, the toolkit replaces the shown window with a new one.
     setAlwaysOnTop(true);
+    setVisible(true);
 }
 
 void MainWindow::closeButtonPressed()

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <fstream>
 #include <vector>
 
@@ -42,6 +45,92 @@ bool IsExecutableFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 } // namespace
+
+namespace
+{
+const char* const kDeletedSuffix = " (deleted)";
+
+/** Whether the process in /proc/<id> runs the program whose file is `wanted` (or was, before the file was
+    replaced or removed: the link then names the old path with a suffix). */
+bool RunsProgram(const std::string& folder, const std::string& path, const struct stat& wanted, bool wantedExists)
+{
+    struct stat running
+    {
+    };
+    if (wantedExists && stat((folder + "/exe").c_str(), &running) == 0 && running.st_dev == wanted.st_dev
+        && running.st_ino == wanted.st_ino)
+        return true;
+    char target[4096];
+    const ssize_t length = readlink((folder + "/exe").c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return false;
+    const std::string link(target, static_cast<std::size_t>(length));
+    return link == path || link == path + kDeletedSuffix;
+}
+} // namespace
+
+std::vector<int> FindProcessesOfProgramForCurrentUser(const std::string& path)
+{
+    std::vector<int> found;
+    if (path.empty() || path[0] != '/')
+        return found;
+    struct stat wanted
+    {
+    };
+    const bool wantedExists = stat(path.c_str(), &wanted) == 0;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return found;
+    const uid_t self = getuid();
+    const pid_t own = getpid();
+    while (const dirent* entry = readdir(proc))
+    {
+        if (! IsNumber(entry->d_name))
+            continue;
+        const std::string folder = std::string("/proc/") + entry->d_name;
+        struct stat info
+        {
+        };
+        // Only our own: the folder of a process belongs to the user it runs as.
+        if (stat(folder.c_str(), &info) != 0 || info.st_uid != self)
+            continue;
+        const int id = std::atoi(entry->d_name);
+        if (id != own && RunsProgram(folder, path, wanted, wantedExists))
+            found.push_back(id);
+    }
+    closedir(proc);
+    return found;
+}
+
+bool EndProcessesOfProgramForCurrentUser(const std::string& path, int graceMilliseconds)
+{
+    // Each signal goes only to an id that still runs the program at the moment it is looked up again, so an id
+    // that was reused meanwhile is left alone.
+    auto signalAll = [&path](int signal) {
+        const auto ids = FindProcessesOfProgramForCurrentUser(path);
+        for (const int id : ids)
+            kill(id, signal);
+        return ! ids.empty();
+    };
+    if (! signalAll(SIGTERM))
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, graceMilliseconds));
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (FindProcessesOfProgramForCurrentUser(path).empty())
+            return true;
+    }
+    signalAll(SIGKILL);
+    // A killed process is gone at once for its user; wait a moment for the system to take it down.
+    for (int i = 0; i < 100; ++i)
+    {
+        if (FindProcessesOfProgramForCurrentUser(path).empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
 
 bool IsProgramRunningForCurrentUser(const std::string& programName)
 {

@@ -178,7 +178,8 @@ std::string XvfbSession::WaitForWindow(const std::string& titlePrefix, std::chro
             std::istringstream fields(line);
             std::string id;
             fields >> id;
-            if (id.rfind("0x", 0) == 0)
+            // A window can be listed before it is mapped, or just before the toolkit replaces it.
+            if (id.rfind("0x", 0) == 0 && IsViewable(id))
                 return id;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -195,11 +196,19 @@ bool XvfbSession::Screenshot(const std::string& windowId, const std::filesystem:
     {
         std::error_code ignored;
         std::filesystem::remove(pngFile, ignored);
+        // import waits for a mouse click when the window is gone: never hand it one that is.
+        if (! windowId.empty() && ! IsViewable(windowId))
+            return false;
         RunWithDisplay("import -window " + target + " '" + pngFile.string() + "'");
         if (std::filesystem::exists(pngFile) && std::filesystem::file_size(pngFile) > 0)
             return true;
     }
     return false;
+}
+
+bool XvfbSession::IsViewable(const std::string& windowId) const
+{
+    return RunWithDisplay("xwininfo -id " + windowId).find("Map State: IsViewable") != std::string::npos;
 }
 
 bool XvfbSession::ProgramIsRunning()

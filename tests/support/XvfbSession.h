@@ -26,11 +26,13 @@ public:
     bool Launch(const std::string& program, const std::vector<std::string>& args = {},
                 const std::vector<std::string>& extraEnvironment = {});
 
-    /** Polls the window tree until a window whose title starts with the given text appears; its X id, or empty. */
+    /** Polls the window tree until a mapped window whose title starts with the given text appears; its X id, or empty. */
     std::string WaitForWindow(const std::string& titlePrefix, std::chrono::milliseconds timeout);
 
     /** Saves a PNG of one window (or of the whole screen when the id is empty). */
     bool Screenshot(const std::string& windowId, const std::filesystem::path& pngFile);
+    /** Whether the window exists and is mapped with all its ancestors. */
+    bool IsViewable(const std::string& windowId) const;
 
     /** Sends SIGTERM and waits; the program's exit status, or -1 when it had to be killed or was not running. */
     int StopProgram(std::chrono::milliseconds timeout);

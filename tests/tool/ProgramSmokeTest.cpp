@@ -16,7 +16,8 @@ const ProgramCase kPrograms[] = {
     // The tool's title names its document first: a first start opens a new one.
     { TARVIK_PROGRAM, "New System", "tarvik-start.png" },
     { DOVREL_PROGRAM, "Dovrel", "dovrel-start.png" },
-    { SETUP_PROGRAM, "Calvet", "setup-start.png" },
+    // The setup program names itself "Ludrin" in both of its builds.
+    { SETUP_PROGRAM, "Ludrin", "setup-start.png" },
 };
 
 class ProgramSmoke : public ::testing::TestWithParam<ProgramCase>
@@ -32,9 +33,15 @@ TEST_P(ProgramSmoke, StartsShowsItsWindowAndEndsWhenAsked)
     const std::string home = ::testing::TempDir() + "smoke-home-" + c.screenshot;
     ASSERT_TRUE(display.Launch(c.program, {}, { "HOME=" + home }));
 
-    const auto window = display.WaitForWindow(c.windowTitle, std::chrono::seconds(60));
-    ASSERT_FALSE(window.empty()) << "no window titled \"" << c.windowTitle << "\"";
-    EXPECT_TRUE(display.Screenshot(window, std::string(SCREENSHOT_DIR) + "/" + c.screenshot));
+    // A window the toolkit replaces right after showing it (to set it on top, say) is looked up again.
+    bool shot = false;
+    for (int attempt = 0; attempt < 3 && ! shot; ++attempt)
+    {
+        const auto window = display.WaitForWindow(c.windowTitle, std::chrono::seconds(60));
+        ASSERT_FALSE(window.empty()) << "no window titled \"" << c.windowTitle << "\"";
+        shot = display.Screenshot(window, std::string(SCREENSHOT_DIR) + "/" + c.screenshot);
+    }
+    EXPECT_TRUE(shot);
 
     EXPECT_EQ(display.StopProgram(std::chrono::seconds(20)), 0);
 }

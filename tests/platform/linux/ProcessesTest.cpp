@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -151,4 +152,51 @@ TEST(ProcessesTest, TheDesktopOpenerGetsThePathAsOneArgumentAndLeavesNoZombie)
     const ScopedPath empty((folder / "nothing").string());
     EXPECT_EQ(platform::FindProgramInPath("xdg-open"), "");
     EXPECT_FALSE(platform::OpenWithDesktop(folder.Path().string()));
+}
+
+TEST(ProcessesTest, OnlyTheProgramOfThatFileIsFoundAndEnded)
+{
+    testsupport::TempFolder folder("processes");
+    std::filesystem::create_directories(folder / "installed");
+    std::filesystem::create_directories(folder / "elsewhere");
+    // Two copies of one program under one name: only the one of the given file counts.
+    const auto program = folder / "installed" / "Tarvik";
+    const auto decoy = folder / "elsewhere" / "Tarvik";
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::filesystem::copy_file("/bin/sleep", decoy);
+
+    auto start = [](const std::filesystem::path& path) {
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            execl(path.c_str(), path.c_str(), "30", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    };
+    const pid_t installed = start(program);
+    const pid_t other = start(decoy);
+    ASSERT_GT(installed, 0);
+    ASSERT_GT(other, 0);
+
+    ASSERT_TRUE(WaitFor([&] {
+        return platform::FindProcessesOfProgramForCurrentUser(program.string()) == std::vector<int> { installed };
+    }));
+    EXPECT_TRUE(platform::FindProcessesOfProgramForCurrentUser((folder / "absent").string()).empty());
+    EXPECT_TRUE(platform::FindProcessesOfProgramForCurrentUser("Tarvik").empty());
+
+    EXPECT_TRUE(platform::EndProcessesOfProgramForCurrentUser(program.string(), 10000));
+    int status = 0;
+    ASSERT_EQ(waitpid(installed, &status, 0), installed);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(waitpid(other, &status, WNOHANG), 0);
+
+    // A program whose file was replaced since it started is still its program.
+    std::filesystem::remove(decoy);
+    std::filesystem::copy_file("/bin/sleep", decoy);
+    EXPECT_EQ(platform::FindProcessesOfProgramForCurrentUser(decoy.string()), std::vector<int> { other });
+    EXPECT_TRUE(platform::EndProcessesOfProgramForCurrentUser(decoy.string(), 10000));
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(platform::EndProcessesOfProgramForCurrentUser(decoy.string(), 0));
 }

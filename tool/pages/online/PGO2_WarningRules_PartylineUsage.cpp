@@ -104,10 +104,12 @@ void PGO2_WarningRules_PartylineUsage::Collect(SystemFile::Ptr document,
     if (m_SystemFile == nullptr)
         return;
 
+    // The demonstration joins every interface to the first partylines, by the internal names that keys use:
+    // display names ("Channel 1" for "Channel|1") would match no key.
     juce::StringArray fakePartylines;
     for (auto* partyline : m_SystemFile->m_Partylines)
         if (fakePartylines.size() < 4)
-            fakePartylines.add(ItemIdentity::GetDisplayName(partyline->GetInternalName()));
+            fakePartylines.add(partyline->GetInternalName());
 
     for (auto* device : devices)
     {

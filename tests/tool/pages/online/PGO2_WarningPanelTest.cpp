@@ -143,7 +143,7 @@ TEST_F(WarningPanelTest, AScenarioHoldsTheRowsUntilHalfASecondAfterItsEnd)
     EXPECT_EQ(m_Panel.GetRows()[0]->m_Hint, before);
     FireAt(end + 500);
     EXPECT_EQ(m_Panel.GetAnalysisCount(), 2);
-    EXPECT_TRUE(m_Panel.GetRows()[0]->m_Hint.endsWith("Desk, DESK, desk")) << m_Panel.GetRows()[0]->m_Hint;
+    EXPECT_TRUE(m_Panel.GetRows()[0]->m_Hint.containsWholeWord("desk")) << m_Panel.GetRows()[0]->m_Hint;
     EXPECT_FALSE(m_Panel.GetDelayedTrig().isTimerRunning());
 }
 

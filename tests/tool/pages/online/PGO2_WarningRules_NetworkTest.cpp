@@ -48,9 +48,14 @@ Row Conflict(const std::string& address, const std::string& names)
 
 struct Device
 {
+    Device(const char* n, CNM::IPAddress a, bool own = true, DeviceFacts f = {})
+        : name(n), address(a), ownHash(own), facts(f)
+    {
+    }
+
     const char* name;
     CNM::IPAddress address;
-    bool ownHash = true; ///< announces the document's configuration
+    bool ownHash; ///< announces the document's configuration
     DeviceFacts facts;
 };
 

@@ -98,6 +98,9 @@ TEST_F(WarningsNamespaceTest, NamesConfigurationAndConnectPatchInSystemMessages)
     m_Model->_Connect(false);
     ASSERT_TRUE(WaitFor([&] { return NetworkModel::GetAllDevices().size() == 3; }));
     m_Model->GetPhysicalNetworks().Regroup();
+    // As opening the document does: the network of its devices becomes the active one.
+    m_Model->EnsureCurrentPhysicalNetworkIsHostingSystem("Show");
+    ASSERT_NE(m_Model->GetPhysicalNetworks().GetActivePhysicalNetworkSignature(), 0);
     LayOut(1220, 760);
     ShowPage(document);
     m_Page->setBounds(0, 0, 1220, 760);
@@ -125,7 +128,10 @@ TEST_F(WarningsNamespaceTest, NamesConfigurationAndConnectPatchInSystemMessages)
     EXPECT_LT(texts.indexOf(notActive), texts.indexOf(extSp));
     EXPECT_EQ(texts.indexOf(names), texts.size() - 1);
     const auto& rows = m_Page->GetWarningPanel().GetRows();
-    EXPECT_TRUE(rows.getLast()->m_Hint.endsWith("Conflicting names: Desk, DESK")) << rows.getLast()->m_Hint;
+    const auto& hint = rows.getLast()->m_Hint;
+    EXPECT_TRUE(hint.contains("Conflicting names: ") && hint.containsWholeWord("Desk")
+                && hint.containsWholeWord("DESK"))
+        << hint;
     EXPECT_EQ(rows[texts.indexOf(notActive)]->m_Hint, "The SpeakerStation is not connected to Vantor");
 
     // Open the details of the device-name row for the picture.

@@ -6,6 +6,7 @@
 #include "tests/support/NetNamespace.h"
 #include "tests/support/Screenshots.h"
 #include "tests/tool/pages/online/OnlineFixture.h"
+#include "tool/pages/MainMenuMessage_AdvancedModeChanged.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,15 @@ protected:
     }
 
     bool WaitFor(std::function<bool()> condition, int ms = 30000) { return m_Loop.RunUntil(condition, ms); }
+
+    void Save(const juce::String& name)
+    {
+        const auto image = m_Page->createComponentSnapshot(m_Page->getLocalBounds());
+        const auto file = testsupport::ScreenshotFolder("tool").getChildFile(name);
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    }
 
     juce::StringArray Texts()
     {
@@ -139,9 +149,21 @@ TEST_F(WarningsNamespaceTest, NamesConfigurationAndConnectPatchInSystemMessages)
     if (auto* row = dynamic_cast<PGO2_WarningPanelItem*>(list.GetRowComponent(list.GetNumRowComponents() - 1)))
         row->buttonClicked(&row->GetDetailsButton());
     m_Loop.RunFor(100);
-    const auto image = m_Page->createComponentSnapshot(m_Page->getLocalBounds());
-    const auto file = testsupport::ScreenshotFolder("tool").getChildFile("online-warnings.png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    Save("online-warnings.png");
+
+    // The advanced mode offers the demonstration switch; its rows replace the findings.
+    TarvikSettings::SetAdvancedMode(true);
+    MessageQueue::QueueMessage(new MainMenuMessage_AdvancedModeChanged());
+    auto& panel = m_Page->GetWarningPanel();
+    ASSERT_TRUE(WaitFor([&] { return panel.GetTitleBar().m_Buttons.getFirst()->isVisible(); }));
+    panel.OnTitleBar_ButtonClick(PGO2_WarningPanel::FakeButtonId);
+    ASSERT_TRUE(WaitFor(
+        [&] { return panel.GetRows().size() > 0 && panel.GetRows().getLast()->m_Hint.endsWith("DevName, OtherNaMe"); },
+        5000))
+        << Texts().joinIntoString("\n");
+    m_Loop.RunFor(100);
+    Save("online-warnings-fake.png");
+    TarvikSettings::SetAdvancedMode(false);
+    MessageQueue::QueueMessage(new MainMenuMessage_AdvancedModeChanged());
+    ASSERT_TRUE(WaitFor([&] { return ! panel.IsFake(); }));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/network/DeviceFixture.h"
+#include "tool/pages/look/MyLookAndFeel.h"
 #include "tool/pages/online/PGO2_WarningPanel.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,8 @@ class WarningRulesTest : public networktest::DeviceTest
 protected:
     WarningRulesTest()
     {
+        // The rows find their colours and pictures through the tool's look-and-feel.
+        juce::LookAndFeel::setDefaultLookAndFeel(m_LookAndFeel.get());
         m_Document = new SystemFile();
         m_NetworkRules.SetLookupFactory(
             [this](NetworkModelDevice& device) -> std::unique_ptr<SystemFile::DeviceSettingsLookup> {
@@ -99,6 +102,7 @@ protected:
     {
         m_Panel.reset();
         m_Document = nullptr;
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     }
 
     /** Runs one rule set (anything with Collect and AppendRows) over the devices; answers its rows. */
@@ -140,6 +144,7 @@ protected:
     static constexpr int State = 0x8000109;
     static constexpr int Back = 0x800010D;
 
+    std::unique_ptr<MyLookAndFeel> m_LookAndFeel = std::make_unique<MyLookAndFeel>();
     SystemFile::Ptr m_Document;
     std::unique_ptr<PGO2_WarningPanel> m_Panel;
     PGO2_WarningRules_Network m_NetworkRules;

@@ -83,6 +83,33 @@ protected:
         return device;
     }
 
+    /** What a made-up device announces beyond its name and type. */
+    struct DeviceSpec
+    {
+        const char* name;
+        int type;
+        uint8_t idByte = 1;
+        const char* system = "Show";
+        uint32_t configHash = 0;
+        CNM::IPAddress address { 10, 77, 1, 9 }; ///< 0.0.0.0: a device without an address
+    };
+
+    /** A device announcing a system, a configuration hash and an address; the poll runs on the scripted
+        environment. */
+    NetworkModelDevice::Ptr MakeDevice(const DeviceSpec& spec)
+    {
+        auto identity = MakeIdentity(spec.name, 2, (uint32_t) spec.type, spec.idByte);
+        identity.SystemName = spec.system;
+        identity.SystemSubID = spec.configHash;
+        CNM::ReferenceCountedObjectPointer<CNM::RemoteApp> app(
+            new CNM::RemoteApp(1, identity, "host", spec.address, 10201, nullptr, nullptr, nullptr));
+        NetworkModelDevice::Ptr device(new NetworkModelDevice(app));
+        device->SetSystemName(spec.system);
+        device->m_CurrentStatus.SetEnvironment(&m_Environment);
+        m_Devices.add(device.get());
+        return device;
+    }
+
     /** Poll passes 100 ms apart for the given time. */
     void Poll(NetworkModelDevice& device, int milliseconds)
     {

@@ -7,7 +7,7 @@
 #include "foundation/WorkingModeMonitor.h"
 #include "network/NetworkModel.h"
 #include "tool/pages/look/MyLookAndFeel.h"
-#include "tool/shell/MainMenuMessage_AdvancedModeChanged.h"
+#include "tool/pages/MainMenuMessage_AdvancedModeChanged.h"
 #include "tool/shell/MainMenuMessage_ExportToCFile.h"
 #include "tool/shell/MainMenuMessage_NewFile.h"
 #include "tool/shell/MainMenuMessage_OpenFileDialog.h"

@@ -24,7 +24,7 @@
 #include "tool/pages/roleio/PageRoleIOConfig.h"
 #include "tool/pages/system/PageSelectDevices.h"
 #include "tool/pages/system/PageSystemAssets.h"
-#include "tool/shell/MainMenuMessage_AdvancedModeChanged.h"
+#include "tool/pages/MainMenuMessage_AdvancedModeChanged.h"
 #include "tool/shell/MainMenuMessage_ExportToCFile.h"
 #include "tool/shell/MainMenuMessage_ResetToDefaultHelpFile.h"
 #include "tool/shell/MainMenuMessage_SelectCustomHelpFile.h"

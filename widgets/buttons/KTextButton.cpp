@@ -39,6 +39,16 @@ void KTextButton::setToggleState(bool on)
     m_Button.setToggleState(on, juce::dontSendNotification);
 }
 
+void KTextButton::SetColourIDs(int textColourId, int backgroundColourId, int toggledTextColourId,
+                               int toggledBackgroundColourId)
+{
+    m_TextColourId = textColourId;
+    m_BackgroundColourId = backgroundColourId;
+    m_ToggledTextColourId = toggledTextColourId;
+    m_ToggledBackgroundColourId = toggledBackgroundColourId;
+    m_Button.repaint();
+}
+
 void KTextButton::SetHelpID(int helpId)
 {
     m_HelpHandler.reset();

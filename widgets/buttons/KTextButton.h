@@ -29,6 +29,9 @@ public:
     void AdjustWidthForHeight(int height, int margin) override;
     void resized() override;
 
+    /** Replaces the four colour ids (same order as the constructor's) and repaints. */
+    void SetColourIDs(int textColourId, int backgroundColourId, int toggledTextColourId, int toggledBackgroundColourId);
+
     /** Attaches another help id to the button. */
     void SetHelpID(int helpId);
 

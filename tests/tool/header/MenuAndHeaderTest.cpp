@@ -10,7 +10,7 @@
 #include "tool/header/HeaderComponent.h"
 #include "tool/header/MainMenu.h"
 #include "tool/main/MainComponent.h"
-#include "tool/shell/MainMenuMessage_AdvancedModeChanged.h"
+#include "tool/pages/MainMenuMessage_AdvancedModeChanged.h"
 #include "tool/shell/MainMenuMessage_NewFile.h"
 #include "tool/shell/MainMenuMessage_QueryControl.h"
 #include "tool/shell/MainMenuMessage_SaveFile.h"

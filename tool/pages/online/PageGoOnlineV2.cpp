@@ -154,4 +154,5 @@ void PageGoOnlineV2::_RebuildLayout()
     m_WarningPanel.setEnabled(enabled);
 
     m_WarningPanel.SetSystem(document, active);
+    m_WarningPanel.GetDelayedTrig().Restart();
 }

@@ -220,7 +220,7 @@ void PageSystemConfig_PanelListItem::OnChange(EditionCallbackSource*)
     // The message box runs a loop in which the list may refresh this row with another item.
     const KDataListBaseItem::Ptr item = m_Item;
     const SystemFile::Ptr system = m_pSystemFile;
-    if (system->AssetNameExists(DT_WirelessUser, name))
+    if (_NameTakenByAnotherUser(*system, *item, name))
     {
         juce::Component::SafePointer<PageSystemConfig_PanelListItem> self(this);
         QuestionAsker::Message(QuestionAsker::IconError, juce::translate(NameErrorTitle),
@@ -234,6 +234,18 @@ void PageSystemConfig_PanelListItem::OnChange(EditionCallbackSource*)
         return;
     }
     item->SetInternalName(system.get(), name);
+}
+
+bool PageSystemConfig_PanelListItem::_NameTakenByAnotherUser(const SystemFile& system, const KDataListBaseItem& user,
+                                                             const juce::String& name)
+{
+    // Compared in display form: "A|B" and "A B" look alike everywhere they are shown.
+    const auto shown = ItemIdentity::GetDisplayName(name);
+    for (auto* other : system.m_KWLANConfig.m_Users)
+        if (other != &user
+            && (other->GetInternalName() == name || ItemIdentity::GetDisplayName(other->GetInternalName()) == shown))
+            return true;
+    return false;
 }
 
 void PageSystemConfig_PanelListItem::buttonClicked(KButtonBase* button)

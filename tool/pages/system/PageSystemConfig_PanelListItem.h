@@ -47,6 +47,8 @@ public:
 private:
     void _SetHelpId(int helpId);
     bool _IsUser() const;
+    static bool _NameTakenByAnotherUser(const SystemFile& system, const KDataListBaseItem& user,
+                                        const juce::String& name);
     /** The delete button and all its parents are enabled. */
     bool _CanDelete() const;
 

@@ -270,6 +270,8 @@ TEST_F(SystemConfigTest, TicksToggleTheChannelByItsOwnName)
 TEST_F(SystemConfigTest, TalkToAllRenamesTheGroupAndLocksTheOthers)
 {
     auto system = MakeSpeakerDocument({}, 0, 0, 0, 0);
+    system->AddNewAsset(DT_Channel);
+    system->AddNewAsset(DT_Channel);
     const auto first = system->AddNewAsset(DT_TTMGroup);
     const auto second = system->AddNewAsset(DT_TTMGroup);
     ASSERT_EQ(first, "TTM 1");
@@ -466,12 +468,11 @@ TEST_F(WirelessUsersTest, RenameAndDelete)
         Row(m_Users, 0).OnChange(editor);
         EXPECT_EQ(system->m_KWLANConfig.m_Users.GetItem(0)->GetInternalName(), c.stored) << c.typed;
         EXPECT_EQ(m_Asker.asked.joinIntoString(";"), c.message != nullptr ? c.message : "") << c.typed;
-        Settle();
-        m_Users.OnSystemConfigDataChange(system);
+        m_Users.OnSystemConfigDataChange(system); // this list is not on the page: refreshed by hand
     }
 
     // Asked first (and refused here), or deleted without a question as with Control held.
-    m_Asker.answer = 0;
+    m_Asker.answer = 1; // "No, cancel"
     auto& second = Row(m_Users, 1);
     m_Users.DeleteItem(second.GetItem(), false);
     EXPECT_EQ(system->m_KWLANConfig.m_Users.GetCount(), 2); // refused in the question

@@ -25,6 +25,7 @@
 #include "tool/pages/system/PageSelectDevices.h"
 #include "tool/pages/system/PageSystemAssets.h"
 #include "tool/pages/MainMenuMessage_AdvancedModeChanged.h"
+#include "tool/pages/system/PageSystemConfig.h"
 #include "tool/shell/MainMenuMessage_ExportToCFile.h"
 #include "tool/shell/MainMenuMessage_ResetToDefaultHelpFile.h"
 #include "tool/shell/MainMenuMessage_SelectCustomHelpFile.h"
@@ -215,6 +216,8 @@ MainComponent::MainComponent()
             page = new PageSelectDevices();
         else if (pageId == PageID_SystemAssets)
             page = new PageSystemAssets();
+        else if (pageId == PageID_SystemConfiguration)
+            page = new PageSystemConfig();
         else
             page = new PagePlaceholder(pageId, PagePlaceholder::GetPageTitle(pageId));
         m_Pages.add(page);

@@ -1,6 +1,7 @@
-// The whole tool on a display of its own, in a network namespace without devices, showing the select-devices page
-// and the system assets page for the large fixture document (all three device kinds, every option, five asset
-// kinds). The screenshots land in screenshots/tool/select-devices.png and system-assets.png.
+// The whole tool on a display of its own, in a network namespace without devices, showing the select-devices page,
+// the system assets page and the system configuration page for the large fixture document (all three device
+// kinds, every option, five asset kinds). The screenshots land in screenshots/tool/select-devices.png,
+// system-assets.png and system-config.png.
 #include "tests/support/NetNamespace.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/X11TestDisplay.h"
@@ -186,5 +187,6 @@ protected:
 
 TEST_F(SystemPagesScreenshot, LargeDocument)
 {
-    Shoot(MakeDocument("Large"), { { 1, "select-devices.png" }, { 2, "system-assets.png" } });
+    Shoot(MakeDocument("Large"),
+          { { 1, "select-devices.png" }, { 2, "system-assets.png" }, { 3, "system-config.png" } });
 }

@@ -126,7 +126,11 @@ int BaseRemoteApp::RefreshOnDiscovery(NetworkInterface* itf, MsgDiscovery* msg)
             changes |= kAccessChanged | kFirstAccessAdded;
     }
 
-    if (itf != nullptr && (msg->m_Address & itf->m_Mask) == itf->m_Network)
+    // Unicast goes to the first access's address from the direct interface's address, so only an interface
+    // that reaches that address may become the direct one. An instance heard on two segments announces a
+    // different address on each, and which record is taken each cycle is a race between the receivers.
+    if (itf != nullptr && (msg->m_Address & itf->m_Mask) == itf->m_Network
+        && msg->m_Address == m_Accesses.front().address)
         m_pDirectInterface = itf;
     return changes;
 }

@@ -1,5 +1,6 @@
 #include "protocol/CNMFraming.h"
 #include "protocol/CNMRemoteDeviceMessageQueue.h"
+#include "protocol/CNMUDPSession.h"
 #include "tests/protocol/EngineTestSupport.h"
 #include "tests/protocol/ScriptedPeer.h"
 
@@ -388,4 +389,80 @@ TEST(EngineAccess, ControlIsGrantedOnlyToKnownApplications)
     };
     EXPECT_EQ(ask(1), 1); // from the address of a discovered application
     EXPECT_EQ(ask(2), 0); // from an address nobody announced
+}
+
+// An instance heard on two segments announces another address on each. Every discovery cycle sends one
+// sequence number on all of them, so the engine takes only the record whose receiver came first: the
+// first record ever and the latest can come from different segments. A unicast (a queued query, an
+// answer) must still leave from the interface that reaches the address it is sent to.
+TEST(EngineRoutes, AnInstanceHeardOnTwoSegmentsIsReachedWhicheverRecordCameFirst)
+{
+    SKIP_WITHOUT_NAMESPACES();
+    TestNetwork net(2, { "duoA", "duoB" });
+    ASSERT_TRUE(net.IsReady()) << net.GetError();
+    for (const int first : { 0, 1 })
+    {
+        SCOPED_TRACE("first heard on segment " + std::to_string(first));
+        QueueWatcher watcher;
+        NetworkInterfaceList list;
+        RecordingMonitor monitors[2];
+        std::unique_ptr<TestEngine> engine;
+        {
+            TestNetwork::ScopedEnter enter(net, 0);
+            ASSERT_TRUE(enter.IsOK());
+            ASSERT_TRUE(ListInterfacesWhenUp(list, 2));
+            ASSERT_EQ(list.GetInterfaceCount(), 2);
+            engine = std::make_unique<TestEngine>("Controller");
+            engine->SetDiscoveryAddress(&list, IPAddress("239.255.255.250"), 10201);
+            ASSERT_TRUE(engine->Connect());
+        }
+        for (int i = 0; i < 2; ++i)
+            list.GetInterface(i)->SetMonitor(&monitors[i]);
+        engine->GetRemoteApps().GetQueue().SetDebugListener(&watcher);
+
+        // The records as the receivers hand them over: one per cycle, the first segment's, then the other's.
+        const InstanceID device = InstanceID::CreateRandom();
+        const auto addressOn = [&](int segment) { return net.GetAddress(1, segment); };
+        // The engine's own announcements go to the group on both: only the unicasts count here.
+        const auto unicasts = [&](int segment) {
+            std::vector<std::string> out;
+            for (auto& d : monitors[segment].Sent())
+                if (d != "multicast")
+                    out.push_back(d);
+            return out;
+        };
+        for (const int segment : { first, 1 - first })
+        {
+            MsgDiscovery record;
+            record.m_Identity.InstanceID = device;
+            record.m_Identity.InstanceName = "Twice";
+            record.m_Address = IPAddress(addressOn(segment).c_str());
+            record.m_TcpPort = 10210;
+            UDPSession session(list.GetInterface(segment)->m_Address, engine.get(), nullptr, device,
+                               (uint32_t) segment + 1);
+            engine->OnIncomingMessage(list.GetInterface(segment), &session, &record);
+        }
+        RemoteApp* app = engine->App(device);
+        ASSERT_NE(app, nullptr);
+        ASSERT_EQ(app->GetFirstAccessAddress().toString().std(), addressOn(first));
+
+        EXPECT_NE(app->QueryGeneralPurposeString_Async(0x8000001), 0u);
+        ASSERT_TRUE(PollUntil([&] { return ! watcher.Of("udp").empty(); }));
+        EXPECT_EQ(watcher.Of("udp").front().value, 1) << "the queued query was not sent";
+        // (The query may be sent again meanwhile, as nobody answers it.)
+        const auto queried = unicasts(first).size();
+        EXPECT_GE(queried, 1u);
+
+        // An answer goes the same way, by unicast and not by the multicast kept for an unreachable destination.
+        MsgTest answer;
+        EXPECT_TRUE(engine->SendToInstanceID(device, answer, false, true));
+        const auto sent = unicasts(first);
+        EXPECT_GT(sent.size(), queried);
+        EXPECT_EQ(sent, std::vector<std::string>(sent.size(), addressOn(first)));
+        EXPECT_TRUE(unicasts(1 - first).empty());
+
+        engine.reset();
+        for (int i = 0; i < 2; ++i)
+            list.GetInterface(i)->SetMonitor(nullptr);
+    }
 }

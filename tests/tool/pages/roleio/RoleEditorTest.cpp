@@ -1,5 +1,6 @@
 // The role editor: its page bar, the page that stays chosen across roles, the key-set slot shown for the role's
 // kind, the expected height per kind and page, and the item list laying the editor out again after a page change.
+#include "tests/support/Screenshots.h"
 #include "tests/tool/pages/roleio/RoleEditorFixture.h"
 #include "tool/pages/roleio/DeviceConfigPageEntries.h"
 #include "widgets/buttons/SVGButton.h"
@@ -178,5 +179,29 @@ TEST_F(RoleEditorPageTest, APageChangeLaysTheItemListOutAgain)
     EXPECT_EQ(frame.getHeight(), PageRoleIOConfig_PanelEditor::TitleHeight + 46);
     EXPECT_EQ(bar.GetSelectedID(), Editor::PI_KeySets);
     EXPECT_FALSE(editor.GetSettings().isVisible());
+}
+
+TEST_F(RoleEditorPageTest, Pictures)
+{
+    // A wireless-app role with three users allowed on it, to look at: screenshots/tool/roleio-role-wireless.png.
+    auto system = MakeRoleDocument();
+    for (auto* name : { "Anna", "Ben", "Chris" })
+        system->m_KWLANConfig.m_Users.Add(new KKWLANUser(system.get(), name));
+    system->m_KWLANConfig.m_UserManagementType = KKWLANConfig::UserManagementStrict;
+    auto role = FirstRole(*system, DeviceType_KWLAN);
+    role->m_KWLANUsers = { "Anna", "Chris" };
+    Show(system);
+    auto& list = m_Page->GetPanelList();
+    list.SetRoleIOEntry(DCPE_WirelessRoles);
+    list.SelectItem(role->GetInternalName());
+    m_Page->resized();
+    EXPECT_EQ(list.GetEditorFrame().GetRoleEditor().GetSettings().GetAllowedUsersCell().GetSelectedInternalNames(),
+              juce::StringArray({ "Anna", "Chris" }));
+
+    const auto image = m_Page->createComponentSnapshot(m_Page->getLocalBounds());
+    const auto out = testsupport::ScreenshotFolder("tool").getChildFile("roleio-role-wireless.png");
+    out.deleteFile();
+    juce::FileOutputStream stream(out);
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
 }
 } // namespace

@@ -100,10 +100,8 @@ PageRoleIOConfig_PanelEditor_Role_Settings::PageRoleIOConfig_PanelEditor_Role_Se
 
 PageRoleIOConfig_PanelEditor_Role_Settings::~PageRoleIOConfig_PanelEditor_Role_Settings()
 {
+    // The grid only detaches the cells; they go with the members, in reverse order.
     ClearLayout(1);
-    // The switches go in reverse order, as the cells declared by value after them already did.
-    for (auto it = m_MenuSwitches.rbegin(); it != m_MenuSwitches.rend(); ++it)
-        it->reset();
 }
 
 int PageRoleIOConfig_PanelEditor_Role_Settings::GetMenuAccessBit(int menuSwitch) noexcept

@@ -8,7 +8,7 @@ constexpr int kStandardSpacing = 7;
 KBaseButtonWithLabel::KBaseButtonWithLabel(const juce::String& text, int textColourId, int backgroundColourId,
                                            int helpId, float toggleRatio, int toggleMargin)
     : KButtonBase(false, juce::String()), m_BackgroundColourId(backgroundColourId), m_ToggleRatio(toggleRatio),
-      m_ToggleMargin(toggleMargin), m_HelpHandler(this, helpId)
+      m_ToggleMargin(toggleMargin), m_HelpHandler(std::make_unique<HelpHandler>(this, helpId))
 {
     m_Caption.colourID = textColourId;
     m_Caption.text = text;
@@ -75,4 +75,12 @@ void KBaseButtonWithLabel::buttonShiftClicked(KButtonBase*)
 void KBaseButtonWithLabel::buttonFocused(KButtonBase*)
 {
     _NotifyFocused(this);
+}
+
+void KBaseButtonWithLabel::SetHelpID(int helpId)
+{
+    if (m_HelpHandler->GetHelpId() == helpId)
+        return;
+    m_HelpHandler.reset();
+    m_HelpHandler = std::make_unique<HelpHandler>(this, helpId);
 }

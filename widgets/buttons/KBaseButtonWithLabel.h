@@ -30,6 +30,10 @@ public:
     void buttonFocused(KButtonBase* button) override;
 
     KLabel& GetCaption() { return m_Caption; }
+
+    /** Gives the button another help id (for buttons whose meaning follows what their owner shows). */
+    void SetHelpID(int helpId);
+    int GetHelpID() const { return m_HelpHandler->GetHelpId(); }
     KButtonBase* GetToggle() const { return m_Toggle.get(); }
 
 protected:
@@ -42,7 +46,7 @@ private:
     int m_BackgroundColourId;
     float m_ToggleRatio;
     int m_ToggleMargin;
-    HelpHandler m_HelpHandler;
+    std::unique_ptr<HelpHandler> m_HelpHandler;
 
     JUCE_DECLARE_NON_COPYABLE(KBaseButtonWithLabel)
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/ItemIdentity.h"
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_InterconnectPatch.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Role.h"
 
 namespace
 {
@@ -54,7 +55,8 @@ bool MoveDefault(List* list, const KDataListBaseItem* current)
 
 PageRoleIOConfig_PanelEditor::PageRoleIOConfig_PanelEditor() : Widget(juce::String(), 0)
 {
-    // The role and the I/O-setting editors take their slots as they are built.
+    // The I/O-setting editors take their slots as they are built.
+    m_Editors[EK_Role] = std::make_unique<PageRoleIOConfig_PanelEditor_Role>();
     m_Editors[EK_InterconnectPatch] = std::make_unique<PageRoleIOConfig_PanelEditor_InterconnectPatch>();
     for (auto& editor : m_Editors)
         if (editor != nullptr)
@@ -73,6 +75,11 @@ PageRoleIOConfig_PanelEditor::~PageRoleIOConfig_PanelEditor()
 PageRoleIOConfig_PanelEditor_Base* PageRoleIOConfig_PanelEditor::GetEditor(int kind) const
 {
     return kind >= 0 && kind < EK_Count ? m_Editors[(size_t) kind].get() : nullptr;
+}
+
+PageRoleIOConfig_PanelEditor_Role& PageRoleIOConfig_PanelEditor::GetRoleEditor()
+{
+    return static_cast<PageRoleIOConfig_PanelEditor_Role&>(*m_Editors[EK_Role]);
 }
 
 PageRoleIOConfig_PanelEditor_InterconnectPatch& PageRoleIOConfig_PanelEditor::GetInterconnectPatchEditor()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class PageRoleIOConfig_PanelEditor_InterconnectPatch;
+class PageRoleIOConfig_PanelEditor_Role;
 
 /** The titled frame below the item list's rows: it holds one editor per kind of item (role, front I/O setting,
     back I/O setting, connect patch), shows the one that fits the selected item under the item's name in upper
@@ -46,6 +47,7 @@ public:
     const SystemFile::Ptr& GetSystemFile() const noexcept { return m_SystemFile; }
     /** The editor of a slot; null while that kind's editor is not built. */
     PageRoleIOConfig_PanelEditor_Base* GetEditor(int kind) const;
+    PageRoleIOConfig_PanelEditor_Role& GetRoleEditor();
     PageRoleIOConfig_PanelEditor_InterconnectPatch& GetInterconnectPatchEditor();
 
     juce::String GetTitle() { return GetTitleBar().m_Title; }

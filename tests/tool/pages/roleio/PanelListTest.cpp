@@ -6,6 +6,7 @@
 #include "tool/pages/roleio/PageRoleIOConfig_DeviceRoles.h"
 #include "tool/pages/roleio/PageRoleIOConfig_InterconnectPatches.h"
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_InterconnectPatch.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Role.h"
 #include "tool/pages/roleio/PageRoleIOConfig_PanelListItem.h"
 
 namespace
@@ -650,13 +651,13 @@ TEST_F(PanelListTest, RowsAndFrameShareTheHeight)
     EXPECT_FALSE(frame.isVisible());
     EXPECT_EQ(List().GetList().getBounds(), area);
 
-    // A role has no editor yet: the frame is its title bar.
+    // A role: the frame holds its title and the role editor.
     system->AddNewRole(77);
     Rebuild();
     List().SetRoleIOEntry(3);
     List().SelectItem("SPST Role");
     EXPECT_EQ(List().GetList().getHeight(), 70);
-    EXPECT_EQ(frame.getHeight(), 24);
+    EXPECT_EQ(frame.getHeight(), 24 + frame.GetRoleEditor().GetExpectedHeight(area.getWidth()));
 }
 
 //==============================================================================

@@ -1,7 +1,8 @@
 // The whole tool on a display of its own, in a network namespace without devices, showing the role and I/O
 // settings page for two documents made from the show document: speaker stations with the wireless app and the
-// connect option, and beltpacks only; and the first's connect patches with the first patch open. The screenshots
-// land in screenshots/tool/roleio-speaker-wireless.png, roleio-beltpacks.png and roleio-patch-open.png.
+// connect option, and beltpacks only; the first's connect patches with the first patch open; and a beltpack and a
+// speaker-station role open in the role editor. The screenshots land in screenshots/tool/: roleio-speaker-wireless.png,
+// roleio-beltpacks.png, roleio-patch-open.png, roleio-role-beltpack.png and roleio-role-speaker.png.
 #include "tests/support/NetNamespace.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/X11TestDisplay.h"
@@ -220,6 +221,26 @@ TEST_F(RoleIOScreenshot, ConnectPatchOpenBelowTheList)
               Click(pageX + kMargin + 40, pageY + patchEntryY);
               std::this_thread::sleep_for(std::chrono::milliseconds(500));
               // The first row of the list, left of its duplicate button.
+              const int listX = kMargin + ((width - 542) / 2 - 10) + 7;
+              Click(pageX + listX + 12, pageY + kMargin + 24 + 35);
+          });
+}
+
+TEST_F(RoleIOScreenshot, BeltpackRoleOnSettings)
+{
+    // The first beltpack role opened below the list, on the role editor's SETTINGS page.
+    Shoot(MakeDocument("BeltpackRole", true, false, false, 0), "roleio-role-beltpack.png",
+          [this](int pageX, int pageY, int width) {
+              const int listX = kMargin + ((width - 542) / 2 - 10) + 7;
+              Click(pageX + listX + 12, pageY + kMargin + 24 + 35);
+          });
+}
+
+TEST_F(RoleIOScreenshot, SpeakerStationRoleOnSettings)
+{
+    // With the connect option on, the speaker-station role shows its connect-patch switch too.
+    Shoot(MakeDocument("SpeakerRole", false, false, true, 1 << 6), "roleio-role-speaker.png",
+          [this](int pageX, int pageY, int width) {
               const int listX = kMargin + ((width - 542) / 2 - 10) + 7;
               Click(pageX + listX + 12, pageY + kMargin + 24 + 35);
           });

@@ -1,0 +1,189 @@
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Role.h"
+
+#include "tool/pages/look/MyLayoutManager.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelList.h"
+#include "widgets/buttons/SVGButton.h"
+
+namespace
+{
+struct PageButton
+{
+    int id;
+    const char* caption;
+    int helpId;
+};
+
+constexpr PageButton kPageButtons[] = {
+    { PageRoleIOConfig_PanelEditor_Role::PI_Settings, "SETTINGS", 5010 },
+    { PageRoleIOConfig_PanelEditor_Role::PI_KeySets, "KEY SETS", 5050 },
+};
+
+// Palette ids of the page buttons: normal, mouse over, pressed, selected.
+constexpr int kButtonColour = 4;
+constexpr int kButtonOverColour = 2;
+constexpr int kButtonDownColour = 5;
+constexpr int kButtonToggledColour = 3;
+
+constexpr int kReferenceBarHeight = 42;
+} // namespace
+
+PageRoleIOConfig_PanelEditor_Role::PageRoleIOConfig_PanelEditor_Role()
+    : m_KeySetSlots { { { DeviceType_Beltpack, 210, true },
+                        { DeviceType_Wallmount, 280, true },
+                        { DeviceType_SpeakerStation, 210, true },
+                        { DeviceType_KWLAN, 420, false } } }
+{
+    for (const auto& button : kPageButtons)
+        m_PageBar.Add(button.id,
+                      new SVGButton(KLayoutManager::MT_None, 0, juce::translate(button.caption), kButtonColour,
+                                    kButtonOverColour, kButtonDownColour, kButtonToggledColour, button.helpId));
+    m_PageBar.addChangeListener(this);
+    addAndMakeVisible(m_PageBar);
+    addChildComponent(m_Settings);
+    m_PageBar.SetSelectedID(PI_Settings);
+    m_Settings.setVisible(true);
+}
+
+PageRoleIOConfig_PanelEditor_Role::~PageRoleIOConfig_PanelEditor_Role()
+{
+    m_PageBar.removeChangeListener(this);
+    for (auto& slot : m_KeySetSlots)
+        if (slot.editor != nullptr)
+            removeChildComponent(slot.editor);
+}
+
+int PageRoleIOConfig_PanelEditor_Role::GetBarHeight()
+{
+    if (auto* layout = dynamic_cast<MyLayoutManager*>(KLayoutManager::GetDefault()))
+        if (layout->m_HeaderHeight > 0)
+            return layout->m_HeaderHeight;
+    return kReferenceBarHeight;
+}
+
+//==============================================================================
+void PageRoleIOConfig_PanelEditor_Role::SetKeySetEditor(int deviceType, juce::Component* editor, KGrid* keyGrid)
+{
+    auto* slot = _FindSlot(deviceType);
+    if (slot == nullptr)
+        return;
+    if (slot->editor != nullptr)
+        removeChildComponent(slot->editor);
+    slot->editor = editor;
+    slot->keyGrid = keyGrid;
+    if (editor != nullptr)
+    {
+        editor->setVisible(false);
+        addChildComponent(editor);
+        m_PageBar.toFront(false);
+    }
+    SetSelectedPageID(m_PageBar.GetSelectedID());
+}
+
+juce::Component* PageRoleIOConfig_PanelEditor_Role::GetKeySetEditor(int deviceType) const
+{
+    const auto* slot = _FindSlot(deviceType);
+    return slot != nullptr ? slot->editor : nullptr;
+}
+
+PageRoleIOConfig_PanelEditor_Role::KeySetSlot* PageRoleIOConfig_PanelEditor_Role::_FindSlot(int deviceType)
+{
+    for (auto& slot : m_KeySetSlots)
+        if (slot.deviceType == deviceType)
+            return &slot;
+    return nullptr;
+}
+
+const PageRoleIOConfig_PanelEditor_Role::KeySetSlot* PageRoleIOConfig_PanelEditor_Role::_FindSlot(int deviceType) const
+{
+    return const_cast<PageRoleIOConfig_PanelEditor_Role*>(this)->_FindSlot(deviceType);
+}
+
+//==============================================================================
+void PageRoleIOConfig_PanelEditor_Role::Set(KDataListBaseItem::Ptr item)
+{
+    KRole::Ptr role = dynamic_cast<KRole*>(item.get());
+    const bool roleChanged = role != m_Role;
+    m_Role = role;
+    m_Item = role.get();
+    _UpdatePages(roleChanged);
+    SetSelectedPageID(m_PageBar.GetSelectedID());
+}
+
+void PageRoleIOConfig_PanelEditor_Role::UpdateFromDocument()
+{
+    _UpdatePages(false);
+}
+
+void PageRoleIOConfig_PanelEditor_Role::_UpdatePages(bool roleChanged)
+{
+    juce::ignoreUnused(roleChanged);
+    m_Settings.Update(m_Role, m_SystemFile.get());
+}
+
+void PageRoleIOConfig_PanelEditor_Role::SetEditablePartsEnabled(bool enabled)
+{
+    m_Settings.setEnabled(enabled);
+    for (auto& slot : m_KeySetSlots)
+        if (slot.editor != nullptr)
+            slot.editor->setEnabled(enabled);
+}
+
+void PageRoleIOConfig_PanelEditor_Role::SetSelectedPageID(int id)
+{
+    m_PageBar.SetSelectedID(id);
+    m_Settings.setVisible(id == PI_Settings);
+
+    const int deviceType = m_Role != nullptr ? m_Role->GetDeviceType() : -1;
+    for (auto& slot : m_KeySetSlots)
+        if (slot.editor != nullptr)
+            slot.editor->setVisible(id == PI_KeySets && slot.deviceType == deviceType);
+}
+
+void PageRoleIOConfig_PanelEditor_Role::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    SetSelectedPageID(m_PageBar.GetSelectedID());
+    // The list places the editor by its expected height, which follows the page.
+    if (auto* list = findParentComponentOfClass<PageRoleIOConfig_PanelList>())
+        list->TrigRecalcLayout();
+}
+
+bool PageRoleIOConfig_PanelEditor_Role::CanBeDeactivated(juce::String&)
+{
+    return true;
+}
+
+//==============================================================================
+void PageRoleIOConfig_PanelEditor_Role::resized()
+{
+    const int barHeight = GetBarHeight();
+    m_PageBar.setBounds(0, 0, getWidth(), barHeight);
+    m_Settings.setBounds(0, m_PageBar.getBottom(), getWidth(), juce::jmax(0, getHeight() - barHeight));
+    m_Settings.resized();
+    for (auto& slot : m_KeySetSlots)
+        if (slot.editor != nullptr)
+            slot.editor->setBounds(m_Settings.getBounds());
+    m_PageBar.toFront(false);
+}
+
+int PageRoleIOConfig_PanelEditor_Role::GetExpectedHeight(int)
+{
+    const int barHeight = GetBarHeight();
+    int height = barHeight + 2 * (2 * barHeight / kReferenceBarHeight);
+
+    if (m_Settings.isVisible())
+    {
+        int settings = m_Settings.GetExpectedHeight(m_Settings.getWidth());
+        if (m_Role != nullptr && m_Role->GetDeviceType() == DeviceType_KWLAN)
+            settings = juce::jmax(settings, m_Settings.GetAllowedUsersCell().GetExpectedHeight(m_Settings.getWidth()));
+        height += settings;
+    }
+
+    for (const auto& slot : m_KeySetSlots)
+        if (slot.editor != nullptr && slot.editor->isVisible())
+        {
+            height += slot.pictureHeight;
+            if (slot.gridCounts && slot.keyGrid != nullptr)
+                height += slot.keyGrid->GetExpectedHeight(slot.keyGrid->getWidth());
+        }
+    return height;
+}

@@ -106,10 +106,23 @@ void PopupAdvancedNetworkSettings_DeviceItem::SetDevice(NetworkModelDevice::Ptr 
     repaint();
 }
 
+void PopupAdvancedNetworkSettings_DeviceItem::_FitErrorFont()
+{
+    // The longest message beside the editor: a smaller font rather than a cut text.
+    auto font =
+        KLayoutManager::GetDefault() != nullptr ? KLayoutManager::GetDefault()->m_FontRegular : juce::Font(15.0f);
+    const float smallest = font.getHeight() * 0.7f;
+    const int room = m_ErrorLabel.getWidth() - m_ErrorLabel.getBorderSize().getLeftAndRight();
+    while (room > 0 && font.getHeight() > smallest && font.getStringWidthFloat(m_ErrorLabel.getText()) > (float) room)
+        font.setHeight(font.getHeight() * 0.95f);
+    m_ErrorLabel.setFont(font);
+}
+
 void PopupAdvancedNetworkSettings_DeviceItem::_SetError(const juce::String& text, bool markEditor)
 {
     m_bError = true;
     m_ErrorLabel.setText(text, juce::dontSendNotification);
+    _FitErrorFont();
     if (markEditor)
     {
         m_AddressEditor.errorHighlight = true;
@@ -211,6 +224,7 @@ void PopupAdvancedNetworkSettings_DeviceItem::resized()
     m_NameLabel.setBounds(m_Picture.getX(), 7, columnX - m_Picture.getX(), h / 2 - 7);
     const int errorX = columnX + editorWidth + 7;
     m_ErrorLabel.setBounds(errorX, m_AddressEditor.getY(), w - errorX, editorHeight);
+    _FitErrorFont();
 }
 
 void PopupAdvancedNetworkSettings_DeviceItem::paint(juce::Graphics& g)

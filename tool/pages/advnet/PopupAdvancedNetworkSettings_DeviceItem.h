@@ -46,6 +46,7 @@ public:
 
 private:
     void _SetError(const juce::String& text, bool markEditor);
+    void _FitErrorFont();
 
     JUCE_DECLARE_NON_COPYABLE(PopupAdvancedNetworkSettings_DeviceItem)
 };

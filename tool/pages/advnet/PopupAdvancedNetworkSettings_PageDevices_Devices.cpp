@@ -165,7 +165,8 @@ void PopupAdvancedNetworkSettings_PageDevices_Devices::CalcTempDeviceIPAddress(b
         for (auto* device : m_DeviceArray)
             StoreAddress(device->GetInstanceName(), device->GetRemoteServerIP().ToString());
 
-    if (assign && IsManualIPModeActive())
+    // A network in error hands out nothing: the rows keep their addresses until it is valid again.
+    if (assign && IsManualIPModeActive() && ! m_Toolbar.m_bError)
     {
         const juce::uint32 network = m_Toolbar.m_NetworkAddress.editor.GetIP().GetIP32();
         const juce::uint32 mask = m_Toolbar.m_NetworkMask.editor.GetIP().GetIP32();

@@ -363,3 +363,20 @@ TEST_F(ToolkitTest, HelpHandlersRegisterOnlyWithAComponentAnIdAndALayer)
     }
     EXPECT_EQ(HelpProvider::m_pInstance, nullptr);
 }
+
+TEST_F(ToolkitTest, AHandlerTakesAnotherHelpIdWithTheLayer)
+{
+    HelpProvider layer;
+    juce::Component row;
+    HelpHandler handler(&row, 0);
+    EXPECT_TRUE(layer.GetHandlers().isEmpty());
+
+    handler.SetHelpId(8007);
+    EXPECT_EQ(layer.GetHandlers(), juce::Array<HelpHandler*>({ &handler }));
+    handler.SetHelpId(8016);
+    EXPECT_EQ(handler.GetHelpId(), 8016);
+    EXPECT_EQ(layer.GetHandlers(), juce::Array<HelpHandler*>({ &handler })); // registered once
+
+    handler.SetHelpId(0);
+    EXPECT_TRUE(layer.GetHandlers().isEmpty());
+}

@@ -19,6 +19,17 @@ HelpHandler::~HelpHandler()
         HelpProvider::m_pInstance->_Unregister(this);
 }
 
+void HelpHandler::SetHelpId(int helpId)
+{
+    if (helpId == m_HelpId)
+        return;
+    if (HelpProvider::m_pInstance != nullptr)
+        HelpProvider::m_pInstance->_Unregister(this);
+    m_HelpId = helpId;
+    if (m_Component != nullptr && m_HelpId != 0 && HelpProvider::m_pInstance != nullptr)
+        HelpProvider::m_pInstance->_Register(this);
+}
+
 void HelpHandler::PreventTriggerFrom(juce::Component* component)
 {
     if (component != nullptr)

@@ -19,6 +19,9 @@ public:
     juce::Component* GetComponent() const { return m_Component; }
     int GetHelpId() const { return m_HelpId; }
 
+    /** Gives the widget another help id, registering with the help layer again (an id of 0 unregisters). */
+    void SetHelpId(int helpId);
+
     /** The bubbles that point at this widget (not owned). */
     juce::Array<HelpBubbleBase*> m_Bubbles;
 

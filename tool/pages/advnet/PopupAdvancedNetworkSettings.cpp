@@ -4,6 +4,7 @@
 #include "network/NetworkModel.h"
 #include "scenarios/NetworkModelDeviceScenarios.h"
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings_DeviceAddresses.h"
+#include "tool/pages/advnet/PopupAdvancedNetworkSettings_PageDevices.h"
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings_PagePTP.h"
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings_PagePlaceholder.h"
 #include "widgets/buttons/SVGButton.h"
@@ -71,9 +72,7 @@ std::unique_ptr<PopupAdvancedNetworkSettings_BasePage> MakeDefaultPage(PopupAdva
         case PopupAdvancedNetworkSettings::Page_Assets:
             return std::make_unique<PopupAdvancedNetworkSettings_PagePlaceholder>(
                 popup, juce::translate(PopupAdvancedNetworkSettings::Texts::PageAssets));
-        default:
-            return std::make_unique<PopupAdvancedNetworkSettings_PagePlaceholder>(
-                popup, juce::translate(PopupAdvancedNetworkSettings::Texts::PageDevices));
+        default: return std::make_unique<PopupAdvancedNetworkSettings_PageDevices>(popup);
     }
 }
 

@@ -59,6 +59,9 @@ public:
     /** Replaces how pages are built (the default builds the pages that exist so far). */
     void SetPageFactory(PageFactory factory) { m_PageFactory = std::move(factory); }
 
+    /** Runs the evaluation again shortly (a page's devices or checks changed). */
+    void RestartEvaluation() { _StartEvaluationTimer(); }
+
     /** A page stored a temporary value outside a reset. */
     void _OnPageEdited();
 

@@ -1,17 +1,33 @@
 #include "hub/support/SupportWindow.h"
 
-SupportWindow::SupportWindow()
-    : juce::DocumentWindow("KORVANE SUPPORT", juce::Colours::black, juce::DocumentWindow::closeButton, true)
+const char* const SupportWindow::Title = "KORVANE SUPPORT";
+
+SupportWindow::SupportWindow(DovrelSettings& settings)
+    : juce::DocumentWindow(
+        Title, juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
+        juce::DocumentWindow::closeButton, true),
+      m_Component(settings)
 {
     setUsingNativeTitleBar(true);
-    setSize(DefaultWidth, DefaultHeight);
+    setContentNonOwned(&m_Component, false);
+    setResizable(true, false);
+    setOpaque(true);
+    setAlwaysOnTop(true);
+    setBounds(getX(), getY(), DefaultWidth, DefaultHeight);
 }
 
-SupportWindow::~SupportWindow() = default;
-
-void SupportWindow::ResetPages()
+SupportWindow::~SupportWindow()
 {
-    ++m_ResetCount;
+    clearContentComponent();
+}
+
+void SupportWindow::Show(const juce::StringPairArray& pairs)
+{
+    m_Component.Reset(pairs);
+    m_Component.ShowPage(SupportComponent::Page_Customer);
+    centreWithSize(getWidth(), getHeight());
+    setVisible(true);
+    toFront(true);
 }
 
 void SupportWindow::closeButtonPressed()

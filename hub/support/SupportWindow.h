@@ -1,28 +1,32 @@
 #pragma once
 
+#include "hub/support/SupportComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The support form's window "KORVANE SUPPORT", created hidden by the tray and opened by its bus message.
-    Only the window is here: the form's pages come with the support form's own work. Message thread only. */
+class DovrelSettings;
+
+/** The support form's window "KORVANE SUPPORT", built hidden with the tray and opened by its bus message; each
+    opening starts a new request. Closing only hides it. Message thread only. */
 class SupportWindow : public juce::DocumentWindow
 {
 public:
     static constexpr int DefaultWidth = 600;
-    static constexpr int DefaultHeight = 700;
+    static constexpr int DefaultHeight = 600;
+    static const char* const Title;
 
-    SupportWindow();
+    explicit SupportWindow(DovrelSettings& settings);
     ~SupportWindow() override;
 
-    /** Starts the form over: the customer page from the saved data, the other pages empty, the first page
-        shown. */
-    void ResetPages();
-    /** How often the form was started over. */
-    int GetResetCount() const noexcept { return m_ResetCount; }
+    /** Starts a new request from the pairs on the first page and shows the window centred. */
+    void Show(const juce::StringPairArray& pairs);
+
+    SupportComponent& GetSupportComponent() noexcept { return m_Component; }
 
     void closeButtonPressed() override;
 
 private:
-    int m_ResetCount = 0;
+    SupportComponent m_Component;
 
     JUCE_DECLARE_NON_COPYABLE(SupportWindow)
 };

@@ -98,7 +98,7 @@ SysTray::SysTray(DovrelSettings& settings, const HubFolders& folders, Desktop* d
     m_pHubWindow = std::make_unique<HubWindow>(this, m_pCache.get(), m_pSync.get());
     m_pHubWindow->GetMainComponent().m_OnMenuClosed = [this] { _UpdateIcon(); };
     // The window's main component has started the first pass.
-    m_pSupportWindow = std::make_unique<SupportWindow>();
+    m_pSupportWindow = std::make_unique<SupportWindow>(m_Settings);
     m_bNewSoftware = false;
     _UpdateIcon();
     setIconTooltip(Tooltip);
@@ -275,9 +275,7 @@ void SysTray::_ShowNotice(const char* text)
 void SysTray::_OpenSupportForm()
 {
     m_pHubWindow->Hide();
-    m_pSupportWindow->ResetPages();
-    m_pSupportWindow->centreWithSize(m_pSupportWindow->getWidth(), m_pSupportWindow->getHeight());
-    m_pSupportWindow->setVisible(true);
+    m_pSupportWindow->Show({});
 }
 
 void SysTray::_LaunchApp(int itemId)

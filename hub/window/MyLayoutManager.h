@@ -2,8 +2,8 @@
 
 #include "widgets/look/KLayoutManager.h"
 
-/** The hub window's sizes: the header height (also the tab buttons' height) and the title bar's limit, from
-    the width the main component hands over. Message thread only. */
+/** The hub's sizes: the header height (also the tab buttons' height), the title bar's limit from the width
+    the main component hands over, and the support form's bar height. Message thread only. */
 class MyLayoutManager : public KLayoutManager
 {
 public:
@@ -16,6 +16,8 @@ public:
     void _CalcLayout() override;
 
     int m_HeaderHeight = 42;
+    /** The support form's page bar. */
+    int m_ButtonBarHeight = 42;
     int m_TitleBarLimit = 286;
 
 private:

@@ -67,7 +67,10 @@ TEST_F(HubTrayTest, EachBusMessageHasItsEffect)
           [](HubTrayTest&, SysTray& tray) {
               EXPECT_FALSE(tray.GetHubWindow().isVisible());
               EXPECT_TRUE(tray.GetSupportWindow().isVisible());
-              EXPECT_EQ(tray.GetSupportWindow().GetResetCount(), 1);
+              // Opened on its first page with a new request folder.
+              auto& form = tray.GetSupportWindow().GetSupportComponent();
+              EXPECT_EQ(form.GetShownPage(), SupportComponent::Page_Customer);
+              EXPECT_TRUE(form.GetTab3().GetRequestFolder().isDirectory());
           } },
         { "4099 with a newer installer: dot and notice", newerInstaller, nothing,
           [] { return std::make_unique<Msg_ShowNotificationDot>(); },

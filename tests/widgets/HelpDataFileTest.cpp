@@ -317,7 +317,7 @@ TEST_F(HelpDataFileTest, BuiltInHelpFileLoadsWholeWithItsOverlayTable)
     const Row rows[] = {
         { 0, "HOID_SelectDevices", { 1000, 1004, 2000, 2003, 2010, 2020, 2040, 1002 } },
         { 1, "HOID_SystemAssets", { 1000, 1005, 3000, 3100, 1002 } },
-        { 2, "HOID_SystemConfig", { 1000, 1006, 4000, 1002 } },
+        { 2, "HOID_SystemConfig", { 1000, 1006, 4005, 1002 } },
         { 3, "HOID_DeviceConfig", { 1000, 1007, 5000, 5100, 1002 } },
         { 4, "HOID_OnlineSystems", { 1000, 1008, 7001, 1002 } },
         { 5, "HOID_AdvancedNetworkSettings", { 8009, 8010, 8011, 8012, 8013, 1012 } },

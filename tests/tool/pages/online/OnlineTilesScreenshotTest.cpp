@@ -1,8 +1,9 @@
 // The whole tool in a test host with simulated devices of every kind on one bridge, in the development working
 // mode with the advanced mode on: three beltpacks chained by their MAC addresses (each reports the next one's
 // interface address as its downstream neighbour), a speaker station in call, a wireless station in alarm with its
-// members, and a beltpack busy flashing firmware. Screenshots land in screenshots/tool/online-tiles-*.png, taken
-// a quarter second apart so that both blink phases are among them.
+// members, and a beltpack busy flashing firmware. A tile blinks from its device's next call or alarm change, so
+// both start once the tiles show. Screenshots land in screenshots/tool/online-tiles-*.png, taken a quarter second
+// apart so that both blink phases are among them.
 #include "tests/protocol/DevSimProcess.h"
 #include "tests/tool/RealToolFixture.h"
 
@@ -70,10 +71,10 @@ TEST_F(OnlineTilesScreenshotTest, TilesOfEveryKindInCallAlarmAndChain)
                                  dhcp, "--gps", chain(3) });
     nettest::DevSimProcess speaker(*m_Net, 4,
                                    { "--name", "Speaker", "--config-hash", hash, "--model", "77", "--system", "Show",
-                                     "--gps", dhcp, "--call", "1" });
+                                     "--gps", dhcp, "--commands", "1" });
     nettest::DevSimProcess wireless(*m_Net, 5,
                                     { "--name", "Wireless", "--config-hash", hash, "--model", "79", "--system", "Show",
-                                      "--gps", dhcp, "--alarm", "1" });
+                                      "--gps", dhcp, "--commands", "1" });
     nettest::DevSimProcess busy(
         *m_Net, 6,
         { "--name", "Busy", "--model", "78", "--system", "Show", "--gps", dhcp, "--status-word", "0x01038000" });
@@ -91,6 +92,12 @@ TEST_F(OnlineTilesScreenshotTest, TilesOfEveryKindInCallAlarmAndChain)
     // The page rebuilds after every topology and presence change; the chain shows once the MAC addresses are
     // known and the next rebuild sorts the beltpacks.
     std::this_thread::sleep_for(std::chrono::seconds(15));
+    ASSERT_TRUE(speaker.Send("call 1"));
+    ASSERT_TRUE(speaker.WaitForLine("OK call 1"));
+    ASSERT_TRUE(wireless.Send("alarm 1"));
+    ASSERT_TRUE(wireless.WaitForLine("OK alarm 1"));
+    // The flags travel with the devices' next status reports.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     for (int shot = 0; shot < 4; ++shot)
     {
         m_Display.Screenshot(window,

@@ -218,7 +218,8 @@ void PopupAdvancedNetworkSettings_DeviceItem::resized()
     const int editorWidth = m_List.GetAddressEditorWidth();
     const int editorHeight = m_List.m_Toolbar.m_NetworkMask.editor.getHeight();
 
-    m_Picture.setBounds(h, 28, w / 2, 44);
+    // 44 pixels from y 28 would run 2 pixels past the row; the picture shrinks to what is left.
+    m_Picture.setBounds(h, 28, w / 2, juce::jmin(44, h - 28));
     m_AddressEditor.setBounds(columnX, h / 2, editorWidth, editorHeight);
     m_AddressCaption.setBounds(columnX, m_AddressEditor.getY() - 25, editorWidth, 25);
     m_NameLabel.setBounds(m_Picture.getX(), 7, columnX - m_Picture.getX(), h / 2 - 7);

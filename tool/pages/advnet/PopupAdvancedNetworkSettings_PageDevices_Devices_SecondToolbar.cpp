@@ -273,7 +273,12 @@ void Toolbar::resized()
     const int W = getWidth();
     const int d = (int) (((W - 20) / 4) * 0.94);
     m_NetworkAddress.setBounds(10, 5, d, 25);
-    m_Prefix.setBounds(d + 20, 5, W - 3 * d - 50, 25);
+    const int prefixWidth = W - 3 * d - 50;
+    // The caption may take 0.4 of the list, but no more than its own text: at these widths the longer items
+    // ("/24 (usable hosts: 254)") would be cut otherwise.
+    const int captionWidth = m_Prefix.captionLabel.GetChosenFont().getStringWidth(m_Prefix.captionLabel.text) + 8;
+    m_Prefix.labelWidthFraction = prefixWidth > 0 ? juce::jmin(0.4f, (float) captionWidth / (float) prefixWidth) : 0.4f;
+    m_Prefix.setBounds(d + 20, 5, prefixWidth, 25);
     m_NetworkMask.setBounds(W - 2 * d - 20, 5, d, 25);
     m_Gateway.setBounds(W - d - 10, 5, d, 25);
     m_RangeStart.setBounds(m_NetworkAddress.getX(), 40, d, 25);

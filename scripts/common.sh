@@ -12,6 +12,8 @@ PACKAGES=(
     xvfb x11-utils imagemagick iproute2 fonts-dejavu-core
     # Programs that tests or the programs start (besides ip, Xvfb, xwininfo, import and cc above).
     unzip xdg-utils
+    # The downloaders' test of an untrusted HTTPS server.
+    openssl
     # Read at build time: the support form's countries (iso-codes) and cities (tzdata).
     iso-codes tzdata
 )

@@ -1,5 +1,6 @@
 // The downloaders against a loopback server: retries and their log lines, statuses, replies that are cut,
-// chunked, longer than announced or HTML pages, the check-value test, and the news query per working mode.
+// chunked, longer than announced or HTML pages, the check-value test, the news query per working mode, and an
+// HTTPS server whose certificate nobody trusts.
 #include "tests/hub/sync/SyncFixture.h"
 
 #include "foundation/WorkingModeMonitor.h"
@@ -287,4 +288,71 @@ TEST_F(DownloaderTest, DeletingAStalledDownloaderCancelsItsTransfer)
     EXPECT_LT(juce::Time::getMillisecondCounter() - started, 5000u);
     m_Loop.RunUntil([&] { return LogLines("Download canceled").size() > 0; }, 10000);
     EXPECT_EQ(LogLines("Download canceled").size(), 1);
+}
+
+namespace
+{
+/** An HTTPS server on loopback whose certificate names 127.0.0.1 but is signed by nobody the system trusts. It
+    answers every request that completes a handshake with a status page (200). */
+class UntrustedTlsServer
+{
+public:
+    explicit UntrustedTlsServer(const juce::File& folder) : m_Port(TestHttpServer::UnusedPort())
+    {
+        const auto key = folder.getChildFile("key.pem").getFullPathName();
+        const auto cert = folder.getChildFile("cert.pem").getFullPathName();
+        juce::ChildProcess make;
+        if (! make.start(juce::StringArray { "openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                                             "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                                             "subjectAltName=IP:127.0.0.1" })
+            || ! make.waitForProcessToFinish(60000) || make.getExitCode() != 0)
+            return;
+        m_Started =
+            m_Server.start(juce::StringArray { "openssl", "s_server", "-accept", "127.0.0.1:" + juce::String(m_Port),
+                                               "-cert", cert, "-key", key, "-www" });
+    }
+
+    ~UntrustedTlsServer() { m_Server.kill(); }
+
+    /** True once the server accepts connections. */
+    bool WaitUntilListening()
+    {
+        for (int i = 0; m_Started && i < 200; ++i)
+        {
+            juce::StreamingSocket probe;
+            if (probe.connect("127.0.0.1", m_Port, 100))
+                return true;
+            juce::Thread::sleep(50);
+        }
+        return false;
+    }
+
+    /** Ends the server and returns what it printed. */
+    juce::String StopAndReadOutput()
+    {
+        m_Server.kill();
+        return m_Server.readAllProcessOutput();
+    }
+
+    juce::String Url(const juce::String& path) const { return "https://127.0.0.1:" + juce::String(m_Port) + path; }
+
+private:
+    const int m_Port;
+    juce::ChildProcess m_Server;
+    bool m_Started = false;
+};
+} // namespace
+
+TEST_F(DownloaderTest, AServerWhoseCertificateIsNotTrustedIsNotDownloadedFrom)
+{
+    UntrustedTlsServer server(Maker());
+    ASSERT_TRUE(server.WaitUntilListening()) << "openssl could not start a server";
+    // Were the certificate taken, the status page would arrive as the file.
+    CRCDownloader downloader(8, "x.bcd", juce::URL(server.Url("/fw/")), m_Folder, m_Reference);
+    EXPECT_FALSE(Run(downloader));
+    EXPECT_FALSE(m_Folder.getChildFile("x.bcd").exists());
+    EXPECT_EQ(LogLines("Download failed").size(), 1);
+    // The handshakes reached the server and the client ended them over the certificate.
+    const auto output = server.StopAndReadOutput();
+    EXPECT_TRUE(output.containsIgnoreCase("alert unknown ca")) << output.toStdString();
 }

@@ -50,8 +50,13 @@ public:
     bool OnRemoteAppPresenceStatus(CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp> app,
                                    CNM::RemoteAppPresenceStatus status) override
     {
+        uint32_t heardMs;
+        {
+            CNM::ScopedLock al(app->m_Lock);
+            heardMs = app->m_LastHeardMs;
+        }
         std::lock_guard<std::mutex> l(m_Lock);
-        statusChanges.push_back({ app->GetInstanceID(), status, CNM::GetMillisecondCounter() });
+        statusChanges.push_back({ app->GetInstanceID(), status, CNM::GetMillisecondCounter(), heardMs });
         return true;
     }
     void OnTestMessage(const CNM::InstanceID& source, CNM::MsgTest* msg) override
@@ -94,6 +99,7 @@ public:
         CNM::InstanceID id;
         CNM::RemoteAppPresenceStatus status;
         uint32_t atMs;
+        uint32_t heardMs; // when the engine last heard the application, as of the change
     };
     std::vector<StatusChange> StatusChanges()
     {

@@ -119,12 +119,24 @@ TEST_F(SupportInfoBuilderTest, BundleHoldsEverythingAndEveryDeviceFileReplacingT
     // The other device is no PTP master: its job goes on to the reset and a second look at PTP.
     StartDevice(2, "Station/2", { "--gps", "0x8000104=OTHER" }, "Other");
     Connect();
+    NetworkModelDevice::Ptr beltpack;
     for (auto* name : { "Beltpack 1", "Station/2" })
     {
         auto device = MeetReady(name);
         ASSERT_NE(device, nullptr) << name;
         m_Model->GetDevices().AddDevice(device);
+        if (beltpack == nullptr)
+            beltpack = device;
     }
+    // The bundle shows the network settings the model has polled so far: on a loaded machine the first poll
+    // may not have come back yet.
+    auto& status = beltpack->m_CurrentStatus;
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            const juce::ScopedLock sl(status.m_Lock);
+            return status.m_NetworkSettings.m_Valid;
+        },
+        120000));
 
     // An older file at the chosen place is replaced, not appended to.
     ASSERT_TRUE(Target().replaceWithText("an older file"));
@@ -163,7 +175,8 @@ TEST_F(SupportInfoBuilderTest, BundleHoldsEverythingAndEveryDeviceFileReplacingT
     EXPECT_TRUE(
         text.contains("\r\nDHCP: Y\r\nActualIP: 10.77.1.2\r\nPhysical Network: #1\r\nSupportData: SUPPORT-TEXT\r\n"
                       "Initial Shell output ="))
-        << "the device's polled network settings and support data";
+        << "the device's polled network settings and support data:\n"
+        << text.substring(0, 400);
     // The captures in the order of the commands; a PTP master ends after the sync log.
     int at = 0;
     for (auto* header :

@@ -65,9 +65,8 @@ PageRoleIOConfig::PageRoleIOConfig(SelectorFactory ioSettingsSelector)
     for (int entry : kRoleEntries)
         roles->AddItem(new PageRoleIOConfig_DeviceRoleItem(entry));
 
-    std::unique_ptr<SectionSelector> ioSettings = ioSettingsSelector
-                                                      ? ioSettingsSelector(this)
-                                                      : std::make_unique<PageRoleIOConfig_DeviceIOSettings>(this);
+    std::unique_ptr<SectionSelector> ioSettings =
+        ioSettingsSelector ? ioSettingsSelector(this) : std::make_unique<PageRoleIOConfig_DeviceIOSettings>(this);
 
     auto patches = std::make_unique<PageRoleIOConfig_InterconnectPatches>(this);
     patches->SetTitle(juce::translate("MORVEK CONNECT PATCHES"));

@@ -117,9 +117,9 @@ void PageRoleIOConfig_DefaultEditor_Base::Load(SystemFile* system)
     juce::StringArray withoutLevel;
     for (int i = faderCount; i < system->m_Partylines.GetCount(); ++i)
         withoutLevel.add(ItemIdentity::GetDisplayName(system->m_Partylines.GetItem(i)->GetInternalName()));
-    m_NoLevelText = withoutLevel.isEmpty() ? juce::String()
-                                           : juce::translate("No default level:") + " "
-                                                 + withoutLevel.joinIntoString(", ");
+    m_NoLevelText = withoutLevel.isEmpty()
+                        ? juce::String()
+                        : juce::translate("No default level:") + " " + withoutLevel.joinIntoString(", ");
     m_NoLevelNote.reset(m_NoLevelText.isNotEmpty() ? new NoLevelCell(m_NoLevelText) : nullptr);
     if (m_NoLevelNote != nullptr)
         AddCellToColumn(1, m_NoLevelNote.get(), 1);

@@ -7,14 +7,15 @@
 
 namespace
 {
-constexpr int kEntries[] = { DCPE_SpeakerStationFrontIOSettings, DCPE_SpeakerStationBackIOSettings,
-                             DCPE_WallmountFrontIOSettings,      DCPE_WallmountBackIOSettings,
-                             DCPE_BeltpackIOSettings,            DCPE_WirelessIOSettings };
+constexpr int kEntries[] = {
+    DCPE_SpeakerStationFrontIOSettings, DCPE_SpeakerStationBackIOSettings, DCPE_WallmountFrontIOSettings,
+    DCPE_WallmountBackIOSettings,       DCPE_BeltpackIOSettings,           DCPE_WirelessIOSettings
+};
 
 // The speaker-station options that give the station rear ports to set.
-constexpr int kSpeakerStationBackOptions[] = { SystemFile::UseInterface1,    SystemFile::UseInterface2,
-                                               SystemFile::UseAnalogInputs,  SystemFile::UseAnalogOutputs,
-                                               SystemFile::UseGPInputs,      SystemFile::UseGPOutputs };
+constexpr int kSpeakerStationBackOptions[] = { SystemFile::UseInterface1,   SystemFile::UseInterface2,
+                                               SystemFile::UseAnalogInputs, SystemFile::UseAnalogOutputs,
+                                               SystemFile::UseGPInputs,     SystemFile::UseGPOutputs };
 } // namespace
 
 PageRoleIOConfig_DeviceIOSettings::PageRoleIOConfig_DeviceIOSettings(SectionSelector::Listener* listener)

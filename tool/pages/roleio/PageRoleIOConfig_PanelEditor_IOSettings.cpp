@@ -130,8 +130,8 @@ int PageRoleIOConfig_PanelEditor_IOSettings::GetExpectedHeight(int width)
 {
     const int barHeight = BarHeight();
     int height = barHeight + 2 * (2 * barHeight / kReferenceBarHeight);
-    for (auto* page : { static_cast<KGrid*>(&m_Audio1Mic), static_cast<KGrid*>(&m_Audio2Mics),
-                        static_cast<KGrid*>(&m_AudioKWLAN) })
+    for (auto* page :
+         { static_cast<KGrid*>(&m_Audio1Mic), static_cast<KGrid*>(&m_Audio2Mics), static_cast<KGrid*>(&m_AudioKWLAN) })
         if (page->isVisible())
             height += page->GetExpectedHeight(width);
     return height;

@@ -125,23 +125,30 @@ void PageRoleIOConfig_PanelEditor_IOSettingsBack::_UpdatePages()
             m_Pages[(size_t) id - 1]->Set(m_SystemFile.get(), m_Setting);
         if (auto* button = buttons[id - 1])
             button->setVisible(allowed);
+    }
 
-        if (! allowed && m_PageBar.GetSelectedID() == id)
+    // Only once every button knows whether it shows: a selection must not skip a page that is allowed again
+    // now, nor stay on none while a page is allowed.
+    const int selected = m_PageBar.GetSelectedID();
+    auto* selectedButton = buttons[selected - 1];
+    if (selectedButton == nullptr || ! selectedButton->isVisible())
+    {
+        // On to the next button shown after this one, from the first again after the last.
+        int next = 0;
+        for (int step = 0; step < PI_Count && next == 0; ++step)
         {
-            // On to the next button shown after this one, from the first again after the last.
-            int next = 0;
-            for (int step = 1; step < PI_Count && next == 0; ++step)
-            {
-                const int candidate = (id - 1 + step) % PI_Count;
-                if (buttons[candidate] != nullptr && buttons[candidate]->isVisible())
-                    next = candidate + 1;
-            }
-            // With no button left the bar reads 0, which shows no page.
+            const int candidate = selected >= 1 ? (selected + step) % PI_Count : step;
+            if (buttons[candidate] != nullptr && buttons[candidate]->isVisible())
+                next = candidate + 1;
+        }
+        // With no button left the bar reads 0, which shows no page.
+        if (next != selected)
+        {
             m_PageBar.SetSelectedID(next);
             m_PageBar.sendChangeMessage();
         }
-        m_PageBar.resized();
     }
+    m_PageBar.resized();
     resized();
 }
 

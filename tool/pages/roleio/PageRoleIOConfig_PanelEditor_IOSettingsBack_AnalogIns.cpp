@@ -58,9 +58,9 @@ void PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogIns::_RebuildCells(int in
         m_Gains.add(new KSliderGridCell(this, Caption("IN %N% Gain", n), "dB", kGainMinimum, kGainMinimum - 1,
                                         kGainMaximum, kGainMinimum, 5142));
         m_Bandpasses.add(new CF_OnOffButtonGridCell(this, Caption("IN %N% Bandpass Filter", n), 5143));
-        auto* threshold = m_VOXThresholds.add(new KSliderGridCell(this, Caption("IN %N% VOX T/Hold", n), "dB",
-                                                                  kVOXThresholdMinimum, kNoMidpoint,
-                                                                  kVOXThresholdMaximum, kVOXThresholdMinimum, 5144));
+        auto* threshold =
+            m_VOXThresholds.add(new KSliderGridCell(this, Caption("IN %N% VOX T/Hold", n), "dB", kVOXThresholdMinimum,
+                                                    kNoMidpoint, kVOXThresholdMaximum, kVOXThresholdMinimum, 5144));
         threshold->slider.valueSlider.valueTexts.set(kVOXThresholdMinimum, juce::translate("OFF"));
         auto* release =
             m_VOXReleases.add(new KSliderGridCell(this, Caption("IN %N% VOX Release", n), "sec", kVOXReleaseMinimum,
@@ -77,7 +77,7 @@ void PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogIns::_RebuildCells(int in
         ClearLayout(0);
     for (int i = 0; i < inputs; ++i)
         for (KGridCell* cell : std::initializer_list<KGridCell*> { m_ProgramSources[i], m_Gains[i], m_Bandpasses[i],
-                                                                  m_VOXThresholds[i], m_VOXReleases[i] })
+                                                                   m_VOXThresholds[i], m_VOXReleases[i] })
             AddCellToColumn(i, cell, 1);
 }
 

@@ -117,14 +117,14 @@ bool PageRoleIOConfig_PanelEditor_IOSettingsFront_Page::MicCells::Write(EditionC
 void PageRoleIOConfig_PanelEditor_IOSettingsFront_Page::MicCells::AddTo(KGrid& grid, int column)
 {
     for (KGridCell* cell : std::initializer_list<KGridCell*> { &type, &bandpass, &gain, &limiter, &voxThreshold,
-                                                              &voxRelease, &spacer, &outputLimiter })
+                                                               &voxRelease, &spacer, &outputLimiter })
         grid.AddCellToColumn(column, cell, 1);
 }
 
 void PageRoleIOConfig_PanelEditor_IOSettingsFront_Page::MicCells::SetEnabled(bool enabled)
 {
     for (KGridCell* cell : std::initializer_list<KGridCell*> { &type, &bandpass, &gain, &limiter, &voxThreshold,
-                                                              &voxRelease, &outputLimiter })
+                                                               &voxRelease, &outputLimiter })
         cell->setEnabled(enabled);
 }
 

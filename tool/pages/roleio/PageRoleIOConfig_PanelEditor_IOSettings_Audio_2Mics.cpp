@@ -32,8 +32,8 @@ void PageRoleIOConfig_PanelEditor_IOSettings_Audio_2Mics::OnChange(EditionCallba
     if (m_Item == nullptr)
         return;
     // The speaker's output limiter is kept in the gooseneck's record.
-    for (auto [cells, kind] : { std::pair { &m_Headset, (int) DT_HeadsetMic },
-                                std::pair { &m_Gooseneck, (int) DT_GooseneckMic } })
+    for (auto [cells, kind] :
+         { std::pair { &m_Headset, (int) DT_HeadsetMic }, std::pair { &m_Gooseneck, (int) DT_GooseneckMic } })
         if (cells->Owns(source))
             if (auto* mic = m_Item->GetMic(kind); mic != nullptr && cells->Write(source, *mic))
                 _MarkModified(*mic);

@@ -151,10 +151,23 @@ TEST_F(IOSettingsTest, APageThatGoesAwayPassesTheSelectionOnOrShowsNone)
     EXPECT_EQ(VisibleButtons(*editor), juce::Array<int>({ 3 }));
     EXPECT_EQ(editor->GetShownPageID(), 3);
 
+    // The same setting again keeps the page; another one opens on the first allowed page.
+    system->SetSpeakerStationOption(SystemFile::UseAnalogOutputs, true);
+    Rebuild();
+    Settle();
+    editor->GetPageBar().SetSelectedID(3);
+    editor->Set(setting);
+    EXPECT_EQ(editor->GetShownPageID(), 3);
+    KIOSettingsBack::Ptr other = new KIOSettingsBack(system.get(), 77, "Other");
+    editor->Set(other.get());
+    EXPECT_EQ(editor->GetShownPageID(), 2);
+    editor->Set(setting);
+
     // The last one goes too (the entry stays through another option): no page, nothing bound to a stale page.
     system->SetSpeakerStationOption(SystemFile::UseWirelessApp, true);
     system->SetSpeakerStationOption(SystemFile::UseInterface1, true);
     system->SetSpeakerStationOption(SystemFile::UseGPInputs, false);
+    system->SetSpeakerStationOption(SystemFile::UseAnalogOutputs, false);
     Rebuild();
     Settle();
     EXPECT_EQ(VisibleButtons(*editor), juce::Array<int>({ 5 }));
@@ -320,6 +333,43 @@ TEST_F(IOSettingsTest, ASettingWithoutItsGooseneckWritesNothingThere)
     KIOSettingsFront::Ptr other = new KIOSettingsFront(system.get(), 79, "Other");
     front.Set(other.get());
     EXPECT_FALSE(page.isVisible());
+}
+
+TEST_F(IOSettingsTest, WirelessPageListsTheAllowedUsersInRowOrder)
+{
+    auto system = MakeDocument(false, false, true, { SystemFile::UseWirelessApp });
+    KIOSettingsFront::Ptr setting = dynamic_cast<KIOSettingsFront*>(FirstSetting(*system, 255, true).get());
+    PageRoleIOConfig_PanelEditor_IOSettings front;
+    front.SetSystemFile(system);
+    front.Set(setting.get());
+    auto& page = front.GetAudioKWLAN();
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_FALSE(page.GetAllowedUsers().isVisible()); // no user management
+
+    system->m_KWLANConfig.SetUserManagementType(KKWLANConfig::UserManagementStrict);
+    system->AddNewAsset(DT_WirelessUser);
+    ASSERT_EQ(system->m_KWLANConfig.m_Users.GetCount(), 2);
+    const auto first = system->m_KWLANConfig.m_Users.GetItem(0)->GetInternalName();
+    const auto second = system->m_KWLANConfig.m_Users.GetItem(1)->GetInternalName();
+    setting->m_KWLANUsers = juce::StringArray(second, first);
+    front.UpdateFromDocument();
+    EXPECT_TRUE(page.GetAllowedUsers().isVisible());
+
+    // The same names in another order count as a change; the rows' order is stored.
+    system->ClearModifiedFlag();
+    page.OnChange(&page.GetAllowedUsers());
+    EXPECT_EQ(setting->m_KWLANUsers, juce::StringArray(first, second));
+    EXPECT_TRUE(system->IsModified());
+    system->ClearModifiedFlag();
+    page.OnChange(&page.GetAllowedUsers());
+    EXPECT_FALSE(system->IsModified());
+
+    // The bandpass switch stores the opposite of what it shows.
+    auto* mic = setting->GetMic(DT_KWLANMic);
+    ASSERT_NE(mic, nullptr);
+    const bool bandpass = mic->m_BandpassFilter;
+    page.OnChange(&page.GetBandpass());
+    EXPECT_EQ(mic->m_BandpassFilter, ! bandpass);
 }
 
 TEST_F(IOSettingsTest, PartylinesBeyondTheLevelsAreNamed)

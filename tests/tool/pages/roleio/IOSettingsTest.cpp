@@ -384,6 +384,17 @@ TEST_F(IOSettingsTest, PartylinesBeyondTheLevelsAreNamed)
         EXPECT_EQ(grid.GetFaderCells().size(), KDeviceDefaults::numPartylineFaders);
         EXPECT_EQ(grid.GetNoLevelText(), "No default level: Line 33, Line 34");
     }
+
+    // The note below the last fader, to look at.
+    auto& grid = m_Page->GetDefaultEditor().GetEditor(DeviceType_Beltpack);
+    grid.setSize(966, 300);
+    m_Loop.RunFor(300); // the grid lays itself out after a short delay
+    auto& content = grid.GetContent();
+    const auto image = content.createComponentSnapshot(content.getLocalBounds().withTop(content.getHeight() - 240));
+    const auto out = testsupport::ScreenshotFolder("tool").getChildFile("roleio-defaults-no-level.png");
+    out.deleteFile();
+    juce::FileOutputStream stream(out);
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
 }
 
 TEST_F(IOSettingsTest, ShowingEveryItemOfALoadedDocumentLeavesItUnmodified)

@@ -4,6 +4,10 @@
 #include "document/KHelpers.h"
 #include "foundation/ItemIdentity.h"
 #include "foundation/QuestionAsker.h"
+#include "model/config/KBeltpackDefault.h"
+#include "model/config/KSpeakerStationDefault.h"
+#include "model/config/KWLANDefault.h"
+#include "model/config/KWMBeltpackDefault.h"
 
 namespace
 {
@@ -14,6 +18,38 @@ void ForEachItem(const DataList<T>& list, const Function& function)
     for (int i = 0; i < list.GetCount(); ++i)
         if (auto* item = list.GetItem(i))
             function(item);
+}
+
+template <class T>
+int PositionOf(const DataList<T>& list, const T* item)
+{
+    for (int i = 0; item != nullptr && i < list.GetCount(); ++i)
+        if (list.GetItem(i) == item)
+            return i;
+    return -1;
+}
+
+KDeviceDefaults::PartylineFaders* FadersOf(KDeviceDefaults* defaults)
+{
+    if (auto* beltpack = dynamic_cast<KBeltpackDefault*>(defaults))
+        return &beltpack->m_PartylineFaders;
+    if (auto* wallmount = dynamic_cast<KWMBeltpackDefault*>(defaults))
+        return &wallmount->m_PartylineFaders;
+    if (auto* station = dynamic_cast<KSpeakerStationDefault*>(defaults))
+        return &station->m_PartylineFaders;
+    if (auto* wireless = dynamic_cast<KWLANDefault*>(defaults))
+        return &wireless->m_PartylineFaders;
+    return nullptr;
+}
+
+/** Drops the level at the position; the later ones move down one place and the last becomes 0. */
+void ShiftFadersAfterDeletion(KDeviceDefaults::PartylineFaders& faders, int position)
+{
+    if (position < 0 || position >= (int) faders.size())
+        return;
+    for (size_t i = (size_t) position; i + 1 < faders.size(); ++i)
+        faders[i] = faders[i + 1];
+    faders.back() = 0;
 }
 } // namespace
 
@@ -115,7 +151,19 @@ void SystemFile::DeleteDataListItem(KDataListBaseItem::Ptr item, bool force)
     const auto& name = item->GetInternalName();
     switch (item->GetItemType())
     {
-        case DT_Channel: m_Partylines.Delete(name, force); break;
+        case DT_Channel:
+        {
+            // The defaults hold one fader level per partyline position: the levels after it move up with the
+            // partylines, or each later partyline would take its predecessor's level.
+            const KPartyline::Ptr partyline = m_Partylines.Find(name);
+            const int position = PositionOf(m_Partylines, partyline.get());
+            m_Partylines.Delete(name, force);
+            if (position >= 0 && PositionOf(m_Partylines, partyline.get()) < 0)
+                for (auto* defaults : m_DeviceDefaults)
+                    if (auto* faders = FadersOf(defaults))
+                        ShiftFadersAfterDeletion(*faders, position);
+            break;
+        }
         case DT_ProgramInput: m_ProgramSources.Delete(name, force); break;
         case DT_PublicAddress: m_PublicAddresses.Delete(name, force); break;
         case DT_Control: m_ControlOutputs.Delete(name, force); break;

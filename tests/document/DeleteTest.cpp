@@ -1,7 +1,11 @@
 // The delete question, deletions with and without force, the default hand-over and the fan-outs.
 #include "tests/document/DocumentTestSupport.h"
 
+#include "model/config/KBeltpackDefault.h"
 #include "model/config/KHash.h"
+#include "model/config/KSpeakerStationDefault.h"
+#include "model/config/KWLANDefault.h"
+#include "model/config/KWMBeltpackDefault.h"
 
 using namespace documenttest;
 
@@ -218,4 +222,54 @@ TEST_F(DeleteTest, RenamesReachTheReferringItemsOnly)
     EXPECT_EQ(role->GetKeyset(DT_BeltpackMainKeySet)->GetKey(0)->m_DestinationName, "Stage");
     EXPECT_EQ(patch->m_InChannels[0]->m_ChannelName, "Stage");
     EXPECT_TRUE(m_Document->IsModified());
+}
+
+TEST_F(DeleteTest, DeletingAPartylineMovesTheLaterDefaultLevelsUp)
+{
+    // Partylines 1 to 3 (the fixture's, then two more), each with its own level in every kind's defaults.
+    m_Document->AddNewAsset(DT_Channel);
+    m_Document->AddNewAsset(DT_Channel);
+    ASSERT_EQ(m_Document->m_Partylines.GetCount(), 3);
+    const auto third = m_Document->m_Partylines.GetItem(2)->GetInternalName();
+
+    const int kinds[] = { DeviceType_Beltpack, DeviceType_Wallmount, DeviceType_SpeakerStation, DeviceType_KWLAN };
+    auto fadersOf = [this](int kind) -> KDeviceDefaults::PartylineFaders& {
+        auto defaults = m_Document->GetDeviceDefaults(kind);
+        if (auto* d = dynamic_cast<KBeltpackDefault*>(defaults.get()))
+            return d->m_PartylineFaders;
+        if (auto* d = dynamic_cast<KWMBeltpackDefault*>(defaults.get()))
+            return d->m_PartylineFaders;
+        if (auto* d = dynamic_cast<KSpeakerStationDefault*>(defaults.get()))
+            return d->m_PartylineFaders;
+        return dynamic_cast<KWLANDefault&>(*defaults).m_PartylineFaders;
+    };
+    for (int kind : kinds)
+    {
+        auto& faders = fadersOf(kind);
+        faders[0] = -1;
+        faders[1] = -2;
+        faders[2] = -3 - kind % 7;
+        faders.back() = -40;
+    }
+
+    // Refused: nothing moves.
+    m_Asker.answer = 1;
+    m_Document->DeleteDataListItem(m_Document->m_Partylines.GetItem(1), false);
+    ASSERT_EQ(m_Document->m_Partylines.GetCount(), 3);
+    for (int kind : kinds)
+        EXPECT_EQ(fadersOf(kind)[1], -2) << kind;
+
+    m_Asker.answer = 0;
+    m_Document->DeleteDataListItem(m_Document->m_Partylines.GetItem(1), false);
+    ASSERT_EQ(m_Document->m_Partylines.GetCount(), 2);
+    ASSERT_EQ(m_Document->m_Partylines.GetItem(1)->GetInternalName(), third);
+    for (int kind : kinds)
+    {
+        SCOPED_TRACE(kind);
+        const auto& faders = fadersOf(kind);
+        EXPECT_EQ(faders[0], -1);
+        EXPECT_EQ(faders[1], -3 - kind % 7); // the third partyline keeps its level at its new place
+        EXPECT_EQ(faders[KDeviceDefaults::numPartylineFaders - 2], -40);
+        EXPECT_EQ(faders.back(), 0);
+    }
 }

@@ -7,6 +7,7 @@
 #include "tool/pages/PageIDs.h"
 #include "tool/pages/look/MyLayoutManager.h"
 #include "tool/pages/roleio/PageRoleIOConfig_DeviceDefaults.h"
+#include "tool/pages/roleio/PageRoleIOConfig_DeviceIOSettings.h"
 #include "tool/pages/roleio/PageRoleIOConfig_DeviceRoles.h"
 #include "tool/pages/roleio/PageRoleIOConfig_InterconnectPatches.h"
 #include "widgets/popups/PopupInfo.h"
@@ -64,7 +65,8 @@ PageRoleIOConfig::PageRoleIOConfig(SelectorFactory ioSettingsSelector)
     for (int entry : kRoleEntries)
         roles->AddItem(new PageRoleIOConfig_DeviceRoleItem(entry));
 
-    std::unique_ptr<SectionSelector> ioSettings = ioSettingsSelector ? ioSettingsSelector(this) : nullptr;
+    std::unique_ptr<SectionSelector> ioSettings =
+        ioSettingsSelector ? ioSettingsSelector(this) : std::make_unique<PageRoleIOConfig_DeviceIOSettings>(this);
 
     auto patches = std::make_unique<PageRoleIOConfig_InterconnectPatches>(this);
     patches->SetTitle(juce::translate("MORVEK CONNECT PATCHES"));

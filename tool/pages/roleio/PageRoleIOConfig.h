@@ -27,7 +27,8 @@ public:
         SI_Count = 4
     };
 
-    /** Builds the selector of the I/O-setting entries (slot 1) for the page; without one the slot stays empty. */
+    /** Builds the selector of the I/O-setting entries (slot 1) for the page; without one the page builds
+        PageRoleIOConfig_DeviceIOSettings, and a factory that returns none leaves the slot empty. */
     using SelectorFactory = std::function<std::unique_ptr<SectionSelector>(SectionSelector::Listener*)>;
 
     explicit PageRoleIOConfig(SelectorFactory ioSettingsSelector = {});

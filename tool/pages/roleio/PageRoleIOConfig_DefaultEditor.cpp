@@ -7,6 +7,9 @@
 #include "model/config/KWLANDefault.h"
 #include "model/config/KWMBeltpackDefault.h"
 #include "tool/pages/roleio/DeviceConfigPageEntries.h"
+#include "widgets/look/KLabel.h"
+
+#include <cmath>
 
 namespace
 {
@@ -23,6 +26,40 @@ T& As(KDeviceDefaults& item)
 {
     return static_cast<T&>(item);
 }
+
+template <class T>
+bool Store(T& field, T value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+/** The note under the faders that names the partylines beyond the levels an item holds. */
+class NoLevelCell : public KGridCell
+{
+public:
+    explicit NoLevelCell(const juce::String& text) : m_Label(text) { addAndMakeVisible(m_Label); }
+
+    int GetExpectedHeight(int width) override
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addJustifiedText(m_Label.GetChosenFont(), m_Label.text, 0.0f, 0.0f,
+                                (float) juce::jmax(1, width - 2 * kMargin), juce::Justification::left);
+        return juce::jmax(35, (int) std::ceil(glyphs.getBoundingBox(0, -1, true).getHeight()) + 2 * kMargin);
+    }
+    void SetSelected(bool) override {}
+    void resized() override
+    {
+        m_Label.setBounds(getLocalBounds().reduced(kMargin, 0));
+        m_Label._SetArrangement(m_Label.getWidth());
+    }
+
+private:
+    static constexpr int kMargin = 10;
+    KLabel m_Label;
+};
 } // namespace
 
 //==============================================================================
@@ -49,6 +86,8 @@ void PageRoleIOConfig_DefaultEditor_Base::Load(SystemFile* system)
     // The grid only detaches cells; the cells are ours, and the partyline ones are made anew for this load.
     ClearLayout(1);
     m_FaderCells.clear(true);
+    m_NoLevelNote.reset();
+    m_NoLevelText.clear();
     m_SystemFile = system;
 
     if (system == nullptr)
@@ -74,6 +113,16 @@ void PageRoleIOConfig_DefaultEditor_Base::Load(SystemFile* system)
                                                  kUnit, LevelMinimum, LevelMidpoint, LevelMaximum, 0, FaderHelpId));
         AddCellToColumn(1, cell, 1);
     }
+    // A document read from a file may hold more partylines than an item holds levels: say which have none.
+    juce::StringArray withoutLevel;
+    for (int i = faderCount; i < system->m_Partylines.GetCount(); ++i)
+        withoutLevel.add(ItemIdentity::GetDisplayName(system->m_Partylines.GetItem(i)->GetInternalName()));
+    m_NoLevelText = withoutLevel.isEmpty()
+                        ? juce::String()
+                        : juce::translate("No default level:") + " " + withoutLevel.joinIntoString(", ");
+    m_NoLevelNote.reset(m_NoLevelText.isNotEmpty() ? new NoLevelCell(m_NoLevelText) : nullptr);
+    if (m_NoLevelNote != nullptr)
+        AddCellToColumn(1, m_NoLevelNote.get(), 1);
 
     if (m_Item != nullptr)
     {
@@ -98,23 +147,14 @@ void PageRoleIOConfig_DefaultEditor_Base::OnChange(EditionCallbackSource* source
     const auto levels = _GetLevels(*m_Item);
     for (int i = 0; i < m_FixedSliders.size() && i < levels.size(); ++i)
         if (source == static_cast<EditionCallbackSource*>(m_FixedSliders[i]))
-        {
-            *levels[i] = m_FixedSliders[i]->Get();
-            changed = true;
-        }
+            changed = Store(*levels[i], m_FixedSliders[i]->Get());
     for (int i = 0; i < m_FaderCells.size(); ++i)
         if (source == static_cast<EditionCallbackSource*>(m_FaderCells[i]))
-        {
-            _GetFaders(*m_Item)[(size_t) i] = m_FaderCells[i]->Get();
-            changed = true;
-        }
+            changed = Store(_GetFaders(*m_Item)[(size_t) i], m_FaderCells[i]->Get());
     if (m_ScreenFlipped != nullptr && source == static_cast<EditionCallbackSource*>(m_ScreenFlipped.get()))
         if (auto* flipped = _GetScreenFlipped(*m_Item))
-        {
             // The tick does not change by itself: store the opposite of what it shows.
-            *flipped = ! m_ScreenFlipped->GetButton().getToggleState();
-            changed = true;
-        }
+            changed = Store(*flipped, ! m_ScreenFlipped->GetButton().getToggleState());
 
     if (changed && m_Item->m_pDocument != nullptr)
         m_Item->m_pDocument->SetModifiedFlag(true);

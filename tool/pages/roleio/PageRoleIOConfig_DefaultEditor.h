@@ -28,6 +28,8 @@ public:
     const juce::OwnedArray<KSliderGridCell>& GetFixedSliders() const noexcept { return m_FixedSliders; }
     const juce::OwnedArray<KSliderGridCell>& GetFaderCells() const noexcept { return m_FaderCells; }
     KTickButtonGridCell* GetScreenFlippedCell() const noexcept { return m_ScreenFlipped.get(); }
+    /** The note naming the partylines beyond the item's levels; empty when every partyline has one. */
+    const juce::String& GetNoLevelText() const noexcept { return m_NoLevelText; }
 
     static constexpr int FaderHelpId = 5306;
     static constexpr int LevelMinimum = -63;
@@ -59,6 +61,8 @@ private:
     juce::OwnedArray<KSliderGridCell> m_FixedSliders;
     std::unique_ptr<KTickButtonGridCell> m_ScreenFlipped;
     juce::OwnedArray<KSliderGridCell> m_FaderCells;
+    std::unique_ptr<KGridCell> m_NoLevelNote;
+    juce::String m_NoLevelText;
 
     JUCE_DECLARE_NON_COPYABLE(PageRoleIOConfig_DefaultEditor_Base)
 };

@@ -1,6 +1,8 @@
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor.h"
 
 #include "foundation/ItemIdentity.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_IOSettings.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_IOSettingsBack.h"
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_InterconnectPatch.h"
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Role.h"
 
@@ -55,8 +57,9 @@ bool MoveDefault(List* list, const KDataListBaseItem* current)
 
 PageRoleIOConfig_PanelEditor::PageRoleIOConfig_PanelEditor() : Widget(juce::String(), 0)
 {
-    // The I/O-setting editors take their slots as they are built.
     m_Editors[EK_Role] = std::make_unique<PageRoleIOConfig_PanelEditor_Role>();
+    m_Editors[EK_FrontIO] = std::make_unique<PageRoleIOConfig_PanelEditor_IOSettings>();
+    m_Editors[EK_BackIO] = std::make_unique<PageRoleIOConfig_PanelEditor_IOSettingsBack>();
     m_Editors[EK_InterconnectPatch] = std::make_unique<PageRoleIOConfig_PanelEditor_InterconnectPatch>();
     for (auto& editor : m_Editors)
         if (editor != nullptr)

@@ -28,6 +28,8 @@ public:
         float mainDisplayH, alternateDisplayH, alternateRow2Y;
     };
 
+    ~DeviceTwoKeyPicture() override;
+
     void SetChannel(int key);
     void SetAltView(bool alternate);
 
@@ -51,7 +53,6 @@ public:
 
 protected:
     DeviceTwoKeyPicture(const juce::String& name, const Geometry& geometry, std::function<void()> notify);
-    ~DeviceTwoKeyPicture() override;
 
     /** While set, a press on the view-toggle spot does not switch the view. */
     bool m_AltViewLock = false;

@@ -146,8 +146,11 @@ void PageRoleIOConfig_KeySetCells::ShowKey(const KChannelConfig& key, Restrictio
     {
         quiet.setEnabled(! restrictions.talkThrough);
         call.setEnabled(! restrictions.Any());
-        if (altText.isVisible())
-            altText.textEditor.setText(key.m_AltText, false);
+        if (altText.isVisible() && altText.textEditor.value != key.m_AltText)
+        {
+            altText.textEditor.value = key.m_AltText;
+            altText.textEditor.Reset();
+        }
     }
     else
     {

@@ -142,8 +142,9 @@ TEST_F(DeviceDisplayTest, BackgroundBadgeAndSelection)
     EXPECT_EQ(image.getPixelAt(2, 150), juce::Colour(DeviceDisplay1::SelectedBackground));
     // "Handsf" on a right-aligned display sits at its right edge, on royal blue.
     const int y4 = (int) (154 * 9 / 76 + 28 + 11.2f);
-    EXPECT_EQ(image.getPixelAt(90, y4 + 5), juce::Colour(DeviceDisplay1::BadgeColour));
-    EXPECT_NE(image.getPixelAt(2, y4 + 5), juce::Colour(DeviceDisplay1::BadgeColour));
+    // The badge's first row lies above its text.
+    EXPECT_EQ(image.getPixelAt(90, y4 - 1), juce::Colour(DeviceDisplay1::BadgeColour));
+    EXPECT_NE(image.getPixelAt(2, y4 - 1), juce::Colour(DeviceDisplay1::BadgeColour));
 
     DeviceDisplay3 wireless;
     wireless.setSize(150, 180);

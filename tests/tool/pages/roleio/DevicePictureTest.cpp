@@ -236,29 +236,29 @@ TEST_F(DevicePictureTest, LayoutFollowsTheFractionTables)
             EXPECT_NEAR(a.getWidth() / a.getHeight(), 538.0 / 254.0, 0.02);
             EXPECT_GE(a.getY(), 7.0f);
             EXPECT_NEAR(a.getCentreX(), size.x / 2.0f, 1.0f);
-            const auto fx = [&a](double n) { return (int) (a.getX() + n / 253.0 * a.getWidth()); };
-            const auto fy = [&a](double n) { return (int) (a.getY() + n / 127.0 * a.getHeight()); };
-            const auto fh = [&a](double n) { return (int) (n / 127.0 * a.getHeight()); };
+            const auto fx = [&a](float n) { return (int) (a.getX() + n / 253.0f * a.getWidth()); };
+            const auto fy = [&a](float n) { return (int) (a.getY() + n / 127.0f * a.getHeight()); };
+            const auto fh = [&a](float n) { return (int) (n / 127.0f * a.getHeight()); };
             EXPECT_EQ(picture.GetTalkButton(2).getBounds(),
                       juce::Rectangle<int>(fx(198), fy(45) - 2, fh(35) + 4, fh(35) + 4));
             EXPECT_EQ(picture.GetCallButton(1).getBounds(),
                       juce::Rectangle<int>(fx(51), fy(80) - 2, fh(27) + 4, fh(27) + 4));
             EXPECT_EQ(picture.GetViewToggleArea(), juce::Rectangle<int>(fx(141), fy(4), fh(27), fh(16)));
             EXPECT_EQ(picture.GetMainDisplay(2).getBounds(),
-                      juce::Rectangle<int>(fx(128), fy(32), (int) (43 / 253.0 * a.getWidth()), fh(77)));
+                      juce::Rectangle<int>(fx(128), fy(32), (int) (43.0f / 253.0f * a.getWidth()), fh(77)));
             EXPECT_EQ(picture.GetAlternateDisplay(3).getBounds(),
-                      juce::Rectangle<int>(fx(83), fy(72), (int) (43 / 253.0 * a.getWidth()), fh(37)));
+                      juce::Rectangle<int>(fx(83), fy(72), (int) (43.0f / 253.0f * a.getWidth()), fh(37)));
         }
         {
             DeviceWallmount picture(m_Counter);
             picture.setSize(size.x, size.y);
             const auto a = picture.GetPictureArea();
             EXPECT_NEAR(a.getWidth() / a.getHeight(), 391.0 / 192.0, 0.02);
-            const auto fx = [&a](double n) { return (int) (a.getX() + n / 391.0 * a.getWidth()); };
-            const auto fy = [&a](double n) { return (int) (a.getY() + n / 192.0 * a.getHeight()); };
+            const auto fx = [&a](float n) { return (int) (a.getX() + n / 391.0f * a.getWidth()); };
+            const auto fy = [&a](float n) { return (int) (a.getY() + n / 192.0f * a.getHeight()); };
             EXPECT_EQ(picture.GetViewToggleArea(),
-                      juce::Rectangle<int>(fx(264), fy(136), (int) (44 / 391.0 * a.getWidth()),
-                                           (int) (24 / 192.0 * a.getHeight())));
+                      juce::Rectangle<int>(fx(264), fy(136), (int) (44.0f / 391.0f * a.getWidth()),
+                                           (int) (24.0f / 192.0f * a.getHeight())));
             EXPECT_EQ(picture.GetCallButton(2).getPosition(), juce::Point<int>(fx(303), fy(88) - 2));
         }
         {
@@ -266,20 +266,21 @@ TEST_F(DevicePictureTest, LayoutFollowsTheFractionTables)
             picture.setSize(size.x * 2, size.y);
             const auto a = picture.GetPictureArea();
             EXPECT_NEAR(a.getWidth() / a.getHeight(), 1504.0 / 196.0, 0.05);
-            const auto w = [&a](double n) { return (int) (n / 1504.0 * a.getWidth()); };
-            const auto h = [&a](double n) { return (int) (n / 196.0 * a.getHeight()); };
-            const auto x = [&a](double n) { return (int) (a.getX() + n / 1504.0 * a.getWidth()); };
-            const int top = (int) (a.getY() + 14 / 196.0 * a.getHeight());
+            // In float, as the picture computes them.
+            const auto w = [&a](float n) { return (int) (n / 1504.0f * a.getWidth()); };
+            const auto h = [&a](float n) { return (int) (n / 196.0f * a.getHeight()); };
+            const auto x = [&a](float n) { return (int) (a.getX() + n / 1504.0f * a.getWidth()); };
+            const int top = (int) (a.getY() + 14.0f / 196.0f * a.getHeight());
             EXPECT_EQ(picture.GetUpperDisplay(3).getBounds(), juce::Rectangle<int>(x(597), top, w(90), h(152)));
             EXPECT_EQ(picture.GetTalkButton(1).getBounds(),
                       juce::Rectangle<int>(x(170) - h(80) - w(2), top, h(80), h(80)));
             EXPECT_EQ(picture.GetTalkButton(2).getX(), x(265) + w(90) + w(2));
             EXPECT_EQ(picture.GetCallButton(1).getBottom(), top + h(152));
-            const int row2 = (int) (a.getY() + 93 / 196.0 * a.getHeight());
+            const int row2 = (int) (a.getY() + 93.0f / 196.0f * a.getHeight());
             EXPECT_EQ(picture.GetLowerDisplay(6).getBounds(), juce::Rectangle<int>(x(1017), row2, w(90), h(72)));
             EXPECT_EQ(picture.GetLowerButton(4).getBounds(),
                       juce::Rectangle<int>(x(1113) + w(90) + w(2), row2 + (h(72) - h(50)) / 2, w(70), h(50)));
-            EXPECT_EQ(picture.GetViewToggleArea().getX(), x(1352.2));
+            EXPECT_EQ(picture.GetViewToggleArea().getX(), x(1352.2f));
         }
         {
             DeviceKWLAN picture(m_Counter);

@@ -17,7 +17,7 @@ using Cells = PageRoleIOConfig_KeySetCells;
 
 class KeySetEditorTest : public RoleEditorTest
 {
-protected:
+public:
     SystemFile::Ptr MakeKeyDocument()
     {
         auto system = MakeRoleDocument();
@@ -210,7 +210,9 @@ TEST_F(KeySetEditorTest, DestinationTreePerEditorViewKeyAndLock)
             EXPECT_TRUE(Find(cells, DT_Channel, "PL|2")->enabled);
         }
         if (c.groups)
+        {
             EXPECT_FALSE(Find(cells, DT_TTMGroup, "Group 1")->enabled);
+        }
         if (c.roles)
         {
             const auto* list = m_System->GetRoleList(c.deviceType);
@@ -375,14 +377,20 @@ TEST_F(KeySetEditorTest, OptionsAndCellsByDestination)
 
         EXPECT_EQ(cells.operationMode.isVisible(), ! c.options.isEmpty());
         if (! c.options.isEmpty())
+        {
             EXPECT_EQ(Options(cells), c.options);
+        }
         EXPECT_EQ(cells.quiet.isVisible(), c.quietShown);
         if (c.quietShown)
+        {
             EXPECT_EQ(cells.quiet.isEnabled(), c.quietEnabled);
+        }
         EXPECT_EQ(cells.call.isVisible(), c.callShown);
         EXPECT_EQ(cells.ifb.isVisible(), c.callShown);
         if (c.callShown)
+        {
             EXPECT_EQ(cells.call.isEnabled(), c.callEnabled);
+        }
         EXPECT_EQ(cells.isolate.isVisible(), ! c.options.isEmpty());
         EXPECT_EQ(cells.altText.isVisible(), c.altTextShown);
         EXPECT_TRUE(cells.destination.isVisible());
@@ -562,7 +570,7 @@ TEST_F(KeySetEditorTest, SwitchesAndAlternativeText)
     EXPECT_FALSE(cells.operationMode.isVisible());
 
     m_System->ClearModifiedFlag();
-    cells.altText.textEditor.setText("Stage", false);
+    cells.altText.textEditor.value = "Stage";
     m_Editor.GetSpeakerStationKeySets().OnChange(&cells.altText.textEditor);
     EXPECT_EQ(lowerKey.m_AltText, "Stage");
     EXPECT_TRUE(m_System->IsModified());

@@ -1,6 +1,7 @@
 #include "tool/pages/roleio/DeviceKWLAN.h"
 
 #include "tool/pages/roleio/DevicePictureImages.h"
+#include "widgets/look/ColourPalette.h"
 
 namespace
 {
@@ -8,7 +9,9 @@ constexpr int kButtonHeight = 25;
 } // namespace
 
 DeviceKWLAN::DeviceKWLAN(Listener& listener)
-    : m_Listener(listener), m_AlternatePage(juce::translate("Alternate Page"), 2, 4, 3, 5, 0, true)
+    : m_Listener(listener),
+      m_AlternatePage(juce::translate("Alternate Page"), CPID_Header_ButtonFg, CPID_Header_ButtonBkg,
+                      CPID_Header_DownButtonFg, CPID_Header_DownButtonBkg, 0, true)
 {
     setOpaque(true);
     for (int i = 0; i < ImageCount; ++i)

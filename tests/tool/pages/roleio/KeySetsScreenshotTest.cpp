@@ -187,10 +187,10 @@ protected:
     /** The role editor's area: x from the list's left edge to the window's right margin, y below its page bar. */
     static int ListX(int width) { return kMargin + ((width - 542) / 2 - 10) + 7; }
 
-    /** Opens the first role of the list, then KEY SETS; `alternate` then presses the view switch. */
-    void ShootKeySets(const fs::path& document, const std::string& kind, int deviceType)
+    /** Opens the first role of the list, then KEY SETS; `alternate` then presses the view switch. One start of
+        the tool per test: each reads a tool log of its own. */
+    void ShootKeySets(const fs::path& document, const std::string& kind, int deviceType, bool alternate)
     {
-        for (const bool alternate : { false, true })
         {
             const auto picture = "roleio-keysets-" + kind + (alternate ? "-alternate" : "-main") + ".png";
             Shoot(document, picture.c_str(), [this, alternate, deviceType](int pageX, int pageY, int width) {
@@ -269,23 +269,43 @@ protected:
 };
 } // namespace
 
-TEST_F(KeySetsScreenshot, Beltpack)
+TEST_F(KeySetsScreenshot, BeltpackMain)
 {
-    ShootKeySets(MakeDocument("BeltpackKeys", true, false, false, 0), "beltpack", 78);
+    ShootKeySets(MakeDocument("BeltpackKeys", true, false, false, 0), "beltpack", 78, false);
 }
 
-TEST_F(KeySetsScreenshot, DesktopStation)
+TEST_F(KeySetsScreenshot, BeltpackAlternate)
 {
-    ShootKeySets(MakeDocument("DesktopKeys", false, true, false, 0), "desktop", 80);
+    ShootKeySets(MakeDocument("BeltpackKeys", true, false, false, 0), "beltpack", 78, true);
 }
 
-TEST_F(KeySetsScreenshot, SpeakerStation)
+TEST_F(KeySetsScreenshot, DesktopStationMain)
 {
-    ShootKeySets(MakeDocument("SpeakerKeys", false, false, true, 0), "speaker-station", 77);
+    ShootKeySets(MakeDocument("DesktopKeys", false, true, false, 0), "desktop", 80, false);
 }
 
-TEST_F(KeySetsScreenshot, WirelessApp)
+TEST_F(KeySetsScreenshot, DesktopStationAlternate)
 {
-    // Option 7 (wireless app); the wireless roles follow the speaker-station entry, so open that entry first.
-    ShootKeySets(MakeDocument("WirelessKeys", false, false, true, 1 << 7), "wireless", 255);
+    ShootKeySets(MakeDocument("DesktopKeys", false, true, false, 0), "desktop", 80, true);
+}
+
+TEST_F(KeySetsScreenshot, SpeakerStationMain)
+{
+    ShootKeySets(MakeDocument("SpeakerKeys", false, false, true, 0), "speaker-station", 77, false);
+}
+
+TEST_F(KeySetsScreenshot, SpeakerStationAlternate)
+{
+    ShootKeySets(MakeDocument("SpeakerKeys", false, false, true, 0), "speaker-station", 77, true);
+}
+
+// Option 7 (wireless app): the wireless roles are the roles selector's second entry.
+TEST_F(KeySetsScreenshot, WirelessAppMain)
+{
+    ShootKeySets(MakeDocument("WirelessKeys", false, false, true, 1 << 7), "wireless", 255, false);
+}
+
+TEST_F(KeySetsScreenshot, WirelessAppAlternate)
+{
+    ShootKeySets(MakeDocument("WirelessKeys", false, false, true, 1 << 7), "wireless", 255, true);
 }

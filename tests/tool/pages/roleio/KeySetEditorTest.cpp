@@ -7,6 +7,7 @@
 #include "model/config/KTTMGroup.h"
 #include "tests/support/Screenshots.h"
 #include "tests/tool/pages/roleio/RoleEditorFixture.h"
+#include "widgets/look/ColourPalette.h"
 
 #include <functional>
 
@@ -397,6 +398,30 @@ TEST_F(KeySetEditorTest, OptionsAndCellsByDestination)
         EXPECT_TRUE(cells.quiet.GetButton().GetAltOnColours());
         EXPECT_FALSE(cells.call.GetButton().GetAltOnColours());
     }
+}
+
+TEST_F(KeySetEditorTest, QuietSwitchDrawsTheAlternateOnColours)
+{
+    auto role = OpenKeys(DeviceType_SpeakerStation);
+    auto& key = *role->GetKeyset(DT_SpeakerStationMain2WaysKeySet)->GetKey(0);
+    key.SetChannelIdentity(DT_Channel, "PL|2");
+    key.m_QuietMode = true;
+    Select(DeviceType_SpeakerStation, false, 0);
+    auto& cells = CellsOf(DeviceType_SpeakerStation);
+
+    // The knob of a switch that is on sits at its right end.
+    const auto knob = [](KOnOffButtonGridCell& cell) {
+        auto& toggle = *cell.GetButton().GetToggle();
+        toggle.setSize(60, 24);
+        const auto image = toggle.createComponentSnapshot(toggle.getLocalBounds());
+        const float d = juce::jmin(0.45f * 60.0f, 0.9f * 24.0f);
+        return image.getPixelAt((int) (60.0f - 2.0f - d / 2.0f), 12);
+    };
+    ASSERT_TRUE(cells.quiet.GetButton().getToggleState());
+    ASSERT_TRUE(cells.call.GetButton().getToggleState());
+    EXPECT_EQ(knob(cells.quiet), cells.quiet.findColour(CPID_OnOffButton_Alt_On_Ball));
+    EXPECT_EQ(knob(cells.call), cells.call.findColour(CPID_OnOffButton_On_Ball));
+    EXPECT_NE(cells.quiet.findColour(CPID_OnOffButton_Alt_On_Ball), cells.call.findColour(CPID_OnOffButton_On_Ball));
 }
 
 TEST_F(KeySetEditorTest, WirelessCellsStackInTheRightColumn)

@@ -32,6 +32,13 @@ KOnOffButton::~KOnOffButton()
         toggle->removeListener(this);
 }
 
+void KOnOffButton::SetAltOnColours(bool alternate)
+{
+    m_AltOnColours = alternate;
+    if (auto* toggle = GetToggle())
+        toggle->repaint();
+}
+
 //==============================================================================
 KOnOffButton::_ToggleButton::_ToggleButton(KOnOffButton& owner) : KButtonBase(false, juce::String()), m_Owner(owner)
 {
@@ -63,10 +70,19 @@ void KOnOffButton::_ToggleButton::paint(juce::Graphics& g)
     const float w = (float) getWidth();
     const float h = (float) getHeight();
 
-    juce::Colour text = findColour(on ? CPID_OnOffButton_On_Fg : CPID_OnOffButton_Off_Fg);
-    juce::Colour knob = findColour(on ? CPID_OnOffButton_On_Ball : CPID_OnOffButton_Off_Ball);
-    const juce::Colour outline = findColour(on ? CPID_OnOffButton_On_Outline : CPID_OnOffButton_Off_Outline);
-    const juce::Colour track = findColour(on ? CPID_OnOffButton_On_Bkg : CPID_OnOffButton_Off_Bkg);
+    const bool alt = on && m_Owner.m_AltOnColours;
+    juce::Colour text = findColour(alt  ? CPID_OnOffButton_Alt_On_Fg
+                                   : on ? CPID_OnOffButton_On_Fg
+                                        : CPID_OnOffButton_Off_Fg);
+    juce::Colour knob = findColour(alt  ? CPID_OnOffButton_Alt_On_Ball
+                                   : on ? CPID_OnOffButton_On_Ball
+                                        : CPID_OnOffButton_Off_Ball);
+    const juce::Colour outline = findColour(alt  ? CPID_OnOffButton_Alt_On_Outline
+                                            : on ? CPID_OnOffButton_On_Outline
+                                                 : CPID_OnOffButton_Off_Outline);
+    const juce::Colour track = findColour(alt  ? CPID_OnOffButton_Alt_On_Bkg
+                                          : on ? CPID_OnOffButton_On_Bkg
+                                               : CPID_OnOffButton_Off_Bkg);
 
     const float d = juce::jmin(0.45f * w, 0.9f * h);
     const float e = 0.7f * d;

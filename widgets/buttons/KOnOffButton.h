@@ -29,9 +29,15 @@ public:
     const juce::String& GetOnText() const { return m_OnText; }
     const juce::String& GetOffText() const { return m_OffText; }
 
+    /** Draws the on state in the palette's alternate on colours (a switch that stands out from its
+        neighbours); the off state keeps the ordinary colours. Repaints. */
+    void SetAltOnColours(bool alternate);
+    bool GetAltOnColours() const noexcept { return m_AltOnColours; }
+
 private:
     juce::String m_OnText;
     juce::String m_OffText;
+    bool m_AltOnColours = false;
 
     JUCE_DECLARE_NON_COPYABLE(KOnOffButton)
 };

@@ -34,6 +34,13 @@ void RadioButtons::AddOption(int id, const juce::String& text)
     resized();
 }
 
+void RadioButtons::ClearOptions()
+{
+    m_Options.clear();
+    m_SelectedId = -1;
+    resized();
+}
+
 void RadioButtons::_OnOptionClicked(int id)
 {
     m_SelectedId = id;

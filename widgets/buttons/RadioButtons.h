@@ -43,6 +43,8 @@ public:
     ~RadioButtons() override;
 
     void AddOption(int id, const juce::String& text);
+    /** Removes every option; nothing is selected afterwards. */
+    void ClearOptions();
 
     /** Presses the option with this id (none when no option has it) without reporting. */
     void SetSelectedOption(int id)

@@ -42,6 +42,11 @@ PageRoleIOConfig_PanelEditor_Role::PageRoleIOConfig_PanelEditor_Role()
     addChildComponent(m_Settings);
     m_PageBar.SetSelectedID(PI_Settings);
     m_Settings.setVisible(true);
+
+    SetKeySetEditor(DeviceType_Beltpack, &m_BeltpackKeySets, &m_BeltpackKeySets.GetGrid());
+    SetKeySetEditor(DeviceType_Wallmount, &m_WallmountKeySets, &m_WallmountKeySets.GetGrid());
+    SetKeySetEditor(DeviceType_SpeakerStation, &m_SpeakerStationKeySets, &m_SpeakerStationKeySets.GetGrid());
+    SetKeySetEditor(DeviceType_KWLAN, &m_KWLANKeySets, &m_KWLANKeySets.GetGrid());
 }
 
 PageRoleIOConfig_PanelEditor_Role::~PageRoleIOConfig_PanelEditor_Role()
@@ -116,8 +121,48 @@ void PageRoleIOConfig_PanelEditor_Role::UpdateFromDocument()
 
 void PageRoleIOConfig_PanelEditor_Role::_UpdatePages(bool roleChanged)
 {
-    juce::ignoreUnused(roleChanged);
     m_Settings.Update(m_Role, m_SystemFile.get());
+    _UpdateKeySetEditor(roleChanged);
+}
+
+void PageRoleIOConfig_PanelEditor_Role::_UpdateKeySetEditor(bool roleChanged)
+{
+    if (m_Role == nullptr)
+        return;
+    SystemFile* system = m_SystemFile.get();
+    switch (m_Role->GetDeviceType())
+    {
+        case DeviceType_SpeakerStation:
+            m_SpeakerStationKeySets.SetRole(m_Role, system);
+            if (roleChanged)
+                m_SpeakerStationKeySets.GetPicture().SetAltView(false);
+            m_SpeakerStationKeySets._UpdateSettings();
+            break;
+        case DeviceType_Beltpack:
+        {
+            m_BeltpackKeySets.SetRole(m_Role, system);
+            // A role locked to handsfree talk keeps its picture on the main view.
+            const bool handsfree = m_Role->m_LockFrontPanelMode == 2;
+            if (roleChanged || handsfree)
+                m_BeltpackKeySets.GetPicture().SetAltView(false);
+            m_BeltpackKeySets.GetPicture().SetAltViewLock(handsfree);
+            m_BeltpackKeySets._UpdateSettings();
+            break;
+        }
+        case DeviceType_Wallmount:
+            m_WallmountKeySets.SetRole(m_Role, system);
+            if (roleChanged)
+                m_WallmountKeySets.GetPicture().SetAltView(false);
+            m_WallmountKeySets._UpdateSettings();
+            break;
+        case DeviceType_KWLAN:
+            m_KWLANKeySets.SetRole(m_Role, system);
+            if (roleChanged)
+                m_KWLANKeySets.GetPicture().ReturnToMainView();
+            m_KWLANKeySets._UpdateSettings();
+            break;
+        default: break;
+    }
 }
 
 void PageRoleIOConfig_PanelEditor_Role::SetEditablePartsEnabled(bool enabled)

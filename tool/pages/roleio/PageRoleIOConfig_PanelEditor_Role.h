@@ -2,6 +2,10 @@
 
 #include "model/config/KRole.h"
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Base.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Role_KeySets_KWLAN.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Role_KeySets_SpeakerStation.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Role_KeySets_WMBeltpack.h"
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Role_Settings.h"
 #include "widgets/buttons/ButtonBar.h"
 
@@ -41,12 +45,21 @@ public:
     /** Puts a key-set editor into the slot of its device kind (hidden until KEY SETS shows it for a role of that
         kind); its key grid, when it has one, counts towards the expected height. The editor is not owned. */
     void SetKeySetEditor(int deviceType, juce::Component* editor, KGrid* keyGrid);
+    /** Gives the key-set editor of the role's kind the role and the document and refreshes it. */
+    void _UpdateKeySetEditor(bool roleChanged);
     /** The key-set editor of a device kind, or null (also while its slot is empty). */
     juce::Component* GetKeySetEditor(int deviceType) const;
 
     const KRole::Ptr& GetRole() const noexcept { return m_Role; }
     ButtonBar& GetPageBar() noexcept { return m_PageBar; }
     PageRoleIOConfig_PanelEditor_Role_Settings& GetSettings() noexcept { return m_Settings; }
+    PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack& GetBeltpackKeySets() noexcept { return m_BeltpackKeySets; }
+    PageRoleIOConfig_PanelEditor_Role_KeySets_WMBeltpack& GetWallmountKeySets() noexcept { return m_WallmountKeySets; }
+    PageRoleIOConfig_PanelEditor_Role_KeySets_SpeakerStation& GetSpeakerStationKeySets() noexcept
+    {
+        return m_SpeakerStationKeySets;
+    }
+    PageRoleIOConfig_PanelEditor_Role_KeySets_KWLAN& GetKWLANKeySets() noexcept { return m_KWLANKeySets; }
 
     /** The standard bar height: the layout manager's header height, 42 before its first layout. */
     static int GetBarHeight();
@@ -68,6 +81,11 @@ private:
     ButtonBar m_PageBar;
     PageRoleIOConfig_PanelEditor_Role_Settings m_Settings;
     std::array<KeySetSlot, 4> m_KeySetSlots;
+    // Destroyed before the slots that point at them: wireless, speaker station, desktop, beltpack.
+    PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack m_BeltpackKeySets;
+    PageRoleIOConfig_PanelEditor_Role_KeySets_WMBeltpack m_WallmountKeySets;
+    PageRoleIOConfig_PanelEditor_Role_KeySets_SpeakerStation m_SpeakerStationKeySets;
+    PageRoleIOConfig_PanelEditor_Role_KeySets_KWLAN m_KWLANKeySets;
 
     JUCE_DECLARE_NON_COPYABLE(PageRoleIOConfig_PanelEditor_Role)
 };

@@ -173,10 +173,16 @@ TEST_F(RoleEditorPageTest, APageChangeLaysTheItemListOutAgain)
     const int settingsHeight = frame.getHeight();
     EXPECT_GT(editor.getHeight(), 46);
 
+    // The first key of the role on a partyline: its grid then needs more room than the settings.
+    FirstRole(*system, DeviceType_Beltpack)->GetKeyset(DT_BeltpackMainKeySet)->GetKey(0)->m_DestinationType =
+        DT_Channel;
+    editor.UpdateFromDocument();
     auto& bar = editor.GetPageBar();
     bar.buttonClicked(bar.GetButtons()[1]);
     ASSERT_TRUE(m_Loop.RunUntil([&frame, settingsHeight] { return frame.getHeight() != settingsHeight; }));
-    EXPECT_EQ(frame.getHeight(), PageRoleIOConfig_PanelEditor::TitleHeight + 46);
+    EXPECT_EQ(frame.getHeight(),
+              PageRoleIOConfig_PanelEditor::TitleHeight + editor.GetExpectedHeight(editor.getWidth()));
+    EXPECT_TRUE(editor.GetBeltpackKeySets().isVisible());
     EXPECT_EQ(bar.GetSelectedID(), Editor::PI_KeySets);
     EXPECT_FALSE(editor.GetSettings().isVisible());
 }

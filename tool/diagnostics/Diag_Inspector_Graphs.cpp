@@ -1,5 +1,7 @@
 #include "tool/diagnostics/Diag_Inspector_Graphs.h"
 
+#include "widgets/look/ColourPalette.h"
+
 namespace
 {
 using SupportData = NetworkModelDeviceCurrentStatus::SupportDataInfo;
@@ -26,6 +28,12 @@ Diag_Inspector_Graphs::Diag_Inspector_Graphs() : m_TimeBar([this] { _FeedDataSet
     for (const auto& s : kSeries)
         m_DataSet.AddSeries(s.name, s.format);
     m_Button.addListener(this);
+    // Legible on the tab's black: the toolkit's default button colours are meant for the pages.
+    m_Button.setWantsKeyboardFocus(false);
+    m_Button.setColour(juce::TextButton::buttonColourId, findColour(CPID_WidgetOptionContent_Bkg1));
+    m_Button.setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+    m_Button.setColour(juce::TextButton::buttonOnColourId, findColour(CPID_SelectedWidgetOptionContent_Bkg));
+    m_Button.setColour(juce::TextButton::textColourOnId, findColour(CPID_SelectedWidgetContent_Fg));
     addAndMakeVisible(m_Button);
     addAndMakeVisible(m_TimeBar);
     for (auto& graph : m_Graphs)

@@ -26,6 +26,12 @@ void Diag_MonitoringLog::ItemComp::resized()
 Diag_MonitoringLog::Diag_MonitoringLog() : m_TimeBar([this] { _FeedDataSet(); })
 {
     m_Button.addListener(this);
+    // Legible on the tab's black: the toolkit's default button colours are meant for the pages.
+    m_Button.setWantsKeyboardFocus(false);
+    m_Button.setColour(juce::TextButton::buttonColourId, findColour(CPID_WidgetOptionContent_Bkg1));
+    m_Button.setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+    m_Button.setColour(juce::TextButton::buttonOnColourId, findColour(CPID_SelectedWidgetOptionContent_Bkg));
+    m_Button.setColour(juce::TextButton::textColourOnId, findColour(CPID_SelectedWidgetContent_Fg));
     m_List.setRowHeight(RowHeight);
     addAndMakeVisible(m_Button);
     addAndMakeVisible(m_TimeBar);

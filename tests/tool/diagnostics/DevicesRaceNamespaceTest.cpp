@@ -31,6 +31,9 @@ protected:
     {
         m_Tab.reset();
         m_Model.reset();
+        // Bus messages still pending hold devices: delivered here, their last references go on the message
+        // thread rather than inside the bus's destructor, under its lock.
+        m_Loop.RunFor(300);
         m_Enter.reset();
         m_Net.reset();
     }

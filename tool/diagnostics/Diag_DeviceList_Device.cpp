@@ -289,7 +289,7 @@ void Diag_DeviceList_Device::OnMessage(MessageBaseClass* message)
 {
     if (m_pDevice == nullptr || deviceOf(message) != m_pDevice.get())
         return;
-    // The tile is gone once the selection rebuilt the list: keep the device while calling out.
+    // Every panel re-reads the selected device; the reference outlives whatever the panels do meanwhile.
     const auto device = m_pDevice;
     if (m_Selected)
         m_List.OnSelected(device);

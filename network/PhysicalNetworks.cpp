@@ -389,6 +389,16 @@ void PhysicalNetworks::RefreshHostInterfaces()
     m_Adapters.m_HostInterfaces = hosts;
 }
 
+juce::StringArray PhysicalNetworks::GetAdapterNamesForDevice(const CNM::InstanceID& id) const
+{
+    const juce::ScopedLock sl(m_Lock);
+    juce::StringArray names;
+    for (auto* adapter : m_Adapters.m_Adapters)
+        if (adapter->FindDevice(id) != nullptr)
+            names.add(adapter->m_Name);
+    return names;
+}
+
 std::vector<PhysicalNetworks::PhysicalNetworkInfo> PhysicalNetworks::GetPhysicalNetworks() const
 {
     std::vector<PhysicalNetworkInfo> copies;

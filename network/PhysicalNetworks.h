@@ -127,6 +127,10 @@ public:
     /** A copy of the host's interfaces as last read. Any thread. */
     CNM::NetworkInterfaceList GetHostInterfaces() const;
 
+    /** The full names of the adapters through which the device was discovered, in the order the adapters were
+        first reported. Any thread. */
+    juce::StringArray GetAdapterNamesForDevice(const CNM::InstanceID& id) const;
+
     /** Copies of the physical networks, in their sorted order. Any thread. */
     std::vector<PhysicalNetworkInfo> GetPhysicalNetworks() const;
 

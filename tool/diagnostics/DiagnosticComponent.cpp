@@ -1,6 +1,10 @@
 #include "tool/diagnostics/DiagnosticComponent.h"
 
+#include "tool/diagnostics/Diag_DeviceList.h"
 #include "tool/diagnostics/Diag_EventLog.h"
+#include "tool/diagnostics/Diag_Inspector.h"
+#include "tool/diagnostics/Diag_Inspector_Graphs.h"
+#include "tool/diagnostics/Diag_MonitoringLog.h"
 #include "tool/diagnostics/Diag_MsgQueue.h"
 #include "tool/diagnostics/Diag_NetworkSpy_InterfaceList.h"
 #include "tool/diagnostics/Diag_NetworkSpy_MsgLog.h"
@@ -61,6 +65,7 @@ std::unique_ptr<Diag_Base> DiagnosticComponent::_MakePanel(int tabIndex)
         case TI_Devices: return std::make_unique<Tab1>();
         case TI_Network: return std::make_unique<Tab2>();
         case TI_NetworkEvents: return std::make_unique<Tab3>();
+        case TI_DeviceDiagnostics: return std::make_unique<Diag_MonitoringLog>();
         case TI_SharedTimer: return std::make_unique<Diag_SharedTimer>();
         case TI_RLN: return std::make_unique<Diag_RLN>();
         case TI_Threads: return std::make_unique<Diag_Threads>();
@@ -114,11 +119,13 @@ void DiagnosticComponent::RestoreGridSettingsText(const juce::String& text)
 
 //==============================================================================
 DiagnosticComponent::Tab1::Tab1()
+    : m_pInspector(std::make_unique<Diag_Inspector>()), m_pGraphs(std::make_unique<Diag_Inspector_Graphs>()),
+      m_pDeviceList(std::make_unique<Diag_DeviceList>([this](NetworkModelDevice::Ptr d) { _BroadcastSelection(d); }))
 {
     // Sizes as the layout manager takes them (pixels, or proportions when negative); a row's maximum is fixed.
-    m_Column.AddComponent(&m_InspectorTree, 100, -0.9, -0.4);
-    m_Column.AddComponent(&m_InspectorGraphs, 100, -0.9, -0.4);
-    m_Row.AddComponent(&m_DeviceList, 500, 700, -0.9);
+    m_Column.AddComponent(m_pInspector.get(), 100, -0.9, -0.4);
+    m_Column.AddComponent(m_pGraphs.get(), 100, -0.9, -0.4);
+    m_Row.AddComponent(m_pDeviceList.get(), 500, 700, -0.9);
     m_Row.AddComponent(&m_Column, 100, -0.8, -0.9);
     addAndMakeVisible(m_Row);
 }
@@ -126,11 +133,36 @@ DiagnosticComponent::Tab1::Tab1()
 DiagnosticComponent::Tab1::~Tab1()
 {
     StopMonitoring();
+    // The graphs' device must not stay monitored once nobody shows it.
+    m_pGraphs->SetDevice(nullptr);
 }
 
-void DiagnosticComponent::Tab1::StartMonitoring() {}
-void DiagnosticComponent::Tab1::StopMonitoring() {}
-void DiagnosticComponent::Tab1::OnDeviceSelected(NetworkModelDevice::Ptr) {}
+void DiagnosticComponent::Tab1::StartMonitoring()
+{
+    m_pDeviceList->SetMonitoring(true);
+    m_pDeviceList->_RebuildLayout();
+    m_pGraphs->StartMonitoring();
+}
+
+void DiagnosticComponent::Tab1::StopMonitoring()
+{
+    m_pDeviceList->SetMonitoring(false);
+    m_pGraphs->StopMonitoring();
+}
+
+void DiagnosticComponent::Tab1::OnDeviceSelected(NetworkModelDevice::Ptr device)
+{
+    m_pInspector->Update(device);
+    m_pGraphs->SetDevice(device);
+}
+
+void DiagnosticComponent::Tab1::_BroadcastSelection(NetworkModelDevice::Ptr device)
+{
+    if (auto* window = findParentComponentOfClass<DiagnosticComponent>())
+        window->OnDeviceSelected(device);
+    else
+        OnDeviceSelected(device);
+}
 
 std::unique_ptr<juce::XmlElement> DiagnosticComponent::Tab1::GetGridSettings()
 {

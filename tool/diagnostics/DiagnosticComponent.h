@@ -9,7 +9,10 @@
 #include "widgets/look/StretchableColumn.h"
 #include "widgets/look/StretchableRow.h"
 
+class Diag_DeviceList;
 class Diag_EventLog;
+class Diag_Inspector;
+class Diag_Inspector_Graphs;
 class Diag_NetworkSpy_InterfaceList;
 class Diag_NetworkSpy_MsgLog;
 
@@ -72,10 +75,17 @@ public:
     void resized() override;
 
     StretchableRow& GetRow() noexcept { return m_Row; }
+    Diag_DeviceList& GetDeviceList() noexcept { return *m_pDeviceList; }
+    Diag_Inspector& GetInspector() noexcept { return *m_pInspector; }
+    Diag_Inspector_Graphs& GetGraphs() noexcept { return *m_pGraphs; }
 
 private:
-    // The device list, the inspector tree and its graphs take these places.
-    juce::Component m_DeviceList, m_InspectorTree, m_InspectorGraphs;
+    /** Offers a device chosen in the list to every panel of the window (only to this tab outside a window). */
+    void _BroadcastSelection(NetworkModelDevice::Ptr device);
+
+    std::unique_ptr<Diag_Inspector> m_pInspector;
+    std::unique_ptr<Diag_Inspector_Graphs> m_pGraphs;
+    std::unique_ptr<Diag_DeviceList> m_pDeviceList;
     StretchableColumn m_Column;
     StretchableRow m_Row;
 };

@@ -1,4 +1,10 @@
 # The JUCE modules, compiled once into one static library that every target links.
+if(WIN32)
+    # The Windows build: JUCE's modules from the host's package, the image libraries from the third-party
+    # script's prefix (cmake/Windows.cmake).
+    include(cmake/Windows.cmake)
+    return()
+endif()
 find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(PNG REQUIRED)

@@ -16,6 +16,9 @@ PACKAGES=(
     openssl
     # Read at build time: the support form's countries (iso-codes) and cities (tzdata).
     iso-codes tzdata
+    # The Windows cross-build and Wine to run its tests (scripts/test-windows); dpkg-dev unpacks the source
+    # packages of the third-party libraries built for it.
+    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64 fonts-wine dpkg-dev
 )
 
 install_packages() {

@@ -5,7 +5,7 @@
 #include "hub/settings/DovrelVersion.h"
 #include "hub/tray/SysTray.h"
 #include "platform/LocalMessageSocket.h"
-#include "platform/linux/TerminationSignal.h"
+#include "platform/TerminationSignal.h"
 #include "tool/crash/NSCrashReporter.h"
 
 #include "HubAppResources.h"

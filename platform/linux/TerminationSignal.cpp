@@ -1,4 +1,4 @@
-#include "platform/linux/TerminationSignal.h"
+#include "platform/TerminationSignal.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,7 +1,7 @@
 #include "setup/app/CalvetApplication.h"
 
 #include "platform/LocalMessageSocket.h"
-#include "platform/linux/TerminationSignal.h"
+#include "platform/TerminationSignal.h"
 #include "setup/app/MainComponent.h"
 
 const char* const CalvetApplication::ApplicationName = "Ludrin";

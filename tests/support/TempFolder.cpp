@@ -1,20 +1,38 @@
 #include "tests/support/TempFolder.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace testsupport
 {
 TempFolder::TempFolder(const std::string& prefix)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a temporary folder");
-    m_Path = pattern;
+    // Creating the folder is the claim on its name: a name that exists already is drawn again.
+    static const char s_Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof(s_Letters)) - 2);
+    const auto parent = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        std::string name = prefix + "-";
+        for (int i = 0; i < 6; ++i)
+            name += s_Letters[letter(random)];
+        std::error_code error;
+        if (std::filesystem::create_directory(parent / name, error))
+        {
+            m_Path = parent / name;
+            // Only the user's own, as the tests' files may be.
+            std::filesystem::permissions(m_Path, std::filesystem::perms::owner_all, error);
+            return;
+        }
+        if (error && error != std::errc::file_exists)
+            break;
+    }
+    throw std::runtime_error("cannot create a temporary folder");
 }
 
 TempFolder::~TempFolder()

@@ -3,7 +3,7 @@
 
 #include "foundation/NSLogger.h"
 #include "foundation/QuestionAsker.h"
-#include "platform/linux/TerminationSignal.h"
+#include "platform/TerminationSignal.h"
 #include "tool/crash/NSCrashReporter.h"
 #include "tool/main/MainComponent.h"
 #include "tool/shell/FolderProblems.h"

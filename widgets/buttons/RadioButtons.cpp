@@ -34,6 +34,12 @@ void RadioButtons::AddOption(int id, const juce::String& text)
     resized();
 }
 
+void RadioButtons::RemoveAllOptions()
+{
+    m_Options.clear();
+    resized();
+}
+
 void RadioButtons::_OnOptionClicked(int id)
 {
     m_SelectedId = id;

@@ -43,6 +43,8 @@ public:
     ~RadioButtons() override;
 
     void AddOption(int id, const juce::String& text);
+    /** Removes every option; the selected id stays as it was. Not from within an option's click. */
+    void RemoveAllOptions();
 
     /** Presses the option with this id (none when no option has it) without reporting. */
     void SetSelectedOption(int id)

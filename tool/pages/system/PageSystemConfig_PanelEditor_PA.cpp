@@ -52,9 +52,9 @@ void PageSystemConfig_PanelEditor_PA::_UpdateContent()
         sdp = stream.sdp;
         streamName = stream.streamName;
     }
-    m_SDP.text.setText(sdp, false);
-    m_StreamName.text.setText(streamName, false);
-    m_Channel.text.setText("1", false);
+    m_SDP.text.SetContent(sdp);
+    m_StreamName.text.SetContent(streamName);
+    m_Channel.text.SetContent("1");
 
     m_Grid.AddCellToColumn(0, &m_SDP, 1);
     m_Grid.AddCellToColumn(0, &m_StreamName, 1);
@@ -95,10 +95,21 @@ void PageSystemConfig_PanelEditor_PA::TextEditorWithCustomPopupMenu::addPopupMen
 void PageSystemConfig_PanelEditor_PA::TextEditorWithCustomPopupMenu::performPopupMenuAction(int menuItemId)
 {
     // Only the two copy entries: the standard actions (the id of the first is the toolkit's paste) stay away.
-    if (menuItemId == CopyAll)
-        selectAll();
-    if (menuItemId == CopySelection || menuItemId == CopyAll)
+    if (menuItemId == CopySelection)
+    {
         copy();
+    }
+    else if (menuItemId == CopyAll)
+    {
+        selectAll();
+        juce::SystemClipboard::copyTextToClipboard(m_Content);
+    }
+}
+
+void PageSystemConfig_PanelEditor_PA::TextEditorWithCustomPopupMenu::SetContent(const juce::String& content)
+{
+    m_Content = content;
+    setText(content, false);
 }
 
 //==============================================================================

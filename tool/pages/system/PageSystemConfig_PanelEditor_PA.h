@@ -34,8 +34,14 @@ public:
         };
 
         TextEditorWithCustomPopupMenu();
+        /** Shows the text; "Copy all" copies it as given, line ends included (the field shows them as "\n"). */
+        void SetContent(const juce::String& content);
+        const juce::String& GetContent() const noexcept { return m_Content; }
         void addPopupMenuItems(juce::PopupMenu& menu, const juce::MouseEvent* event) override;
         void performPopupMenuAction(int menuItemId) override;
+
+    private:
+        juce::String m_Content;
     };
 
     /** A captioned read-only text row. */
@@ -46,6 +52,7 @@ public:
         int GetExpectedHeight(int) override { return m_ExpectedHeight; }
         void SetSelected(bool) override {}
         void resized() override;
+        const juce::String& GetFullText() const noexcept { return text.GetContent(); }
 
         HelpHandler helpHandler;
         KLabel captionLabel;

@@ -210,7 +210,7 @@ TEST_F(SystemConfigEditorsTest, NetworkAudioOutputShowsTheNextBuildWithoutWritin
     editor.Set(item.get());
 
     const auto expected = system->ComputePublicAddressStream(*item);
-    EXPECT_EQ(editor.GetSDP().text.getText(), expected.sdp);
+    EXPECT_EQ(editor.GetSDP().GetFullText(), expected.sdp);
     EXPECT_TRUE(expected.sdp.contains("\r\ns=PA 1 (Studio A)\r\n"));
     EXPECT_TRUE(expected.sdp.contains(":3\r\na=mediaclk"));
     EXPECT_EQ(editor.GetStreamName().text.getText(), "PA 1 (Studio A)");
@@ -225,12 +225,12 @@ TEST_F(SystemConfigEditorsTest, NetworkAudioOutputShowsTheNextBuildWithoutWritin
     system->m_SystemName = "Studio B";
     editor.OnSystemConfigDataChange(system);
     EXPECT_EQ(editor.GetStreamName().text.getText(), "PA 1 (Studio B)");
-    EXPECT_TRUE(editor.GetSDP().text.getText().contains("\r\ns=PA 1 (Studio B)\r\n"));
+    EXPECT_TRUE(editor.GetSDP().GetFullText().contains("\r\ns=PA 1 (Studio B)\r\n"));
     EXPECT_TRUE(editor.GetSDP().text.isReadOnly());
 
     // What it showed is what the build writes.
     system->BuildNativeDataModel(false);
-    EXPECT_EQ(item->m_SDP, editor.GetSDP().text.getText());
+    EXPECT_EQ(item->m_SDP, editor.GetSDP().GetFullText());
 
     // The menu holds only the two copy entries.
     juce::PopupMenu menu;
@@ -341,11 +341,12 @@ TEST_F(SystemConfigEditorsTest, AssetsForAUserComeFromTheRolesThatListIt)
     auto* role = system->GetRoleList(DeviceType_KWLAN)->GetItem(0);
     role->AddKWLANUser("User 1");
     auto keys = role->GetKeyset(DT_KWLANMainKeySet);
-    ASSERT_NE(keys, nullptr);
+    auto alt = role->GetKeyset(DT_KWLANAltKeySet);
+    ASSERT_TRUE(keys != nullptr && alt != nullptr);
     keys->GetKey(0)->SetChannelIdentity(DT_Channel, "Channel|1");
     keys->GetKey(1)->SetChannelIdentity(DT_TTMGroup, "TTM 1");
-    keys->GetKey(2)->SetChannelIdentity(DT_Channel, "Channel|2");
-    keys->GetKey(3)->SetChannelIdentity(DT_Channel, "Channel|1");
+    alt->GetKey(0)->SetChannelIdentity(DT_Channel, "Channel|2");
+    alt->GetKey(1)->SetChannelIdentity(DT_Channel, "Channel|1");
 
     PageSystemConfig_PanelEditor_KWLANUser editor;
     editor.setBounds(0, 0, 900, 400);

@@ -130,10 +130,11 @@ TEST_F(SystemConfigPictures, ProgramInputNetworkAudioOutputAndWirelessUser)
     auto* role = system->GetRoleList(DeviceType_KWLAN)->GetItem(0);
     role->AddKWLANUser("User 1");
     auto keys = role->GetKeyset(DT_KWLANMainKeySet);
+    auto alt = role->GetKeyset(DT_KWLANAltKeySet);
     keys->GetKey(0)->SetChannelIdentity(DT_Channel, system->m_Partylines.GetItem(0)->GetInternalName());
     keys->GetKey(1)->SetChannelIdentity(DT_TTMGroup, system->m_TTMGroups.GetItem(0)->GetInternalName());
-    keys->GetKey(2)->SetChannelIdentity(DT_Channel, system->m_Partylines.GetItem(1)->GetInternalName());
-    keys->GetKey(3)->SetChannelIdentity(DT_PublicAddress, system->m_PublicAddresses.GetItem(0)->GetInternalName());
+    alt->GetKey(0)->SetChannelIdentity(DT_Channel, system->m_Partylines.GetItem(1)->GetInternalName());
+    alt->GetKey(1)->SetChannelIdentity(DT_PublicAddress, system->m_PublicAddresses.GetItem(0)->GetInternalName());
     system->m_KWLANConfig.m_Users.GetItem(0)->Set(KKWLANUser::ValuePasswordHash, "e2fc714c4727ee9395f324cd2e7f331f");
     system->ClearModifiedFlag();
     Show(system);
@@ -163,7 +164,7 @@ TEST_F(SystemConfigPictures, CopyMenuAndPasswordClipboard)
     editor.Set(system->m_PublicAddresses.GetItem(0));
 
     auto& sdp = editor.GetSDP().text;
-    const auto whole = sdp.getText();
+    const auto whole = editor.GetSDP().GetFullText();
     ASSERT_TRUE(whole.contains("a=mediaclk"));
     sdp.setHighlightedRegion({ 0, 3 });
     sdp.performPopupMenuAction(PageSystemConfig_PanelEditor_PA::TextEditorWithCustomPopupMenu::CopySelection);
@@ -171,7 +172,7 @@ TEST_F(SystemConfigPictures, CopyMenuAndPasswordClipboard)
     sdp.setHighlightedRegion({ 0, 3 });
     sdp.performPopupMenuAction(PageSystemConfig_PanelEditor_PA::TextEditorWithCustomPopupMenu::CopyAll);
     EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), whole);
-    EXPECT_EQ(sdp.getText(), whole);
+    EXPECT_TRUE(whole.contains("\r\n")); // copied with the line ends the receiving equipment expects
 
     // A typed password cannot be copied out of its field.
     juce::SystemClipboard::copyTextToClipboard("before");

@@ -21,7 +21,7 @@ template <class Page>
 class Pictures : public systempagestest::SystemPageTest<Page>
 {
 protected:
-    Pictures() : systempagestest::SystemPageTest<Page>(WM_HardProduction) {}
+    explicit Pictures(WorkingMode mode = WM_HardProduction) : systempagestest::SystemPageTest<Page>(mode) {}
 
     static SystemFile::Ptr LoadLarge()
     {
@@ -45,6 +45,13 @@ protected:
 using SelectDevicesPictures = Pictures<PageSelectDevices>;
 using SystemAssetsPictures = Pictures<PageSystemAssets>;
 using SystemConfigPictures = Pictures<PageSystemConfig>;
+
+/** Program inputs and network audio outputs are listed only in the development modes. */
+class DevelopmentConfigPictures : public Pictures<PageSystemConfig>
+{
+protected:
+    DevelopmentConfigPictures() : Pictures<PageSystemConfig>(WM_Development) {}
+};
 
 TEST_F(SelectDevicesPictures, LargeDocument)
 {
@@ -111,7 +118,7 @@ TEST_F(SystemConfigPictures, GlobalSettingsControlAndTalkToMany)
     Take("system-page-config-ttm.png");
 }
 
-TEST_F(SystemConfigPictures, ProgramInputNetworkAudioOutputAndWirelessUser)
+TEST_F(DevelopmentConfigPictures, ProgramInputNetworkAudioOutputAndWirelessUser)
 {
     auto system = MakeDocument({ DeviceType_SpeakerStation });
     system->m_SystemName = "Studio A";

@@ -204,6 +204,22 @@ public:
         stamp and the document hash (new ones when force is set or when the document calls for them). */
     void BuildNativeDataModel(bool force);
 
+    /** What the next BuildNativeDataModel writes into a public address. */
+    struct PublicAddressStream
+    {
+        juce::String multicastAddress; ///< the address the build leaves in the item
+        juce::String streamName;
+        juce::String sdp;
+    };
+
+    /** The multicast address the next BuildNativeDataModel leaves in a partyline, public address, talk-to-many
+        group or program source (its own text where the build derives none), computed without writing. The
+        build assigns through the same plan, so the two cannot differ. */
+    juce::String ComputeMulticastAddress(const KDataListBaseItem& item) const;
+    /** The stream name and SDP text the next BuildNativeDataModel writes into the public address, computed
+        without writing (the document stays unmodified). */
+    PublicAddressStream ComputePublicAddressStream(const KPublicAddress& address) const;
+
     /** Builds the native model and replaces the block's content by its compact JSON text and one zero byte. */
     void SaveToJSONString(juce::MemoryBlock& block, bool force);
 
@@ -398,6 +414,17 @@ private:
     void _DecodeInterconnects();
     void _DecodeDeviceDefaults();
 
+    /** Which items the build gives a derived multicast address, and whether the build stamps the model. */
+    struct _AssetAddressPlan
+    {
+        bool apply = false; ///< the build writes the addresses below
+        bool stamp = false;
+        std::map<const KDataListBaseItem*, juce::String> addresses;
+    };
+    _AssetAddressPlan _PlanAssetAddresses() const;
+    /** The stream name and SDP of a public address holding that multicast address text. */
+    PublicAddressStream _MakePublicAddressStream(const KPublicAddress& address,
+                                                 const juce::String& multicastAddress) const;
     bool _DeriveAssetAddresses();
     void _BuildChannels();
     void _BuildProgramSources();

@@ -111,8 +111,9 @@ juce::String MakeSDP(const juce::String& streamName, const juce::String& multica
 } // namespace
 
 //==============================================================================
-bool SystemFile::_DeriveAssetAddresses()
+SystemFile::_AssetAddressPlan SystemFile::_PlanAssetAddresses() const
 {
+    _AssetAddressPlan plan;
     bool derive = true;
     if (! m_Modified)
     {
@@ -155,61 +156,115 @@ bool SystemFile::_DeriveAssetAddresses()
 
     const bool isDefault = IsFactoryDefault();
     if (! derive && ! isDefault)
-        return false;
+        return plan;
 
-    const bool stamp = ! (isDefault && ! m_Modified);
+    plan.apply = true;
+    plan.stamp = ! (isDefault && ! m_Modified);
+    if (m_ManualIPForAssets)
+        return plan;
 
-    if (! m_ManualIPForAssets)
+    int third = factoryDefaultThirdOctet, fourth = factoryDefaultFourthOctet;
+    if (! isDefault)
     {
-        int third = factoryDefaultThirdOctet, fourth = factoryDefaultFourthOctet;
-        if (! isDefault)
-        {
-            const auto h = CodePointHash(m_SystemName);
-            third = (int) (((h >> 8) ^ (h >> 24)) & 0xFF);
-            fourth = (int) ((h ^ (h >> 16)) & 0xFF);
-        }
-
-        const juce::StringArray used { reservedMulticastAddress };
-        bool finished = false;
-
-        // Assigns the plan's addresses to the items in order; the whole assignment ends at a full kind.
-        const auto assign = [&](const AddressPlan& plan, auto& items) {
-            int k = 0;
-            for (auto* item : items)
-            {
-                if (finished)
-                    return;
-                for (;;)
-                {
-                    if (k >= plan.limit)
-                    {
-                        finished = true;
-                        return;
-                    }
-                    const auto address = "239." + juce::String(plan.secondOctetBase + plan.secondOctetStep * k) + "."
-                                         + juce::String(third) + "." + juce::String(fourth);
-                    ++k;
-                    if (used.contains(address))
-                        continue;
-                    item->m_MulticastAddress = address;
-                    break;
-                }
-            }
-        };
-
-        juce::Array<KProgramSource*> ownSources;
-        for (auto* source : m_ProgramSources)
-            if (source->GetProgramSourceType() == KProgramSource::TypeKorvane)
-                ownSources.add(source);
-
-        assign(partylinePlan, m_Partylines);
-        assign(publicAddressPlan, m_PublicAddresses);
-        assign(ttmGroupPlan, m_TTMGroups);
-        assign(ownProgramSourcePlan, ownSources);
+        const auto h = CodePointHash(m_SystemName);
+        third = (int) (((h >> 8) ^ (h >> 24)) & 0xFF);
+        fourth = (int) ((h ^ (h >> 16)) & 0xFF);
     }
 
+    const juce::StringArray used { reservedMulticastAddress };
+    bool finished = false;
+
+    // Assigns the plan's addresses to the items in order; the whole assignment ends at a full kind.
+    const auto assign = [&](const AddressPlan& kind, const auto& items) {
+        int k = 0;
+        for (const auto* item : items)
+        {
+            if (finished)
+                return;
+            for (;;)
+            {
+                if (k >= kind.limit)
+                {
+                    finished = true;
+                    return;
+                }
+                const auto address = "239." + juce::String(kind.secondOctetBase + kind.secondOctetStep * k) + "."
+                                     + juce::String(third) + "." + juce::String(fourth);
+                ++k;
+                if (used.contains(address))
+                    continue;
+                plan.addresses[item] = address;
+                break;
+            }
+        }
+    };
+
+    juce::Array<const KProgramSource*> ownSources;
+    for (auto* source : m_ProgramSources)
+        if (source->GetProgramSourceType() == KProgramSource::TypeKorvane)
+            ownSources.add(source);
+
+    assign(partylinePlan, m_Partylines);
+    assign(publicAddressPlan, m_PublicAddresses);
+    assign(ttmGroupPlan, m_TTMGroups);
+    assign(ownProgramSourcePlan, ownSources);
+    return plan;
+}
+
+bool SystemFile::_DeriveAssetAddresses()
+{
+    const auto plan = _PlanAssetAddresses();
+    if (! plan.apply)
+        return false;
+
+    const auto write = [&plan](auto& items) {
+        for (auto* item : items)
+        {
+            const auto found = plan.addresses.find(item);
+            if (found != plan.addresses.end())
+                item->m_MulticastAddress = found->second;
+        }
+    };
+    write(m_Partylines);
+    write(m_PublicAddresses);
+    write(m_TTMGroups);
+    write(m_ProgramSources);
+
     m_Decoding = false;
-    return stamp;
+    return plan.stamp;
+}
+
+juce::String SystemFile::ComputeMulticastAddress(const KDataListBaseItem& item) const
+{
+    const auto plan = _PlanAssetAddresses();
+    const auto found = plan.addresses.find(&item);
+    if (found != plan.addresses.end())
+        return found->second;
+
+    switch (item.GetItemType())
+    {
+        case DT_Channel: return static_cast<const KPartyline&>(item).m_MulticastAddress;
+        case DT_PublicAddress: return static_cast<const KPublicAddress&>(item).m_MulticastAddress;
+        case DT_TTMGroup: return static_cast<const KTTMGroup&>(item).m_MulticastAddress;
+        case DT_ProgramInput: return static_cast<const KProgramSource&>(item).m_MulticastAddress;
+        default: return {};
+    }
+}
+
+SystemFile::PublicAddressStream SystemFile::_MakePublicAddressStream(const KPublicAddress& address,
+                                                                     const juce::String& multicastAddress) const
+{
+    PublicAddressStream stream;
+    stream.multicastAddress = multicastAddress;
+    stream.streamName = SingleLine(ItemIdentity::GetDisplayName(address.GetInternalName()) + " (" + m_SystemName + ")");
+    // The dotted form the native record gets: the item's own text could carry line breaks into the SDP.
+    stream.sdp = MakeSDP(stream.streamName, ParseAddress(multicastAddress).ToString(), m_PTPDomain);
+    return stream;
+}
+
+SystemFile::PublicAddressStream SystemFile::ComputePublicAddressStream(const KPublicAddress& address) const
+{
+    return _MakePublicAddressStream(address, ComputeMulticastAddress(address));
 }
 
 void SystemFile::_BuildChannels()
@@ -227,9 +282,9 @@ void SystemFile::_BuildChannels()
 
     for (auto* address : m_PublicAddresses)
     {
-        address->m_StreamName =
-            SingleLine(ItemIdentity::GetDisplayName(address->GetInternalName()) + " (" + m_SystemName + ")");
-        address->m_SDP = MakeSDP(address->m_StreamName, address->m_MulticastAddress, m_PTPDomain);
+        const auto stream = _MakePublicAddressStream(*address, address->m_MulticastAddress);
+        address->m_StreamName = stream.streamName;
+        address->m_SDP = stream.sdp;
         auto record = std::make_unique<DM_PublicAddress>(UTF8(address->GetInternalName()), UTF8(address->m_SDP),
                                                          ParseAddress(address->m_MulticastAddress));
         record->id = publicAddressId++;

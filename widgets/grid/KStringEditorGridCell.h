@@ -26,6 +26,9 @@ public:
     /** Switches password mode on or off. */
     void SetPassword(bool isPassword);
 
+    /** In password mode: the field still holds the placeholder that stands for the stored password, i.e. the
+        user has typed nothing in it. */
+    bool IsPlaceholderShown() const noexcept { return m_PlaceholderShown; }
     /** What a stored password shows. */
     static const juce::String& GetPasswordPlaceholder();
 

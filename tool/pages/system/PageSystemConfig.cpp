@@ -18,6 +18,7 @@ PageSystemConfig::PageSystemConfig() : PageBase(PageID_SystemConfiguration)
     addAndMakeVisible(m_Selector);
     addAndMakeVisible(m_GlobalSettings);
     addChildComponent(m_PanelList);
+    addChildComponent(m_KWLANEditor);
 }
 
 PageSystemConfig::~PageSystemConfig() = default;
@@ -51,6 +52,11 @@ void PageSystemConfig::OnSystemConfigDataChange()
     m_GlobalSettings.setEnabled(editable);
     if (m_GlobalSettings.isVisible())
         m_GlobalSettings.resized();
+
+    m_KWLANEditor.OnSystemConfigDataChange(system);
+    m_KWLANEditor.setEnabled(editable);
+    if (m_KWLANEditor.isVisible())
+        m_KWLANEditor.resized();
 }
 
 void PageSystemConfig::OnPageActivated()
@@ -70,18 +76,21 @@ void PageSystemConfig::OnSectionSelectorChange(SectionSelector*)
         m_GlobalSettings.setVisible(true);
         m_GlobalSettings.resized();
         m_PanelList.setVisible(false);
+        m_KWLANEditor.setVisible(false);
     }
     else if (entry == SCPE_WirelessApp)
     {
-        // The wireless-app editor takes this place once it is built.
         m_GlobalSettings.setVisible(false);
         m_PanelList.setVisible(false);
+        m_KWLANEditor.setVisible(true);
+        m_KWLANEditor.resized();
     }
     else
     {
         m_GlobalSettings.setVisible(false);
         m_PanelList.SetConfigEntry(entry);
         m_PanelList.setVisible(true);
+        m_KWLANEditor.setVisible(false);
     }
 }
 
@@ -103,6 +112,8 @@ bool PageSystemConfig::IsEditorPreventingContextSwitch(juce::String& reason)
 
 PageSystemConfig_PanelList* PageSystemConfig::_GetShownUserList()
 {
+    if (m_KWLANEditor.isVisible() && m_KWLANEditor.GetUserList().isVisible())
+        return &m_KWLANEditor.GetUserList();
     return nullptr;
 }
 
@@ -150,4 +161,5 @@ void PageSystemConfig::OnResized(juce::Rectangle<int> r)
     m_PanelList.setBounds(m_Selector.getRight() + kGap, r.getY(), juce::jmax(0, r.getWidth() - selectorWidth - kGap),
                           r.getHeight());
     m_GlobalSettings.setBounds(m_PanelList.getBounds());
+    m_KWLANEditor.setBounds(m_PanelList.getBounds());
 }

@@ -3,6 +3,7 @@
 #include "tool/pages/PageBase.h"
 #include "tool/pages/system/PageSystemConfig_EntrySelector.h"
 #include "tool/pages/system/PageSystemConfig_GeneralSettingsEditor.h"
+#include "tool/pages/system/PageSystemConfig_KWLANEditor.h"
 #include "tool/pages/system/PageSystemConfig_PanelList.h"
 
 /** The system configuration page (page 3): the "SYSTEM CONFIGURATION" selector at the left and, for the chosen
@@ -33,6 +34,7 @@ public:
     PageSystemConfig_EntrySelector& GetSelector() noexcept { return m_Selector; }
     PageSystemConfig_GeneralSettingsEditor& GetGlobalSettings() noexcept { return m_GlobalSettings; }
     PageSystemConfig_PanelList& GetPanelList() noexcept { return m_PanelList; }
+    PageSystemConfig_KWLANEditor& GetKWLANEditor() noexcept { return m_KWLANEditor; }
 
 private:
     /** The list of wireless users while it is shown (in the wireless-app editor), or null. */
@@ -43,6 +45,7 @@ private:
     PageSystemConfig_EntrySelector m_Selector { this };
     PageSystemConfig_GeneralSettingsEditor m_GlobalSettings;
     PageSystemConfig_PanelList m_PanelList;
+    PageSystemConfig_KWLANEditor m_KWLANEditor;
 
     JUCE_DECLARE_NON_COPYABLE(PageSystemConfig)
 };

@@ -2,6 +2,9 @@
 
 #include "foundation/ItemIdentity.h"
 #include "tool/pages/system/PageSystemConfig_PanelEditor_GPOModes.h"
+#include "tool/pages/system/PageSystemConfig_PanelEditor_KWLANUser.h"
+#include "tool/pages/system/PageSystemConfig_PanelEditor_PA.h"
+#include "tool/pages/system/PageSystemConfig_PanelEditor_ProgramInput.h"
 #include "tool/pages/system/PageSystemConfig_PanelEditor_TTM.h"
 
 namespace
@@ -16,6 +19,9 @@ PageSystemConfig_PanelEditor::PageSystemConfig_PanelEditor() : EnhWidget(juce::S
 {
     m_Editors[EK_TTM] = std::make_unique<PageSystemConfig_PanelEditor_TTM>();
     m_Editors[EK_GPOModes] = std::make_unique<PageSystemConfig_PanelEditor_GPOModes>();
+    m_Editors[EK_ProgramInput] = std::make_unique<PageSystemConfig_PanelEditor_ProgramInput>();
+    m_Editors[EK_PA] = std::make_unique<PageSystemConfig_PanelEditor_PA>();
+    m_Editors[EK_KWLANUser] = std::make_unique<PageSystemConfig_PanelEditor_KWLANUser>();
     for (auto& editor : m_Editors)
         if (editor != nullptr)
             addChildComponent(*editor);

@@ -504,6 +504,14 @@ TEST_F(SystemConfigTest, WirelessPlusAddsAUserOnlyInUserAndPasswordMode)
     entry->GetPlusButton()->_NotifyClicked(entry->GetPlusButton());
     EXPECT_EQ(system->m_KWLANConfig.m_Users.GetCount(), before);
     ASSERT_TRUE(SelectEntry(SCPE_WirelessApp));
+    // The shown user has no password yet: its editor keeps the new user from coming, and says why.
+    m_Asker.asked.clear();
+    entry->GetPlusButton()->_NotifyClicked(entry->GetPlusButton());
+    EXPECT_EQ(system->m_KWLANConfig.m_Users.GetCount(), before);
+    ASSERT_EQ(m_Asker.asked.size(), 1);
+    EXPECT_TRUE(m_Asker.asked[0].contains("- password too short (minimum 4 characters)")) << m_Asker.asked[0];
+    for (auto* user : system->m_KWLANConfig.m_Users)
+        user->Set(KKWLANUser::ValuePasswordHash, "e2fc714c4727ee9395f324cd2e7f331f");
     entry->GetPlusButton()->_NotifyClicked(entry->GetPlusButton());
     EXPECT_EQ(system->m_KWLANConfig.m_Users.GetCount(), before + 1);
     Settle();

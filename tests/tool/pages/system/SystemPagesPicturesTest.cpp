@@ -1,14 +1,18 @@
 // Pictures of the three system pages as the tests lay them out, to look at: the large fixture document on the
 // select-devices page (all three kinds and every option) and on the system assets page (five kinds, at the top and
 // scrolled to the end), the assets page of a document without assets (its hint), and the system configuration
-// page with its global settings, a control with its editor and a talk-to-many group over six channels. They land
-// in screenshots/tool/system-page-*.png.
+// page with its global settings, a control with its editor, a talk-to-many group over six channels, an AES67 program
+// input, a network audio output with its warning and a wireless user with its assets. They land in
+// screenshots/tool/system-page-*.png. Also the copy menu of the output's fields and the password fields' clipboard,
+// which need a display.
 #include "tests/support/Screenshots.h"
 #include "tests/tool/pages/system/SystemPagesFixture.h"
 #include "tool/pages/system/PageSelectDevices.h"
 #include "tool/pages/system/PageSelectDevices_Base.h"
 #include "tool/pages/system/PageSystemAssets.h"
 #include "tool/pages/system/PageSystemConfig.h"
+#include "tool/pages/system/PageSystemConfig_PanelEditor_KWLANUser.h"
+#include "tool/pages/system/PageSystemConfig_PanelEditor_PA.h"
 #include "tool/pages/system/SystemConfigPageEntries.h"
 
 namespace
@@ -17,7 +21,7 @@ template <class Page>
 class Pictures : public systempagestest::SystemPageTest<Page>
 {
 protected:
-    Pictures() : systempagestest::SystemPageTest<Page>(WM_HardProduction) {}
+    explicit Pictures(WorkingMode mode = WM_HardProduction) : systempagestest::SystemPageTest<Page>(mode) {}
 
     static SystemFile::Ptr LoadLarge()
     {
@@ -41,6 +45,13 @@ protected:
 using SelectDevicesPictures = Pictures<PageSelectDevices>;
 using SystemAssetsPictures = Pictures<PageSystemAssets>;
 using SystemConfigPictures = Pictures<PageSystemConfig>;
+
+/** Program inputs and network audio outputs are listed only in the development modes. */
+class DevelopmentConfigPictures : public Pictures<PageSystemConfig>
+{
+protected:
+    DevelopmentConfigPictures() : Pictures<PageSystemConfig>(WM_Development) {}
+};
 
 TEST_F(SelectDevicesPictures, LargeDocument)
 {
@@ -105,5 +116,82 @@ TEST_F(SystemConfigPictures, GlobalSettingsControlAndTalkToMany)
     m_Page->GetPanelList().SelectItem(group->GetInternalName());
     ASSERT_EQ(m_Page->GetPanelList().GetSelectedRow(), 0);
     Take("system-page-config-ttm.png");
+}
+
+TEST_F(DevelopmentConfigPictures, ProgramInputNetworkAudioOutputAndWirelessUser)
+{
+    auto system = MakeDocument({ DeviceType_SpeakerStation });
+    system->m_SystemName = "Studio A";
+    system->m_SpeakerStationOptions[SystemFile::UseWirelessApp] = true;
+    system->AddNewAsset(DT_ProgramInput);
+    system->AddNewAsset(DT_PublicAddress);
+    system->AddNewAsset(DT_Channel);
+    system->AddNewAsset(DT_Channel);
+    system->AddNewAsset(DT_TTMGroup);
+    auto* input = system->m_ProgramSources.GetItem(0);
+    input->Set(KProgramSource::ValueSDP, "v=0\r\no=- 1 0 IN IP4 10.0.0.9\r\ns=Desk\r\nc=IN IP4 239.69.1.1/32\r\n");
+    input->SetChannel(2);
+    system->m_KWLANConfig.m_UserManagementType = KKWLANConfig::UserManagementStrict;
+    system->AddNewAsset(DT_WirelessUser);
+    system->AddNewRole(DeviceType_KWLAN);
+    auto* role = system->GetRoleList(DeviceType_KWLAN)->GetItem(0);
+    role->AddKWLANUser("User 1");
+    auto keys = role->GetKeyset(DT_KWLANMainKeySet);
+    auto alt = role->GetKeyset(DT_KWLANAltKeySet);
+    keys->GetKey(0)->SetChannelIdentity(DT_Channel, system->m_Partylines.GetItem(0)->GetInternalName());
+    keys->GetKey(1)->SetChannelIdentity(DT_TTMGroup, system->m_TTMGroups.GetItem(0)->GetInternalName());
+    alt->GetKey(0)->SetChannelIdentity(DT_Channel, system->m_Partylines.GetItem(1)->GetInternalName());
+    alt->GetKey(1)->SetChannelIdentity(DT_PublicAddress, system->m_PublicAddresses.GetItem(0)->GetInternalName());
+    system->m_KWLANConfig.m_Users.GetItem(0)->Set(KKWLANUser::ValuePasswordHash, "e2fc714c4727ee9395f324cd2e7f331f");
+    system->ClearModifiedFlag();
+    Show(system);
+
+    auto& selector = m_Page->GetSelector();
+    selector.SelectIndex(selector.FindEntryIndex(SCPE_ProgramInput), false, true);
+    m_Page->GetPanelList().SelectItem(input->GetInternalName());
+    Take("system-page-config-program-input.png");
+
+    selector.SelectIndex(selector.FindEntryIndex(SCPE_NetworkAudioOutput), false, true);
+    m_Page->GetPanelList().SelectItem(system->m_PublicAddresses.GetItem(0)->GetInternalName());
+    Take("system-page-config-network-audio-output.png");
+    EXPECT_FALSE(system->IsModified());
+
+    selector.SelectIndex(selector.FindEntryIndex(SCPE_WirelessApp), false, true);
+    Settle();
+    Take("system-page-config-wireless-user.png");
+}
+
+TEST_F(SystemConfigPictures, CopyMenuAndPasswordClipboard)
+{
+    auto system = MakeDocument({ DeviceType_SpeakerStation });
+    system->AddNewAsset(DT_PublicAddress);
+    PageSystemConfig_PanelEditor_PA editor;
+    editor.setBounds(0, 0, 900, 300);
+    editor.OnSystemConfigDataChange(system);
+    editor.Set(system->m_PublicAddresses.GetItem(0));
+
+    auto& sdp = editor.GetSDP().text;
+    const auto whole = editor.GetSDP().GetFullText();
+    ASSERT_TRUE(whole.contains("a=mediaclk"));
+    sdp.setHighlightedRegion({ 0, 3 });
+    sdp.performPopupMenuAction(PageSystemConfig_PanelEditor_PA::TextEditorWithCustomPopupMenu::CopySelection);
+    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), "v=0");
+    sdp.setHighlightedRegion({ 0, 3 });
+    sdp.performPopupMenuAction(PageSystemConfig_PanelEditor_PA::TextEditorWithCustomPopupMenu::CopyAll);
+    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), whole);
+    EXPECT_TRUE(whole.contains("\r\n")); // copied with the line ends the receiving equipment expects
+
+    // A typed password cannot be copied out of its field.
+    juce::SystemClipboard::copyTextToClipboard("before");
+    PageSystemConfig_PanelEditor_KWLANUser users;
+    system->m_KWLANConfig.m_UserManagementType = KKWLANConfig::UserManagementStrict;
+    system->AddNewAsset(DT_WirelessUser);
+    users.OnSystemConfigDataChange(system);
+    users.Set(system->m_KWLANConfig.m_Users.GetItem(0));
+    auto& field = users.GetNewPassword().editor;
+    field.setText("secret", false);
+    field.selectAll();
+    field.copy();
+    EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard(), "before");
 }
 } // namespace

@@ -20,8 +20,16 @@ MessageQueue::~MessageQueue()
         m_HandlerLists.clear();
         m_TypeIndex.clear();
     }
-    const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
-    _DeletePending();
+    // A pending message may hold the last reference to an object whose destructor takes locks of its own, which
+    // other threads take before queueing: the messages are taken out under the lock and deleted after it.
+    std::deque<MessageBaseClass*> pending;
+    {
+        const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
+        pending.swap(m_Pending);
+        m_PendingByType.clear();
+    }
+    for (auto* message : pending)
+        delete message;
 }
 
 void MessageQueue::QueueMessage(MessageBaseClass* message)

@@ -15,6 +15,14 @@
 class DeviceTwoKeyPicture : public ShadowedComponent, public juce::Button::Listener
 {
 public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** The user selected a key or switched the view; the picture's state is already updated. */
+        virtual void OnDeviceButton() = 0;
+    };
+
     /** Where the elements sit, in fractions of the drawn picture (numerators over widthUnits / heightUnits). */
     struct Geometry
     {

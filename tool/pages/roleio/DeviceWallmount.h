@@ -7,13 +7,7 @@
 class DeviceWallmount : public DeviceTwoKeyPicture
 {
 public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        /** The user selected a key or switched the view; the picture's state is already updated. */
-        virtual void OnDeviceButton() = 0;
-    };
+    using Listener = DeviceTwoKeyPicture::Listener;
 
     explicit DeviceWallmount(Listener& listener);
 

@@ -7,6 +7,7 @@
 #include "model/config/KWLANDefault.h"
 #include "model/config/KWMBeltpackDefault.h"
 #include "tool/pages/roleio/DeviceConfigPageEntries.h"
+#include "tool/pages/roleio/StoreIfChanged.h"
 #include "widgets/look/KLabel.h"
 
 #include <cmath>
@@ -25,15 +26,6 @@ template <class T>
 T& As(KDeviceDefaults& item)
 {
     return static_cast<T&>(item);
-}
-
-template <class T>
-bool Store(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
 }
 
 /** The note under the faders that names the partylines beyond the levels an item holds. */
@@ -147,14 +139,14 @@ void PageRoleIOConfig_DefaultEditor_Base::OnChange(EditionCallbackSource* source
     const auto levels = _GetLevels(*m_Item);
     for (int i = 0; i < m_FixedSliders.size() && i < levels.size(); ++i)
         if (source == static_cast<EditionCallbackSource*>(m_FixedSliders[i]))
-            changed = Store(*levels[i], m_FixedSliders[i]->Get());
+            changed = StoreIfChanged(*levels[i], m_FixedSliders[i]->Get());
     for (int i = 0; i < m_FaderCells.size(); ++i)
         if (source == static_cast<EditionCallbackSource*>(m_FaderCells[i]))
-            changed = Store(_GetFaders(*m_Item)[(size_t) i], m_FaderCells[i]->Get());
+            changed = StoreIfChanged(_GetFaders(*m_Item)[(size_t) i], m_FaderCells[i]->Get());
     if (m_ScreenFlipped != nullptr && source == static_cast<EditionCallbackSource*>(m_ScreenFlipped.get()))
         if (auto* flipped = _GetScreenFlipped(*m_Item))
             // The tick does not change by itself: store the opposite of what it shows.
-            changed = Store(*flipped, ! m_ScreenFlipped->GetButton().getToggleState());
+            changed = StoreIfChanged(*flipped, ! m_ScreenFlipped->GetButton().getToggleState());
 
     if (changed && m_Item->m_pDocument != nullptr)
         m_Item->m_pDocument->SetModifiedFlag(true);

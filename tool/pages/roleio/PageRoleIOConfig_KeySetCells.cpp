@@ -1,5 +1,6 @@
 #include "tool/pages/roleio/PageRoleIOConfig_KeySetCells.h"
 
+#include "tool/pages/roleio/StoreIfChanged.h"
 namespace
 {
 enum LockMode
@@ -13,14 +14,6 @@ bool IsGroupOrAddress(int type) noexcept
     return type == DT_TTMGroup || type == DT_PublicAddress;
 }
 
-template <class T>
-bool Store(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 } // namespace
 
 PageRoleIOConfig_KeySetCells::PageRoleIOConfig_KeySetCells(EditionCallback* callback, bool wireless)
@@ -200,10 +193,10 @@ bool PageRoleIOConfig_KeySetCells::ApplyEdit(EditionCallbackSource* source, KCha
     {
         const int value = operationMode.GetRadioButtons().GetSelectedOption();
         if (value == OV_Off)
-            changed = Store(key.m_TalkEnabled, false);
+            changed = StoreIfChanged(key.m_TalkEnabled, false);
         else
         {
-            changed = Store(key.m_TalkEnabled, true);
+            changed = StoreIfChanged(key.m_TalkEnabled, true);
             if (key.m_TalkMode != value)
             {
                 const int before = key.m_TalkMode;
@@ -216,19 +209,19 @@ bool PageRoleIOConfig_KeySetCells::ApplyEdit(EditionCallbackSource* source, KCha
     else if (source == &quiet)
     {
         const bool quietMode = ! quiet.GetButton().getToggleState();
-        changed = Store(key.m_QuietMode, quietMode);
+        changed = StoreIfChanged(key.m_QuietMode, quietMode);
         if (quietMode)
         {
-            changed = Store(key.m_TalkMode, (int) KChannelConfig::TalkAuto) || changed;
-            changed = Store(key.m_TalkEnabled, true) || changed;
+            changed = StoreIfChanged(key.m_TalkMode, (int) KChannelConfig::TalkAuto) || changed;
+            changed = StoreIfChanged(key.m_TalkEnabled, true) || changed;
         }
     }
     else if (source == &isolate)
-        changed = Store(key.m_Isolate, ! isolate.GetButton().getToggleState());
+        changed = StoreIfChanged(key.m_Isolate, ! isolate.GetButton().getToggleState());
     else if (source == &ifb)
-        changed = Store(key.m_IFB, ! ifb.GetButton().getToggleState());
+        changed = StoreIfChanged(key.m_IFB, ! ifb.GetButton().getToggleState());
     else if (source == &call)
-        changed = Store(key.m_CallButton, ! call.GetButton().getToggleState());
+        changed = StoreIfChanged(key.m_CallButton, ! call.GetButton().getToggleState());
     else if (source == &altText || source == &altText.textEditor)
     {
         key.SetAltText(altText.Get());

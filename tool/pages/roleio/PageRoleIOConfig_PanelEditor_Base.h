@@ -25,6 +25,11 @@ public:
     /** The edited item, or null. */
     const KDataListBaseItem::Ptr& GetItem() const noexcept { return m_Item; }
 
+    /** The height of the editors' page bars: the layout manager's header height, ReferenceBarHeight before its
+        first layout. */
+    static int GetBarHeight();
+    static constexpr int ReferenceBarHeight = 42;
+
 protected:
     SystemFile::Ptr m_SystemFile;
     KDataListBaseItem::Ptr m_Item;

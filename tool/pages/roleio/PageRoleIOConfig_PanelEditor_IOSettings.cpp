@@ -12,16 +12,6 @@ constexpr int kButtonOverColour = 2;
 constexpr int kButtonDownColour = 5;
 constexpr int kButtonToggledColour = 3;
 constexpr int kAudioHelpId = 5109;
-constexpr int kReferenceBarHeight = 42;
-
-/** The layout manager's standard row height; the reference height before its first layout. */
-int BarHeight()
-{
-    if (auto* layout = dynamic_cast<MyLayoutManager*>(KLayoutManager::GetDefault()))
-        if (layout->m_HeaderHeight > 0)
-            return layout->m_HeaderHeight;
-    return kReferenceBarHeight;
-}
 } // namespace
 
 PageRoleIOConfig_PanelEditor_IOSettings::PageRoleIOConfig_PanelEditor_IOSettings()
@@ -117,7 +107,7 @@ bool PageRoleIOConfig_PanelEditor_IOSettings::CanBeDeactivated(juce::String&)
 //==============================================================================
 void PageRoleIOConfig_PanelEditor_IOSettings::resized()
 {
-    const int barHeight = BarHeight();
+    const int barHeight = GetBarHeight();
     m_PageBar.setBounds(0, 0, getWidth(), barHeight);
     const juce::Rectangle<int> pageArea(0, barHeight, getWidth(), juce::jmax(0, getHeight() - barHeight));
     for (auto* page : { static_cast<juce::Component*>(&m_Audio1Mic), static_cast<juce::Component*>(&m_Audio2Mics),
@@ -128,8 +118,8 @@ void PageRoleIOConfig_PanelEditor_IOSettings::resized()
 
 int PageRoleIOConfig_PanelEditor_IOSettings::GetExpectedHeight(int width)
 {
-    const int barHeight = BarHeight();
-    int height = barHeight + 2 * (2 * barHeight / kReferenceBarHeight);
+    const int barHeight = GetBarHeight();
+    int height = barHeight + 2 * (2 * barHeight / ReferenceBarHeight);
     for (auto* page :
          { static_cast<KGrid*>(&m_Audio1Mic), static_cast<KGrid*>(&m_Audio2Mics), static_cast<KGrid*>(&m_AudioKWLAN) })
         if (page->isVisible())

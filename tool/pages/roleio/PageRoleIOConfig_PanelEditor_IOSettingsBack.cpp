@@ -26,16 +26,6 @@ constexpr int kButtonColour = 4;
 constexpr int kButtonOverColour = 2;
 constexpr int kButtonDownColour = 5;
 constexpr int kButtonToggledColour = 3;
-constexpr int kReferenceBarHeight = 42;
-
-/** The layout manager's standard row height; the reference height before its first layout. */
-int BarHeight()
-{
-    if (auto* layout = dynamic_cast<MyLayoutManager*>(KLayoutManager::GetDefault()))
-        if (layout->m_HeaderHeight > 0)
-            return layout->m_HeaderHeight;
-    return kReferenceBarHeight;
-}
 } // namespace
 
 PageRoleIOConfig_PanelEditor_IOSettingsBack::PageRoleIOConfig_PanelEditor_IOSettingsBack()
@@ -184,7 +174,7 @@ bool PageRoleIOConfig_PanelEditor_IOSettingsBack::CanBeDeactivated(juce::String&
 //==============================================================================
 void PageRoleIOConfig_PanelEditor_IOSettingsBack::resized()
 {
-    const int barHeight = BarHeight();
+    const int barHeight = GetBarHeight();
     m_PageBar.setBounds(0, 0, getWidth(), barHeight);
     const juce::Rectangle<int> pageArea(0, barHeight, getWidth(), juce::jmax(0, getHeight() - barHeight));
     for (auto* page : m_Pages)
@@ -194,8 +184,8 @@ void PageRoleIOConfig_PanelEditor_IOSettingsBack::resized()
 
 int PageRoleIOConfig_PanelEditor_IOSettingsBack::GetExpectedHeight(int width)
 {
-    const int barHeight = BarHeight();
-    int height = barHeight + 2 * (2 * barHeight / kReferenceBarHeight);
+    const int barHeight = GetBarHeight();
+    int height = barHeight + 2 * (2 * barHeight / ReferenceBarHeight);
     for (auto* page : m_Pages)
         if (page->isVisible())
             height += page->GetExpectedHeight(width);

@@ -2,6 +2,7 @@
 
 #include "model/config/KAnalogInput.h"
 #include "tool/pages/roleio/PageRoleIOConfig_PanelList.h"
+#include "tool/pages/roleio/StoreIfChanged.h"
 
 namespace
 {
@@ -16,14 +17,6 @@ juce::String Caption(const juce::String& text, int input)
     return juce::translate(text.replace("%N%", juce::String(input)));
 }
 
-template <class T>
-bool Store(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 } // namespace
 
 PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogIns::PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogIns() =
@@ -149,19 +142,19 @@ void PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogIns::OnChange(EditionCall
         if (source == m_ProgramSources[i])
         {
             const auto& selected = m_ProgramSources[i]->dropdownList.combo.selectedItem;
-            modified = Store(input.m_ProgramSource, selected != nullptr && selected->configItem != nullptr
-                                                        ? selected->configItem->GetInternalName()
-                                                        : juce::String());
+            modified = StoreIfChanged(input.m_ProgramSource, selected != nullptr && selected->configItem != nullptr
+                                                                 ? selected->configItem->GetInternalName()
+                                                                 : juce::String());
         }
         else if (source == m_Gains[i])
-            modified = Store(input.m_Gain, m_Gains[i]->Get());
+            modified = StoreIfChanged(input.m_Gain, m_Gains[i]->Get());
         else if (source == m_Bandpasses[i])
             // The switch does not change by itself: a click means "switch over" from what it shows.
-            modified = Store(input.m_BandpassFilter, ! m_Bandpasses[i]->GetButton().getToggleState());
+            modified = StoreIfChanged(input.m_BandpassFilter, ! m_Bandpasses[i]->GetButton().getToggleState());
         else if (source == m_VOXThresholds[i])
-            modified = Store(input.m_VOXThreshold, m_VOXThresholds[i]->Get());
+            modified = StoreIfChanged(input.m_VOXThreshold, m_VOXThresholds[i]->Get());
         else if (source == m_VOXReleases[i])
-            modified = Store(input.m_VOXReleaseTime, m_VOXReleases[i]->Get());
+            modified = StoreIfChanged(input.m_VOXReleaseTime, m_VOXReleases[i]->Get());
         else
             continue;
 

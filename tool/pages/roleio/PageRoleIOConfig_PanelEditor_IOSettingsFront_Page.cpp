@@ -2,6 +2,7 @@
 
 #include "foundation/ItemIdentity.h"
 #include "foundation/NSLogger.h"
+#include "tool/pages/roleio/StoreIfChanged.h"
 
 namespace
 {
@@ -11,15 +12,6 @@ constexpr int kVOXReleaseMinimum = 500, kVOXReleaseMaximum = 5000, kVOXReleaseSt
 constexpr int kOutputLimiterMinimum = -40, kOutputLimiterMaximum = 0;
 // Outside the range: a linear slider.
 constexpr int kNoMidpoint = 1;
-
-template <class T>
-bool Store(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 
 void ShowValue(KSliderGridCell& cell, int value)
 {
@@ -100,17 +92,17 @@ bool PageRoleIOConfig_PanelEditor_IOSettingsFront_Page::MicCells::Write(EditionC
     }
     // The switches do not change by themselves: a click means "switch over" from what they show.
     if (source == &bandpass)
-        return Store(mic.m_BandpassFilter, ! bandpass.GetButton().getToggleState());
+        return StoreIfChanged(mic.m_BandpassFilter, ! bandpass.GetButton().getToggleState());
     if (source == &limiter)
-        return Store(mic.m_InputLimiter, ! limiter.GetButton().getToggleState());
+        return StoreIfChanged(mic.m_InputLimiter, ! limiter.GetButton().getToggleState());
     if (source == &gain)
-        return Store(mic.m_Gain, gain.Get());
+        return StoreIfChanged(mic.m_Gain, gain.Get());
     if (source == &voxThreshold)
-        return Store(mic.m_VOXThreshold, voxThreshold.Get());
+        return StoreIfChanged(mic.m_VOXThreshold, voxThreshold.Get());
     if (source == &voxRelease)
-        return Store(mic.m_VOXReleaseTime, voxRelease.Get());
+        return StoreIfChanged(mic.m_VOXReleaseTime, voxRelease.Get());
     if (source == &outputLimiter)
-        return Store(mic.m_OutputLimit, outputLimiter.Get());
+        return StoreIfChanged(mic.m_OutputLimit, outputLimiter.Get());
     return false;
 }
 

@@ -24,7 +24,6 @@ constexpr int kButtonOverColour = 2;
 constexpr int kButtonDownColour = 5;
 constexpr int kButtonToggledColour = 3;
 
-constexpr int kReferenceBarHeight = 42;
 } // namespace
 
 PageRoleIOConfig_PanelEditor_Role::PageRoleIOConfig_PanelEditor_Role()
@@ -55,14 +54,6 @@ PageRoleIOConfig_PanelEditor_Role::~PageRoleIOConfig_PanelEditor_Role()
     for (auto& slot : m_KeySetSlots)
         if (slot.editor != nullptr)
             removeChildComponent(slot.editor);
-}
-
-int PageRoleIOConfig_PanelEditor_Role::GetBarHeight()
-{
-    if (auto* layout = dynamic_cast<MyLayoutManager*>(KLayoutManager::GetDefault()))
-        if (layout->m_HeaderHeight > 0)
-            return layout->m_HeaderHeight;
-    return kReferenceBarHeight;
 }
 
 //==============================================================================
@@ -213,7 +204,7 @@ void PageRoleIOConfig_PanelEditor_Role::resized()
 int PageRoleIOConfig_PanelEditor_Role::GetExpectedHeight(int)
 {
     const int barHeight = GetBarHeight();
-    int height = barHeight + 2 * (2 * barHeight / kReferenceBarHeight);
+    int height = barHeight + 2 * (2 * barHeight / ReferenceBarHeight);
 
     if (m_Settings.isVisible())
     {

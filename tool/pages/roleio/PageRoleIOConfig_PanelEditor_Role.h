@@ -61,9 +61,6 @@ public:
     }
     PageRoleIOConfig_PanelEditor_Role_KeySets_KWLAN& GetKWLANKeySets() noexcept { return m_KWLANKeySets; }
 
-    /** The standard bar height: the layout manager's header height, 42 before its first layout. */
-    static int GetBarHeight();
-
 private:
     struct KeySetSlot
     {

@@ -1,98 +1,10 @@
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack.h"
 
-#include "tool/pages/roleio/PageRoleIOConfig_PanelList.h"
-
-namespace
-{
-KChannelConfig::Ptr KeyOf(const KKeySet* keySet, int index)
-{
-    if (keySet == nullptr || index < 0 || index >= keySet->GetCount())
-        return nullptr;
-    return keySet->GetKey(index);
-}
-} // namespace
-
 PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack::PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack()
-    : m_Picture(*this), m_Cells(this, false)
+    : PageRoleIOConfig_PanelEditor_Role_KeySets_TwoKey(
+        [](DeviceTwoKeyPicture::Listener& listener) -> std::unique_ptr<DeviceTwoKeyPicture> {
+            return std::make_unique<DeviceBeltpack>(listener);
+        },
+        true, PictureHeight)
 {
-    addAndMakeVisible(m_Cells.grid);
-    addAndMakeVisible(m_Picture);
-    _UpdateSettings();
-}
-
-PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack::~PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack() = default;
-
-void PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack::SetRole(KRole::Ptr role, SystemFile* system)
-{
-    m_Role = std::move(role);
-    m_pSystemFile = system;
-}
-
-void PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack::OnDeviceButton()
-{
-    _UpdateSettings();
-}
-
-void PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack::_UpdateSettings()
-{
-    const int k = m_Picture.GetSelectedKey();
-    const bool alternate = m_Picture.IsAltView();
-    const bool ready = m_Role != nullptr && m_pSystemFile != nullptr;
-    const int lockMode = m_Role != nullptr ? m_Role->m_LockFrontPanelMode : 0;
-    const auto restrictions = PageRoleIOConfig_KeySetCells::GetRestrictions(lockMode, k, alternate, true);
-
-    KKeySet::Ptr mainKeys, alternateKeys;
-    if (ready)
-    {
-        m_Cells.UpdateDestinations(*m_pSystemFile, *m_Role, ! alternate, ! restrictions.Any(), alternate, false,
-                                   alternate);
-        m_Cells.SetDestinationCaption(! alternate);
-        mainKeys = m_Role->GetKeyset(DT_BeltpackMainKeySet);
-        alternateKeys = m_Role->GetKeyset(DT_BeltpackAltKeySet);
-        m_KeySet = alternate ? alternateKeys : mainKeys;
-        m_Picture.setVisible(true);
-    }
-    else
-    {
-        m_Picture.setVisible(false);
-        m_KeySet = nullptr;
-    }
-
-    if (alternate)
-        for (int i = 0; i < 4; ++i)
-            m_Picture.GetAlternateDisplay(i + 1).SetKey(KeyOf(alternateKeys.get(), i));
-    else
-        for (int i = 0; i < 2; ++i)
-            m_Picture.GetMainDisplay(i + 1).SetKey(KeyOf(mainKeys.get(), i), lockMode, i);
-
-    if (m_KeySet == nullptr)
-        m_Cells.grid.setVisible(false);
-    else
-    {
-        m_Cells.grid.setVisible(true);
-        if (k >= 0 && k < m_KeySet->GetCount())
-            m_Cells.ShowKey(*m_KeySet->GetKey(k), restrictions);
-        m_Cells.PlaceCells();
-    }
-
-    if (auto* list = findParentComponentOfClass<PageRoleIOConfig_PanelList>())
-        list->TrigRecalcLayout();
-}
-
-void PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack::OnChange(EditionCallbackSource* source)
-{
-    if (m_Role == nullptr || m_KeySet == nullptr)
-        return;
-    const int k = m_Picture.GetSelectedKey();
-    if (k < 0 || k >= m_KeySet->GetCount())
-        return;
-    m_Cells.ApplyEdit(source, *m_KeySet->GetKey(k));
-}
-
-void PageRoleIOConfig_PanelEditor_Role_KeySets_Beltpack::resized()
-{
-    m_Picture.setBounds(0, 0, getWidth(), PictureHeight);
-    m_Cells.grid.setBounds(0, m_Picture.getBottom(), getWidth(), juce::jmax(0, getHeight() - PictureHeight));
-    m_Cells.grid.resized();
-    m_Picture.toFront(false);
 }

@@ -1,6 +1,7 @@
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Role_Settings.h"
 
 #include "model/config/KDataTypes.h"
+#include "tool/pages/roleio/StoreIfChanged.h"
 
 namespace
 {
@@ -55,15 +56,6 @@ constexpr LockModeInfo kLockModes[] = {
 
 constexpr const char* kBrightnessTexts[] = { "LOW", "MEDIUM", "HIGH" };
 constexpr const char* kPriorityTexts[] = { "MIN", "MEDIUM", "MAX" };
-
-template <class T>
-bool Store(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 
 bool IsSpeakerStation(int deviceType)
 {
@@ -250,15 +242,15 @@ void PageRoleIOConfig_PanelEditor_Role_Settings::OnChange(EditionCallbackSource*
         if (code != m_ShownLockCode)
         {
             m_ShownLockCode = code;
-            modified = Store(role.m_LockFrontPanelPin, code);
+            modified = StoreIfChanged(role.m_LockFrontPanelPin, code);
         }
     }
     else if (source == &m_DisplayBrightness)
-        modified = Store(role.m_DisplayBrightness, m_DisplayBrightness.GetRadioButtons().GetSelectedOption());
+        modified = StoreIfChanged(role.m_DisplayBrightness, m_DisplayBrightness.GetRadioButtons().GetSelectedOption());
     else if (source == &m_DarkScreenSaver)
-        modified = Store(role.m_DarkScreenSaver, ! m_DarkScreenSaver.GetButton().getToggleState());
+        modified = StoreIfChanged(role.m_DarkScreenSaver, ! m_DarkScreenSaver.GetButton().getToggleState());
     else if (source == &m_DisableMicKill)
-        modified = Store(role.m_DisableMicKill, ! m_DisableMicKill.GetButton().getToggleState());
+        modified = StoreIfChanged(role.m_DisableMicKill, ! m_DisableMicKill.GetButton().getToggleState());
     else if (source == &m_ProgramInput)
     {
         const auto& selected = m_ProgramInput.dropdownList.combo.selectedItem;
@@ -267,9 +259,9 @@ void PageRoleIOConfig_PanelEditor_Role_Settings::OnChange(EditionCallbackSource*
                                   : juce::String());
     }
     else if (source == &m_IFBDim)
-        modified = Store(role.m_IFBDim, m_IFBDim.Get());
+        modified = StoreIfChanged(role.m_IFBDim, m_IFBDim.Get());
     else if (source == &m_RolePriority)
-        modified = Store(role.m_RolePriority, m_RolePriority.GetRadioButtons().GetSelectedOption());
+        modified = StoreIfChanged(role.m_RolePriority, m_RolePriority.GetRadioButtons().GetSelectedOption());
     else if (source == &m_AllowedUsers)
         role.SetKWLANUsers(m_AllowedUsers.GetSelectedInternalNames());
     else
@@ -303,12 +295,12 @@ void PageRoleIOConfig_PanelEditor_Role_Settings::_OnLockModeChange()
         modified = true;
     }
     if (mode != LM_None && previous == LM_None)
-        modified = Store(role.m_LockFrontPanelPin, 0) || modified;
+        modified = StoreIfChanged(role.m_LockFrontPanelPin, 0) || modified;
     // Choosing the same lock mode again applies the key changes again.
     if (mode == LM_HandsfreeTalk || mode == LM_TalkThrough)
         modified = _AdjustKeysForLockMode(mode) || modified;
     if (mode == LM_None)
-        modified = Store(role.m_LockFrontPanelPin, kLockCodeNone) || modified;
+        modified = StoreIfChanged(role.m_LockFrontPanelPin, kLockCodeNone) || modified;
 
     if (modified)
         _MarkModified();
@@ -333,24 +325,24 @@ bool PageRoleIOConfig_PanelEditor_Role_Settings::_AdjustKeysForLockMode(int lock
     {
         for (auto* key : keySet->GetKeys())
         {
-            changed = Store(key->m_Isolate, false) || changed;
-            changed = Store(key->m_IFB, true) || changed;
+            changed = StoreIfChanged(key->m_Isolate, false) || changed;
+            changed = StoreIfChanged(key->m_IFB, true) || changed;
             const int talkMode = key->m_TalkMode;
             key->m_TalkMode = key->m_QuietMode ? KChannelConfig::TalkLatch : KChannelConfig::TalkAuto;
             key->_CheckTalkModeValue();
             changed = changed || key->m_TalkMode != talkMode;
-            changed = Store(key->m_CallButton, false) || changed;
+            changed = StoreIfChanged(key->m_CallButton, false) || changed;
         }
     }
     else if (keySet->GetCount() > 0)
     {
         auto* key = keySet->GetKey(0);
-        changed = Store(key->m_QuietMode, false) || changed;
-        changed = Store(key->m_Isolate, false) || changed;
-        changed = Store(key->m_IFB, true) || changed;
+        changed = StoreIfChanged(key->m_QuietMode, false) || changed;
+        changed = StoreIfChanged(key->m_Isolate, false) || changed;
+        changed = StoreIfChanged(key->m_IFB, true) || changed;
         if (key->m_TalkMode != KChannelConfig::TalkLatch)
-            changed = Store(key->m_TalkEnabled, false) || changed;
-        changed = Store(key->m_CallButton, false) || changed;
+            changed = StoreIfChanged(key->m_TalkEnabled, false) || changed;
+        changed = StoreIfChanged(key->m_CallButton, false) || changed;
     }
     return changed;
 }

@@ -12,10 +12,7 @@
 
 namespace
 {
-struct Counter : DeviceBeltpack::Listener,
-                 DeviceWallmount::Listener,
-                 DeviceSpeakerStation::Listener,
-                 DeviceKWLAN::Listener
+struct Counter : DeviceTwoKeyPicture::Listener, DeviceSpeakerStation::Listener, DeviceKWLAN::Listener
 {
     void OnDeviceButton() override { ++notices; }
     int notices = 0;

@@ -127,6 +127,14 @@ TEST(DeviceText, BytesThatAreNotUTF8BecomeMarks)
         { "1,10.0\xdb\xcf.6", "1,10.0??.6" },
         { std::string("a\0b", 3), "a?b" },
         { "\xff\xfe", "??" },
+        // Longer forms than a character needs (the toolkit would copy them into a buffer sized for the short
+        // form), a surrogate, a code past U+10FFFF, a sequence cut at the end; a four-byte character stays.
+        { "h \xf0\x87\x87\x87|", "h ????|" },
+        { "\xc0\xaf", "??" },
+        { "\xed\xa0\x80", "???" },
+        { "\xf4\x90\x80\x80", "????" },
+        { "ab\xe2\x82", "ab??" },
+        { "\xf0\x9f\x8e\xa7", "\xf0\x9f\x8e\xa7" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(NetworkModelDevice::TextFromDevice(CNM::String(c.bytes)), juce::String::fromUTF8(c.text)) << c.text;

@@ -4,6 +4,7 @@
 #include "foundation/KTime.h"
 #include "foundation/MessageQueue.h"
 #include "network/CNMWrapperMessages.h"
+#include "network/NetworkModelDevice.h"
 #include "network/NetworkModelLimits.h"
 #include "network/NetworkModelMessages.h"
 #include "protocol/CNMMessages.h"
@@ -16,7 +17,7 @@ const char* const kMonitoringDescriptorName = "MONEXT";
 
 juce::String text(const CNM::String& s)
 {
-    return juce::String::fromUTF8(s.c_str(), s.length());
+    return NetworkModelDevice::TextFromDevice(s);
 }
 
 CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>

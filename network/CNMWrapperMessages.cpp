@@ -1,12 +1,13 @@
 #include "network/CNMWrapperMessages.h"
 
+#include "network/NetworkModelDevice.h"
 #include <cstring>
 
 namespace
 {
 juce::String text(const CNM::String& s)
 {
-    return juce::String::fromUTF8(s.c_str(), s.length());
+    return NetworkModelDevice::TextFromDevice(s);
 }
 } // namespace
 

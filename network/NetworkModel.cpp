@@ -4,6 +4,7 @@
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
 #include "foundation/TarvikSettings.h"
+#include "network/NetworkModelDevice.h"
 #include "network/NetworkModelDeviceStateMachine.h"
 #include "network/NetworkModelMessages.h"
 
@@ -29,7 +30,7 @@ const char* const upAndRunning = "Up and running";
 
 juce::String text(const CNM::String& s)
 {
-    return juce::String::fromUTF8(s.c_str(), s.length());
+    return NetworkModelDevice::TextFromDevice(s);
 }
 
 void writeLog(const char* level, const juce::String& source, const juce::String& event, const juce::String& details)

@@ -10,6 +10,7 @@
 #include "network/NetworkModelMessages.h"
 #include "protocol/CNMMonitoringExtension.h"
 
+#include "network/NetworkModelDevice.h"
 namespace
 {
 namespace Texts
@@ -49,7 +50,7 @@ constexpr int valuesPerHeap = 6;
 
 juce::String text(const CNM::String& s)
 {
-    return juce::String::fromUTF8(s.c_str(), (int) s.length());
+    return NetworkModelDevice::TextFromDevice(s);
 }
 
 /** The system name and, in brackets, the conformance hash of an identity, as the log lines give them. */

@@ -6,6 +6,7 @@
 #include "network/NetworkModelDeviceStateMachine.h"
 #include "protocol/CNMMessages.h"
 
+#include "network/NetworkModelDevice.h"
 namespace
 {
 namespace Texts
@@ -61,7 +62,7 @@ juce::String escapeMarkup(const juce::String& plain)
 
 juce::String text(const CNM::String& s)
 {
-    return juce::String::fromUTF8(s.c_str(), s.length());
+    return NetworkModelDevice::TextFromDevice(s);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "foundation/MessageQueue.h"
 #include "foundation/WorkingModeMonitor.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkModelDevice.h"
 #include "network/NetworkModelLimits.h"
 #include "network/NetworkModelMessageTypes.h"
 
@@ -122,8 +123,7 @@ void RemoteSystemFileCache::OnRemoteAppPresenceConfirmation(
     }
     // The name comes from the hash alone: whatever text a device announces never reaches a path.
     const auto file = m_Folder.getChildFile(juce::String::toHexString(static_cast<juce::int64>(configId)) + ".rlns");
-    RSFCItem::Ptr item = new RSFCItem(
-        *this, configId, juce::String::fromUTF8(identity.SystemName.c_str(), identity.SystemName.length()), file);
+    RSFCItem::Ptr item = new RSFCItem(*this, configId, NetworkModelDevice::TextFromDevice(identity.SystemName), file);
     // Counted from the first announcement: a configuration announced once, by a device that then went, expires
     // as any other instead of staying for good.
     item->m_LastSeen = juce::Time::getMillisecondCounter();

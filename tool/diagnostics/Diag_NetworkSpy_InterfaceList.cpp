@@ -2,6 +2,7 @@
 
 #include "foundation/MessageBaseClass.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkModelDevice.h"
 #include "network/NetworkModelMessageTypes.h"
 #include "protocol/CNMWorkingThreadManager.h"
 
@@ -31,7 +32,7 @@ constexpr int kHeaderHeight = 20;
 
 juce::String Text(const CNM::String& text)
 {
-    return juce::String::fromUTF8(text.c_str());
+    return NetworkModelDevice::TextFromDevice(text);
 }
 
 const char* YesNo(bool flag)

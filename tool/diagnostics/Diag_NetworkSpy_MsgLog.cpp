@@ -1,5 +1,6 @@
 #include "tool/diagnostics/Diag_NetworkSpy_MsgLog.h"
 
+#include "network/NetworkModelDevice.h"
 #include <algorithm>
 
 #include "document/KHelpers.h"
@@ -47,7 +48,7 @@ const char* const missingDevices = "Missing devices";
 
 juce::String Text(const CNM::String& text)
 {
-    return juce::String::fromUTF8(text.c_str());
+    return NetworkModelDevice::TextFromDevice(text);
 }
 
 juce::PropertiesFile* Settings()

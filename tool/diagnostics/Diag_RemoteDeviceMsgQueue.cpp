@@ -2,6 +2,7 @@
 
 #include "network/CNMMsgLookup.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkModelDevice.h"
 #include "protocol/CNMMessageType.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMRemoteApp.h"
@@ -40,7 +41,7 @@ const char* const failed = "FAILED";
 
 juce::String Text(const CNM::String& text)
 {
-    return juce::String::fromUTF8(text.c_str());
+    return NetworkModelDevice::TextFromDevice(text);
 }
 
 juce::String NameOf(CNM::BaseRemoteApp* app)

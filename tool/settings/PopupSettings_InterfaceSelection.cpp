@@ -3,6 +3,7 @@
 #include "foundation/TarvikSettings.h"
 #include "network/CNMWrapper.h"
 #include "network/NetworkModel.h"
+#include "network/NetworkModelDevice.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMTime.h"
 #include "tool/pages/look/ToolImageIds.h"
@@ -28,7 +29,7 @@ constexpr int kImageTicked = 12331;
 
 juce::String ToJuce(const CNM::String& text)
 {
-    return juce::String::fromUTF8(text.c_str());
+    return NetworkModelDevice::TextFromDevice(text);
 }
 
 KDropdownListItem::Ptr MakeEntry(int id, const juce::String& text, bool header)

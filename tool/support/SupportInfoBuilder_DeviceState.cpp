@@ -1,8 +1,9 @@
 #include "tool/support/SupportInfoBuilder_DeviceState.h"
 
-#include "network/NetworkModel.h"
-#include "protocol/CNMMessages.h"
 #include "content/KVersion.h"
+#include "network/NetworkModel.h"
+#include "network/NetworkModelDevice.h"
+#include "protocol/CNMMessages.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ void SupportInfoBuilder::Task::DeviceState::_WriteIdentity()
 {
     auto app = m_pDevice->GetRemoteApp();
     const auto identity = app->GetIdentity();
-    const auto text = [](const CNM::String& s) { return juce::String::fromUTF8(s.c_str()); };
+    const auto text = [](const CNM::String& s) { return NetworkModelDevice::TextFromDevice(s); };
 
     // The device's polled values: its support data is asked for once more when it is not known yet.
     auto& status = m_pDevice->m_CurrentStatus;

@@ -1,5 +1,7 @@
 #include "network/NetworkModelDevice.h"
 
+#include "foundation/TextFromBytes.h"
+
 #include <cstring>
 
 #include "foundation/WorkingModeMonitor.h"
@@ -156,60 +158,9 @@ CNM::InstanceID NetworkModelDevice::GetInstanceID() const
     return m_pRemoteApp != nullptr ? m_pRemoteApp->GetInstanceID() : CNM::InstanceID();
 }
 
-namespace
-{
-// Only the shortest form of each character, no surrogate, nothing past U+10FFFF and no NUL: the toolkit sizes a
-// copy of a string by its characters' shortest forms, so a longer form would overrun the copy.
-bool IsStrictUTF8(const char* data, size_t length)
-{
-    size_t i = 0;
-    while (i < length)
-    {
-        const auto lead = (unsigned char) data[i];
-        if (lead < 0x80)
-        {
-            if (lead == 0)
-                return false;
-            ++i;
-            continue;
-        }
-        size_t extra;
-        juce::uint32 code, smallest;
-        if ((lead & 0xe0) == 0xc0)
-            extra = 1, code = lead & 0x1fu, smallest = 0x80;
-        else if ((lead & 0xf0) == 0xe0)
-            extra = 2, code = lead & 0x0fu, smallest = 0x800;
-        else if ((lead & 0xf8) == 0xf0)
-            extra = 3, code = lead & 0x07u, smallest = 0x10000;
-        else
-            return false;
-        if (length - i <= extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            const auto next = (unsigned char) data[i + k];
-            if ((next & 0xc0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3fu);
-        }
-        if (code < smallest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-} // namespace
-
 juce::String NetworkModelDevice::TextFromDevice(const CNM::String& bytes)
 {
-    if (IsStrictUTF8(bytes.c_str(), (size_t) bytes.length()))
-        return juce::String::fromUTF8(bytes.c_str(), bytes.length());
-    // The toolkit's strings must hold valid UTF-8: keep the plain characters, mark every other byte.
-    juce::String text;
-    text.preallocateBytes((size_t) bytes.length());
-    for (const char c : bytes.std())
-        text << ((unsigned char) c < 0x80 && c != 0 ? c : '?');
-    return text;
+    return TextFromBytes(bytes.c_str(), (size_t) bytes.length());
 }
 
 int NetworkModelDevice::DeviceTypeFromModelCode(juce::uint32 modelCode) noexcept

@@ -1,5 +1,6 @@
 #include "hub/download/Downloader_SmallFile.h"
 
+#include "foundation/TextFromBytes.h"
 #include "hub/download/DownloadRequest.h"
 
 Downloader_SmallFile::Downloader_SmallFile(Listener* listener)
@@ -98,7 +99,7 @@ void Downloader_SmallFile::run()
     bool ok = _Fetch(bytes);
     if (ok)
     {
-        const auto text = juce::String::fromUTF8((const char*) bytes.getData(), (int) bytes.getSize());
+        const auto text = TextFromBytes((const char*) bytes.getData(), bytes.getSize());
         ok = IsAcceptable(text, m_Target);
         if (ok)
         {

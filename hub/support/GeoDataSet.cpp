@@ -1,5 +1,6 @@
 #include "hub/support/GeoDataSet.h"
 
+#include "foundation/TextFromBytes.h"
 #include "hub/support/BuiltInGeoData.h"
 
 const char* const GeoDataSet::EndOfList = "#end#";
@@ -22,7 +23,7 @@ bool GeoDataSet::_ReadString(juce::String& text)
         const char c = m_Stream.readByte();
         if (c == 0)
         {
-            text = juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), (int) bytes.getDataSize());
+            text = TextFromBytes(static_cast<const char*>(bytes.getData()), bytes.getDataSize());
             return true;
         }
         bytes.writeByte(c);

@@ -26,17 +26,21 @@ TCPServerSession::TCPServerSession(TCPServer* server)
 
 TCPServerSession::~TCPServerSession()
 {
+    _EndConnection();
+    stopThread(5000);
     if (m_pSocket != nullptr)
         m_pSocket->close();
-    stopThread(5000);
     m_pSocket.reset();
 }
 
 void TCPServerSession::Stop()
 {
+    // Shut down, not closed, while the session may still read: a closed descriptor's number can be
+    // handed to the next connection before the reader has let go of it.
+    _EndConnection();
+    stopThread(5000);
     if (m_pSocket != nullptr)
         m_pSocket->close();
-    stopThread(5000);
     m_pSocket.reset();
     m_Stopped = true;
 }

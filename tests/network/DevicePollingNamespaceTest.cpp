@@ -195,4 +195,39 @@ TEST_F(DevicePollingNamespaceTest, PollingPausesWhileTheSetChangesAndDevicesAnsw
     EXPECT_EQ(Text(*bp, bp->m_CurrentStatus.m_RoleInfo), "Director");
     EXPECT_EQ(bp->m_CurrentStatus.GetCurrentGateway().ToString(), "10.77.1.254");
 }
+
+TEST_F(DevicePollingNamespaceTest, ADeviceBackFromAQuickRestartLeavesResettingAndIsPolledAgain)
+{
+    // Five seconds of silence: back before the engine counts it lost altogether.
+    nettest::DevSimProcess station(*m_Net, 1,
+                                   { "--name", "KN-Q", "--model", "77", "--system", "Show", "--reset-after", "5000" });
+    ASSERT_TRUE(station.WaitForLine("READY"));
+    m_Model = std::make_unique<NetworkModel>(&m_Handler);
+    m_Model->_Connect(false);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return Find("KN-Q") != nullptr; }, 15000));
+    auto device = Find("KN-Q");
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return AllPolling(true) && device->m_CurrentStatus.GetUpTime() > 0; }, 15000));
+
+    device->SendImmediateReset();
+    EXPECT_EQ(device->GetTarvikStatus(), (int) NetworkModelDevice::KS_Resetting);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return station.HasLine("BACK"); }, 30000));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return device->GetTarvikStatus() != NetworkModelDevice::KS_Resetting; }, 30000))
+        << "still resetting after the device came back";
+    EXPECT_EQ(device->GetTarvikStatus(), (int) NetworkModelDevice::KS_Idle);
+
+    // Polled again (the poll pass runs only for a device ready to communicate), and it answers.
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return device->IsReadyToCommunicate(); }, 15000));
+    {
+        const juce::ScopedLock sl(device->m_CurrentStatus.m_Lock);
+        device->m_CurrentStatus.m_RoleInfo.m_Text = {};
+        device->m_CurrentStatus.m_RoleInfo.m_Valid = false;
+    }
+    device->m_CurrentStatus.QueryParametersAndStatusOnConfigChange();
+    EXPECT_TRUE(m_Loop.RunUntil(
+        [&] {
+            const juce::ScopedLock sl(device->m_CurrentStatus.m_Lock);
+            return device->m_CurrentStatus.m_RoleInfo.m_Valid;
+        },
+        15000));
+}
 } // namespace

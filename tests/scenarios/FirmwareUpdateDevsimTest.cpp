@@ -239,6 +239,55 @@ TEST_F(FirmwareUpdateDevsimTest, ImageIsPulledFlashedAndTheDeviceComesBackWithIt
         20000));
 }
 
+TEST_F(FirmwareUpdateDevsimTest, ADeviceKilledMidTransferIsNamedAndTheUpdateFails)
+{
+    auto& doomed = StartDevice(1, "Doomed", "84", "0x02050006");
+    auto& steady = StartDevice(2, "Steady", "80", "0x02050006");
+    ConnectModel();
+    auto doomedDevice = Device(1);
+    auto steadyDevice = Device(2);
+    ASSERT_NE(doomedDevice, nullptr);
+    ASSERT_NE(steadyDevice, nullptr);
+
+    FirmwareCacheFile::Ptr stationImage =
+        new FirmwareCacheFile(WriteImage(Folder().getChildFile("kn5pw.bcd"), 79, 0x02050012, 40000));
+    FirmwareCacheFile::Ptr wallImage =
+        new FirmwareCacheFile(WriteImage(Folder().getChildFile("kt6.bcd"), 80, 0x02050012, 2000));
+    // Paced chunks, so that the kill lands while the image is being pulled.
+    m_Model->GetEngine().SetChunkDelay(300);
+    NetworkModelDeviceScenarios::UploadFirmware(List({ wallImage.get(), stationImage.get() }),
+                                                List({ doomedDevice.get(), steadyDevice.get() }));
+    ASSERT_TRUE(Runner()->IsScenarioRunning());
+
+    bool killed = false;
+    std::set<int> statuses;
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            if (! killed
+                && doomed.HasLine("FIRMWARE 0x02050012 79 40000 0xFFFFFFFF "
+                                  + std::to_string(NetworkModelFirmwareTransferCache::FirstFileId)))
+            {
+                doomed.Stop(SIGKILL);
+                killed = true;
+            }
+            if (auto device = m_Model->GetDevices().FindDevice(IdOf(2)))
+                statuses.insert(device->GetStateMachine().GetTarvikStatus());
+            return m_Ends.ends.size() > 0;
+        },
+        180000))
+        << RecordingAccess::texts.joinIntoString(" / ");
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(doomed.CountLine("FIRMWARE PULLED 0x02050012"), 0);
+
+    // The other device is updated; the vanished one is named, and the update does not report success.
+    EXPECT_TRUE(steady.HasLine("FIRMWARE FLASHED 0x02050012"));
+    EXPECT_EQ(statuses.count(KS_FirmwareFlashingSucceeded), 1u);
+    EXPECT_EQ(RecordingAccess::boxes,
+              juce::StringArray("Firmware update: Impossible to send the firmware file to these devices:\nDoomed"));
+    EXPECT_FALSE(RecordingAccess::texts.contains("Devices updated")) << RecordingAccess::texts.joinIntoString(" / ");
+    EXPECT_FALSE(RecordingAccess::shown);
+}
+
 TEST_F(FirmwareUpdateDevsimTest, MandatoryUpdateRunsBeforeTheConfigurationIsSent)
 {
     auto& station = StartDevice(1, "Station", "77", "0x02050006");

@@ -60,8 +60,9 @@ function(tarvik_add_library name)
     endif()
 endfunction()
 
-# lld links the large sanitized programs several times faster than the default linker.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+# lld links the large programs several times faster than the default linker (the sanitized ones and the GUI
+# tests, each of which links the whole tool).
+if(NOT WIN32)
     find_program(TARVIK_LLD ld.lld)
     if(TARVIK_LLD)
         add_link_options(-fuse-ld=lld)

@@ -6,7 +6,7 @@
 #include "tests/scenarios/FakeDeviceAccess.h"
 #include "tests/support/NetNamespace.h"
 #include "tests/support/Screenshots.h"
-#include "tests/tool/pages/online/OnlineFixture.h"
+#include "tests/tool/pages/online/OnlineNamespaceFixture.h"
 #include "tests/tool/pages/online/ScenarioSide.h"
 #include "tool/pages/online/PGO2_Device.h"
 
@@ -25,25 +25,14 @@ const auto* const s_Display = testsupport::X11TestDisplay();
 
 using testsupport::TestNetwork;
 
-class BulkMenuNamespaceTest : public onlinetest::OnlineTest
+class BulkMenuNamespaceTest : public onlinetest::OnlineNamespaceTest
 {
 protected:
     void SetUp() override
     {
-        std::string reason;
-        if (! TestNetwork::CanCreate(reason))
-            GTEST_SKIP() << reason;
-        if (s_Display == nullptr)
-            GTEST_SKIP() << "no X display";
-        m_Net = std::make_unique<TestNetwork>(4);
-        ASSERT_TRUE(m_Net->IsReady()) << m_Net->GetError();
-        m_Enter = std::make_unique<TestNetwork::ScopedEnter>(*m_Net, 0);
-        ASSERT_TRUE(m_Enter->IsOK());
-        // The model reads the host's interfaces when it is built: inside the host.
-        m_Model.reset();
-        NetworkModelDevice::SetFolders(Folder().getChildFile("Log"), Folder().getChildFile("Debug"));
-        Folder().getChildFile("Log").createDirectory();
-        m_Model = std::make_unique<NetworkModel>(&m_Handler);
+        EnterTestHost(4);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         auto access = std::make_unique<scenariostest::FakeDeviceAccess>();
         m_Access = access.get();
         m_Runner = std::make_unique<NetworkModelDeviceScenarios>(std::move(access));
@@ -60,24 +49,7 @@ protected:
         m_Page.reset();
         m_Updater.reset();
         m_Runner.reset();
-        m_Devices.clear();
-        m_Model.reset();
-        m_Enter.reset();
-        m_Net.reset();
-        NetworkModelDevice::SetFolders({}, {});
-    }
-
-    bool WaitFor(std::function<bool()> condition, int ms = 20000) { return m_Loop.RunUntil(condition, ms); }
-
-    PGO2_Device* FindTile(const juce::String& name)
-    {
-        for (auto* section : m_Page->GetDiscoveredOnlineSystems().GetSections())
-            for (auto* card : Cards(*section))
-                for (int i = 0; i < card->GetList().m_ListBox.GetNumRowComponents(); ++i)
-                    if (auto* tile = dynamic_cast<PGO2_Device*>(card->GetList().m_ListBox.GetRowComponent(i)))
-                        if (tile->GetDevice() != nullptr && tile->GetDevice()->GetInstanceName() == name)
-                            return tile;
-        return nullptr;
+        OnlineNamespaceTest::TearDown();
     }
 
     /** The page and every window of the process above it (an open menu), as the screen shows them. */
@@ -114,8 +86,6 @@ protected:
         m_Loop.RunFor(60);
     }
 
-    std::unique_ptr<TestNetwork> m_Net;
-    std::unique_ptr<TestNetwork::ScopedEnter> m_Enter;
     scenariostest::FakeDeviceAccess* m_Access = nullptr;
     std::unique_ptr<NetworkModelDeviceScenarios> m_Runner;
     std::unique_ptr<FirmwareUpdater> m_Updater;

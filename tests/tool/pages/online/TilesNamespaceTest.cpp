@@ -4,7 +4,7 @@
 #include "tests/protocol/DevSimProcess.h"
 #include "tests/support/NetNamespace.h"
 #include "tests/support/X11TestDisplay.h"
-#include "tests/tool/pages/online/OnlineFixture.h"
+#include "tests/tool/pages/online/OnlineNamespaceFixture.h"
 #include "tool/pages/online/PGO2_Device.h"
 
 #include <gtest/gtest.h>
@@ -15,48 +15,10 @@ const auto* const s_Display = testsupport::X11TestDisplay();
 
 using testsupport::TestNetwork;
 
-class TilesNamespaceTest : public onlinetest::OnlineTest
+class TilesNamespaceTest : public onlinetest::OnlineNamespaceTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string reason;
-        if (! TestNetwork::CanCreate(reason))
-            GTEST_SKIP() << reason;
-        m_Net = std::make_unique<TestNetwork>(3);
-        ASSERT_TRUE(m_Net->IsReady()) << m_Net->GetError();
-        m_Enter = std::make_unique<TestNetwork::ScopedEnter>(*m_Net, 0);
-        ASSERT_TRUE(m_Enter->IsOK());
-        // The model reads the host's interfaces when it is built: inside the host.
-        m_Model.reset();
-        m_Model = std::make_unique<NetworkModel>(&m_Handler);
-    }
-
-    void TearDown() override
-    {
-        // Tiles and the engine's sockets and threads go before the host does.
-        m_Page.reset();
-        m_Devices.clear();
-        m_Model.reset();
-        m_Enter.reset();
-        m_Net.reset();
-    }
-
-    /** The tile of the device of that name on the page now (tiles are rebuilt with the page). */
-    PGO2_Device* FindTile(const juce::String& name)
-    {
-        if (m_Page == nullptr)
-            return nullptr;
-        for (auto* section : m_Page->GetDiscoveredOnlineSystems().GetSections())
-            for (auto* card : Cards(*section))
-                for (int i = 0; i < card->GetList().m_ListBox.GetNumRowComponents(); ++i)
-                    if (auto* tile = dynamic_cast<PGO2_Device*>(card->GetList().m_ListBox.GetRowComponent(i)))
-                        if (tile->GetDevice() != nullptr && tile->GetDevice()->GetInstanceName() == name)
-                            return tile;
-        return nullptr;
-    }
-
-    bool WaitFor(std::function<bool()> condition, int ms = 20000) { return m_Loop.RunUntil(condition, ms); }
+    void SetUp() override { EnterTestHost(3); }
 
     static juce::String Chosen(const KDropdownList& list)
     {
@@ -75,9 +37,6 @@ protected:
         KDropdownList::MyCombobox::KDropdownListPopupMenuFinishedCallback(item->id, &list.combo);
         return true;
     }
-
-    std::unique_ptr<TestNetwork> m_Net;
-    std::unique_ptr<TestNetwork::ScopedEnter> m_Enter;
 };
 } // namespace
 

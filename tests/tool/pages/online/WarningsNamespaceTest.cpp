@@ -5,7 +5,7 @@
 #include "tests/protocol/DevSimProcess.h"
 #include "tests/support/NetNamespace.h"
 #include "tests/support/Screenshots.h"
-#include "tests/tool/pages/online/OnlineFixture.h"
+#include "tests/tool/pages/online/OnlineNamespaceFixture.h"
 #include "tool/pages/MainMenuMessage_AdvancedModeChanged.h"
 
 #include <gtest/gtest.h>
@@ -18,38 +18,10 @@ const auto* const s_Display = testsupport::X11TestDisplay();
 
 using testsupport::TestNetwork;
 
-class WarningsNamespaceTest : public onlinetest::OnlineTest
+class WarningsNamespaceTest : public onlinetest::OnlineNamespaceTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string reason;
-        if (! TestNetwork::CanCreate(reason))
-            GTEST_SKIP() << reason;
-        if (s_Display == nullptr)
-            GTEST_SKIP() << "no X display";
-        m_Net = std::make_unique<TestNetwork>(4);
-        ASSERT_TRUE(m_Net->IsReady()) << m_Net->GetError();
-        m_Enter = std::make_unique<TestNetwork::ScopedEnter>(*m_Net, 0);
-        ASSERT_TRUE(m_Enter->IsOK());
-        // The model reads the host's interfaces when it is built: inside the host.
-        m_Model.reset();
-        NetworkModelDevice::SetFolders(Folder().getChildFile("Log"), Folder().getChildFile("Debug"));
-        Folder().getChildFile("Log").createDirectory();
-        m_Model = std::make_unique<NetworkModel>(&m_Handler);
-    }
-
-    void TearDown() override
-    {
-        m_Page.reset();
-        m_Devices.clear();
-        m_Model.reset();
-        m_Enter.reset();
-        m_Net.reset();
-        NetworkModelDevice::SetFolders({}, {});
-    }
-
-    bool WaitFor(std::function<bool()> condition, int ms = 30000) { return m_Loop.RunUntil(condition, ms); }
+    void SetUp() override { EnterTestHost(4); }
 
     void Save(const juce::String& name)
     {
@@ -67,9 +39,6 @@ protected:
             texts.add(row->m_Text);
         return texts;
     }
-
-    std::unique_ptr<TestNetwork> m_Net;
-    std::unique_ptr<TestNetwork::ScopedEnter> m_Enter;
 };
 } // namespace
 

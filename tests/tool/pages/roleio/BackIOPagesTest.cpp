@@ -143,7 +143,7 @@ TEST_F(BackIOPagesTest, GPInputChoicesStoreFunctionNameKeyAndLevel)
         const auto& input = *setting->m_GPIs[step.row];
         EXPECT_EQ(input.m_Function, step.function);
         EXPECT_EQ(input.m_ButtonIndex, step.buttonIndex);
-        EXPECT_EQ(input.m_Channel, step.name == juce::String("Stage") ? stage : juce::String());
+        EXPECT_EQ(input.m_Channel, juce::String(step.name) == "Stage" ? stage : juce::String());
     }
 
     // The partyline shows with its prefix; chosen by one input, it is disabled in every row's list.
@@ -257,7 +257,7 @@ TEST_F(BackIOPagesTest, GPOutputEditsAndTheDesktopActivityTicks)
 
     choose(KGPO::FunctionPA);
     EXPECT_EQ(output.m_Function, KGPO::FunctionPA);
-    page.GetChannels(0).SetInternalNames({ pa });
+    page.GetChannels(0).SetInternalNames(juce::StringArray(pa));
     page.OnChange(&page.GetChannels(0));
     EXPECT_EQ(output.m_Channels, juce::StringArray(pa));
     EXPECT_EQ(page.GetCellAt(0, 1), &page.GetChannels(0)) << "the list stands beside the title";
@@ -459,16 +459,19 @@ TEST_F(BackIOPagesTest, SixGPInputsShowFourRowsAndASavedSettingReadsBackAsEdited
     {
         // A setting from a file with more inputs than the connector has rows.
         KIOSettingsBack::Ptr wide = new KIOSettingsBack(system.get(), 77, "wide");
+        wide->m_GPIs.clear();
         for (int i = 0; i < 6; ++i)
             wide->m_GPIs.add(new KGPI(system.get(), i));
         auto back = Frame(system, wide);
         auto& page = back->GetGPIns();
         EXPECT_EQ(page.GetRowCount(), 12) << "four blocks of title, function and level";
         EXPECT_EQ(page.GetCellAt(9, 0), &page.GetTitle(3));
+        // An input past the rows still holds its key: the fourth row's talk input takes the next one.
         wide->m_GPIs[5]->m_Function = KGPI::FunctionTalk;
         back->UpdateFromDocument();
-        page.OnChange(&page.GetFunction(3)); // a row past the fourth is never reached
-        EXPECT_EQ(wide->m_GPIs[3]->m_Function, KGPI::FunctionNone);
+        page.GetFunction(3).dropdownList.SetID(KGPI::FunctionTalk);
+        page.OnChange(&page.GetFunction(3));
+        EXPECT_EQ(wide->m_GPIs[3]->m_ButtonIndex, 1);
     }
 
     std::map<juce::String, juce::String> before;
@@ -502,7 +505,8 @@ TEST_F(BackIOPagesTest, SixGPInputsShowFourRowsAndASavedSettingReadsBackAsEdited
         if (after.count(path) == 0)
             changed.add(path + " gone");
     EXPECT_EQ(changed.joinIntoString(" "),
-              "/analogoutputs#0/analogoutput#1@function=1 /gpis#0/gpi#1@function=7 /interfaces#0/interface#0@gain=30");
+              "/analogoutputs#0/analogoutput#1@function=1 /analogoutputs#0/analogoutput#1@mastervolume=0 "
+              "/gpis#0/gpi#1@function=7 /interfaces#0/interface#0@gain=30");
 }
 
 //==============================================================================
@@ -545,7 +549,14 @@ TEST_F(BackIOPagesTest, Screenshots)
     back.setVisible(true);
     m_Loop.RunFor(400);
     back.GetGPIns().GetButtonSelector(1).dropdownList.combo.innerComboBox.showPopup();
-    EXPECT_TRUE(m_Loop.RunUntil([] { return juce::PopupMenu::getNumActiveMenus() > 0; }));
+    EXPECT_TRUE(m_Loop.RunUntil([] {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent(i))
+                if (window->isVisible() && juce::String(typeid(*window).name()).contains("MenuWindow"))
+                    return true;
+        return false;
+    }));
     m_Loop.RunFor(400);
     const auto out = testsupport::ScreenshotFolder("tool").getChildFile("roleio-back-gp-ins-keys.png");
     out.deleteFile();

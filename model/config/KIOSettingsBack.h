@@ -37,8 +37,8 @@ public:
     juce::uint32 GetHash() override;
     bool CompareDLBICustomContent(KDataListBaseItem* other) override;
 
-    /** In a GPI's target list, disables what a GPI of this setting with that function already uses.
-        Entry is the drop-down entry class (fields id, configItem, enabled, children). */
+    /** In a GPI's target list, disables what a GPI of this setting with that function already uses: the
+        control outputs and partylines by name, the keys (entries without item) by id. Entry is the drop-down entry class (fields id, configItem, enabled, children). */
     template <class Entry>
     void DisableItemsUsedForFunction_GPI(int function, const juce::ReferenceCountedArray<Entry>* items) const
     {
@@ -50,6 +50,9 @@ public:
                 continue;
             if (const auto* item = entry->configItem.get())
                 entry->enabled = ! _IsUsedByGPI(function, item->GetItemType(), item->GetInternalName(), entry->id);
+            else if (KGPI::UsesButtonIndex(function) && entry->id > 0)
+                // A key is an entry of its own, found by its id (button index + 1).
+                entry->enabled = ! _IsUsedByGPI(function, DT_None, {}, entry->id);
             DisableItemsUsedForFunction_GPI(function, &entry->children);
         }
     }

@@ -3,6 +3,10 @@
 #include "model/config/KIOSettingsBack.h"
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Base.h"
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogIns.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogOuts.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_IOSettingsBack_GPIns.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_IOSettingsBack_GPOuts.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_IOSettingsBack_Interfaces.h"
 #include "widgets/buttons/ButtonBar.h"
 
 #include <array>
@@ -49,6 +53,10 @@ public:
     /** The page of an id (1 to 5), or null. */
     PageRoleIOConfig_PanelEditor_IOSettingsBack_Page* GetPage(int pageId) const;
     PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogIns& GetAnalogIns() noexcept { return m_AnalogIns; }
+    PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogOuts& GetAnalogOuts() noexcept { return m_AnalogOuts; }
+    PageRoleIOConfig_PanelEditor_IOSettingsBack_GPIns& GetGPIns() noexcept { return m_GPIns; }
+    PageRoleIOConfig_PanelEditor_IOSettingsBack_GPOuts& GetGPOuts() noexcept { return m_GPOuts; }
+    PageRoleIOConfig_PanelEditor_IOSettingsBack_Interfaces& GetInterfaces() noexcept { return m_Interfaces; }
     /** The id of the page shown, 0 for none. */
     int GetShownPageID() const;
 
@@ -59,11 +67,10 @@ private:
     KIOSettingsBack::Ptr m_Setting;
     ButtonBar m_PageBar;
     PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogIns m_AnalogIns;
-    // The other pages have no cells yet.
-    PageRoleIOConfig_PanelEditor_IOSettingsBack_Page m_AnalogOuts;
-    PageRoleIOConfig_PanelEditor_IOSettingsBack_Page m_GPIns;
-    PageRoleIOConfig_PanelEditor_IOSettingsBack_Page m_GPOuts;
-    PageRoleIOConfig_PanelEditor_IOSettingsBack_Page m_Interfaces;
+    PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogOuts m_AnalogOuts;
+    PageRoleIOConfig_PanelEditor_IOSettingsBack_GPIns m_GPIns;
+    PageRoleIOConfig_PanelEditor_IOSettingsBack_GPOuts m_GPOuts;
+    PageRoleIOConfig_PanelEditor_IOSettingsBack_Interfaces m_Interfaces;
     std::array<PageRoleIOConfig_PanelEditor_IOSettingsBack_Page*, PI_Count> m_Pages;
 
     JUCE_DECLARE_NON_COPYABLE(PageRoleIOConfig_PanelEditor_IOSettingsBack)

@@ -505,7 +505,7 @@ TEST_F(BackIOPagesTest, SixGPInputsShowFourRowsAndASavedSettingReadsBackAsEdited
         if (after.count(path) == 0)
             changed.add(path + " gone");
     EXPECT_EQ(changed.joinIntoString(" "),
-              "/analogoutputs#0/analogoutput#1@function=1 /analogoutputs#0/analogoutput#1@mastervolume=0 "
+              "/analogoutputs#0/analogoutput#1@function=1 /analogoutputs#0/analogoutput#1@mastervolume=0.0 "
               "/gpis#0/gpi#1@function=7 /interfaces#0/interface#0@gain=30");
 }
 

@@ -12,7 +12,7 @@
 // The faulting thread only wakes the reporter thread and waits: symbol lookup, allocation and file work there could
 // deadlock on the locks it holds, and after a stack overflow it has no stack left for them. The reporter thread,
 // started at installation, writes the dump (from another thread, as the debug-help library asks) and the report
-// through the handle opened in advance. Only exceptions that end the process are reported: the handler is the
+// through the handle opened in advance, the report first, since a dump can take long. Only exceptions that end the process are reported: the handler is the
 // top-level filter, which the system calls when no handler of the program takes the exception.
 extern "C" NTSYSAPI ULONG NTAPI RtlNtStatusToDosError(LONG status);
 
@@ -169,8 +169,12 @@ void AddStack(Text& text, const Crash& crash, HANDLE thread)
     alignas(SYMBOL_INFO) static char symbolBuffer[sizeof(SYMBOL_INFO) + MAX_SYM_NAME];
     auto* symbol = reinterpret_cast<SYMBOL_INFO*>(symbolBuffer);
     const HANDLE process = GetCurrentProcess();
-    for (int i = 0; i < kMaxFrames && frame.AddrPC.Offset != 0; ++i)
+    for (int i = 0; i < kMaxFrames; ++i)
     {
+        if (! StackWalk64(IMAGE_FILE_MACHINE_AMD64, process, thread, &frame, &context, nullptr,
+                          SymFunctionTableAccess64, SymGetModuleBase64, nullptr)
+            || frame.AddrPC.Offset == 0)
+            break;
         text.Format("%llu: ", static_cast<unsigned long long>(i));
         const DWORD64 address = frame.AddrPC.Offset;
         IMAGEHLP_MODULE64 module {};
@@ -192,9 +196,6 @@ void AddStack(Text& text, const Crash& crash, HANDLE thread)
         else
             text.Format("0x%llx", address);
         text.Add("\r\n");
-        if (! StackWalk64(IMAGE_FILE_MACHINE_AMD64, process, thread, &frame, &context, nullptr,
-                          SymFunctionTableAccess64, SymGetModuleBase64, nullptr))
-            break;
     }
 }
 
@@ -251,9 +252,10 @@ DWORD WINAPI ReporterMain(void*)
         if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
             return 0;
         const Crash crash = s_Crash;
+        // The report first: it is small and says the most; a dump can take many seconds.
+        WinCrash_WriteReport(crash);
         if (! s_DumpPath.empty())
             WriteDump(crash);
-        WinCrash_WriteReport(crash);
         SetEvent(s_DoneEvent);
     }
 }

@@ -51,10 +51,13 @@ struct ProbeRun
 ProbeRun RunProbe(const TempFolder& folder, const std::vector<std::string>& args,
                   const std::vector<std::pair<std::wstring, std::wstring>>& variables = {})
 {
-    const fs::path out = folder / "probe-output.txt";
+    // A file per run: the system may close a finished child's handles a little after it ended.
+    static int s_Run = 0;
+    const fs::path out = folder / ("probe-output-" + std::to_string(++s_Run) + ".txt");
     SECURITY_ATTRIBUTES inherit { sizeof(inherit), nullptr, TRUE };
-    const HANDLE file = CreateFileW(out.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(out.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << "error " << GetLastError();
     std::wstring commandLine = L"\"" + ProbePath() + L"\" \"" + (folder / "data").wstring() + L"\"";
     for (const auto& a : args)
         commandLine += L" " + fs::path(a).wstring();

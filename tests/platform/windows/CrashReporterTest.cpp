@@ -47,7 +47,8 @@ struct ProbeRun
     }
 };
 
-/** Runs the probe with the given variables set for it alone, its output in a file; ends it after a minute. */
+/** Runs the probe with the given variables set for it alone, its output in a file; ends it after 200 s (a crash
+    waits up to 30 s for its report and dump, and Wine then runs its debugger). */
 ProbeRun RunProbe(const TempFolder& folder, const std::vector<std::string>& args,
                   const std::vector<std::pair<std::wstring, std::wstring>>& variables = {})
 {
@@ -81,9 +82,9 @@ ProbeRun RunProbe(const TempFolder& folder, const std::vector<std::string>& args
     EXPECT_TRUE(started) << "error " << GetLastError();
     if (! started)
         return run;
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(process.hProcess, 200000) != WAIT_OBJECT_0)
     {
-        ADD_FAILURE() << "the probe was still running after a minute";
+        ADD_FAILURE() << "the probe was still running after 200 s";
         TerminateProcess(process.hProcess, 99);
         WaitForSingleObject(process.hProcess, INFINITE);
     }

@@ -164,7 +164,8 @@ struct LocalMessageServer::Impl
         HANDLE pipe = INVALID_HANDLE_VALUE;
         OVERLAPPED overlapped {};
         char buffer[1024];
-        std::string bytes; // the length's 4 bytes, then the message
+        std::string bytes;    // the length's 4 bytes, then the message
+        bool pending = false; // a read is under way
         Clock::time_point deadline;
     };
     std::vector<std::unique_ptr<Connection>> connections; // the server thread's alone
@@ -197,14 +198,25 @@ struct LocalMessageServer::Impl
         if (error == ERROR_PIPE_CONNECTED)
             return true;
         connectPending = error == ERROR_IO_PENDING;
+        if (! connectPending)
+        {
+            // A client that came and went before the wait (ERROR_NO_DATA) leaves the instance unusable.
+            DisconnectNamedPipe(listener);
+            CloseHandle(listener);
+            listener = INVALID_HANDLE_VALUE;
+        }
         return false;
     }
 
     static void Close(Connection& connection)
     {
-        CancelIo(connection.pipe);
-        DWORD ignored = 0;
-        GetOverlappedResult(connection.pipe, &connection.overlapped, &ignored, TRUE);
+        // Only a read under way is waited for: a record that no read uses would never be signalled.
+        if (connection.pending)
+        {
+            CancelIo(connection.pipe);
+            DWORD ignored = 0;
+            GetOverlappedResult(connection.pipe, &connection.overlapped, &ignored, TRUE);
+        }
         CloseHandle(connection.pipe);
         CloseHandle(connection.overlapped.hEvent);
     }
@@ -241,7 +253,8 @@ struct LocalMessageServer::Impl
             DWORD done = 0;
             if (! ReadFile(connection.pipe, connection.buffer, chunk, &done, &connection.overlapped))
             {
-                if (GetLastError() == ERROR_IO_PENDING)
+                connection.pending = GetLastError() == ERROR_IO_PENDING;
+                if (connection.pending)
                     return kReading;
                 return kFailed;
             }
@@ -254,6 +267,7 @@ struct LocalMessageServer::Impl
     /** A pending read has ended: its bytes, then the next reads. */
     int Continue(Connection& connection)
     {
+        connection.pending = false;
         DWORD done = 0;
         if (! GetOverlappedResult(connection.pipe, &connection.overlapped, &done, FALSE) || done == 0)
             return kFailed;
@@ -402,13 +416,9 @@ bool LocalMessageServer::Start(const std::string& path, std::size_t maxMessageSi
     impl->listening.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (impl->name.empty() || impl->descriptor == nullptr || impl->listening.hEvent == nullptr)
         return false;
-    // The first instance of the name, or nothing: a live server there keeps it. Asked first as well, for systems
-    // that do not keep the first-instance rule; the server takes the empty connection for a probe.
-    const HANDLE probe = CreateFileW(impl->name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                     SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-    if (probe != INVALID_HANDLE_VALUE)
-        CloseHandle(probe);
-    if (probe != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND)
+    // The first instance of the name, or nothing: a live server there keeps it. Asked first as well (without
+    // connecting), for systems that do not keep the first-instance rule.
+    if (WaitNamedPipeW(impl->name.c_str(), 1) || GetLastError() != ERROR_FILE_NOT_FOUND)
         return false;
     impl->listener = impl->NewInstance(true);
     if (impl->listener == INVALID_HANDLE_VALUE)

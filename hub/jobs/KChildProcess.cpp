@@ -5,11 +5,13 @@
 #include "hub/jobs/KCP_CustomStep.h"
 #include "hub/jobs/KCP_FileCopy.h"
 
+#include <vector>
+
 namespace
 {
 // Long enough to cost nothing while a child runs, short enough that a stop is seen at once.
 constexpr int kReadWaitMs = 50;
-constexpr int kReadBufferSize = 4096;
+constexpr int kReadBufferSize = 65536;
 
 /** The longest start of bytes that ends on a whole UTF-8 character; the rest waits for the next read. */
 size_t CompleteUtf8Length(const std::string& bytes)
@@ -121,14 +123,14 @@ private:
             process.Kill();
 
         std::string pending;
-        char buffer[kReadBufferSize];
+        std::vector<char> buffer(kReadBufferSize);
         bool running = true;
         for (;;)
         {
-            const int count = process.Read(buffer, sizeof(buffer), running ? kReadWaitMs : 0);
+            const int count = process.Read(buffer.data(), kReadBufferSize, running ? kReadWaitMs : 0);
             if (count > 0 && isBatch)
             {
-                pending.append(buffer, static_cast<size_t>(count));
+                pending.append(buffer.data(), static_cast<size_t>(count));
                 const auto whole = CompleteUtf8Length(pending);
                 m_Owner.Output(juce::String::fromUTF8(pending.data(), static_cast<int>(whole)));
                 pending.erase(0, whole);
@@ -142,7 +144,7 @@ private:
             running = process.IsRunning();
         }
         while (process.IsRunning())
-            process.Read(buffer, sizeof(buffer), kReadWaitMs);
+            process.Read(buffer.data(), kReadBufferSize, kReadWaitMs);
         if (isBatch && ! pending.empty())
             m_Owner.Output(juce::String::fromUTF8(pending.data(), static_cast<int>(pending.size())));
         {

@@ -24,7 +24,9 @@ bool IsWindows()
 /** The child program beside the test, quoted for a command line. */
 juce::String Child(const juce::String& arguments)
 {
-    return "\"" + juce::String(JOB_CHILD) + "\" " + arguments;
+    const auto child = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                           .getSiblingFile(IsWindows() ? "hub_jobs_child.exe" : "hub_jobs_child");
+    return "\"" + child.getFullPathName() + "\" " + arguments;
 }
 
 class CustomStep : public KCP_CustomStep
@@ -196,7 +198,9 @@ TEST_F(JobRunnerTest, AStopEndsALongCommandAndABatchWithItsChildren)
             ASSERT_TRUE(runner.Start());
             ASSERT_TRUE(m_Loop.RunUntil([&] { return recorder.log.contains("Start long"); }));
             if (isBatch)
+            {
                 ASSERT_TRUE(m_Loop.RunUntil([&] { return recorder.output.contains("started"); }));
+            }
             else
                 m_Loop.RunFor(200);
             // Generous: a child left running would hold the run for its whole minute.
@@ -206,24 +210,33 @@ TEST_F(JobRunnerTest, AStopEndsALongCommandAndABatchWithItsChildren)
             EXPECT_FALSE(recorder.output.contains("not reached"));
         }
         if (isBatch)
+        {
             EXPECT_FALSE(batch.exists());
+        }
     }
 }
 
 TEST_F(JobRunnerTest, WaitingOnASleepingChildCostsLittleCpu)
 {
-    Recorder recorder;
-    KChildProcess runner(&recorder);
-    runner.AddStep(new KCP_CommandLine("sleep", Child("--sleep 2000")));
-    const auto before = platform::ProcessCpuMicroseconds();
-    ASSERT_TRUE(runner.Start());
-    // Waiting in long sleeps, not on the loop, so the test's own work stays out of the measure.
-    for (int i = 0; i < 1200 && runner.IsRunning(); ++i)
-        juce::Thread::sleep(50);
-    ASSERT_FALSE(runner.IsRunning());
-    const auto used = platform::ProcessCpuMicroseconds() - before;
+    // The process's CPU time for a run whose child sleeps, less that of one whose child ends at once: what the
+    // two seconds of waiting cost, without the cost of starting a process.
+    const auto cpuForRun = [this](int sleepMs) {
+        Recorder recorder;
+        KChildProcess runner(&recorder);
+        runner.AddStep(new KCP_CommandLine("sleep", Child("--sleep " + juce::String(sleepMs))));
+        const auto before = platform::ProcessCpuMicroseconds();
+        EXPECT_TRUE(runner.Start());
+        // Long sleeps, not the loop, so the test's own work stays out of the measure.
+        for (int i = 0; i < 1200 && runner.IsRunning(); ++i)
+            juce::Thread::sleep(50);
+        const auto used = platform::ProcessCpuMicroseconds() - before;
+        EXPECT_FALSE(runner.IsRunning());
+        m_Loop.RunUntil([&] { return recorder.Ended(); });
+        EXPECT_EQ(recorder.log, Completed("sleep", 0) + kTerminated);
+        return used;
+    };
+    const auto quick = cpuForRun(0);
+    const auto slept = cpuForRun(2000);
     // A runner that spins uses a whole core; 5 % of the two seconds is far above a waiting one.
-    EXPECT_LT(used, 100000) << "CPU microseconds while the child slept 2 s";
-    m_Loop.RunUntil([&] { return recorder.Ended(); });
-    EXPECT_EQ(recorder.log, Completed("sleep", 0) + kTerminated);
+    EXPECT_LT(slept - quick, 100000) << "CPU microseconds: " << slept << " with the sleep, " << quick << " without";
 }

@@ -46,7 +46,9 @@ TEST(InstalledToolVersionTest, OnlyWindowsKeepsTheVersionInTheRegistry)
     juce::String version = "stale";
     EXPECT_EQ(InstalledToolVersion::ReadFromRegistry(version), IsWindows());
     if (! IsWindows())
+    {
         EXPECT_EQ(version, "");
+    }
     EXPECT_STREQ(InstalledToolVersion::RegistryKey, "SOFTWARE\\Korvane\\Dovrel");
     EXPECT_STREQ(InstalledToolVersion::ValueName, "TarvikVersion");
 }

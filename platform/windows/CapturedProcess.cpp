@@ -116,7 +116,7 @@ int CapturedProcess::Read(char* buffer, int size, int timeoutMs)
         if (elapsed >= DWORD(timeoutMs))
             return 0;
         // Pipes signal nothing to wait on: a short wait on the child, which ends early when it ends.
-        const DWORD step = DWORD(timeoutMs) - elapsed < 10 ? DWORD(timeoutMs) - elapsed : 10;
+        const DWORD step = DWORD(timeoutMs) - elapsed < 25 ? DWORD(timeoutMs) - elapsed : 25;
         if (WaitForSingleObject(m_pHandles->process, step) == WAIT_OBJECT_0)
             Sleep(step);
     }

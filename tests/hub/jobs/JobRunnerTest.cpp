@@ -237,6 +237,8 @@ TEST_F(JobRunnerTest, WaitingOnASleepingChildCostsLittleCpu)
     };
     const auto quick = cpuForRun(0);
     const auto slept = cpuForRun(2000);
-    // A runner that spins uses a whole core; 5 % of the two seconds is far above a waiting one.
-    EXPECT_LT(slept - quick, 100000) << "CPU microseconds: " << slept << " with the sleep, " << quick << " without";
+    // A runner that spins uses a whole core; 5 % of the two seconds is far above a waiting one. Under Wine the
+    // system server's work for each wait is charged to the process as well: a quarter there.
+    EXPECT_LT(slept - quick, IsWindows() ? 500000 : 100000)
+        << "CPU microseconds: " << slept << " with the sleep, " << quick << " without";
 }

@@ -38,6 +38,13 @@ target_link_libraries(juce_lib
         # the shell and the registry's helpers.
         gdi32 shell32 advapi32 dwmapi)
 target_include_directories(juce_lib PUBLIC ${TARVIK_THIRDPARTY_INCLUDE})
+if(TARVIK_WINDOWS_PROGRAMS)
+    # The toolkit draws its embedded typefaces through FreeType.
+    find_library(TARVIK_FREETYPE_LIBRARY NAMES libfreetype.a REQUIRED)
+    find_path(TARVIK_FREETYPE_INCLUDE ft2build.h PATH_SUFFIXES freetype2 REQUIRED)
+    target_link_libraries(juce_lib PUBLIC ${TARVIK_FREETYPE_LIBRARY} ${TARVIK_PNG_LIBRARY} ZLIB::ZLIB)
+    target_include_directories(juce_lib PUBLIC ${TARVIK_FREETYPE_INCLUDE})
+endif()
 
 target_compile_definitions(juce_lib
     PUBLIC

@@ -20,6 +20,11 @@ KCommon::CrashReporterSetup::CrashReporterSetup(const juce::File& dataFolder, co
     NSCrashReporterSettings::RunStartup(MakerName);
 }
 
+KCommon::CrashReporterSetup::~CrashReporterSetup()
+{
+    NSCrashReporterSettings::RunRemoval();
+}
+
 juce::String KCommon::_ApplicationName()
 {
     auto* app = juce::JUCEApplicationBase::getInstance();

@@ -27,10 +27,14 @@ public:
     ~KCommon();
 
 private:
-    /** Sets the crash reporter's files and address and runs its start-up step (NSCrashReporterSettings). */
+    /** Sets the crash reporter's files and address and runs its start-up step (NSCrashReporterSettings); its
+        destructor runs the removal step, after the members below it are gone. */
     struct CrashReporterSetup
     {
         CrashReporterSetup(const juce::File& dataFolder, const juce::String& programName);
+        ~CrashReporterSetup();
+        CrashReporterSetup(const CrashReporterSetup&) = delete;
+        CrashReporterSetup& operator=(const CrashReporterSetup&) = delete;
     };
 
     static juce::String _ApplicationName();

@@ -10,11 +10,25 @@ juce::String NSCrashReportEmailAddress;
 namespace
 {
 NSCrashReporterSettings::StartupStep installedStartupStep = nullptr;
-}
+NSCrashReporterSettings::RemovalStep installedRemovalStep = nullptr;
+} // namespace
 
 void NSCrashReporterSettings::SetStartupStep(StartupStep step) noexcept
 {
     installedStartupStep = step;
+}
+
+void NSCrashReporterSettings::SetRemovalStep(RemovalStep step) noexcept
+{
+    installedRemovalStep = step;
+}
+
+void NSCrashReporterSettings::RunRemoval()
+{
+    const RemovalStep step = installedRemovalStep;
+    installedRemovalStep = nullptr;
+    if (step != nullptr)
+        step();
 }
 
 void NSCrashReporterSettings::PrepareReportFolder()

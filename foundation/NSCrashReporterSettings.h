@@ -22,6 +22,14 @@ public:
     /** Installs the step that RunStartup calls after the folder is prepared; null removes it. */
     static void SetStartupStep(StartupStep step) noexcept;
 
+    /** The step that takes the crash handlers away again (NSCrashReporter::_Shutdown), set by the start-up step
+        once it has installed them; null removes it. */
+    using RemovalStep = void (*)();
+    static void SetRemovalStep(RemovalStep step) noexcept;
+
+    /** Runs the removal step once, if one is set (the common services' destructor). */
+    static void RunRemoval();
+
     /** Prepares the report's folder: creates it, and removes a folder that stands where the report belongs.
         Nothing without a report file. */
     static void PrepareReportFolder();

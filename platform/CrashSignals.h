@@ -14,6 +14,8 @@ struct CrashReportSetup
     std::string linesBeforeTime;
     /** The separator line (without its line end). */
     std::string separator;
+    /** Where a memory dump of the crashed process goes, where the system can write one (Windows); else unused. */
+    std::string dumpPath;
 };
 
 /** Installs the fatal-signal handlers (illegal instruction, arithmetic error, segmentation fault, bus error,
@@ -24,7 +26,7 @@ struct CrashReportSetup
     Call from the main thread; a second call replaces the first. */
 bool InstallCrashHandlers(const CrashReportSetup& setup);
 
-/** Restores the default actions and closes the report's descriptor. */
+/** Restores the default actions and closes the report's descriptor (the common services' removal step). */
 void UninstallCrashHandlers();
 
 /** The operating system's name and release, such as "Linux 6.1.0-18-amd64". */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform
@@ -18,10 +19,12 @@ public:
         opened. A lock that is held already is kept. */
     bool TryAcquire(const std::string& path);
     void Release();
-    bool IsHeld() const noexcept { return m_Fd >= 0; }
+    bool IsHeld() const noexcept { return m_Handle != kNoHandle; }
 
 private:
-    int m_Fd = -1;
+    /** The system's handle of the open lock file (a descriptor here, a file handle on Windows). */
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t m_Handle = kNoHandle;
 
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;

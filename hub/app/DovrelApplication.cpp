@@ -133,6 +133,9 @@ void DovrelApplication::initialise(const juce::String&)
 
     m_pTray.reset();
     m_pTray = std::make_unique<SysTray>(*this, m_Folders);
+    // Files of former versions in the shared program folder; on a thread of its own, so a prompt for rights
+    // never holds up the start.
+    m_pProgramFolderCleanup = std::make_unique<ProgramFolderCleanup>();
     // From now on a working-mode change goes to the tray instead of the bus.
     if (auto* monitor = WorkingModeMonitor::m_pInstance)
         monitor->SetChangeHandler([this] {
@@ -149,6 +152,7 @@ void DovrelApplication::shutdown()
     if (auto* monitor = WorkingModeMonitor::m_pInstance)
         monitor->SetChangeHandler(nullptr);
     m_pTray.reset();
+    m_pProgramFolderCleanup.reset();
 }
 
 void DovrelApplication::anotherInstanceStarted(const juce::String&) {}

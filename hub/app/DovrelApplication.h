@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/KCommon.h"
+#include "hub/installerfix/ProgramFolderCleanup.h"
 #include "hub/settings/DovrelSettings.h"
 #include "hub/settings/HubFolders.h"
 #include "hub/window/MyLayoutManager.h"
@@ -62,6 +63,7 @@ private:
     KLookAndFeel m_LookAndFeel { &m_Layout };
     MyLayoutManager m_Layout;
     std::unique_ptr<SysTray> m_pTray;
+    std::unique_ptr<ProgramFolderCleanup> m_pProgramFolderCleanup;
     std::unique_ptr<KCommon> m_pCommon;
 
     JUCE_DECLARE_NON_COPYABLE(DovrelApplication)

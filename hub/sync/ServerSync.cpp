@@ -1,6 +1,7 @@
 #include "hub/sync/ServerSync.h"
 
 #include "content/KC_InstalledTool.h"
+#include "hub/settings/InstalledToolVersion.h"
 #include "content/KorvaneCache.h"
 #include "content/KorvaneCacheItems.h"
 #include "foundation/MessageQueue.h"
@@ -258,6 +259,14 @@ bool ServerSync::_PrepareFolders()
 
 void ServerSync::_ReadInstalledVersion()
 {
+    // Where the setup program keeps the version in the registry, it is read at every pass, missing or not.
+    juce::String registered;
+    if (InstalledToolVersion::ReadFromRegistry(registered))
+    {
+        const juce::ScopedLock sl(m_VersionLock);
+        m_InstalledVersion = registered;
+        return;
+    }
     // A missing record keeps what an earlier pass found.
     const auto installed = KC_InstalledTool::Read(m_MakerFolder);
     if (installed.IsEmpty() || ! installed.application.exists())

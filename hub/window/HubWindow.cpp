@@ -3,12 +3,7 @@
 #include "foundation/NSLogger.h"
 #include "hub/messages/AppMessageIDs.h"
 #include "hub/window/MyLayoutManager.h"
-
-namespace
-{
-// Between the window's right edge and the user area's, so it never runs off the display.
-constexpr int kRightMargin = 10;
-} // namespace
+#include "platform/TrayPlacement.h"
 
 HubWindow::HubWindow(SysTray* tray, KorvaneCache* cache, ServerSync* sync)
     : juce::TopLevelWindow("Dovrel", false), m_pTray(tray), m_MainComponent(tray, cache, sync)
@@ -27,27 +22,7 @@ HubWindow::~HubWindow() = default;
 juce::Point<int> HubWindow::GetPlacement(const juce::Array<DisplayArea>& displays, juce::Point<int> mouse,
                                          juce::Point<int> size)
 {
-    if (displays.isEmpty())
-        return mouse;
-    int chosen = -1;
-    for (int i = 0; i < displays.size() && chosen < 0; ++i)
-        if (displays[i].totalArea.contains(mouse))
-            chosen = i;
-    if (chosen < 0)
-    {
-        int best = std::numeric_limits<int>::max();
-        for (int i = 0; i < displays.size(); ++i)
-        {
-            const int distance = (int) mouse.getDistanceFrom(displays[i].totalArea.getCentre());
-            if (distance <= best)
-            {
-                best = distance;
-                chosen = i;
-            }
-        }
-    }
-    const auto& user = displays[chosen].userArea;
-    return { juce::jmin(user.getRight() - size.x - kRightMargin, mouse.x), user.getY() };
+    return HubWindowPlacement::BelowMenuBar(displays, mouse, size);
 }
 
 void HubWindow::Show(int appMessageId)
@@ -56,7 +31,10 @@ void HubWindow::Show(int appMessageId)
     for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
         displays.add({ display.totalArea, display.userArea });
     const auto mouse = juce::Desktop::getMousePosition();
-    setTopLeftPosition(GetPlacement(displays, mouse, { getWidth(), getHeight() }));
+    // Without the tray icon's own position, the mouse that just clicked it stands for it.
+    const juce::Point<int> size { getWidth(), getHeight() };
+    setTopLeftPosition(platform::TrayWindowRisesFromBottom() ? HubWindowPlacement::AboveTaskBar(displays, mouse, size)
+                                                             : GetPlacement(displays, mouse, size));
 
     switch (appMessageId)
     {

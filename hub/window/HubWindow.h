@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hub/settings/HubWindowPlacement.h"
 #include "hub/window/MainComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,18 +14,13 @@ class SysTray;
 class HubWindow : public juce::TopLevelWindow
 {
 public:
-    /** One display as placement sees it. */
-    struct DisplayArea
-    {
-        juce::Rectangle<int> totalArea;
-        juce::Rectangle<int> userArea;
-    };
+    using DisplayArea = HubWindowPlacement::DisplayArea;
 
     /** The cache and the synchronisation are the tray's (see MainComponent). */
     HubWindow(SysTray* tray, KorvaneCache* cache, ServerSync* sync);
     ~HubWindow() override;
 
-    /** Places the window under the mouse at the top of its display, selects the tab of the id (0 NEWS, 0x1000
+    /** Places the window by the system's tray rule (HubWindowPlacement), selects the tab of the id (0 NEWS, 0x1000
         APPS, 0x1001 FIRMWARE; other ids only toggle) and toggles its visibility. */
     void Show(int appMessageId);
     /** Closes every popup of the window's popup layer, then hides the window. */

@@ -15,7 +15,7 @@ InstanceLock::~InstanceLock()
 
 bool InstanceLock::TryAcquire(const std::string& path)
 {
-    if (m_Fd >= 0)
+    if (IsHeld())
         return true;
     if (path.empty())
         return false;
@@ -31,18 +31,18 @@ bool InstanceLock::TryAcquire(const std::string& path)
         close(fd);
         return false;
     }
-    m_Fd = fd;
+    m_Handle = fd;
     return true;
 }
 
 void InstanceLock::Release()
 {
-    if (m_Fd < 0)
+    if (! IsHeld())
         return;
     // Closing the only descriptor drops the lock; the file stays, so a start that opened it meanwhile still
     // locks the same file.
-    close(m_Fd);
-    m_Fd = -1;
+    close(static_cast<int>(m_Handle));
+    m_Handle = kNoHandle;
 }
 
 } // namespace platform

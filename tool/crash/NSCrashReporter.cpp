@@ -13,6 +13,7 @@ namespace
 {
 const char* const kArchiveName = "data.zip";
 const char* const kLogSourceExtension = ".logpath";
+const char* const kUploadTriesExtension = ".tries";
 constexpr int kArchiveBufferSize = 32768;
 
 juce::String s_ProgramName;
@@ -38,15 +39,9 @@ public:
             platform::OpenWithDesktop(report.getFullPathName().toStdString());
     }
 
-    void PostReport(const juce::URL& url, const juce::StringPairArray& fields, const juce::File& archive) override
+    bool PostReport(const juce::URL& url, const juce::StringPairArray& fields, const juce::File& archive) override
     {
-        WebService service;
-        juce::StringPairArray results;
-        juce::String cookie, message;
-        int code = 0;
-        // The reply is not examined: the report goes whatever the service answers.
-        service._ProcessRequest(url, fields, archive == juce::File() ? juce::String() : juce::String("dumpfile"),
-                                archive, "application/octet-stream", results, cookie, nullptr, code, message);
+        return NSCrashReporter::PostWithWebService(url, fields, archive);
     }
 
     void ComposeMail(const juce::String& subject, const juce::String& body, const juce::String& address,
@@ -88,6 +83,19 @@ bool ReportIsPresent()
 }
 } // namespace
 
+bool NSCrashReporter::PostWithWebService(const juce::URL& url, const juce::StringPairArray& fields,
+                                         const juce::File& archive)
+{
+    WebService service;
+    juce::StringPairArray results;
+    juce::String cookie, message;
+    int code = 0;
+    // What the service answers is its own business: an error of its own still means it has the report.
+    return service._ProcessRequest(url, fields, archive == juce::File() ? juce::String() : juce::String("dumpfile"),
+                                   archive, "application/octet-stream", results, cookie, nullptr, code, message)
+           || code != 0 || message.isNotEmpty();
+}
+
 void NSCrashReporter::SetDelegate(Delegate* delegate) noexcept
 {
     s_pDelegate = delegate;
@@ -102,6 +110,23 @@ void NSCrashReporter::SetProgram(const juce::String& name, const juce::String& v
 juce::File NSCrashReporter::GetLogSourceFile()
 {
     return NSCrashReporterFile.withFileExtension(kLogSourceExtension);
+}
+
+juce::File NSCrashReporter::GetUploadTriesFile()
+{
+    return NSCrashReporterFile.withFileExtension(kUploadTriesExtension);
+}
+
+bool NSCrashReporter::IsUploadAddressAllowed(const juce::URL& url)
+{
+    const juce::String scheme = url.getScheme().toLowerCase();
+    if (scheme == "https")
+        return true;
+    // A report names the computer and the user, and the dump holds memory: plain HTTP only to this computer.
+    const juce::String host = url.getDomain().toLowerCase();
+    return scheme == "http"
+           && (host == "localhost" || host == "[::1]" || host == "::1"
+               || (host.startsWith("127.") && juce::IPAddress(host).toString() == host));
 }
 
 juce::String NSCrashReporter::_BuildLinesBeforeTime()
@@ -134,7 +159,9 @@ void NSCrashReporter::_Initialize(const juce::String& supportName)
 
     if (ReportIsPresent())
     {
-        _CopyCrashedRunsLog();
+        // A report kept after a failed upload has its log copy already; this run's log is not the crashed one's.
+        if (! GetUploadTriesFile().existsAsFile())
+            _CopyCrashedRunsLog();
 
         const juce::String program = ProgramName();
         const juce::String title = program + " Crash Log";
@@ -142,6 +169,7 @@ void NSCrashReporter::_Initialize(const juce::String& supportName)
                                   + " is present on your computer.\n\nDo you want to send it to " + supportName
                                   + " support team?\n\nThe file will be deleted if you select [No]. You can also "
                                     "preview collected data.";
+        bool handled = true;
         for (;;)
         {
             const int result = GetDelegate().AskToSend(title, text);
@@ -151,13 +179,26 @@ void NSCrashReporter::_Initialize(const juce::String& supportName)
                 continue;
             }
             if (result == Offer_Send)
-                _Send(supportName);
+                handled = _Send(supportName);
             if (result == Offer_No || result == Offer_Send)
                 break;
         }
 
-        for (const juce::File& file : { NSCrashReporterFile, NSCrashLogFile, NSCrashDumpFile })
-            _Remove(file);
+        // A failed upload keeps the files for the next start, until it has failed MaxUploadTries times.
+        const juce::File tries = GetUploadTriesFile();
+        const int failed = handled ? 0 : tries.loadFileAsString().trim().getIntValue() + 1;
+        if (! handled && failed < MaxUploadTries && tries.replaceWithText(juce::String(failed)))
+        {
+            NSLogger::Write(NSLogger::LevelWarning, "NSCrashReporter", "Crash report upload failed",
+                            "kept for the next start (" + juce::String(failed) + " of " + juce::String(MaxUploadTries)
+                                + ")");
+        }
+        else
+        {
+            for (const juce::File& file : { NSCrashReporterFile, NSCrashLogFile, NSCrashDumpFile })
+                _Remove(file);
+            tries.deleteFile();
+        }
     }
 
     _Install();
@@ -182,15 +223,19 @@ void NSCrashReporter::_CopyCrashedRunsLog()
     source.copyFileTo(NSCrashLogFile);
 }
 
-void NSCrashReporter::_Send(const juce::String&)
+bool NSCrashReporter::_Send(const juce::String&)
 {
-    if (NSCrashReportWebServiceUrl.isEmpty())
+    const juce::URL address(NSCrashReportWebServiceUrl);
+    if (NSCrashReportWebServiceUrl.isNotEmpty() && ! IsUploadAddressAllowed(address))
+        NSLogger::Write(NSLogger::LevelWarning, "NSCrashReporter", "Crash report address refused",
+                        "not HTTPS: " + NSCrashReportWebServiceUrl + "; a mail is composed instead");
+    if (NSCrashReportWebServiceUrl.isEmpty() || ! IsUploadAddressAllowed(address))
     {
         const juce::String body = "Dear Support team,\r\n\r\nThis is a crash report related to the application "
                                   + ProgramName() + " " + ProgramVersion()
                                   + "\r\n\r\n[write an optional message here]\r\n\r\n";
         GetDelegate().ComposeMail(NSCrashReportEmailSubject, body, NSCrashReportEmailAddress, NSCrashReporterFile);
-        return;
+        return true;
     }
 
     juce::StringPairArray fields;
@@ -213,8 +258,9 @@ void NSCrashReporter::_Send(const juce::String&)
             archive = juce::File();
     }
 
-    GetDelegate().PostReport(juce::URL(NSCrashReportWebServiceUrl), fields, archive);
+    const bool sent = GetDelegate().PostReport(address, fields, archive);
     NSCrashReporterFile.getSiblingFile(kArchiveName).deleteFile();
+    return sent;
 }
 
 void NSCrashReporter::_Remove(const juce::File& file)
@@ -235,5 +281,7 @@ void NSCrashReporter::_Install()
     setup.reportPath = NSCrashReporterFile.getFullPathName().toStdString();
     setup.linesBeforeTime = _BuildLinesBeforeTime().toStdString();
     setup.separator = Separator;
+    setup.dumpPath = NSCrashDumpFile.getFullPathName().toStdString();
     platform::InstallCrashHandlers(setup);
+    NSCrashReporterSettings::SetRemovalStep(&NSCrashReporter::_Shutdown);
 }

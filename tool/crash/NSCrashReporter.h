@@ -28,8 +28,9 @@ public:
         /** Shows the offer; the OfferResult of the chosen button. */
         virtual int AskToSend(const juce::String& title, const juce::String& text) = 0;
         virtual void ViewReport(const juce::File& report) = 0;
-        /** Posts the fields, with the archive as the file field "dumpfile" when it is not none. */
-        virtual void PostReport(const juce::URL& url, const juce::StringPairArray& fields,
+        /** Posts the fields, with the archive as the file field "dumpfile" when it is not none; true when the
+            service received them (it answered, whatever it said). */
+        virtual bool PostReport(const juce::URL& url, const juce::StringPairArray& fields,
                                 const juce::File& archive) = 0;
         /** Composes a mail about the report (no service address). */
         virtual void ComposeMail(const juce::String& subject, const juce::String& body, const juce::String& address,
@@ -37,11 +38,22 @@ public:
     };
 
     /** The start-up step: prepares the report's folder; offers a report that an earlier crash left, once,
-        and then removes it (to the trash, or deleted where the desktop has none); installs the handlers. */
+        and then removes it (to the trash, or deleted where the desktop has none); installs the handlers.
+        A report whose upload failed is kept and offered again at the next start, at most MaxUploadTries times. */
     static void _Initialize(const juce::String& supportName);
 
-    /** Restores the default signal actions (tests, and a program that ends its crash reporting). */
+    /** The removal step: takes the handlers away (the common services' destructor, tests). */
     static void _Shutdown();
+
+    /** Uploads of one report that may fail before it is given up. */
+    static constexpr int MaxUploadTries = 3;
+
+    /** Whether reports may go to this address: encrypted, or to this computer itself. */
+    static bool IsUploadAddressAllowed(const juce::URL& url);
+
+    /** The default delegate's upload, through the foundation's WebService; true when the service answered. */
+    static bool PostWithWebService(const juce::URL& url, const juce::StringPairArray& fields,
+                                   const juce::File& archive);
 
     /** Replaces the delegate (null restores the default); the caller keeps ownership. */
     static void SetDelegate(Delegate* delegate) noexcept;
@@ -57,11 +69,15 @@ public:
         the log of a run that crashed. */
     static juce::File GetLogSourceFile();
 
+    /** The file beside the report that counts its failed uploads. */
+    static juce::File GetUploadTriesFile();
+
     static const char* const Separator;
 
 private:
     static void _CopyCrashedRunsLog();
-    static void _Send(const juce::String& supportName);
+    /** True when the report is handled (sent, mailed); false when its upload failed. */
+    static bool _Send(const juce::String& supportName);
     static void _Remove(const juce::File& file);
     static void _Install();
 };

@@ -144,20 +144,13 @@ TEST(WindowsPrivateFolder, EachCallMakesANewFolderNamedAfterThePrefix)
     EXPECT_FALSE(platform::CreatePrivateFolder((parent.Path() / "missing").string(), "bundle-", created));
 }
 
-// The halves that have no Windows implementation yet say so instead of pretending.
-TEST(WindowsNotAvailable, TheHalvesStillToComeAnswerThatTheyCannot)
+// The system's own adapter query answers (whatever adapters the host has), and the release is the real one.
+TEST(WindowsSystem, TheAdapterQueryAnswersAndTheReleaseIsNamed)
 {
-    std::vector<platform::IPv4Interface> interfaces(1);
-    EXPECT_FALSE(platform::FindIPv4Interfaces(interfaces, true));
-    EXPECT_TRUE(interfaces.empty());
-
-    testsupport::TempFolder folder("tarvik-windows");
-    platform::FolderWatcher watcher([](const std::vector<std::string>&) {});
-    EXPECT_FALSE(watcher.Watch(folder.Path().string()));
-    EXPECT_EQ(watcher.GetNumWatches(), 0u);
-
-    EXPECT_FALSE(platform::InstallCrashHandlers({ (folder.Path() / "crash.txt").string(), "", "" }));
-    platform::UninstallCrashHandlers();
+    std::vector<platform::IPv4Interface> interfaces;
+    EXPECT_TRUE(platform::FindIPv4Interfaces(interfaces, true));
+    for (const auto& itf : interfaces)
+        EXPECT_NE(itf.address[0], 127) << itf.deviceName << ": loopback is never listed";
     EXPECT_EQ(platform::OperatingSystemDescription().rfind("Windows ", 0), 0u)
         << platform::OperatingSystemDescription();
 }

@@ -1,11 +1,14 @@
 // A program that starts the crash reporter as the tool does and then crashes (or ends) as its arguments say.
-//   CrashProbe <data folder> <segv|abort|thread-segv|thread-abort|exit> [answers]
+//   CrashProbe <data folder> <segv|abort|thread-segv|thread-abort|caught|overflow|exit> [answers]
 // answers: the offer's results in order, joined by commas (1 view, 2 send, 0 no). The reporter's delegate
 // prints what it was asked to do on stdout, one line each: "ASK", "VIEW", "POST <fields> archive=<names>".
+// PROBE_SERVICE replaces the report address; with PROBE_REAL_POST the report is really posted there (and
+// "POSTED 1" or "POSTED 0" says whether the service answered).
 #include "foundation/NSLogger.h"
 #include "tool/crash/NSCrashReporter.h"
 
 #include <csignal>
+#include <stdexcept>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,8 +36,15 @@ public:
         std::fflush(stdout);
     }
 
-    void PostReport(const juce::URL& url, const juce::StringPairArray& fields, const juce::File& archive) override
+    bool PostReport(const juce::URL& url, const juce::StringPairArray& fields, const juce::File& archive) override
     {
+        if (std::getenv("PROBE_REAL_POST") != nullptr)
+        {
+            const bool posted = NSCrashReporter::PostWithWebService(url, fields, archive);
+            std::printf("POSTED %d\n", posted ? 1 : 0);
+            std::fflush(stdout);
+            return posted;
+        }
         juce::String line = "POST " + url.toString(false);
         for (const auto& key : fields.getAllKeys())
             line << " " << key << "=" << fields[key].length();
@@ -49,6 +59,7 @@ public:
         // The report's text as posted, for the test to compare.
         std::printf("TXT %s\n", fields["txt"].replace("\r\n", "|").toRawUTF8());
         std::fflush(stdout);
+        return true;
     }
 
     void ComposeMail(const juce::String& subject, const juce::String&, const juce::String&, const juce::File&) override
@@ -61,6 +72,18 @@ private:
     juce::StringArray m_Answers;
     int m_Next = 0;
 };
+
+// Deep enough to pass any stack; the volatiles keep the compiler from making it a loop or an endless one.
+volatile bool s_StopRecursion = false;
+
+int Recurse(int depth)
+{
+    if (s_StopRecursion)
+        return depth;
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    return Recurse(depth + 1) + frame[0];
+}
 
 class CrashingThread : public juce::Thread
 {
@@ -93,6 +116,8 @@ int main(int argc, char** argv)
     NSCrashDumpFile = report.withFileExtension(".dmp");
     NSCrashReportWebServiceUrl =
         std::getenv("PROBE_NO_SERVICE") != nullptr ? "" : "https://support.korvane.example/backend/wsreport.php";
+    if (const char* service = std::getenv("PROBE_SERVICE"))
+        NSCrashReportWebServiceUrl = service;
     NSCrashReportEmailSubject = "Crash";
 
     PrintingDelegate delegate(answers);
@@ -107,6 +132,25 @@ int main(int argc, char** argv)
 
     if (mode == "segv")
         *(volatile int*) 16 = 1;
+    else if (mode == "caught")
+    {
+        // Exceptions the program handles itself are no crash.
+        int caught = 0;
+        for (int i = 0; i < 1000; ++i)
+        {
+            try
+            {
+                throw std::runtime_error("handled");
+            }
+            catch (const std::runtime_error&)
+            {
+                ++caught;
+            }
+        }
+        std::printf("CAUGHT %d\n", caught);
+    }
+    else if (mode == "overflow")
+        std::printf("%d\n", Recurse(0));
     else if (mode == "abort")
         std::abort();
     else if (mode == "thread-segv" || mode == "thread-abort")

@@ -1,4 +1,5 @@
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,8 @@ struct ProbeRun
 };
 
 /** Runs the probe with HOME in the test folder (so the trash is the test's) and its stdout in a file. */
-ProbeRun RunProbe(const TempFolder& folder, const std::vector<std::string>& args, bool noService = false)
+ProbeRun RunProbe(const TempFolder& folder, const std::vector<std::string>& args, bool noService = false,
+                  const std::vector<std::pair<std::string, std::string>>& variables = {})
 {
     const fs::path out = folder / "probe-output.txt";
     const std::string home = (folder / "home").string();
@@ -56,6 +58,8 @@ ProbeRun RunProbe(const TempFolder& folder, const std::vector<std::string>& args
         ::setenv("ASAN_OPTIONS", "disable_coredump=1:handle_segv=0:handle_abort=0", 1);
         if (noService)
             ::setenv("PROBE_NO_SERVICE", "1", 1);
+        for (const auto& v : variables)
+            ::setenv(v.first.c_str(), v.second.c_str(), 1);
         std::vector<std::string> all { CRASH_PROBE, (folder / "data").string() };
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -245,4 +249,79 @@ TEST_F(CrashReporterTest, ASecondCrashContinuesTheReportAndAFolderInItsPlaceIsRe
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.Lines("ASK").empty());
     EXPECT_TRUE(fs::is_regular_file(Report()));
+}
+
+TEST_F(CrashReporterTest, AFailedUploadKeepsTheFilesForThreeStartsAtMostAndASuccessRemovesThem)
+{
+    testsupport::TestHttpServer server;
+    ASSERT_TRUE(server.IsListening());
+    server.Serve("/backend/wsreport.php", testsupport::TestHttpServer::Answer("OK"));
+    const auto service = [](const juce::String& url) {
+        return std::vector<std::pair<std::string, std::string>> { { "PROBE_SERVICE", url.toStdString() },
+                                                                  { "PROBE_REAL_POST", "1" } };
+    };
+    const juce::String down =
+        "http://127.0.0.1:" + juce::String(testsupport::TestHttpServer::UnusedPort()) + "/backend/wsreport.php";
+
+    // Twice down: kept, with the crashed run's log copy, and offered again.
+    ASSERT_EQ(RunProbe(m_Folder, { "segv" }).signal, SIGSEGV);
+    for (int attempt = 1; attempt <= 2; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        const ProbeRun run = RunProbe(m_Folder, { "exit", "2" }, false, service(down));
+        EXPECT_EQ(run.Lines("POSTED"), std::vector<std::string>({ "POSTED 0" })) << run.output;
+        EXPECT_TRUE(ReportPresent());
+        EXPECT_NE(TempFolder::ReadFile(LogCopy()).find("Before the crash"), std::string::npos);
+    }
+    // Up again: the report arrives, and the files go.
+    const ProbeRun up = RunProbe(m_Folder, { "exit", "2" }, false, service(server.Url("/backend/wsreport.php")));
+    EXPECT_EQ(up.Lines("POSTED"), std::vector<std::string>({ "POSTED 1" })) << up.output;
+    EXPECT_EQ(server.Requests("/backend/wsreport.php"), 1);
+    EXPECT_FALSE(ReportPresent());
+    EXPECT_FALSE(fs::exists(LogCopy()));
+    EXPECT_TRUE(RunProbe(m_Folder, { "exit" }).Lines("ASK").empty());
+
+    // Down three times: given up after the third.
+    ASSERT_EQ(RunProbe(m_Folder, { "segv" }).signal, SIGSEGV);
+    for (int attempt = 1; attempt <= 3; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(RunProbe(m_Folder, { "exit", "2" }, false, service(down)).Lines("POSTED").size(), 1u);
+        EXPECT_EQ(ReportPresent(), attempt < 3);
+    }
+    EXPECT_TRUE(RunProbe(m_Folder, { "exit" }).Lines("ASK").empty());
+}
+
+TEST_F(CrashReporterTest, ReportsGoOnlyEncryptedOrToThisComputer)
+{
+    struct Case
+    {
+        const char* address;
+        bool posted; // else a mail is composed
+    };
+    const Case cases[] = {
+        { "https://support.korvane.example/backend/wsreport.php", true },
+        { "http://support.korvane.example/backend/wsreport.php", false },
+        { "http://127.0.0.1:8080/backend/wsreport.php", true },
+        { "http://127.0.0.1.korvane.example/backend/wsreport.php", false },
+        { "ftp://support.korvane.example/backend/wsreport.php", false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.address);
+        fs::remove_all(m_Folder / "data");
+        ASSERT_EQ(RunProbe(m_Folder, { "segv" }).signal, SIGSEGV);
+        const ProbeRun run = RunProbe(m_Folder, { "exit", "2" }, false, { { "PROBE_SERVICE", c.address } });
+        EXPECT_EQ(run.Lines("POST").size(), c.posted ? 1u : 0u) << run.output;
+        EXPECT_EQ(run.Lines("MAIL").size(), c.posted ? 0u : 1u);
+        EXPECT_FALSE(ReportPresent());
+    }
+}
+
+TEST_F(CrashReporterTest, ExceptionsTheProgramHandlesLeaveNoReport)
+{
+    const ProbeRun run = RunProbe(m_Folder, { "caught" });
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.Lines("CAUGHT"), std::vector<std::string>({ "CAUGHT 1000" }));
+    EXPECT_FALSE(ReportPresent());
 }

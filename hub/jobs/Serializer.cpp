@@ -1,0 +1,6 @@
+#include "hub/jobs/Serializer.h"
+
+Serializer::~Serializer()
+{
+    delete[] m_pData;
+}

@@ -42,7 +42,7 @@ void NetworkModelFileTransferMonitor::InitiateFileTransfer(const CNM::InstanceID
         m_Keys[MakeKey(static_cast<juce::uint32>(fileId), device)] = item.get();
         while (m_Items.size() > MaxItems)
         {
-            auto* oldest = m_Items.getUnchecked(0);
+            auto* oldest = m_Items.getObjectPointerUnchecked(0);
             for (auto it = m_Keys.begin(); it != m_Keys.end();)
                 it = it->second == oldest ? m_Keys.erase(it) : std::next(it);
             m_Items.remove(0);

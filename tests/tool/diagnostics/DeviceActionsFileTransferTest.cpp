@@ -6,6 +6,9 @@
 #include "tool/diagnostics/Diag_DeviceShell.h"
 #include "tool/diagnostics/Diag_FileTransfer.h"
 
+#include <thread>
+#include <vector>
+
 namespace
 {
 using Transfer = NetworkModelFileTransferMonitor::Transfer;

@@ -1,7 +1,6 @@
 // "Device Actions", "Device Shell" and "File Transfer" in the diagnostics window over a network model in a test
 // host with simulated devices: requests that change a device are confirmed first (and cancelled ones never
 // sent), the shell log with its prompt, and a firmware image pulled chunk by chunk; screenshots to look at.
-#include "foundation/ThrottledNotificationManager.h"
 #include "network/FirmwareCacheFile.h"
 #include "tests/network/NetworkModelFixture.h"
 #include "tests/protocol/DevSimProcess.h"
@@ -144,7 +143,6 @@ protected:
         return FirmwareCacheFile::Ptr(new FirmwareCacheFile(file));
     }
 
-    ThrottledNotificationManager m_Throttles;
     MyLookAndFeel m_LookAndFeel;
     std::unique_ptr<TestNetwork> m_Net;
     std::unique_ptr<TestNetwork::ScopedEnter> m_Enter;

@@ -174,5 +174,7 @@ juce::String NetworkModelDeviceShellOutput::ListeningThread::_Read()
 
 void NetworkModelDeviceShellOutput::ListeningThread::handleAsyncUpdate()
 {
-    m_pOwner->m_Listeners.call([device = m_pOwner->m_pDevice](NetworkModelDeviceShellOutput::Listener& l) { l.onDeviceShellOutputChange(device); });
+    m_pOwner->m_Listeners.call([device = m_pOwner->m_pDevice](NetworkModelDeviceShellOutput::Listener& l) {
+        l.onDeviceShellOutputChange(device);
+    });
 }

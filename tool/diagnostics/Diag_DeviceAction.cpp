@@ -465,6 +465,7 @@ void Diag_DeviceAction::_SendCommand()
         _Send(request);
         return;
     }
+    m_LastQuestion = question;
     juce::Component::SafePointer<Diag_DeviceAction> self(this);
     juce::AlertWindow::showOkCancelBox(
         juce::MessageBoxIconType::QuestionIcon, Texts::ConfirmTitle, question, Texts::Send, Texts::Cancel, this,

@@ -96,6 +96,8 @@ public:
     juce::TextButton& GetRefreshButton() noexcept { return m_RefreshButton; }
     ReplyLog& GetReplyLog() noexcept { return m_ReplyLog; }
     NetworkModelDevice::Ptr GetSelectedDevice() const;
+    /** The text of the last confirmation asked. */
+    const juce::String& GetLastQuestion() const noexcept { return m_LastQuestion; }
 
 private:
     /** What one press of Send sends, fixed when it is pressed (a confirmation may come later). */
@@ -133,6 +135,7 @@ private:
     juce::ReferenceCountedArray<NetworkModelDevice> m_Devices;
     NetworkModelDevice::Ptr m_pSelectedDevice;
     juce::int64 m_SendTime = 0;
+    juce::String m_LastQuestion;
     // Set when a request that expects an answer is sent; the first answer or the timeout clears it, so that
     // engine threads never touch the timer.
     std::atomic<bool> m_AwaitingReply { false };

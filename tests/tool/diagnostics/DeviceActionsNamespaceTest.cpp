@@ -305,8 +305,8 @@ TEST_F(DeviceActionsNamespaceTest, TheShellSharesTheLogWithASecondUserAndLeavesC
     ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Shell->GetLines().contains(Diag_DeviceShell::Prompt); }, 10000));
     EXPECT_GT(ticker.ticks, ticksAtSend);
     EXPECT_TRUE(m_Shell->GetLines().contains("PID NAME"));
-    ASSERT_TRUE(
-        m_Loop.RunUntil([&] { return other.texts.size() > 0 && other.texts.getLast().contains("PID NAME"); }, 10000))
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] { return other.texts.size() > 0 && other.texts[other.texts.size() - 1].contains("PID NAME"); }, 10000))
         << "the other user got the same read";
 
     // The other user leaves: the panel keeps its listener and its next read.

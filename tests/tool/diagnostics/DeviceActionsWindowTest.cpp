@@ -204,7 +204,8 @@ TEST_F(DeviceActionsWindowTest, ConfirmationsShellLogAndAFirmwarePull)
             actions.buttonClicked(&actions.GetSendButton());
             ASSERT_TRUE(m_Loop.RunUntil([&] { return Box() != nullptr; }, 5000));
             auto* box = Box();
-            EXPECT_TRUE(box->getMessage().contains("\"" + juce::String(c.device) + "\"")) << box->getMessage();
+            EXPECT_TRUE(actions.GetLastQuestion().contains("\"" + juce::String(c.device) + "\""))
+                << actions.GetLastQuestion();
             if (answer == 0 && *c.shot != 0)
                 Screenshot(*box, c.shot);
             box->exitModalState(answer);

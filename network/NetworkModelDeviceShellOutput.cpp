@@ -36,12 +36,24 @@ void NetworkModelDeviceShellOutput::timerCallback()
     m_Thread.StartFetch(juce::URL("http://" + m_pDevice->GetRemoteServerIP().ToString() + "/shell_log.txt"));
 }
 
-void NetworkModelDeviceShellOutput::Cleanup()
+void NetworkModelDeviceShellOutput::AddListener(Listener* listener)
 {
+    m_Listeners.add(listener);
+}
+
+void NetworkModelDeviceShellOutput::RemoveListener(Listener* listener)
+{
+    m_Listeners.remove(listener);
+}
+
+void NetworkModelDeviceShellOutput::Cleanup(Listener* leaving)
+{
+    m_Listeners.remove(leaving);
+    if (! m_Listeners.isEmpty())
+        return;
     stopTimer();
     m_Thread.StopFetch();
     m_Thread.SetText({});
-    m_pListener = nullptr;
 }
 
 void NetworkModelDeviceShellOutput::ClearLog()
@@ -162,6 +174,7 @@ juce::String NetworkModelDeviceShellOutput::ListeningThread::_Read()
 
 void NetworkModelDeviceShellOutput::ListeningThread::handleAsyncUpdate()
 {
-    if (auto* listener = m_pOwner->m_pListener)
-        listener->onDeviceShellOutputChange(m_pOwner->m_pDevice);
+    m_pOwner->m_Listeners.call([device = m_pOwner->m_pDevice](NetworkModelDeviceShellOutput::Listener& l) {
+        l.onDeviceShellOutputChange(device);
+    });
 }

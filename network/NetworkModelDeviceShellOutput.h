@@ -7,11 +7,12 @@
 
 class NetworkModelDevice;
 
-/** Fetches one device's shell log ("/shell_log.txt" over HTTP) on demand and hands it to one listener.
-    Each NetworkModelDevice owns one. A user sets the listener and starts the timer; when it fires the
-    output fetches the log once on its own thread, at least 501 ms after the start, and calls the listener
-    on the message thread. The timer, Cleanup and the listener call run on the message thread; ClearLog and
-    the timer start may also come from the support bundle's collection thread. */
+/** Fetches one device's shell log ("/shell_log.txt" over HTTP) on demand and hands it to its listeners.
+    Each NetworkModelDevice owns one. A user adds itself as listener and starts the timer; when it fires the
+    output fetches the log once on its own thread, at least 501 ms after the start, and tells every listener
+    on the message thread, so that two users of one device (the diagnostics shell and a support request) each
+    get every fetch. The listeners, the timer, Cleanup and the listener calls run on the message thread;
+    ClearLog may also come from the support request's collection thread. */
 class NetworkModelDeviceShellOutput : public juce::Timer
 {
 public:
@@ -32,14 +33,19 @@ public:
     explicit NetworkModelDeviceShellOutput(NetworkModelDevice* device);
     ~NetworkModelDeviceShellOutput() override;
 
-    void SetListener(Listener* listener) noexcept { m_pListener = listener; }
-    Listener* GetListener() const noexcept { return m_pListener; }
+    /** Adds a listener once; message thread. */
+    void AddListener(Listener* listener);
+    /** Removes a listener; once this returns it is not called again. Message thread. */
+    void RemoveListener(Listener* listener);
+    bool HasListener(Listener* listener) const { return m_Listeners.contains(listener); }
+    int GetNumListeners() const { return m_Listeners.size(); }
 
     /** The last fetched log, copied under the lock; empty before a fetch and after clearing. */
     juce::String GetText() const;
 
-    /** Stops the timer and any fetch, forgets the text and the listener. */
-    void Cleanup();
+    /** Removes the listener; when it was the last one, also stops the timer and any fetch and forgets the
+        text. Another user's fetch goes on. */
+    void Cleanup(Listener* leaving);
     /** Asks the device to clear its log and forgets the local copy. */
     void ClearLog();
 
@@ -75,7 +81,7 @@ public:
 
 private:
     NetworkModelDevice* const m_pDevice;
-    Listener* m_pListener = nullptr;
+    juce::ListenerList<Listener> m_Listeners; // message thread only
     ListeningThread m_Thread;
 
     JUCE_DECLARE_NON_COPYABLE(NetworkModelDeviceShellOutput)

@@ -27,6 +27,8 @@ void NetworkModelFileTransferMonitor::InitiateFileTransfer(const CNM::InstanceID
                                                            juce::uint32 size)
 {
     const juce::ScopedLock sl(m_Lock);
+    if (! m_Enabled)
+        return;
     Item::Ptr item = new Item();
     item->device = device;
     item->firmware = firmware;
@@ -38,6 +40,13 @@ void NetworkModelFileTransferMonitor::InitiateFileTransfer(const CNM::InstanceID
         // A later transfer of the same file to the same device takes the key over; the earlier item stays.
         const juce::ScopedLock kl(m_KeyLock);
         m_Keys[MakeKey(static_cast<juce::uint32>(fileId), device)] = item.get();
+        while (m_Items.size() > MaxItems)
+        {
+            auto* oldest = m_Items.getObjectPointerUnchecked(0);
+            for (auto it = m_Keys.begin(); it != m_Keys.end();)
+                it = it->second == oldest ? m_Keys.erase(it) : std::next(it);
+            m_Items.remove(0);
+        }
     }
     m_Changed = true;
 }
@@ -46,6 +55,8 @@ void NetworkModelFileTransferMonitor::OnChunkRequest(const CNM::InstanceID& devi
                                                      juce::uint32 offset)
 {
     const juce::ScopedLock sl(m_Lock);
+    if (! m_Enabled)
+        return;
     Item* item = nullptr;
     {
         const juce::ScopedLock kl(m_KeyLock);
@@ -95,4 +106,12 @@ std::vector<NetworkModelFileTransferMonitor::Transfer> NetworkModelFileTransferM
     for (auto* item : m_Items)
         copies.push_back(*item);
     return copies;
+}
+
+void NetworkModelFileTransferMonitor::SetDeviceName(const CNM::InstanceID& device, const juce::String& name)
+{
+    const juce::ScopedLock sl(m_Lock);
+    for (auto* item : m_Items)
+        if (item->device == device && item->deviceName.isEmpty())
+            item->deviceName = name;
 }

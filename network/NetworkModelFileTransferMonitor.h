@@ -8,9 +8,9 @@
 #include "protocol/CNMInstanceID.h"
 
 /** The transfers to devices, for the diagnostics window: each transfer started (firmware image or
-    configuration file) and every chunk a device asked for. Written on the message thread (transfers) and on
-    the engine's receive threads (chunk requests); read by the diagnostics window every 500 ms. A member of the
-    engine bridge. */
+    configuration file) and every chunk a device asked for. Records only while enabled (the window is open) and
+    keeps the newest MaxItems transfers. Written on the message thread (transfers) and on the engine's receive
+    threads (chunk requests); read by the diagnostics window every 500 ms. A member of the engine bridge. */
 class NetworkModelFileTransferMonitor
 {
 public:
@@ -47,6 +47,9 @@ public:
         State_LastChunkRequested = 2
     };
 
+    /** The oldest transfer is forgotten past this many. */
+    static constexpr int MaxItems = 100;
+
     NetworkModelFileTransferMonitor() = default;
     ~NetworkModelFileTransferMonitor();
 
@@ -54,7 +57,7 @@ public:
     /** A device asked for a chunk of the file with this id (any file, ours or not). */
     void OnChunkRequest(const CNM::InstanceID& device, juce::uint32 fileId, juce::uint32 offset);
 
-    /** Forgets every recorded transfer and keeps the flag. */
+    /** Forgets every recorded transfer and keeps the flag: nothing is recorded while it is off. */
     void Enable(bool enable);
     bool IsEnabled() const;
 
@@ -62,6 +65,8 @@ public:
     bool TakeChanged();
     /** Copies of the recorded transfers, in order of initiation. */
     std::vector<Transfer> GetItems() const;
+    /** Names the device in its recorded transfers that have no name yet (the readers only hold copies). */
+    void SetDeviceName(const CNM::InstanceID& device, const juce::String& name);
 
     /** The instance id's 32-bit hash: the first byte, then h * 127 + b for each following byte. */
     static juce::uint32 HashOf(const CNM::InstanceID& id) noexcept;

@@ -28,7 +28,7 @@ protected:
     /** Starts one fetch and returns the time the timer fired (about 100 ms after the start). */
     juce::int64 Fetch(NetworkModelDevice& device)
     {
-        device.GetShellOutput().SetListener(&m_Listener);
+        device.GetShellOutput().AddListener(&m_Listener);
         device.GetShellOutput().startTimer(100);
         return juce::Time::currentTimeMillis() + 100;
     }
@@ -118,11 +118,43 @@ TEST_F(DeviceShellOutputTest, CleanupDuringAFetchSilencesTheOldListener)
     Fetch(*device);
     m_Loop.RunFor(900); // the fetch is under way
     const auto before = juce::Time::getMillisecondCounter();
-    device->GetShellOutput().Cleanup();
+    device->GetShellOutput().Cleanup(&m_Listener);
     // A cleanup that waited for the request would wait out the device's ten-minute stall.
     EXPECT_LT(juce::Time::getMillisecondCounter() - before, 60000u) << "the request is cancelled, not waited for";
-    EXPECT_EQ(device->GetShellOutput().GetListener(), nullptr);
+    EXPECT_FALSE(device->GetShellOutput().HasListener(&m_Listener));
     m_Loop.RunFor(2000);
     EXPECT_TRUE(m_Listener.calls.empty());
+}
+
+TEST_F(DeviceShellOutputTest, TwoUsersOfOneDeviceEachGetEveryFetchAndOneLeavingStopsNothing)
+{
+    auto& sim = StartDevice(1, "Beltpack 1");
+    Connect();
+    auto device = MeetReady("Beltpack 1");
+    ASSERT_NE(device, nullptr);
+    device->SendGeneralPurposeString(0x8000200, "ps", false);
+    ASSERT_TRUE(sim.WaitForLine("SHELL ps"));
+
+    // The second user restarts the read the first one started: both hear of the one fetch.
+    ShellListener second;
+    Fetch(*device);
+    device->GetShellOutput().AddListener(&second);
+    device->GetShellOutput().AddListener(&second);
+    device->GetShellOutput().startTimer(100);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return ! m_Listener.calls.empty() && ! second.calls.empty(); }, 5000));
+    m_Loop.RunFor(1200);
+    EXPECT_EQ(m_Listener.calls.size(), 1u);
+    EXPECT_EQ(second.calls.size(), 1u) << "added twice, told once";
+    EXPECT_TRUE(second.calls[0].text.contains("PID NAME"));
+
+    // The first user leaves during the second one's fetch: the fetch goes on and reaches the second only.
+    device->GetShellOutput().startTimer(100);
+    m_Loop.RunFor(300);
+    device->GetShellOutput().Cleanup(&m_Listener);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return second.calls.size() == 2; }, 5000));
+    EXPECT_EQ(m_Listener.calls.size(), 1u);
+    EXPECT_TRUE(second.calls[1].text.contains("PID NAME"));
+    device->GetShellOutput().Cleanup(&second);
+    EXPECT_EQ(device->GetShellOutput().GetNumListeners(), 0);
 }
 } // namespace

@@ -81,6 +81,8 @@ protected:
         m_Model = std::make_unique<NetworkModel>(&m_Handler);
         // The device objects stand on full remote applications.
         m_Model->GetEngine().GetRemoteApps().m_FullObjects = true;
+        // The transfer records are kept only while someone watches them, as the diagnostics window does.
+        NetworkModel::EnableMonitoringFileTransfer(true);
         m_Model->_Connect(false);
         ASSERT_TRUE(m_Model->GetEngine().IsConnected());
     }

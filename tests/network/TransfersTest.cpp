@@ -137,6 +137,7 @@ TEST_F(TransfersTest, AMissingFileOrDeviceEndsTheOfferSilently)
 TEST(TransferMonitor, ChunkRequestsFollowTheNewestTransferOfTheirKey)
 {
     NetworkModelFileTransferMonitor monitor;
+    monitor.Enable(true);
     CNM::InstanceID device;
     device.m_Bytes[0] = 1;
     device.m_Bytes[15] = 2;
@@ -174,6 +175,45 @@ TEST(TransferMonitor, ChunkRequestsFollowTheNewestTransferOfTheirKey)
     monitor.Enable(true);
     EXPECT_TRUE(monitor.GetItems().empty());
     EXPECT_TRUE(monitor.IsEnabled());
+}
+
+TEST(TransferMonitor, RecordsOnlyWhileEnabledKeepsTheNewestHundredAndTakesNames)
+{
+    NetworkModelFileTransferMonitor monitor;
+    CNM::InstanceID device, other;
+    device.m_Bytes[0] = 7;
+    other.m_Bytes[0] = 8;
+
+    // Closed window: neither transfers nor chunk requests leave a record or a change.
+    monitor.InitiateFileTransfer(device, true, 1, 1000);
+    monitor.OnChunkRequest(device, 1, 0);
+    EXPECT_TRUE(monitor.GetItems().empty());
+    EXPECT_FALSE(monitor.TakeChanged());
+
+    monitor.Enable(true);
+    const int total = NetworkModelFileTransferMonitor::MaxItems + 20;
+    for (int i = 0; i < total; ++i)
+        monitor.InitiateFileTransfer(i % 2 == 0 ? device : other, false, i, 960);
+    auto items = monitor.GetItems();
+    ASSERT_EQ((int) items.size(), NetworkModelFileTransferMonitor::MaxItems);
+    EXPECT_EQ(items.front().fileId, 20) << "the oldest went first";
+    EXPECT_EQ(items.back().fileId, total - 1);
+    // A forgotten transfer takes no more chunk requests; a kept one does.
+    monitor.OnChunkRequest(device, 0, 0);
+    monitor.OnChunkRequest(device, 20, 0);
+    items = monitor.GetItems();
+    EXPECT_EQ(items.front().chunkRequests.size(), 1);
+
+    // Names go to the device's unnamed transfers only.
+    monitor.SetDeviceName(device, "Station");
+    monitor.SetDeviceName(device, "Renamed");
+    items = monitor.GetItems();
+    EXPECT_EQ(items[0].deviceName, "Station");
+    EXPECT_EQ(items[1].deviceName, "");
+
+    monitor.Enable(false);
+    monitor.InitiateFileTransfer(device, true, 1, 1000);
+    EXPECT_TRUE(monitor.GetItems().empty());
 }
 
 TEST_F(TransfersTest, DeviceNamesInTheRefusalBoxesAreShownAsWritten)

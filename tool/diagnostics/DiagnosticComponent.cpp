@@ -1,7 +1,10 @@
 #include "tool/diagnostics/DiagnosticComponent.h"
 
+#include "tool/diagnostics/Diag_DeviceAction.h"
 #include "tool/diagnostics/Diag_DeviceList.h"
+#include "tool/diagnostics/Diag_DeviceShell.h"
 #include "tool/diagnostics/Diag_EventLog.h"
+#include "tool/diagnostics/Diag_FileTransfer.h"
 #include "tool/diagnostics/Diag_Inspector.h"
 #include "tool/diagnostics/Diag_Inspector_Graphs.h"
 #include "tool/diagnostics/Diag_MonitoringLog.h"
@@ -32,7 +35,10 @@ enum TabIndex
     TI_Threads,
     TI_Scenario,
     TI_MsgQueue,
-    TI_RemoteDeviceMsgQueue
+    TI_RemoteDeviceMsgQueue,
+    TI_DeviceActions,
+    TI_DeviceShell,
+    TI_FileTransfer
 };
 } // namespace
 
@@ -72,6 +78,9 @@ std::unique_ptr<Diag_Base> DiagnosticComponent::_MakePanel(int tabIndex)
         case TI_Scenario: return std::make_unique<Diag_Scenario>();
         case TI_MsgQueue: return std::make_unique<Diag_MsgQueue>();
         case TI_RemoteDeviceMsgQueue: return std::make_unique<Diag_RemoteDeviceMsgQueue>();
+        case TI_DeviceActions: return std::make_unique<Diag_DeviceAction>();
+        case TI_DeviceShell: return std::make_unique<Diag_DeviceShell>();
+        case TI_FileTransfer: return std::make_unique<Diag_FileTransfer>();
         default: return std::make_unique<Diag_EmptyPanel>();
     }
 }

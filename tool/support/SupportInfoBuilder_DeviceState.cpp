@@ -35,7 +35,7 @@ SupportInfoBuilder::Task::DeviceState::~DeviceState()
 {
     // Runs on the message thread (the task is deleted there), as the shell output's Cleanup must.
     *m_pAlive = false;
-    m_pDevice->GetShellOutput().Cleanup();
+    m_pDevice->GetShellOutput().Cleanup(this);
 }
 
 void SupportInfoBuilder::Task::DeviceState::onDeviceShellOutputChange(NetworkModelDevice* device)
@@ -128,7 +128,7 @@ void SupportInfoBuilder::Task::DeviceState::_StartCapture(const juce::String& he
     juce::MessageManager::callAsync([device = m_pDevice, listener = this, alive = m_pAlive] {
         if (! *alive)
             return;
-        device->GetShellOutput().SetListener(listener);
+        device->GetShellOutput().AddListener(listener);
         device->GetShellOutput().startTimer(kShellTimerMs);
     });
 }

@@ -237,7 +237,7 @@ TEST_F(SupportInfoBuilderTest, CancelMidwayLeavesNoFile)
     EXPECT_FALSE(Target().exists());
     EXPECT_TRUE(m_Written.isEmpty());
     EXPECT_EQ(CollectionFolders(), 0);
-    EXPECT_EQ(device->GetShellOutput().GetListener(), nullptr) << "the job let go of the device";
+    EXPECT_EQ(device->GetShellOutput().GetNumListeners(), 0) << "the job let go of the device";
 }
 
 TEST_F(SupportInfoBuilderTest, WithoutDevicesTheBundleIsWrittenAndACompletionAfterCancelDoesNothing)

@@ -364,7 +364,7 @@ TEST_F(InterconnectPatchTest, OltrixPatchIdIsCheckedBeforeLeaving)
         { "", 5, false, false, "- Oltrix Patch ID must be 1 to 999" },
         { "12abc", 12, false, true, "" },
         { "99999999999", 5, false, false, "- Oltrix Patch ID must be 1 to 999" },
-        { "7", 5, true, false, "- Oltrix Patch ID 7 is used by Connect Patch 2" },
+        { "7", 5, true, false, "- Oltrix Patch ID 7 is used by " },
         { "9", 9, false, true, "" },
         { "999", 999, false, true, "" },
     };
@@ -381,7 +381,9 @@ TEST_F(InterconnectPatchTest, OltrixPatchIdIsCheckedBeforeLeaving)
         EXPECT_EQ(field.intEditor.invalid, c.conflict);
         juce::String reason;
         EXPECT_EQ(m_Editor.CanBeDeactivated(reason), c.canLeave);
-        EXPECT_EQ(reason, c.reason);
+        const auto expected =
+            juce::String(c.reason) + (c.conflict ? ItemIdentity::GetDisplayName(other->GetInternalName()) : "");
+        EXPECT_EQ(reason, expected);
     }
 
     // The stored id counts as soon as the field shows it: a fresh switch to Oltrix keeps id 0.

@@ -33,8 +33,9 @@ protected:
     {
         m_System = MakeDocument(false, false, true, { SystemFile::UseMorvekConnect });
         const auto clear = [this](auto& list) {
-            while (list.GetCount() > 0)
+            for (int left = list.GetCount(); left > 0; --left)
                 m_System->DeleteDataListItem(list.GetItem(0), true);
+            ASSERT_EQ(list.GetCount(), 0);
         };
         clear(m_System->m_Partylines);
         clear(m_System->m_PublicAddresses);

@@ -94,7 +94,9 @@ void PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::Set(SystemFile* sy
         {
             KV_Int id(0, m_Patch->m_PatchId, PatchIdMinimum, PatchIdEnd);
             m_PatchId.SetValue(&id);
-            m_PatchId.intEditor.invalid = false;
+            // A stored id another Oltrix patch holds (say after a type switch) is framed at once.
+            juce::String ignored;
+            CheckOltrixPatchID(ignored);
         }
         m_PatchId.setVisible(type == KInterconnectPatch::TypeOltrix);
     }
@@ -116,6 +118,9 @@ bool PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::CheckOltrixPatchID
     const int number = m_PatchId.intEditor.GetNumber();
     if (number < PatchIdMinimum || number >= PatchIdEnd)
     {
+        // The editor frames an out-of-range number itself.
+        m_PatchId.intEditor.invalid = false;
+        m_PatchId.intEditor.repaint();
         AddReason(reason, juce::translate("Oltrix Patch ID must be 1 to 999"));
         return false;
     }

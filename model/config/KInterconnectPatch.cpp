@@ -167,6 +167,44 @@ void KInterconnectPatch::_SetupArraysFromInterconnectType(KConfigDocument* docum
     }
 }
 
+void KInterconnectPatch::ChangeInterconnectType(int interconnectType, KConfigDocument* document)
+{
+    m_InterconnectType = interconnectType;
+    m_ItemType = DataTypeForInterconnectType(interconnectType);
+    m_DeviceType = (interconnectType == TypeVantor || interconnectType == TypeOltrix) ? DeviceType_SpeakerStation : 0;
+    _SetupArraysFromInterconnectType(document);
+}
+
+bool KInterconnectPatch::HasPartylineLink() const noexcept
+{
+    for (auto* line : m_InChannels)
+        if (line->m_ChannelType == DM_ICT_Partyline)
+            return true;
+    return false;
+}
+
+bool KInterconnectPatch::ClearControlLinesWithoutLink()
+{
+    if (HasPartylineLink())
+        return false;
+    bool changed = false;
+    for (auto* entry : m_GPOuts)
+        if (entry->m_Function != 0)
+        {
+            entry->m_Function = 0;
+            changed = true;
+        }
+    for (auto* entry : m_GPIns)
+        if (entry->m_Function != 0)
+        {
+            entry->m_Function = 0;
+            changed = true;
+        }
+    if (changed)
+        _MarkModified();
+    return changed;
+}
+
 void KInterconnectPatch::FindUsage(int dataType, const juce::String& internalName, juce::StringArray& usages)
 {
     juce::StringArray found;
@@ -190,6 +228,7 @@ void KInterconnectPatch::FindUsage(int dataType, const juce::String& internalNam
 
 void KInterconnectPatch::AssetDeleted(int dataType, const juce::String& internalName)
 {
+    const bool hadLink = HasPartylineLink();
     for (auto* line : m_InChannels)
         if (Names(line->GetTargetDataType(), line->m_ChannelName, dataType, internalName))
         {
@@ -218,6 +257,9 @@ void KInterconnectPatch::AssetDeleted(int dataType, const juce::String& internal
             entry->m_Target.clear();
             _MarkModified();
         }
+    // The deletion that takes the last partyline link also takes the control lines with it.
+    if (hadLink)
+        ClearControlLinesWithoutLink();
 }
 
 void KInterconnectPatch::ChangeInternalName(int dataType, const juce::String& oldName, const juce::String& newName)

@@ -133,6 +133,17 @@ public:
         entries in each. Also used by the editor when the patch's type changes. */
     void _SetupArraysFromInterconnectType(KConfigDocument* document);
 
+    /** Takes another interconnect type (the item's data type follows it) and puts every line back to its
+        default for it. Does not mark the document. */
+    void ChangeInterconnectType(int interconnectType, KConfigDocument* document);
+
+    /** True when an inbound audio line carries a partyline: the link the control lines need. */
+    bool HasPartylineLink() const noexcept;
+
+    /** Without a partyline link, puts every control line (GP outputs, then inputs) back to no function; the
+        targets stay. Marks the document once when it changed anything and returns whether it did. */
+    bool ClearControlLinesWithoutLink();
+
     void FindUsage(int dataType, const juce::String& internalName, juce::StringArray& usages) override;
     void AssetDeleted(int dataType, const juce::String& internalName) override;
     void ChangeInternalName(int dataType, const juce::String& oldName, const juce::String& newName) override;

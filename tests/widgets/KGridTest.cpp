@@ -221,3 +221,39 @@ TEST_F(ToolkitTest, GridSurvivesCellsDeletedByTheirOwnerAndDetachesTheRest)
     EXPECT_EQ(kept.getParentComponent(), nullptr);
     m_Loop.RunFor(150); // a pending re-layout must not reach the dead grid
 }
+
+TEST_F(ToolkitTest, GridColumnEmptiedAndRefilledKeepsTheRowsAndTheOtherColumn)
+{
+    Grid grid(402, 300);
+    FixedCell left0(35), left1(35), left2(35), detail0(60), detail1(40), span(50);
+    grid.ClearLayout(2);
+    for (auto* cell : { &left0, &left1, &left2 })
+        grid.AddCellToColumn(0, cell, 1);
+    grid.AddCellToColumn(1, &detail0, 1);
+    grid.AddCellToColumn(1, &span, 2);
+
+    grid.ClearColumn(1);
+    EXPECT_EQ(grid.GetRowCount(), 3);
+    EXPECT_EQ(grid.GetCellAt(0, 1), nullptr);
+    EXPECT_EQ(grid.GetCellAt(1, 1), nullptr);
+    EXPECT_EQ(detail0.getParentComponent(), nullptr) << "the owner's cell leaves the grid";
+    EXPECT_EQ(span.getParentComponent(), nullptr);
+    EXPECT_EQ(grid.GetExpectedHeight(402), 3 * 35);
+
+    // Refilled from the top; the left column never moved.
+    grid.AddCellToColumn(1, &detail1, 1);
+    grid.AddCellToColumn(1, &detail0, 1);
+    grid.Layout();
+    EXPECT_EQ(grid.GetCellAt(0, 1), &detail1);
+    EXPECT_EQ(grid.GetCellAt(1, 1), &detail0);
+    EXPECT_EQ(grid.GetCellAt(2, 1), nullptr);
+    const KGridCell* left[] = { &left0, &left1, &left2 };
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(grid.GetCellAt(row, 0), left[row]);
+    EXPECT_EQ(detail0.getBounds(), juce::Rectangle<int>(202, 40, 200, 60));
+    EXPECT_EQ(left2.getY(), 40 + 60);
+    EXPECT_EQ(grid.GetExpectedHeight(402), 40 + 60 + 35);
+
+    grid.ClearColumn(5); // no such column: nothing happens
+    EXPECT_EQ(grid.GetCellAt(0, 1), &detail1);
+}

@@ -123,6 +123,16 @@ void KGrid::ClearLayout(int columns)
     _EnsureSize(columns, 1);
 }
 
+void KGrid::ClearColumn(int column)
+{
+    if (column < 0 || column >= m_ColumnCount)
+        return;
+    for (auto* row : m_Content.rows)
+        if (column < row->cells.size())
+            row->cells.set(column, nullptr, true);
+    m_AutoResizer.TriggerUpdate();
+}
+
 void KGrid::AlignAllColumns()
 {
     for (int c = 0; c < m_ColumnCount; ++c)

@@ -23,6 +23,10 @@ public:
     /** Removes every row (detaching the callers' cells, deleting the grid's own) and leaves one empty row. */
     void ClearLayout(int columns);
 
+    /** Takes the cell of one column out of every row (detaching the callers' cells, deleting the grid's own);
+        the rows and the other columns' cells stay, and the column fills again from its first row. */
+    void ClearColumn(int column);
+
     /** Fills the empty slots at the bottom of every column with empty cells. */
     void AlignAllColumns();
 

@@ -1,123 +1,52 @@
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_InterconnectPatch.h"
 
+#include "foundation/ItemIdentity.h"
+#include "foundation/KV_Int.h"
 #include "foundation/MainMenuMessage_WorkingModeChanged.h"
 #include "foundation/MessageBaseClass.h"
-#include "widgets/look/ColourPalette.h"
+#include "foundation/QuestionAsker.h"
+#include "tool/pages/roleio/PageRoleIOConfig_PanelList.h"
+#include "tool/pages/roleio/StoreIfChanged.h"
 
 namespace
 {
-// The look-and-feel's standard row height at the normal scale.
-constexpr int kRowHeight = 42;
-constexpr int kTitleHeight = 24;
-constexpr int kTypeLineWidth = 2;
+constexpr int kRowHeight = PageRoleIOConfig_PanelEditor_InterconnectPatch_Line::RowHeight;
+const juce::Colour kTitleLineColour(0xFF1F2426);
 
-/** Both patch editors: a title bar over each of their two grids, each grid as tall as it asks. */
-void LayOutTitledGrids(int width, KTitleBar& firstTitle, KGrid& first, KTitleBar& secondTitle, KGrid& second)
+/** The share of the type row's line that the type buttons keep while the patch id shows. */
+constexpr float kTypeRowShare = 0.78f;
+
+int TitleGap()
 {
-    int y = 0;
-    firstTitle.setBounds(0, y, width, kRowHeight);
-    y += kRowHeight;
-    const int firstHeight = first.GetExpectedHeight(width);
-    first.setBounds(0, y, width, firstHeight);
-    y += firstHeight;
-    secondTitle.setBounds(0, y, width, kRowHeight);
-    y += kRowHeight;
-    second.setBounds(0, y, width, second.GetExpectedHeight(width));
+    return (int) (2.0f * (float) kRowHeight / 42.0f);
+}
+
+/** Appends one "- " line to the reasons the page shows. */
+void AddReason(juce::String& reason, const juce::String& line)
+{
+    if (reason.isNotEmpty())
+        reason << "\n";
+    reason << "- " << line;
+}
+
+/** Whether any audio or control line of the patch holds a function: a type change would lose it. */
+bool HoldsAnyFunction(const KInterconnectPatch& patch)
+{
+    for (auto* line : patch.m_InChannels)
+        if (line->m_ChannelType != 0)
+            return true;
+    for (auto* line : patch.m_OutChannels)
+        if (line->m_ChannelType != 0)
+            return true;
+    for (auto* entry : patch.m_GPIns)
+        if (entry->m_Function != 0)
+            return true;
+    for (auto* entry : patch.m_GPOuts)
+        if (entry->m_Function != 0)
+            return true;
+    return false;
 }
 } // namespace
-
-//==============================================================================
-PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch()
-    : m_InboundVolume(this, juce::translate("Volume"), "dB", -24, -6, 12, 0, 5427),
-      m_QuietEnvironment(this, juce::translate("Quiet Environment Mode"), 5422),
-      m_BandpassFilter(this, juce::translate("Bandpass Filter"), 5423),
-      m_VOXThreshold(this, juce::translate("VOX T/Hold"), "dB", -63, 0, -12, -63, 5424),
-      m_VOXRelease(this, juce::translate("VOX Release"), "sec", 500, 0, 5000, 500, 5425),
-      m_OutboundVolume(this, juce::translate("Volume"), "dB", -24, -6, 12, 0, 5428),
-      m_BuzzerFader(this, juce::translate("Buzzer Fader"), "dB", -63, -12, 0, -63, 5426)
-{
-    // The lowest threshold and the lowest buzzer level switch the function off.
-    m_VOXThreshold.slider.valueSlider.valueTexts.set(-63, "OFF");
-    m_BuzzerFader.slider.valueSlider.valueTexts.set(-63, "OFF");
-
-    for (auto* title : { &m_InboundTitle, &m_OutboundTitle })
-        addAndMakeVisible(*title);
-    for (auto* grid : { &m_InboundGrid, &m_OutboundGrid })
-    {
-        grid->ClearLayout(2);
-        addAndMakeVisible(*grid);
-    }
-}
-
-PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::~PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch()
-{
-    m_InboundGrid.ClearLayout(1);
-    m_OutboundGrid.ClearLayout(1);
-}
-
-juce::Array<KGridCell*> PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::GetDetailCells()
-{
-    return { &m_InboundVolume, &m_QuietEnvironment, &m_BandpassFilter, &m_VOXThreshold,
-             &m_VOXRelease,    &m_OutboundVolume,   &m_BuzzerFader };
-}
-
-void PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::Set(SystemFile* system, KInterconnectPatch::Ptr patch)
-{
-    m_pSystemFile = system;
-    m_Patch = std::move(patch);
-    m_SelectedLine = -1;
-    m_InboundGrid.ClearLayout(2);
-    m_OutboundGrid.ClearLayout(2);
-    resized();
-}
-
-int PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::GetExpectedHeight(int width)
-{
-    return m_InboundGrid.GetExpectedHeight(width) + m_OutboundGrid.GetExpectedHeight(width) + 2 * kRowHeight;
-}
-
-void PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::resized()
-{
-    LayOutTitledGrids(getWidth(), m_InboundTitle, m_InboundGrid, m_OutboundTitle, m_OutboundGrid);
-}
-
-//==============================================================================
-PageRoleIOConfig_PanelEditor_InterconnectPatch_ControlPatch::
-    PageRoleIOConfig_PanelEditor_InterconnectPatch_ControlPatch()
-{
-    for (auto* title : { &m_GPITitle, &m_GPOTitle })
-        addAndMakeVisible(*title);
-    for (auto* grid : { &m_GPIGrid, &m_GPOGrid })
-    {
-        grid->ClearLayout(2);
-        addAndMakeVisible(*grid);
-    }
-    addChildComponent(m_Info);
-}
-
-PageRoleIOConfig_PanelEditor_InterconnectPatch_ControlPatch::
-    ~PageRoleIOConfig_PanelEditor_InterconnectPatch_ControlPatch() = default;
-
-void PageRoleIOConfig_PanelEditor_InterconnectPatch_ControlPatch::Set(SystemFile* system, KInterconnectPatch::Ptr patch)
-{
-    m_pSystemFile = system;
-    m_Patch = std::move(patch);
-    m_GPIGrid.ClearLayout(2);
-    m_GPOGrid.ClearLayout(2);
-    m_Info.setVisible(m_Patch == nullptr);
-    resized();
-}
-
-int PageRoleIOConfig_PanelEditor_InterconnectPatch_ControlPatch::GetExpectedHeight(int width)
-{
-    return m_GPIGrid.GetExpectedHeight(width) + m_GPOGrid.GetExpectedHeight(width) + 2 * kRowHeight;
-}
-
-void PageRoleIOConfig_PanelEditor_InterconnectPatch_ControlPatch::resized()
-{
-    LayOutTitledGrids(getWidth(), m_GPITitle, m_GPIGrid, m_GPOTitle, m_GPOGrid);
-    m_Info.setBounds(getLocalBounds());
-}
 
 //==============================================================================
 PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::Content(PageRoleIOConfig_PanelEditor_InterconnectPatch& editor)
@@ -129,10 +58,11 @@ PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::Content(PageRoleIOConfi
     m_AudioTitle.m_Title = "AUDIO PATCH";
     m_ControlTitle.m_Title = "CONTROL PATCH";
     for (juce::Component* child :
-         { static_cast<juce::Component*>(&m_Type), static_cast<juce::Component*>(&m_PatchId),
-           static_cast<juce::Component*>(&m_AudioTitle), static_cast<juce::Component*>(&m_Audio),
-           static_cast<juce::Component*>(&m_ControlTitle), static_cast<juce::Component*>(&m_Control) })
+         { static_cast<juce::Component*>(&m_Type), static_cast<juce::Component*>(&m_AudioTitle),
+           static_cast<juce::Component*>(&m_Audio), static_cast<juce::Component*>(&m_ControlTitle),
+           static_cast<juce::Component*>(&m_Control) })
         addAndMakeVisible(child);
+    addChildComponent(m_PatchId);
 }
 
 PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::~Content() = default;
@@ -142,31 +72,85 @@ void PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::Set(SystemFile* sy
     m_pSystemFile = system;
     m_Patch = std::move(patch);
 
-    const int type = m_Patch != nullptr ? m_Patch->m_InterconnectType : 0;
-    m_Type.GetRadioButtons().SetSelectedOption(type);
-    juce::ignoreUnused(m_Editor);
-    m_PatchId.intEditor.SetValue(m_Patch != nullptr ? m_Patch->m_PatchId : 0, 1, 999);
-    m_PatchId.setVisible(type == KInterconnectPatch::TypeOltrix);
-
-    // A patch of an unknown type shows no sub-editors.
-    const bool known = type == KInterconnectPatch::TypeVantor || type == KInterconnectPatch::TypeOltrix;
     for (juce::Component* part :
          { static_cast<juce::Component*>(&m_AudioTitle), static_cast<juce::Component*>(&m_Audio),
            static_cast<juce::Component*>(&m_ControlTitle), static_cast<juce::Component*>(&m_Control) })
-        part->setVisible(known);
-    m_Audio.Set(system, known ? m_Patch : nullptr);
-    m_Control.Set(system, known ? m_Patch : nullptr);
+        part->setVisible(false);
+
+    if (m_Patch != nullptr)
+    {
+        const int type = m_Patch->m_InterconnectType;
+        m_Type.GetRadioButtons().SetSelectedOption(type);
+        if (type == KInterconnectPatch::TypeVantor || type == KInterconnectPatch::TypeOltrix)
+        {
+            m_Audio.Set(system, m_Patch);
+            m_Control.Set(system, m_Patch);
+            for (juce::Component* part :
+                 { static_cast<juce::Component*>(&m_AudioTitle), static_cast<juce::Component*>(&m_Audio),
+                   static_cast<juce::Component*>(&m_ControlTitle), static_cast<juce::Component*>(&m_Control) })
+                part->setVisible(true);
+        }
+        if (type == KInterconnectPatch::TypeOltrix)
+        {
+            KV_Int id(0, m_Patch->m_PatchId, PatchIdMinimum, PatchIdEnd);
+            m_PatchId.SetValue(&id);
+            // A stored id another Oltrix patch holds (say after a type switch) is framed at once.
+            juce::String ignored;
+            CheckOltrixPatchID(ignored);
+        }
+        m_PatchId.setVisible(type == KInterconnectPatch::TypeOltrix);
+    }
+    _ShowTypeRow();
     resized();
+}
+
+void PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::_ShowTypeRow()
+{
+    if (m_Type.isVisible())
+        return;
+    m_Type.setVisible(true);
+    if (auto* list = findParentComponentOfClass<PageRoleIOConfig_PanelList>())
+        list->TrigRecalcLayout();
+}
+
+bool PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::CheckOltrixPatchID(juce::String& reason)
+{
+    const int number = m_PatchId.intEditor.GetNumber();
+    if (number < PatchIdMinimum || number >= PatchIdEnd)
+    {
+        // The editor frames an out-of-range number itself.
+        m_PatchId.intEditor.invalid = false;
+        m_PatchId.intEditor.repaint();
+        AddReason(reason, juce::translate("Oltrix Patch ID must be 1 to 999"));
+        return false;
+    }
+
+    const KInterconnectPatch* conflict = nullptr;
+    if (m_pSystemFile != nullptr)
+        for (auto* other : m_pSystemFile->m_InterconnectPatches)
+            if (other != nullptr && other != m_Patch.get()
+                && other->m_InterconnectType == KInterconnectPatch::TypeOltrix && other->m_PatchId == number)
+            {
+                conflict = other;
+                break;
+            }
+
+    m_PatchId.intEditor.invalid = conflict != nullptr;
+    m_PatchId.intEditor.repaint();
+    if (conflict != nullptr)
+        AddReason(reason, juce::translate("Oltrix Patch ID %d is used by %s")
+                              .replace("%d", juce::String(number))
+                              .replace("%s", ItemIdentity::GetDisplayName(conflict->GetInternalName())));
+    return conflict == nullptr;
 }
 
 int PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::GetExpectedHeight(int width)
 {
-    const int R = kRowHeight;
-    int height = R + 2 * (int) (2.0f * (float) R / 42.0f);
+    int height = kRowHeight + 2 * TitleGap();
     if (m_Audio.isVisible())
-        height += R + m_Audio.GetExpectedHeight(width);
+        height += kRowHeight + m_Audio.GetExpectedHeight(width);
     if (m_Control.isVisible())
-        height += R + m_Control.GetExpectedHeight(width);
+        height += kRowHeight + m_Control.GetExpectedHeight(width);
     return height;
 }
 
@@ -174,28 +158,42 @@ void PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::resized()
 {
     const int w = getWidth();
     const int R = kRowHeight;
-    const int gap = (int) (2.0f * (float) R / 42.0f);
-    int y = gap;
-    m_Type.setBounds(0, y, w / kTypeLineWidth, R);
-    m_PatchId.setBounds(w / kTypeLineWidth, y, w - w / kTypeLineWidth, R);
-    y += R + gap;
+    if (m_Type.isVisible())
+        m_PatchId.setVisible(m_Type.GetRadioButtons().GetSelectedOption() == KInterconnectPatch::TypeOltrix);
+    const int typeWidth = m_PatchId.isVisible() ? (int) (kTypeRowShare * (float) w) : w;
+    m_Type.setBounds(0, 0, typeWidth, R);
+    m_PatchId.setBounds(typeWidth, 0, w - typeWidth, R);
+
+    int y = R;
     for (auto [title, part] : { std::pair<juce::Component*, KGridCell*> { &m_AudioTitle, &m_Audio },
                                 std::pair<juce::Component*, KGridCell*> { &m_ControlTitle, &m_Control } })
     {
         if (! part->isVisible())
             continue;
-        title->setBounds(0, y, w, kTitleHeight);
+        y += TitleGap();
+        title->setBounds(0, y, w, R);
         y += R;
         const int height = part->GetExpectedHeight(w);
         part->setBounds(0, y, w, height);
         y += height;
     }
+    m_AudioTitle.toFront(false);
+    m_Type.toFront(false);
+    m_ControlTitle.toFront(false);
+}
+
+void PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::paintOverChildren(juce::Graphics& g)
+{
+    g.setColour(kTitleLineColour);
+    for (auto* title : { &m_AudioTitle, &m_ControlTitle })
+        if (title->isVisible())
+            g.fillRect(0, title->getY(), getWidth(), 2);
 }
 
 void PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::OnMessage(MessageBaseClass* message)
 {
     if (message != nullptr && message->GetTypeId() == MainMenuMessage_WorkingModeChanged::TypeId)
-        Set(m_pSystemFile, m_Patch);
+        _ShowTypeRow();
 }
 
 //==============================================================================
@@ -228,6 +226,56 @@ void PageRoleIOConfig_PanelEditor_InterconnectPatch::UpdateFromDocument()
 void PageRoleIOConfig_PanelEditor_InterconnectPatch::SetEditablePartsEnabled(bool enabled)
 {
     m_Content.setEnabled(enabled);
+}
+
+bool PageRoleIOConfig_PanelEditor_InterconnectPatch::CanBeDeactivated(juce::String& reason)
+{
+    if (! m_Content.m_PatchId.isVisible())
+        return true;
+    return m_Content.CheckOltrixPatchID(reason);
+}
+
+void PageRoleIOConfig_PanelEditor_InterconnectPatch::OnChange(EditionCallbackSource* source)
+{
+    if (m_Patch == nullptr)
+        return;
+    if (source == &m_Content.m_Type)
+        _ChangeType(m_Content.m_Type.GetRadioButtons().GetSelectedOption());
+    else if (source == &m_Content.m_PatchId)
+        _ChangePatchId();
+}
+
+void PageRoleIOConfig_PanelEditor_InterconnectPatch::_ChangeType(int type)
+{
+    auto& buttons = m_Content.m_Type.GetRadioButtons();
+    if (type != m_Patch->m_InterconnectType)
+    {
+        // The new type starts from empty lines: ask before throwing away what the lines hold.
+        if (HoldsAnyFunction(*m_Patch)
+            && QuestionAsker::OkCancel(
+                   QuestionAsker::IconQuestion, juce::translate("Change connect patch type"),
+                   juce::translate("Changing the type resets every audio and control line of this patch. Change it?"),
+                   juce::translate("Yes"), juce::translate("No"), 1)
+                   != 0)
+        {
+            buttons.SetSelectedOption(m_Patch->m_InterconnectType);
+            return;
+        }
+        m_Patch->ChangeInterconnectType(type, m_SystemFile.get());
+        if (m_SystemFile != nullptr)
+            m_SystemFile->SetModifiedFlag(true);
+    }
+    m_Content.resized();
+    resized();
+}
+
+void PageRoleIOConfig_PanelEditor_InterconnectPatch::_ChangePatchId()
+{
+    juce::String ignored;
+    if (! m_Content.CheckOltrixPatchID(ignored))
+        return;
+    if (StoreIfChanged(m_Patch->m_PatchId, m_Content.m_PatchId.intEditor.GetNumber()) && m_SystemFile != nullptr)
+        m_SystemFile->SetModifiedFlag(true);
 }
 
 int PageRoleIOConfig_PanelEditor_InterconnectPatch::GetExpectedHeight(int width)

@@ -630,13 +630,14 @@ TEST_F(PanelListTest, RowsAndFrameShareTheHeight)
     const int columns = area.getWidth() / PageRoleIOConfig_PanelList::ColumnWidth;
     ASSERT_GE(columns, 3) << "three patches in one row";
 
-    // Both fit: the rows take what they need, the frame its title and its editor.
+    // A connect patch's editor with its twelve audio and twelve control lines is taller than the area: the rows
+    // keep what they need, the frame takes the rest and its editor scrolls.
     auto& frame = EditorFrame();
     const int editorHeight = frame.GetInterconnectPatchEditor().GetExpectedHeight(area.getWidth());
-    ASSERT_LT(70 + 24 + editorHeight, area.getHeight());
+    ASSERT_GE(70 + 24 + editorHeight, area.getHeight());
     EXPECT_EQ(List().GetList().getBounds(), area.withHeight(70));
     EXPECT_EQ(frame.getBounds(),
-              juce::Rectangle<int>(area.getX(), area.getY() + 70, area.getWidth(), 24 + editorHeight));
+              juce::Rectangle<int>(area.getX(), area.getY() + 70, area.getWidth(), area.getHeight() - 70));
 
     // Too many rows: they get half the height, the frame the rest.
     for (int i = 0; i < 12 * columns; ++i)

@@ -199,6 +199,14 @@ bool PopupAdvancedNetworkSettings_PageAssets::IsAddressUsedByAnother(const KData
     return false;
 }
 
+void PopupAdvancedNetworkSettings_PageAssets::UpdateAllRows()
+{
+    for (auto* list : GetLists())
+        for (int i = 0; i < list->m_ListBox.GetNumRowComponents(); ++i)
+            if (auto* row = list->GetRow(i))
+                row->UpdateOutlineAndErrorLabel();
+}
+
 //==============================================================================
 void PopupAdvancedNetworkSettings_PageAssets::_UpdateAllLists()
 {

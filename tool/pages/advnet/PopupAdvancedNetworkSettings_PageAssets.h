@@ -36,6 +36,9 @@ public:
     /** True when another asset of the page holds the same address value. */
     bool IsAddressUsedByAnother(const KDataListBaseItem& asset, const KIP& address);
 
+    /** Checks every row again against the values the page holds now. */
+    void UpdateAllRows();
+
     /** The column in which the rows' address editors and the switch stand: the Devices page's. */
     int GetAddressColumnX() const;
     int GetAddressEditorWidth() const;

@@ -127,8 +127,11 @@ void PopupAdvancedNetworkSettings_PageAssets_Item::OnChange(EditionCallbackSourc
         return;
     UpdateOutlineAndErrorLabel();
     // An invalid or taken address is not kept: the page holds the last good one.
-    if (! m_bError)
-        m_Page.StoreAddress(*m_pAsset, m_AddressEditor.GetIP().ToString());
+    if (m_bError)
+        return;
+    m_Page.StoreAddress(*m_pAsset, m_AddressEditor.GetIP().ToString());
+    // The address this row gave up may be the one that another row was flagged for.
+    m_Page.UpdateAllRows();
 }
 
 void PopupAdvancedNetworkSettings_PageAssets_Item::resized()

@@ -4,9 +4,9 @@
 #include "network/NetworkModel.h"
 #include "scenarios/NetworkModelDeviceScenarios.h"
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings_DeviceAddresses.h"
+#include "tool/pages/advnet/PopupAdvancedNetworkSettings_PageAssets.h"
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings_PageDevices.h"
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings_PagePTP.h"
-#include "tool/pages/advnet/PopupAdvancedNetworkSettings_PagePlaceholder.h"
 #include "widgets/buttons/SVGButton.h"
 #include "widgets/look/KLayoutManager.h"
 #include "widgets/popups/PopupInfo.h"
@@ -70,8 +70,7 @@ std::unique_ptr<PopupAdvancedNetworkSettings_BasePage> MakeDefaultPage(PopupAdva
         case PopupAdvancedNetworkSettings::Page_PTP:
             return std::make_unique<PopupAdvancedNetworkSettings_PagePTP>(popup);
         case PopupAdvancedNetworkSettings::Page_Assets:
-            return std::make_unique<PopupAdvancedNetworkSettings_PagePlaceholder>(
-                popup, juce::translate(PopupAdvancedNetworkSettings::Texts::PageAssets));
+            return std::make_unique<PopupAdvancedNetworkSettings_PageAssets>(popup);
         default: return std::make_unique<PopupAdvancedNetworkSettings_PageDevices>(popup);
     }
 }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include <tlhelp32.h>
 
 namespace platform
@@ -18,17 +20,24 @@ BOOL CALLBACK AskToClose(HWND window, LPARAM processId)
     return TRUE;
 }
 
-/** Waits for every handle until the deadline (tick count); true when all ended. */
-bool WaitForAll(const std::vector<HANDLE>& handles, ULONGLONG deadline)
+/** Asks each program still running to close, every half second until the deadline (tick count): a program that
+    is still starting may make its window after the first request. True when all ended. */
+bool CloseAll(const std::vector<HANDLE>& handles, const std::vector<DWORD>& processIds, ULONGLONG deadline)
 {
-    for (const auto handle : handles)
+    for (;;)
     {
+        bool allEnded = true;
+        for (size_t i = 0; i < handles.size(); ++i)
+            if (handles[i] != nullptr && WaitForSingleObject(handles[i], 0) != WAIT_OBJECT_0)
+            {
+                allEnded = false;
+                EnumWindows(AskToClose, static_cast<LPARAM>(processIds[i]));
+            }
         const ULONGLONG now = GetTickCount64();
-        const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
-        if (WaitForSingleObject(handle, left) != WAIT_OBJECT_0)
-            return false;
+        if (allEnded || now >= deadline)
+            return allEnded;
+        Sleep(static_cast<DWORD>(std::min<ULONGLONG>(500, deadline - now)));
     }
-    return true;
 }
 } // namespace
 
@@ -59,18 +68,13 @@ std::vector<StopOutcome> StopPrograms(const std::vector<RunningProgram>& program
 {
     std::vector<StopOutcome> outcomes(programs.size(), StopOutcome::NotStopped);
     std::vector<HANDLE> handles(programs.size(), nullptr);
+    std::vector<DWORD> processIds(programs.size(), 0);
     for (size_t i = 0; i < programs.size(); ++i)
     {
         handles[i] = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, programs[i].processId);
-        if (handles[i] != nullptr)
-            EnumWindows(AskToClose, static_cast<LPARAM>(programs[i].processId));
+        processIds[i] = programs[i].processId;
     }
-
-    std::vector<HANDLE> open;
-    for (const auto handle : handles)
-        if (handle != nullptr)
-            open.push_back(handle);
-    WaitForAll(open, GetTickCount64() + static_cast<ULONGLONG>(graceMs));
+    CloseAll(handles, processIds, GetTickCount64() + static_cast<ULONGLONG>(graceMs));
 
     for (size_t i = 0; i < programs.size(); ++i)
     {

@@ -478,9 +478,10 @@ TEST_F(InterconnectPatchTest, ShowingEveryPatchLeavesTheDocumentUnmodified)
     ASSERT_TRUE(m_System->SaveToJSONFile(file, true));
     SystemFile::Ptr loaded = new SystemFile();
     ASSERT_TRUE(loaded->LoadFromJSONFile(file, true));
-    loaded->ClearModifiedFlag();
+    // A save stamps the document with its time and marks it modified: the reference save comes first.
     juce::MemoryBlock before;
     loaded->SaveToJSONString(before, true);
+    loaded->ClearModifiedFlag();
     Show(loaded);
     Choose(PageRoleIOConfig::SI_InterconnectPatches, 14);
     auto& frame = m_Page->GetPanelList().GetEditorFrame();
@@ -500,7 +501,13 @@ TEST_F(InterconnectPatchTest, ShowingEveryPatchLeavesTheDocumentUnmodified)
 
     juce::MemoryBlock after;
     loaded->SaveToJSONString(after, true);
-    EXPECT_TRUE(before == after);
+    // Equal but for the save's own time stamp.
+    auto withoutTime = [](const juce::MemoryBlock& block) {
+        const auto text = block.toString();
+        const int at = text.indexOf("\"modTim\":\"");
+        return at < 0 ? text : text.substring(0, at) + text.substring(text.indexOfChar(at + 10, '"') + 1);
+    };
+    EXPECT_EQ(withoutTime(before), withoutTime(after));
     auto* shown = loaded->m_InterconnectPatches.GetItem(loaded->m_InterconnectPatches.GetCount() - 1);
     EXPECT_EQ(dynamic_cast<KInterconnectPatch*>(shown)->m_GPOuts.getObjectPointer(4)->m_Function, 3)
         << "stored, shown disabled";

@@ -143,13 +143,13 @@ void PopupAdvancedNetworkSettings_PageAssets_Item::resized()
 
     m_Icon.setBounds(kIconX, (h - kIconSize) / 2, kIconSize, kIconSize);
 
-    // The name's two lines take their height from the row and run up to the address column: the editor's own
-    // proportions would cut a long name short.
+    // The name gets what its two lines need, up to the address column.
     const int nameX = m_Icon.getRight() + kNameGap;
     float nameWidth = (float) juce::jmax(0, w - 100);
     float nameHeight = (float) juce::jmax(0, h - 14);
     m_Name.CalcSize(nameWidth, nameHeight);
-    const int nw = juce::jmax(0, columnX - nameX - kErrorGap);
+    const int nameRoom = juce::jmax(0, columnX - nameX - kErrorGap);
+    const int nw = juce::jmin((int) nameWidth, nameRoom);
     const int nh = (int) nameHeight;
     m_Name.setBounds(nameX, (h - nh) / 2, nw, nh);
 

@@ -264,44 +264,64 @@ void PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::_ShowOutboundDet
     m_OutboundGrid.AddCellToColumn(1, &m_BuzzerFader, 1);
 }
 
+namespace
+{
+template <class Channel>
+bool IsPartyline(const Channel* channel)
+{
+    return channel != nullptr && channel->m_ChannelType == CF_Partyline;
+}
+} // namespace
+
 void PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::_SelectVantorToKLine(int number, bool follow,
                                                                                      bool store)
 {
-    if (store)
-        m_SelectedLine = number;
-    for (auto* line : m_InboundLines)
-        line->SetSelected(line->GetNumber() == number);
-    _ShowInboundDetails(number);
-
-    if (follow)
-    {
-        const auto* channel = m_Patch != nullptr ? m_Patch->m_InChannels.getObjectPointer(number) : nullptr;
-        const int other = channel != nullptr && channel->m_ChannelType == CF_Partyline ? number : -1;
-        for (auto* line : m_OutboundLines)
-            line->SetSelected(line->GetNumber() == other);
-        _ShowOutboundDetails(other);
-    }
-    resized();
+    _SelectLine(true, number, follow, store);
 }
 
 void PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::_SelectKToVantorLine(int number, bool follow,
                                                                                      bool store)
 {
+    _SelectLine(false, number, follow, store);
+}
+
+void PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::_SelectLine(bool inbound, int number, bool follow,
+                                                                            bool store)
+{
     if (store)
         m_SelectedLine = number;
-    for (auto* line : m_OutboundLines)
-        line->SetSelected(line->GetNumber() == number);
-    _ShowOutboundDetails(number);
+    _MarkSelected(inbound, number);
 
+    // A partyline link pairs the line with the same-numbered one of the other direction.
     if (follow)
     {
-        const auto* channel = m_Patch != nullptr ? m_Patch->m_OutChannels.getObjectPointer(number) : nullptr;
-        const int other = channel != nullptr && channel->m_ChannelType == CF_Partyline ? number : -1;
-        for (auto* line : m_InboundLines)
-            line->SetSelected(line->GetNumber() == other);
-        _ShowInboundDetails(other);
+        bool linked = false;
+        if (m_Patch != nullptr)
+        {
+            if (inbound)
+                linked = IsPartyline(m_Patch->m_InChannels.getObjectPointer(number));
+            else
+                linked = IsPartyline(m_Patch->m_OutChannels.getObjectPointer(number));
+        }
+        _MarkSelected(! inbound, linked ? number : -1);
     }
     resized();
+}
+
+void PageRoleIOConfig_PanelEditor_InterconnectPatch_AudioPatch::_MarkSelected(bool inbound, int number)
+{
+    if (inbound)
+    {
+        for (auto* line : m_InboundLines)
+            line->SetSelected(line->GetNumber() == number);
+        _ShowInboundDetails(number);
+    }
+    else
+    {
+        for (auto* line : m_OutboundLines)
+            line->SetSelected(line->GetNumber() == number);
+        _ShowOutboundDetails(number);
+    }
 }
 
 //==============================================================================

@@ -92,6 +92,8 @@ private:
     KDropdownListItemCollection::Ptr _MakeOutboundCollection() const;
     void _ShowInboundChoice(VantorToKLine& line) const;
     void _ShowOutboundChoice(KToVantorLine& line) const;
+    void _SelectLine(bool inbound, int number, bool follow, bool store);
+    void _MarkSelected(bool inbound, int number);
     void _ShowInboundDetails(int number);
     void _ShowOutboundDetails(int number);
     void _MarkModified();

@@ -60,6 +60,12 @@ public:
     const CNM::InstanceID& GetID() const { return m_Identity.InstanceID; }
     void SetAnnouncing(bool on) { m_Announcing = on; }
     int RequestsSeen() const { return m_Requests.load(); }
+    /** Where the last request came from: a late answer goes there. */
+    CNM::IPAddress LastSender()
+    {
+        std::lock_guard<std::mutex> l(m_Lock);
+        return m_LastSender;
+    }
 
     /** Sends a reply of our own making to the engine's unicast port. */
     void SendTo(const CNM::IPAddress& engine, int port, CNM::BaseMsg& msg, uint32_t sequence = 0)
@@ -111,6 +117,7 @@ private:
                     {
                         std::lock_guard<std::mutex> l(m_Lock);
                         script = m_Script;
+                        m_LastSender = from;
                     }
                     if (! script)
                         return;
@@ -126,6 +133,7 @@ private:
     std::unique_ptr<CNM::DatagramSocket> m_Multicast, m_Unicast;
     std::mutex m_Lock;
     Script m_Script;
+    CNM::IPAddress m_LastSender;
     std::atomic<bool> m_Stop { false }, m_Announcing { true };
     std::atomic<int> m_Requests { 0 };
     std::atomic<uint32_t> m_Sequence { 100 };

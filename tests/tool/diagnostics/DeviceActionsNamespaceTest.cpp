@@ -218,15 +218,34 @@ TEST_F(DeviceActionsNamespaceTest, RequestsReachTheDevicesAndAnswersAreLogged)
     EXPECT_TRUE(LogHas("Not sent: the network settings must read"));
 }
 
-TEST_F(DeviceActionsNamespaceTest, ASilentDeviceGivesExactlyOneTimeout)
+TEST_F(DeviceActionsNamespaceTest, ASilentDeviceGivesExactlyOneTimeoutAndALateAnswerStillLogs)
 {
     m_Peer = std::make_unique<nettest::ScriptedPeer>(*m_Net, 4, "Silent");
-    // It answers nothing, but notes the request number.
+    // Silent at first (it only notes the version query's number); later it answers the model's string queries at
+    // once, never the version query.
     auto asked = std::make_shared<std::atomic<juce::uint32>>(0);
-    m_Peer->SetScript([asked](CNM::BaseMsg& request) {
+    auto answering = std::make_shared<std::atomic<bool>>(false);
+    m_Peer->SetScript([asked, answering](CNM::BaseMsg& request) {
+        std::vector<std::unique_ptr<CNM::BaseMsg>> replies;
         if (request.GetType() == CNM::MsgQueryVersionInfo(0).GetType())
             *asked = request.m_RequestNumber;
-        return std::vector<std::unique_ptr<CNM::BaseMsg>>();
+        else if (auto* query = dynamic_cast<CNM::MsgQueryGeneralPurposeString*>(&request); query && *answering)
+        {
+            auto reply = std::make_unique<CNM::MsgGeneralPurposeStringReply>();
+            reply->m_StringID = query->m_StringID;
+            reply->m_RequestNumber = query->m_RequestNumber;
+            replies.push_back(std::move(reply));
+        }
+        else if (auto* indexed = dynamic_cast<CNM::MsgQueryIndexedGeneralPurposeString*>(&request);
+                 indexed && *answering)
+        {
+            auto reply = std::make_unique<CNM::MsgIndexedGeneralPurposeStringReply>();
+            reply->m_StringID = indexed->m_StringID;
+            reply->m_Index = indexed->m_Index;
+            reply->m_RequestNumber = indexed->m_RequestNumber;
+            replies.push_back(std::move(reply));
+        }
+        return replies;
     });
     Connect({ "Silent" });
     m_Actions = std::make_unique<Diag_DeviceAction>();
@@ -238,11 +257,38 @@ TEST_F(DeviceActionsNamespaceTest, ASilentDeviceGivesExactlyOneTimeout)
     ASSERT_TRUE(m_Loop.RunUntil([&] { return LogHas("TIMEOUT"); }, 10000));
     m_Loop.RunFor(Diag_DeviceAction::ReplyTimeoutMs + 500);
     EXPECT_EQ(m_Actions->GetReplyLog().GetLines(), juce::StringArray("TIMEOUT")) << "exactly one";
+    ASSERT_NE(asked->load(), 0u) << "the request never reached the device";
 
-    // The request reached the device. An answer after the time-out is not tested here: the engine takes a reply
-    // only for the request at the head of the device's queue, and the model's own polls of a silent device stay
-    // there.
-    EXPECT_NE(asked->load(), 0u) << "the request never reached the device";
+    // The answer comes late. The engine drops a reply while a query of the same device with another number heads
+    // its queue, and the model keeps polling a silent device, so the device answers the model again and the late
+    // answer goes whenever the queue stands empty, until it is logged.
+    *answering = true;
+    CNM::MsgVersionInfoReply late;
+    late.m_RequestNumber = asked->load();
+    late.m_VersionInfo = (juce::uint64(0x0102000a) << 32) | 0x02050030;
+    auto& queue = m_Model->GetEngine().GetRemoteApps().GetQueue();
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            if (queue.GetCount() == 0)
+                m_Peer->SendTo(m_Peer->LastSender(), m_Peer->replyPort, late);
+            m_Loop.RunFor(100);
+            return LogHas("Versions: ");
+        },
+        30000));
+    const auto lines = m_Actions->GetReplyLog().GetLines();
+    EXPECT_EQ(lines.indexOf("TIMEOUT"), 0);
+    juce::String answer;
+    int timeouts = 0;
+    for (const auto& line : lines)
+    {
+        timeouts += line == "TIMEOUT" ? 1 : 0;
+        if (line.contains("Versions: "))
+            answer = line;
+    }
+    EXPECT_EQ(timeouts, 1) << lines.joinIntoString(" | ");
+    EXPECT_TRUE(answer.endsWith("Versions: HW 1.02.0010 SW 2.05.0048")) << answer;
+    EXPECT_GE(answer.fromFirstOccurrenceOf("+", false, false).getIntValue(), Diag_DeviceAction::ReplyTimeoutMs)
+        << "the elapsed time counts from the request: " << answer;
 }
 
 TEST_F(DeviceActionsNamespaceTest, ChoosingDevicesWhileTheyAnswerNeverDeadlocks)

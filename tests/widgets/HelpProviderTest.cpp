@@ -146,8 +146,9 @@ TEST_F(HelpLayerTest, ALongPressShowsTheWidgetsBubble)
 
 TEST_F(HelpLayerTest, ReleasingDraggingOrTypingCancelsTheLongPress)
 {
+    // Released before the 500 ms (no loop runs in between, so a slow machine cannot let the press ripen).
     Layer().mouseDown(Press(*m_Save));
-    m_Loop.RunFor(100); // released well before the 500 ms
+    EXPECT_TRUE(Layer().IsPressPending());
     Layer().mouseUp(Press(*m_Save));
     EXPECT_FALSE(Layer().IsPressPending());
 

@@ -114,12 +114,17 @@ TEST_F(PopupScreenshotTest, MessageBoxOverAPage)
 TEST_F(PopupScreenshotTest, ProgressOverlayAtHalfway)
 {
     ProgressOverlay::Show(4, "Uploading configuration", 0.5f);
+    // About half of the logo is lit once the overlay has faded in: white pixels around the centre. The frames
+    // come from timers, so the picture is awaited rather than timed.
+    juce::Image image;
+    const auto lit = [&] {
+        image = widgetstest::Render(m_Main);
+        return ! widgetstest::BoundsOfColour(image.getClippedImage({ 430, 280, 140, 140 }), juce::Colours::white, 10)
+                     .isEmpty();
+    };
     Animate(1500);
-    const auto image = widgetstest::Render(m_Main);
+    EXPECT_TRUE(lit() || m_Loop.RunUntil(lit, 20000));
     EXPECT_TRUE(Save(image, "progress_overlay_50.png"));
-    // About half of the logo is lit: white pixels around the centre.
-    EXPECT_FALSE(
-        widgetstest::BoundsOfColour(image.getClippedImage({ 430, 280, 140, 140 }), juce::Colours::white, 10).isEmpty());
 }
 
 TEST_F(PopupScreenshotTest, LogoSpinnerAndStartUpFrame)

@@ -153,9 +153,11 @@ struct EnhancerFixture
     juce::Component component;
     juce::Component child;
     ComponentEnhancer enhancer { &component };
+    // Made with the fixture: a cursor made before main opens the window system, which then outlives the
+    // toolkit's shutdown.
+    const juce::MouseCursor hand { juce::MouseCursor::DraggingHandCursor };
 };
 
-const juce::MouseCursor kHand(juce::MouseCursor::DraggingHandCursor);
 } // namespace
 
 TEST_F(ToolkitTest, EnhancerShowsItsCursorOnlyInsideTheZone)
@@ -170,16 +172,16 @@ TEST_F(ToolkitTest, EnhancerShowsItsCursorOnlyInsideTheZone)
     for (const Case& c : cases)
     {
         f.Move(f.component, c.x, c.y);
-        EXPECT_EQ(f.component.getMouseCursor() == kHand, c.inside) << c.x << "," << c.y;
+        EXPECT_EQ(f.component.getMouseCursor() == f.hand, c.inside) << c.x << "," << c.y;
         EXPECT_EQ(f.enhancer.IsArmed(), c.inside) << c.x << "," << c.y;
     }
 
     // Events from a child count in the watched component's coordinates: (5, 5) in the child is (45, 45).
     f.Move(f.child, 5, 5);
-    EXPECT_TRUE(f.component.getMouseCursor() == kHand);
+    EXPECT_TRUE(f.component.getMouseCursor() == f.hand);
 
     f.enhancer.mouseExit(widgetstest::MouseAt(f.component, { 200, 200 }));
-    EXPECT_FALSE(f.component.getMouseCursor() == kHand);
+    EXPECT_FALSE(f.component.getMouseCursor() == f.hand);
     EXPECT_FALSE(f.enhancer.IsArmed());
 
     // The initial zone of 0 x 0 never matches.
@@ -188,7 +190,7 @@ TEST_F(ToolkitTest, EnhancerShowsItsCursorOnlyInsideTheZone)
     ComponentEnhancer empty(&other);
     empty.m_CursorKind = ComponentEnhancer::CK_DraggingHand;
     empty.mouseMove(widgetstest::MouseAt(other, { 0, 0 }));
-    EXPECT_FALSE(other.getMouseCursor() == kHand);
+    EXPECT_FALSE(other.getMouseCursor() == f.hand);
 }
 
 TEST_F(ToolkitTest, EnhancerRevertsAtTheFifthTickAndStopsAtTheSixth)
@@ -199,10 +201,10 @@ TEST_F(ToolkitTest, EnhancerRevertsAtTheFifthTickAndStopsAtTheSixth)
     for (int tick = 1; tick <= 4; ++tick)
     {
         f.enhancer.sharedTimerCallback();
-        EXPECT_TRUE(f.component.getMouseCursor() == kHand) << tick;
+        EXPECT_TRUE(f.component.getMouseCursor() == f.hand) << tick;
     }
     f.enhancer.sharedTimerCallback();
-    EXPECT_FALSE(f.component.getMouseCursor() == kHand);
+    EXPECT_FALSE(f.component.getMouseCursor() == f.hand);
     EXPECT_TRUE(f.enhancer.IsArmed());
     f.enhancer.sharedTimerCallback();
     EXPECT_FALSE(f.enhancer.IsArmed());
@@ -211,13 +213,13 @@ TEST_F(ToolkitTest, EnhancerRevertsAtTheFifthTickAndStopsAtTheSixth)
     f.enhancer.m_AutoRevert = false;
     f.Move(f.component, 20, 20);
     EXPECT_FALSE(f.enhancer.IsArmed());
-    EXPECT_TRUE(f.component.getMouseCursor() == kHand);
+    EXPECT_TRUE(f.component.getMouseCursor() == f.hand);
 
     // A kind changed by the owner takes effect at the next move.
     f.enhancer.m_CursorKind = ComponentEnhancer::CK_CustomImage;
-    EXPECT_TRUE(f.component.getMouseCursor() == kHand);
+    EXPECT_TRUE(f.component.getMouseCursor() == f.hand);
     f.Move(f.component, 21, 21);
-    EXPECT_FALSE(f.component.getMouseCursor() == kHand);
+    EXPECT_FALSE(f.component.getMouseCursor() == f.hand);
     EXPECT_FALSE(f.component.getMouseCursor() == juce::MouseCursor());
 }
 
@@ -226,5 +228,5 @@ TEST_F(ToolkitTest, EnhancerTimerRunsOnTheSharedTimers)
     EnhancerFixture f;
     f.Move(f.component, 20, 20);
     EXPECT_TRUE(m_Loop.RunUntil([&] { return ! f.enhancer.IsArmed(); }, 10000));
-    EXPECT_FALSE(f.component.getMouseCursor() == kHand);
+    EXPECT_FALSE(f.component.getMouseCursor() == f.hand);
 }

@@ -507,25 +507,23 @@ void Diag_DeviceAction::_Send(const Request& request)
         const CNM::ScopedLock sl(m_DeviceLock);
         m_SendTime = juce::Time::currentTimeMillis();
     }
+    const bool expectsReply =
+        request.command == Cmd_GetVersions || request.command == Cmd_QueryGPS || request.command == Cmd_QueryIndexedGPS;
+    // Armed before the request leaves: its answer may come back on an engine thread before the send returns.
+    m_AwaitingReply = expectsReply;
     auto app = request.device->GetRemoteApp();
-    bool expectsReply = true;
     switch (request.command)
     {
         case Cmd_GetVersions: app->_QueueMessage(new CNM::MsgQueryVersionInfo(app->NextRequestNumber())); break;
-        case Cmd_Reset:
-            request.device->SendImmediateReset();
-            expectsReply = false;
-            break;
+        case Cmd_Reset: request.device->SendImmediateReset(); break;
         case Cmd_SendGPS:
             app->_QueueMessage(
                 new CNM::MsgGeneralPurposeString((juce::uint32) request.stringId, request.payload.toStdString()));
-            expectsReply = false;
             break;
         case Cmd_QueryGPS: app->QueryGeneralPurposeString_Async((juce::uint32) request.stringId); break;
         case Cmd_SendIndexedGPS:
             app->_QueueMessage(new CNM::MsgIndexedGeneralPurposeString(
                 (juce::uint32) request.stringId, (juce::uint32) request.index, request.payload.toStdString()));
-            expectsReply = false;
             break;
         case Cmd_QueryIndexedGPS:
             app->QueryIndexGeneralPurposeString_Async((juce::uint32) request.stringId, (juce::uint32) request.index);
@@ -533,10 +531,7 @@ void Diag_DeviceAction::_Send(const Request& request)
         default: break;
     }
     if (expectsReply)
-    {
-        m_AwaitingReply = true;
         startTimer(ReplyTimeoutMs);
-    }
 }
 
 void Diag_DeviceAction::timerCallback()

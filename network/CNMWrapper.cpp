@@ -30,6 +30,9 @@ asRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp>& app)
 CNMWrapper::CNMWrapper()
 {
     SetFileTransferListener(&m_FileDownloader);
+    // The engine's bound is the model's: past it the engine refuses newcomers (sharing fairly between sending
+    // addresses), so the model never has to turn away a device the engine follows.
+    GetRemoteApps().m_MaxApps = NetworkModelLimits::MaxDevicesPerNetwork;
 }
 
 CNMWrapper::~CNMWrapper()
@@ -91,6 +94,10 @@ void CNMWrapper::OnDiscoveryMsg(CNM::NetworkInterface* itf, CNM::MsgDiscovery* m
     if (msg == nullptr || ! IsAdmitted(msg->m_Identity))
         return;
     const auto& identity = msg->m_Identity;
+    // An instance the engine refused past its bound is not followed here either: a flood's records would
+    // otherwise still reach the message thread and the adapter grouping by the thousand.
+    if (GetRemoteApps().FindDevice(identity.InstanceID) == nullptr)
+        return;
     const auto instanceName = text(identity.InstanceName);
     MessageQueue::QueueMessage(new CNMDiscovery(identity.InstanceID,
                                                 itf != nullptr ? text(itf->GetAdapterFullName()) : juce::String(),

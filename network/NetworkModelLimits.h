@@ -21,6 +21,9 @@ struct NetworkModelLimits
     static constexpr juce::int64 MinFreeDiskBytes = 256 * 1024 * 1024;
     /** Downloads waiting in the downloader at once. */
     static constexpr int MaxQueuedDownloads = 16;
+    /** Downloads queued at once from one sending address: downloads run one after the other, so one host
+        with many configurations must not stand in front of every other device. */
+    static constexpr int MaxQueuedDownloadsPerAddress = 1;
 
     /** A rate-limited "limit reached" line for one bound; any thread. */
     class Warning

@@ -8,6 +8,8 @@
 #include "network/NetworkModelLimits.h"
 #include "network/NetworkModelMessageTypes.h"
 
+#include <map>
+
 RemoteSystemFileCache* RemoteSystemFileCache::m_Instance = nullptr;
 
 static_assert(NetworkModelLimits::MaxCacheFileBytes == SystemFile::maxDocumentFileSize,
@@ -115,7 +117,7 @@ void RemoteSystemFileCache::OnRemoteAppPresenceConfirmation(
             item->m_LastSeen = juce::Time::getMillisecondCounter();
             return;
         }
-    if (m_Items.size() >= NetworkModelLimits::MaxCacheEntries && ! _EvictOldestEntry())
+    if (m_Items.size() >= NetworkModelLimits::MaxCacheEntries && ! _MakeRoomFor(app->m_SourceAddress))
     {
         static NetworkModelLimits::Warning warning("configuration cache entries");
         warning.Bite(juce::String::toHexString(static_cast<juce::int64>(configId)));
@@ -127,6 +129,7 @@ void RemoteSystemFileCache::OnRemoteAppPresenceConfirmation(
     // Counted from the first announcement: a configuration announced once, by a device that then went, expires
     // as any other instead of staying for good.
     item->m_LastSeen = juce::Time::getMillisecondCounter();
+    item->m_SourceAddress = app->m_SourceAddress;
     item->SetSourceInstanceForDownload(identity.InstanceID);
     m_Items.add(item);
 }
@@ -159,10 +162,17 @@ void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
         return;
     auto& downloader = model->GetEngine().GetFileDownloader();
     const auto path = item.m_File.getFullPathName();
-    // A full queue or a disk without room for one more document: asked again later, no attempt used.
+    // A full queue, a sending address with a download queued already, or a disk without room for one more
+    // document: asked again later, no attempt used. One queued download per address keeps a host that
+    // announces hundreds of configurations from holding the queue (downloads run one at a time) against
+    // every other device.
     const bool room =
         m_Folder.getBytesFreeOnVolume() >= NetworkModelLimits::MinFreeDiskBytes + NetworkModelLimits::MaxCacheFileBytes;
-    if (! room || (! downloader.CanQueue() && ! downloader.HasDestination(path)))
+    const bool queued = downloader.HasDestination(path);
+    if (! room
+        || (! queued
+            && (! downloader.CanQueue()
+                || _CountQueuedFrom(item.m_SourceAddress, &item) >= NetworkModelLimits::MaxQueuedDownloadsPerAddress)))
     {
         if (! room)
         {
@@ -174,7 +184,12 @@ void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
     }
     auto* destination = downloader.AddDestination(path);
     if (destination == nullptr)
-        return; // already on its way
+    {
+        // Already on its way (its end reaches this item by the path), or the queue filled meanwhile.
+        if (! queued)
+            item.m_DownloadDue = juce::Time::getMillisecondCounter() + RetryDelayMs;
+        return;
+    }
     NetworkModel::LogInfo(item.m_Source, Texts::downloadFile, path);
     // The destination lock is released before the engine's queue lock is taken: the download thread takes
     // them the other way round when a task ends.
@@ -182,7 +197,31 @@ void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
     {
         downloader.RemoveDestination(destination);
         NetworkModel::LogError(item.m_Source, Texts::failedToDownload, path);
+        // No end will ever be reported for it: without this the item would wait as queued for good.
+        _DownloadAttemptFailed(item);
     }
+}
+
+void RemoteSystemFileCache::_DownloadAttemptFailed(RSFCItem& item)
+{
+    if (item.m_AttemptsLeft > 0)
+    {
+        --item.m_AttemptsLeft;
+        item.m_DownloadDue = juce::Time::getMillisecondCounter() + RetryDelayMs;
+    }
+    else
+    {
+        item.m_Downloading = false;
+    }
+}
+
+int RemoteSystemFileCache::_CountQueuedFrom(const CNM::IPAddress& source, const RSFCItem* except) const
+{
+    int count = 0;
+    for (auto* item : m_Items)
+        if (item != except && item->m_SourceAddress == source && item->m_Downloading && item->m_DownloadDue == 0)
+            ++count;
+    return count;
 }
 
 void RemoteSystemFileCache::OnFileDownloaded(const juce::String& path, bool success)
@@ -199,7 +238,13 @@ void RemoteSystemFileCache::OnFileDownloaded(const juce::String& path, bool succ
                 break;
             }
         if (item == nullptr)
+        {
+            // Its entry was given up while the download ran: the file has no owner to delete it later.
+            const juce::File file(path);
+            if (success && file.isAChildOf(m_Folder))
+                file.deleteFile();
             return;
+        }
         if (success)
         {
             item->m_Downloading = false;
@@ -216,14 +261,9 @@ void RemoteSystemFileCache::OnFileDownloaded(const juce::String& path, bool succ
                 updated = true;
             }
         }
-        else if (item->m_AttemptsLeft > 0)
-        {
-            --item->m_AttemptsLeft;
-            item->m_DownloadDue = juce::Time::getMillisecondCounter() + RetryDelayMs;
-        }
         else
         {
-            item->m_Downloading = false;
+            _DownloadAttemptFailed(*item);
         }
     }
     if (updated)
@@ -237,11 +277,36 @@ void RemoteSystemFileCache::_Forget(int index)
     m_Items.remove(index);
 }
 
-bool RemoteSystemFileCache::_EvictOldestEntry()
+bool RemoteSystemFileCache::_MakeRoomFor(const CNM::IPAddress& source)
 {
-    // Items are kept in order of creation: the first one not being downloaded is the oldest that may go.
+    // The address holding the most entries, when it holds more than `source` would with one more.
+    std::map<juce::uint32, int> perAddress;
+    for (auto* item : m_Items)
+        ++perAddress[item->m_SourceAddress.toNetworkOrder()];
+    auto largest = source.toNetworkOrder();
+    int most = perAddress[largest] + 1;
+    for (const auto& [address, count] : perAddress)
+        if (count > most)
+        {
+            most = count;
+            largest = address;
+        }
+    const auto isLargest = [largest](const RSFCItem* item) {
+        return item->m_SourceAddress.toNetworkOrder() == largest;
+    };
+    // Items are kept in order of creation: the first match is the oldest.
     for (int i = 0; i < m_Items.size(); ++i)
-        if (! m_Items.getUnchecked(i)->m_Downloading)
+        if (isLargest(m_Items.getUnchecked(i).get()) && ! m_Items.getUnchecked(i)->m_Downloading)
+        {
+            _Forget(i);
+            return true;
+        }
+    if (largest == source.toNetworkOrder())
+        return false;
+    // Another address holds more than its share, all of it still downloading: its oldest gives way (a download
+    // that still ends finds no entry and leaves no file).
+    for (int i = 0; i < m_Items.size(); ++i)
+        if (isLargest(m_Items.getUnchecked(i).get()))
         {
             _Forget(i);
             return true;

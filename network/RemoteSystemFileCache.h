@@ -34,6 +34,7 @@ public:
     bool m_Downloading = false;
     int m_AttemptsLeft = 5;
     CNM::InstanceID m_Source;
+    CNM::IPAddress m_SourceAddress; // the sending address of the device that announced it first
 };
 
 /** The configuration files that online devices announce, pulled from them into the "RemoteConfigCache"
@@ -84,8 +85,15 @@ public:
 
 private:
     void _RequestDownload(RSFCItem& item);
-    /** Makes room for one more entry: drops the oldest entry that is not downloading. False when none can go. */
-    bool _EvictOldestEntry();
+    /** Makes room for one more entry announced from `source`. Each sending address has a fair share: when
+        another address holds more entries than `source` would with the new one, that address's oldest entry
+        goes (one that is not downloading first); else the oldest of `source`'s own that is not downloading.
+        False when none can go. */
+    bool _MakeRoomFor(const CNM::IPAddress& source);
+    /** Entries of that address, other than `except`, whose download is queued. */
+    int _CountQueuedFrom(const CNM::IPAddress& source, const RSFCItem* except) const;
+    /** A download that could not be queued or that failed: tried again later while attempts are left. */
+    static void _DownloadAttemptFailed(RSFCItem& item);
     /** Drops the oldest other downloaded entries until the cached files fit the byte cap. */
     void _EvictToByteCap(const RSFCItem* keep);
     void _Forget(int index);

@@ -540,7 +540,7 @@ bool Engine::OnIncomingMessage(NetworkInterface* itf, BaseSession* session, Base
     }
 }
 
-void Engine::_OnDiscovery(NetworkInterface* itf, BaseSession*, MsgDiscovery* msg, bool repeated)
+void Engine::_OnDiscovery(NetworkInterface* itf, BaseSession* session, MsgDiscovery* msg, bool repeated)
 {
     if (! repeated)
     {
@@ -575,7 +575,7 @@ void Engine::_OnDiscovery(NetworkInterface* itf, BaseSession*, MsgDiscovery* msg
             const int mask = known->RefreshOnDiscovery(itf, msg);
             OnRemoteAppPresenceConfirmation(known, mask);
         }
-        else if (m_RemoteApps.GetCount() >= m_RemoteApps.m_MaxApps.load())
+        else if (! _MakeRoomForNewApp(session, msg))
         {
             OnRemoteAppRefused(senderID);
         }
@@ -595,6 +595,7 @@ void Engine::_OnDiscovery(NetworkInterface* itf, BaseSession*, MsgDiscovery* msg
                                                        msg->m_TcpPort, itf, &m_RemoteApps, this)
                                        : new BaseRemoteApp(msg->m_Version, msg->m_Identity, hostKey, msg->m_Address,
                                                            msg->m_TcpPort, itf, &m_RemoteApps);
+            fresh->m_SourceAddress = _SourceOf(session, msg);
             bool inserted = false;
             auto app = m_RemoteApps.InsertSorted(fresh, inserted);
             if (inserted)
@@ -839,18 +840,50 @@ void Engine::_TrackPresence(uint32_t nowMs)
         {
             if (OnRemoteAppPresenceStatus(app, status) && status == PS_Dead)
             {
-                app->Terminate();
-                m_RemoteApps.m_LostApps.add(app.get());
-                m_RemoteApps.Remove(app.get());
-                OnRemoteAppLost(app);
-                ScopedLock l(m_ExtensionListLock);
-                for (auto* e : m_Extensions)
-                    e->OnRemoteAppLost(app);
+                _DropRemoteApp(app);
                 continue; // the next application moved into this index
             }
         }
         ++i;
     }
+}
+
+bool Engine::_DropRemoteApp(const ReferenceCountedObjectPointer<BaseRemoteApp>& app)
+{
+    // Held by the list of lost ones before it leaves the collection, so that nobody sees it nowhere.
+    m_RemoteApps.m_LostApps.add(app.get());
+    if (! m_RemoteApps.Remove(app.get()))
+    {
+        m_RemoteApps.m_LostApps.removeObject(app.get());
+        return false;
+    }
+    app->Terminate();
+    OnRemoteAppLost(app);
+    ScopedLock l(m_ExtensionListLock);
+    for (auto* e : m_Extensions)
+        e->OnRemoteAppLost(app);
+    return true;
+}
+
+IPAddress Engine::_SourceOf(BaseSession* session, const MsgDiscovery* msg)
+{
+    if (session != nullptr && session->m_Kind == BaseSession::kUDP)
+    {
+        const auto& source = static_cast<UDPSession*>(session)->m_SourceAddress;
+        if (! source.isNull())
+            return source;
+    }
+    return msg->m_Address;
+}
+
+bool Engine::_MakeRoomForNewApp(BaseSession* session, const MsgDiscovery* msg)
+{
+    if (m_RemoteApps.GetCount() < m_RemoteApps.m_MaxApps.load())
+        return true;
+    // Full: a sending address that holds more than its share gives one up, so that a host announcing
+    // thousands of made-up instances cannot lock out a real device that comes later.
+    auto victim = m_RemoteApps.PickFairShareVictim(_SourceOf(session, msg));
+    return victim != nullptr && _DropRemoteApp(victim);
 }
 
 void Engine::_Tick(uint32_t nowMs)
@@ -906,6 +939,9 @@ void Engine::_Tick(uint32_t nowMs)
             std::remove_if(m_SourceRecords.begin(), m_SourceRecords.end(),
                            [nowMs](const LastMessageForSource& r) { return nowMs - r.lastHeardMs >= 60001; }),
             m_SourceRecords.end());
+        // The senders of a flood are forgotten: the room they took goes back too.
+        if (m_SourceRecords.capacity() > 256 && m_SourceRecords.size() < m_SourceRecords.capacity() / 4)
+            m_SourceRecords.shrink_to_fit();
         m_LastSourceCleanupMs = nowMs;
     }
 

@@ -183,6 +183,11 @@ private:
     void _UpdateDiscoveryBroadcaster();
     void _SendDiscoveryCycle(uint32_t nowMs);
     void _TrackPresence(uint32_t nowMs);
+    /** Forgets an application as a dead one is forgotten; false when it was gone already. */
+    bool _DropRemoteApp(const ReferenceCountedObjectPointer<BaseRemoteApp>& app);
+    /** True when one more application may be followed, after dropping one of another address if need be. */
+    bool _MakeRoomForNewApp(BaseSession* session, const MsgDiscovery* msg);
+    static IPAddress _SourceOf(BaseSession* session, const MsgDiscovery* msg);
     bool _IsRepeat(const InstanceID& sender, uint32_t sequence, uint32_t nowMs);
     void _OnDiscovery(NetworkInterface* itf, BaseSession* session, MsgDiscovery* msg, bool repeated);
     void _AnswerFileInfo(BaseSession* session, BaseMsg* msg);

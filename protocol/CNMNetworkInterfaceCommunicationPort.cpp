@@ -148,8 +148,8 @@ void NetworkInterfaceCommunicationPort::_CountArrival(BaseMsg* msg)
 }
 
 void NetworkInterfaceCommunicationPort::OnMulticastReceived_NetworkThread(NetworkInterface* itf, BaseMsg* msg,
-                                                                          const IPAddress&, const InstanceID& sender,
-                                                                          uint32_t sequence)
+                                                                          const IPAddress& senderAddress,
+                                                                          const InstanceID& sender, uint32_t sequence)
 {
     if (m_Stopped || msg == nullptr)
         return;
@@ -162,6 +162,7 @@ void NetworkInterfaceCommunicationPort::OnMulticastReceived_NetworkThread(Networ
         return;
     }
     UDPSession session(itf != nullptr ? itf->m_Address : IPAddress(), m_pEngine, this, sender, sequence);
+    session.m_SourceAddress = senderAddress;
     m_pEngine->OnIncomingMessage(itf, &session, msg);
 }
 

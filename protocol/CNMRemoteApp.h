@@ -99,6 +99,9 @@ public:
     uint16_t m_Version;
     Identity m_Identity;
     const String m_HostKey;
+    /** The sender of the record that made it known (its announced address when unknown); written once,
+        before the application is published. */
+    IPAddress m_SourceAddress;
     NetworkInterface* m_pDirectInterface = nullptr;
     uint32_t m_StatusWord = 0;
     String m_MACAddress; // the device's MAC address text, empty while the engine has not learnt it

@@ -86,12 +86,50 @@ RemoteAppCollection::AppPtr RemoteAppCollection::InsertSorted(BaseRemoteApp* app
     }
     items.insert(items.begin() + (long) lo, keep);
     inserted = true;
+    _CountSource(app->m_SourceAddress, 1);
     return keep;
 }
 
 bool RemoteAppCollection::Remove(BaseRemoteApp* app)
 {
-    return m_Apps.removeObject(app);
+    if (app == nullptr || ! m_Apps.removeObject(app))
+        return false;
+    _CountSource(app->m_SourceAddress, -1);
+    return true;
+}
+
+void RemoteAppCollection::_CountSource(const IPAddress& source, int delta)
+{
+    ScopedLock l(m_SourceLock);
+    auto& count = m_AppsPerSource[source.toNetworkOrder()];
+    count += delta;
+    if (count <= 0)
+        m_AppsPerSource.erase(source.toNetworkOrder());
+}
+
+RemoteAppCollection::AppPtr RemoteAppCollection::PickFairShareVictim(const IPAddress& source) const
+{
+    uint32_t largest = 0;
+    {
+        ScopedLock l(m_SourceLock);
+        const auto own = m_AppsPerSource.find(source.toNetworkOrder());
+        int most = (own != m_AppsPerSource.end() ? own->second : 0) + 1;
+        bool found = false;
+        for (const auto& [address, count] : m_AppsPerSource)
+            if (count > most)
+            {
+                most = count;
+                largest = address;
+                found = true;
+            }
+        if (! found)
+            return nullptr;
+    }
+    ScopedLock l(m_Apps.getLock());
+    for (const auto& app : m_Apps.getStorageLocked())
+        if (app != nullptr && app->m_SourceAddress.toNetworkOrder() == largest)
+            return app;
+    return nullptr;
 }
 
 void RemoteAppCollection::Engine_OnIncomingMessage(NetworkInterface*, UDPSession* session, BaseMsg* msg, uint32_t nowMs)

@@ -5,6 +5,7 @@
 #include "protocol/CNMRemoteDeviceMessageQueue.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 
 namespace CNM
@@ -30,6 +31,11 @@ public:
     AppPtr InsertSorted(BaseRemoteApp* app, bool& inserted);
     bool Remove(BaseRemoteApp* app);
 
+    /** With the collection full, the application to give up for a newcomer sent from `source`: one of the
+        sending address that holds the most, when it holds more than the newcomer's would with it (a fair
+        share per address). Null when the newcomer's own address holds the most: it is refused. */
+    AppPtr PickFairShareVictim(const IPAddress& source) const;
+
     /** nowMs: the clock reading the engine took for this message. */
     void Engine_OnIncomingMessage(NetworkInterface* itf, UDPSession* session, BaseMsg* msg, uint32_t nowMs);
     void _UpdateStats();
@@ -52,6 +58,10 @@ public:
 
 private:
     std::unique_ptr<RemoteDeviceMessageQueue> m_pQueue;
+    void _CountSource(const IPAddress& source, int delta);
+
+    mutable CriticalSection m_SourceLock;    // guards m_AppsPerSource
+    std::map<uint32_t, int> m_AppsPerSource; // followed applications per sending address
     CriticalSection m_StatsLock;
     int m_LastCount = 0, m_LastSameSystemCount = 0;
 };

@@ -26,6 +26,7 @@ public:
     bool Send(BaseMsg* msg) override;
 
     IPAddress m_LocalAddress;
+    IPAddress m_SourceAddress; // the datagram's sender, null when unknown
     IncomingMessageListener* m_pEngine;
     ReferenceCountedObjectPointer<NetworkInterfaceCommunicationPort> m_pPort;
     InstanceID m_Sender;

@@ -2,7 +2,9 @@
 // each with its own id and configuration, once a second; a simulated real device in another host appears a
 // few seconds into the flood. Counters: "cpu" (share of one core used by the model's process during the
 // flood), "peak_mb" and "start_mb"/"after_mb" (resident memory at its peak, before the flood and once the
-// flood has left), "after_pct" (after over start, in %), "stall_ms" (the longest gap between two 10 ms timer
+// flood and the real device have left), "after_pct" (after over start, in %), "after_real_mb" (once the flood
+// has left, the real device still there), "start_anon_mb"/"after_anon_mb" (the anonymous part of start and
+// after: without the program's mapped code and libraries), "stall_ms" (the longest gap between two 10 ms timer
 // callbacks of the message thread), "real_cached_s" (from the real device's start until its configuration is
 // in the remote cache), "held" (most devices the model held). Goals: stall below 100 ms, the real device
 // within 5 s, memory back within 10 % of its start.
@@ -196,6 +198,7 @@ void BM_AnnouncementFlood(benchmark::State& state)
         loop.RunFor(3000);
         malloc_trim(0);
         const double startMB = statusMB("VmRSS");
+        const double startAnonMB = statusMB("RssAnon");
 
         pid_t flood = -1;
         {
@@ -249,13 +252,23 @@ void BM_AnnouncementFlood(benchmark::State& state)
         loop.RunUntil([&] { return model.GetDevices().GetDeviceCount() <= 1; }, 120000);
         loop.RunFor(8000);
         malloc_trim(0);
+        const double afterWithRealMB = statusMB("VmRSS");
+        // Then the real device too, so that "after" is taken in the state "start" was: no device, no cache entry.
+        real.Stop(SIGTERM);
+        loop.RunUntil([&] { return model.GetDevices().GetDeviceCount() == 0; }, 60000);
+        loop.RunFor(8000);
+        malloc_trim(0);
         const double afterMB = statusMB("VmRSS");
+        const double afterAnonMB = statusMB("RssAnon");
 
         state.counters["cpu"] = cpuShare;
         state.counters["peak_mb"] = statusMB("VmHWM");
         state.counters["start_mb"] = startMB;
         state.counters["after_mb"] = afterMB;
         state.counters["after_pct"] = startMB > 0 ? 100.0 * afterMB / startMB : 0;
+        state.counters["after_real_mb"] = afterWithRealMB;
+        state.counters["start_anon_mb"] = startAnonMB;
+        state.counters["after_anon_mb"] = afterAnonMB;
         state.counters["stall_ms"] = stallMs;
         state.counters["real_cached_s"] = cachedS;
         state.counters["held"] = held;

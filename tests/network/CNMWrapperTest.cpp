@@ -164,6 +164,11 @@ TEST_F(CNMWrapperTest, DiscoveryRecordsPerInterfaceAndOneCopiedDescriptor)
         monitoring.receivedData = received.data();
         monitoring.receivedLength = static_cast<int32_t>(received.size());
         record.m_ReceivedDescriptors.push_back(monitoring);
+        // The engine follows the instance (it made its application from this record before passing it on).
+        bool inserted = false;
+        m_Bridge.GetRemoteApps().InsertSorted(
+            new CNM::BaseRemoteApp(4, record.m_Identity, "host", CNM::IPAddress(), 10210, nullptr, nullptr), inserted);
+        ASSERT_TRUE(inserted);
 
         m_Bridge.OnDiscoveryMsg(&eth0, &record, false);
         m_Bridge.OnDiscoveryMsg(&eth1, &record, true);
@@ -187,6 +192,15 @@ TEST_F(CNMWrapperTest, DiscoveryRecordsPerInterfaceAndOneCopiedDescriptor)
               "CNMDiscovery " + juce::String(eth1.GetAdapterFullName().c_str()) + " Beltpack 1");
     ASSERT_EQ(m_Recorder->descriptorBytes.size(), 1u);
     EXPECT_EQ(m_Recorder->descriptorBytes[0], juce::MemoryBlock("\x09\x08\x07\x06", 4));
+}
+
+TEST_F(CNMWrapperTest, RecordsOfAnInstanceTheEngineRefusedAreNotPassedOn)
+{
+    CNM::MsgDiscovery record;
+    record.m_Identity = MakeIdentity("Flood 1", 2, 78, 7);
+    m_Bridge.OnDiscoveryMsg(nullptr, &record, false);
+    Dispatch();
+    EXPECT_EQ(m_Recorder->Count(0x3005), 0);
 }
 
 TEST_F(CNMWrapperTest, MessagesKeepTheirRemoteApplicationAlive)

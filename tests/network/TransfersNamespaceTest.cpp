@@ -4,6 +4,10 @@
 
 #include "foundation/ThrottledNotificationManager.h"
 #include "network/NetworkModelDeviceStateMachine.h"
+#include "network/NetworkModelLimits.h"
+#include "protocol/CNMFraming.h"
+#include "protocol/CNMMsgDiscovery.h"
+#include "protocol/CNMSockets.h"
 #include "tests/network/NetworkModelFixture.h"
 #include "tests/protocol/DevSimProcess.h"
 #include "tests/support/NetNamespace.h"
@@ -356,5 +360,85 @@ TEST_F(TransfersNamespaceTest, OnlyDevicesInTheSubnetOfTheAdapterThatHeardThemAr
     EXPECT_EQ(far.CountLine("UPLOAD 257 " + std::to_string(m_Configuration.getSize()) + " 0xFFFFFFFF 1"), 0);
     EXPECT_FALSE(far.HasLine("FIRMWARE 0x02050030 77 4096 0xFFFFFFFF "
                              + std::to_string(NetworkModelFirmwareTransferCache::FirstFileId)));
+}
+TEST_F(TransfersNamespaceTest, AFloodOfConfigurationsFromOneHostDoesNotKeepARealDevicesOutOfTheCache)
+{
+    ConnectModel();
+    auto& cache = m_Model->GetRemoteSystemFileCache();
+
+    // More configurations than the cache follows, from instances made up by one host that serves none of them.
+    const int floodCount = NetworkModelLimits::MaxCacheEntries + 16;
+    const CNM::IPAddress address(m_Net->GetAddress(2).c_str());
+    std::vector<CNM::Identity> flood((size_t) floodCount);
+    for (int i = 0; i < floodCount; ++i)
+    {
+        auto& identity = flood[(size_t) i];
+        identity.InstanceID = CNM::InstanceID::CreateRandom();
+        identity.InstanceName = ("Flood-" + std::to_string(i)).c_str();
+        identity.ManufacturerCode = 2;
+        identity.ModelCode = 77;
+        identity.SystemName = "Flood";
+        identity.SystemSubID = 0x7100000u + (juce::uint32) i;
+    }
+    std::unique_ptr<CNM::DatagramSocket> sender;
+    {
+        TestNetwork::ScopedEnter enter(*m_Net, 2);
+        sender = std::make_unique<CNM::DatagramSocket>(false);
+        ASSERT_TRUE(sender->bindToPort(0, address));
+        sender->setMulticastInterface(address);
+    }
+    juce::uint32 sequence = 1, lastSentMs = 0;
+    auto announce = [&] {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (lastSentMs != 0 && now - lastSentMs < 500)
+            return;
+        lastSentMs = now;
+        for (const auto& identity : flood)
+        {
+            CNM::MsgDiscovery record;
+            record.m_Identity = identity;
+            record.m_Address = address;
+            record.m_TcpPort = 10210;
+            CNM::Framing::CodeRecord(record, ++sequence, identity.InstanceID);
+            sender->write(CNM::IPAddress("239.255.255.250"), 10201, record.GetCodedBlock().getData(),
+                          record.GetCodedSize());
+        }
+    };
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            announce();
+            return cache.GetItems().size() == NetworkModelLimits::MaxCacheEntries;
+        },
+        20000));
+
+    // A real device comes while the flood goes on: its configuration is pulled all the same.
+    const juce::uint32 realHash = 0x5EED0002;
+    StartDevice(1, "Station 1", "77",
+                { "--config-hash", std::to_string(realHash), "--serve",
+                  "257:0:" + m_Configuration.getFullPathName().toStdString() });
+    auto cachedItem = [&]() -> RSFCItem::Ptr {
+        for (auto* item : cache.GetItems())
+            if (item->m_ConfigId == realHash)
+                return item;
+        return nullptr;
+    };
+    int most = 0;
+    EXPECT_TRUE(m_Loop.RunUntil(
+        [&] {
+            announce();
+            most = juce::jmax(most, cache.GetItems().size());
+            auto item = cachedItem();
+            return item != nullptr && ! item->m_Downloading && item->m_File.existsAsFile();
+        },
+        30000));
+    EXPECT_LE(most, NetworkModelLimits::MaxCacheEntries);
+    // The flood's newcomers take their room from the flood's own entries, not from the real device's.
+    for (int i = 0; i < 4; ++i)
+    {
+        lastSentMs = 0;
+        announce();
+        m_Loop.RunFor(300);
+    }
+    EXPECT_NE(cachedItem(), nullptr);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Transfers to devices without a network: the caches, the monitor, the downloader's completion, the firmware
 // checks before anything is sent, and the remote configuration cache's bookkeeping.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "document/SystemFile.h"
@@ -476,13 +477,15 @@ protected:
 
     RemoteSystemFileCache& cache() { return m_Model->GetRemoteSystemFileCache(); }
 
-    void Announce(juce::uint32 hash)
+    /** An instance announced from `source` (its sending address) with configuration `hash`. */
+    void Announce(juce::uint32 hash, const char* source = "0.0.0.0")
     {
         auto identity = networktest::MakeIdentity("Filler", 2, 77, juce::uint8(hash & 0xFF));
         identity.InstanceID.m_Bytes[1] = juce::uint8(hash >> 8);
         identity.SystemName = "Show";
         identity.SystemSubID = hash;
         auto app = networktest::MakeRemoteApp(identity);
+        app->m_SourceAddress = CNM::IPAddress(source);
         if (NetworkModel::FindDevice(identity.InstanceID) == nullptr)
             m_Model->GetDevices().AddDevice(new NetworkModelDevice(
                 CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>(dynamic_cast<CNM::RemoteApp*>(app.get()))));
@@ -567,6 +570,60 @@ TEST_F(CacheLimitsTest, EntriesBytesAndQueuedDownloadsStayWithinTheirBounds)
     EXPECT_EQ(downloader.AddDestination(Folder().getChildFile("one more").getFullPathName()), nullptr);
     downloader.CancelAll();
     EXPECT_TRUE(downloader.CanQueue());
+}
+
+TEST_F(CacheLimitsTest, ASendingAddressHoldingMoreThanItsShareGivesWayToAnother)
+{
+    struct Case
+    {
+        const char* what;
+        int floodDone;        // flood entries whose download ended: the 2nd, 4th, 6th...
+        const char* newcomer; // sending address of the next configuration
+        bool admitted;
+        juce::uint32 gone; // the flood entry that gave way (0: none)
+    };
+    const Case cases[] = {
+        { "from elsewhere, the flood all downloading: its oldest goes", 0, "10.8.0.2", true, 1 },
+        { "from elsewhere: the flood's oldest finished entry goes first", 3, "10.8.0.2", true, 2 },
+        { "from the flood itself, all downloading: refused", 0, "10.8.0.1", false, 0 },
+        { "from the flood itself: its own oldest finished entry goes", 3, "10.8.0.1", true, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cache().ClearEntries();
+        for (juce::uint32 hash = 1; hash <= juce::uint32(NetworkModelLimits::MaxCacheEntries); ++hash)
+            Announce(hash, "10.8.0.1");
+        auto items = cache().GetItems();
+        ASSERT_EQ(items.size(), NetworkModelLimits::MaxCacheEntries);
+        for (int i = 0; i < c.floodDone; ++i)
+            items[1 + i * 2]->m_Downloading = false;
+
+        Announce(0x9000, c.newcomer);
+        items = cache().GetItems();
+        EXPECT_EQ(items.size(), NetworkModelLimits::MaxCacheEntries);
+        const bool admitted = items.getLast()->m_ConfigId == 0x9000u;
+        EXPECT_EQ(admitted, c.admitted);
+        int goneFromFlood = 0;
+        for (juce::uint32 hash = 1; hash <= juce::uint32(NetworkModelLimits::MaxCacheEntries); ++hash)
+            if (std::none_of(items.begin(), items.end(), [&](RSFCItem* item) { return item->m_ConfigId == hash; }))
+            {
+                ++goneFromFlood;
+                EXPECT_EQ(hash, c.gone);
+            }
+        EXPECT_EQ(goneFromFlood, c.gone != 0 ? 1 : 0);
+    }
+
+    // Shares even out: a second address takes room from the first only while the first holds more.
+    cache().ClearEntries();
+    for (juce::uint32 hash = 1; hash <= juce::uint32(NetworkModelLimits::MaxCacheEntries); ++hash)
+        Announce(hash, "10.8.0.1");
+    for (juce::uint32 hash = 0x9001; hash <= 0x9000 + juce::uint32(NetworkModelLimits::MaxCacheEntries); ++hash)
+        Announce(hash, "10.8.0.2");
+    int fromSecond = 0;
+    for (auto* item : cache().GetItems())
+        fromSecond += item->m_SourceAddress == CNM::IPAddress("10.8.0.2") ? 1 : 0;
+    EXPECT_EQ(fromSecond, NetworkModelLimits::MaxCacheEntries / 2);
 }
 
 TEST_F(CacheLimitsTest, AConfigurationAnnouncedOnlyOnceIsForgottenAsAnyOther)

@@ -430,3 +430,123 @@ TEST_F(HostilePeers, AFloodOfMadeUpInstancesIsCappedAndTheRoomComesBackWhenTheyL
     ScriptedPeer peer(*net, 1, "Real");
     EXPECT_TRUE(PollUntil([&] { return tool.engine->Knows(peer.GetID()); }));
 }
+
+TEST_F(HostilePeers, AFloodFromOneAddressGivesWayToARealPeerFromAnother)
+{
+    net = std::make_unique<TestNetwork>(3);
+    ASSERT_TRUE(net->IsReady()) << net->GetError();
+    EngineHost tool;
+    ASSERT_TRUE(tool.Start(*net, 0, "Controller"));
+    auto& apps = tool.engine->GetRemoteApps();
+    apps.m_MaxApps = 8;
+
+    std::vector<Identity> flood(40);
+    for (size_t i = 0; i < flood.size(); ++i)
+    {
+        flood[i].InstanceID = InstanceID::CreateRandom();
+        flood[i].InstanceName = ("Flood" + std::to_string(i)).c_str();
+        flood[i].ManufacturerCode = 2;
+        flood[i].ModelCode = 77;
+    }
+    const IPAddress address(net->GetAddress(1).c_str());
+    std::unique_ptr<DatagramSocket> sender;
+    {
+        TestNetwork::ScopedEnter enter(*net, 1);
+        sender = std::make_unique<DatagramSocket>(false);
+        ASSERT_TRUE(sender->bindToPort(0, address));
+        sender->setMulticastInterface(address);
+    }
+    uint32_t sequence = 1;
+    auto announceAll = [&] {
+        for (const auto& identity : flood)
+        {
+            MsgDiscovery record;
+            record.m_Identity = identity;
+            record.m_Address = address;
+            record.m_TcpPort = 10210;
+            Framing::CodeRecord(record, ++sequence, identity.InstanceID);
+            sender->write(IPAddress("239.255.255.250"), 10201, record.GetCodedBlock().getData(), record.GetCodedSize());
+        }
+    };
+    ASSERT_TRUE(PollUntil([&] {
+        announceAll();
+        return apps.GetCount() == 8 && tool.engine->refusedApps.load() >= 32;
+    }));
+
+    // The flood goes on; a real peer from another host is followed all the same, in place of one flood instance.
+    ScriptedPeer peer(*net, 2, "Real");
+    int most = 0;
+    EXPECT_TRUE(PollUntil([&] {
+        announceAll();
+        most = std::max(most, apps.GetCount());
+        return tool.engine->Knows(peer.GetID());
+    }));
+    EXPECT_LE(most, 8);
+    EXPECT_TRUE(
+        std::any_of(flood.begin(), flood.end(), [&](const Identity& f) { return tool.engine->WasLost(f.InstanceID); }));
+
+    // The flood's newcomers do not push the real peer out again.
+    const int refused = tool.engine->refusedApps.load();
+    ASSERT_TRUE(PollUntil([&] {
+        announceAll();
+        return tool.engine->refusedApps.load() >= refused + 64;
+    }));
+    EXPECT_TRUE(tool.engine->Knows(peer.GetID()));
+    EXPECT_EQ(apps.GetCount(), 8);
+}
+
+TEST(FairShare, TheAddressHoldingMostGivesWayOnlyWhenItHoldsMoreThanTheNewcomersWould)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, int>> held; // sending address, applications followed from it
+        const char* newcomer;
+        const char* victim; // null: the newcomer is refused
+    };
+    const Case cases[] = {
+        { "a flood, a newcomer from elsewhere", { { "10.9.0.1", 8 } }, "10.9.0.2", "10.9.0.1" },
+        { "a flood, a newcomer from the flood", { { "10.9.0.1", 8 } }, "10.9.0.1", nullptr },
+        { "the newcomer's address would hold more", { { "10.9.0.1", 4 }, { "10.9.0.2", 4 } }, "10.9.0.2", nullptr },
+        { "the newcomer's address would hold as many", { { "10.9.0.1", 4 }, { "10.9.0.2", 3 } }, "10.9.0.2", nullptr },
+        { "one more than the newcomer's would hold", { { "10.9.0.1", 5 }, { "10.9.0.2", 3 } }, "10.9.0.2", "10.9.0.1" },
+        { "the largest of three gives way",
+          { { "10.9.0.1", 2 }, { "10.9.0.3", 5 }, { "10.9.0.2", 1 } },
+          "10.9.0.2",
+          "10.9.0.3" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RemoteAppCollection apps(nullptr);
+        uint8_t next = 1;
+        for (const auto& [address, count] : c.held)
+            for (int i = 0; i < count; ++i)
+            {
+                Identity identity;
+                identity.InstanceID = InstanceID::CreateRandom();
+                auto* app = new BaseRemoteApp(4, identity, "20:00:00:00:00:" + std::to_string(next++),
+                                              IPAddress(address), 10210, nullptr, &apps);
+                app->m_SourceAddress = IPAddress(address);
+                bool inserted = false;
+                apps.InsertSorted(app, inserted);
+                ASSERT_TRUE(inserted);
+            }
+        const auto victim = apps.PickFairShareVictim(IPAddress(c.newcomer));
+        if (c.victim == nullptr)
+        {
+            EXPECT_EQ(victim, nullptr);
+            continue;
+        }
+        ASSERT_NE(victim, nullptr);
+        EXPECT_TRUE(victim->m_SourceAddress == IPAddress(c.victim));
+        // Once it is gone, its address counts one less.
+        ASSERT_TRUE(apps.Remove(victim.get()));
+        EXPECT_EQ(apps.GetCount(), [&] {
+            int n = 0;
+            for (const auto& held : c.held)
+                n += held.second;
+            return n - 1;
+        }());
+    }
+}

@@ -53,6 +53,7 @@
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMUDPSession.h"
 #include "tests/support/devsim/DevSimFirmware.h"
+#include "tests/support/devsim/DevSimGroupReceiver.h"
 #include "tests/support/devsim/DevSimUpload.h"
 #include "tests/support/devsim/DevSimNetwork.h"
 #include "tests/support/devsim/DevSimReset.h"
@@ -76,6 +77,9 @@ using namespace CNM;
 
 namespace
 {
+const char* const kDiscoveryGroup = "239.255.255.250";
+constexpr int kDiscoveryPort = 10201;
+
 struct ServedFile
 {
     uint32_t purpose = 0, index = 0;
@@ -617,6 +621,28 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<NetworkInterfaceList>> interfaceLists;
     std::vector<std::unique_ptr<DevSimEngine>> engines;
     std::vector<std::unique_ptr<DevSimReset>> resets;
+    // Several devices share one receiver of the discovery group; declared after the engines, so that it stops
+    // before they go.
+    NetworkInterfaceList groupInterfaces;
+    std::unique_ptr<devsim::GroupReceiver> groupReceiver;
+    if (deviceOptions.count > 1)
+    {
+        groupReceiver = std::make_unique<devsim::GroupReceiver>(IPAddress(kDiscoveryGroup), kDiscoveryPort);
+        groupInterfaces.Reset();
+        bool started = groupReceiver->Start(groupInterfaces);
+        for (int attempt = 0; ! started && attempt < 50; ++attempt)
+        {
+            timespec pause { 0, 200 * 1000000L };
+            nanosleep(&pause, nullptr);
+            groupInterfaces.Reset();
+            started = groupReceiver->Start(groupInterfaces);
+        }
+        if (! started)
+        {
+            std::fprintf(stderr, "devsim: the discovery group could not be joined\n");
+            return 1;
+        }
+    }
     for (uint32_t n = 1; n <= deviceOptions.count; ++n)
     {
         auto& interfaces = *interfaceLists.emplace_back(std::make_unique<NetworkInterfaceList>());
@@ -642,7 +668,9 @@ int main(int argc, char** argv)
             identity.InstanceID.m_Bytes[15] = (uint8_t) (identity.InstanceID.m_Bytes[15] + (n - 1));
         engine.SetIdentity(identity);
         engine.GetRemoteApps().m_FullObjects = true;
-        engine.SetDiscoveryAddress(&interfaces, IPAddress("239.255.255.250"), 10201);
+        engine.SetDiscoveryAddress(&interfaces, IPAddress(kDiscoveryGroup), kDiscoveryPort);
+        if (groupReceiver != nullptr)
+            groupReceiver->Add(engine);
 
         for (auto& f : files)
         {
@@ -707,6 +735,7 @@ int main(int argc, char** argv)
     int signal = 0;
     sigwait(&stopSignals, &signal);
     commands.reset();
+    groupReceiver.reset();
     for (auto& engine : engines)
         engine->reset = nullptr;
     resets.clear();

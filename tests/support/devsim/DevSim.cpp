@@ -12,7 +12,9 @@
 // connected and "FOUND <name>" for every instance it discovers; exits 0 on SIGTERM or SIGINT.
 //
 // --count N runs N devices in this process, named NAME-1 ... NAME-N, each with an engine and an
-// instance id of its own (with --instance-id, the last byte counts up from the given id).
+// instance id of its own (with --instance-id, the last byte counts up from the given id). They share one
+// receiver of the discovery group (DevSimGroupReceiver.h) and hear no simulated device, theirs or another
+// process's: FOUND lists the other instances only.
 //
 // What the device announces besides (numbers read the same way; the id as 32 hexadecimal digits):
 //   --brand N (default 2)  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX
@@ -366,6 +368,7 @@ const char* const kUsage =
     "                              a TCP port pair of its own (10210 + 2i, i < 100); a 101st still\n"
     "                              announces itself but offers no device connection, so run more\n"
     "                              in further namespaces (200 devices: two hosts of 100).\n"
+    "                              They hear no other simulated device, of this run or another.\n"
     "  --brand N  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX32\n"
     "                              what the device announces besides (brand 2 by default)\n"
     "  --log-messages 1            print RECV <type> <sender> for every message received; string queries\n"
@@ -660,7 +663,7 @@ int main(int argc, char** argv)
         identity.InstanceID = InstanceID::CreateRandom();
         identity.ManufacturerName = "Korvane";
         identity.ManufacturerCode = 2;
-        identity.ModelName = "DevSim";
+        identity.ModelName = devsim::GroupReceiver::kModelName;
         identity.ModelCode = model;
         identity.SystemName = String(system);
         ApplyDeviceOptions(deviceOptions, identity, engine);

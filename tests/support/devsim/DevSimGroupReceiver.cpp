@@ -1,6 +1,7 @@
 #include "tests/support/devsim/DevSimGroupReceiver.h"
 
 #include "protocol/CNMFraming.h"
+#include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMNetworkInterfaceCommunicationPort.h"
 #include "protocol/CNMTime.h"
 
@@ -95,12 +96,27 @@ void GroupReceiver::Run()
     }
 }
 
+bool GroupReceiver::IsSimulatedAnnouncement(const CNM::MemoryBlock& datagram)
+{
+    // Announcements carry no target, so a decoding for nobody in particular sees them.
+    bool simulated = false;
+    CNM::Framing::SplitDatagram(
+        datagram, CNM::InstanceID(), nullptr, [](const char*) {},
+        [&simulated](CNM::BaseMsg* msg, const CNM::InstanceID&, uint32_t) {
+            if (auto* discovery = dynamic_cast<CNM::MsgDiscovery*>(msg))
+                simulated = simulated || discovery->m_Identity.ModelName == CNM::String(kModelName);
+        });
+    return simulated;
+}
+
 void GroupReceiver::Dispatch(const Socket& from, const CNM::MemoryBlock& datagram, const CNM::IPAddress& senderAddress,
                              uint32_t arrivedMs)
 {
     std::lock_guard<std::mutex> l(m_Lock);
     CNM::InstanceID sender;
     if (CNM::Framing::FirstRecordSender(datagram, sender) && m_Siblings.count(sender) != 0)
+        return;
+    if (IsSimulatedAnnouncement(datagram))
         return;
 
     for (auto* engine : m_Engines)

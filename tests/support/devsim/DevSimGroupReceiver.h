@@ -4,8 +4,9 @@
 // open a receiver thread of its own, and every announcement sent in the namespace would wake all of them:
 // with hundreds of devices that fan-out, not the devices, is what costs. Here one thread reads the group on
 // every interface and hands each datagram to the engines as their own receivers would (the same records,
-// the same interface, the arrival time stamped once). Announcements of the process's own devices are
-// dropped: they simulate separate devices, and hearing one another would make the cost grow as N².
+// the same interface, the arrival time stamped once). Announcements of simulated devices, of this process
+// or another, are dropped: a simulated device never acts on another one, and hearing them all would make the
+// cost grow as N² (500 devices, five processes of 100, would handle 200,000 announcements a second).
 
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMSockets.h"
@@ -22,6 +23,9 @@ namespace devsim
 class GroupReceiver
 {
 public:
+    /** The model name every simulated device announces. */
+    static constexpr const char* kModelName = "DevSim";
+
     GroupReceiver(const CNM::IPAddress& group, int port);
     ~GroupReceiver();
 
@@ -43,6 +47,7 @@ private:
     };
 
     void Run();
+    static bool IsSimulatedAnnouncement(const CNM::MemoryBlock& datagram);
     void Dispatch(const Socket& from, const CNM::MemoryBlock& datagram, const CNM::IPAddress& senderAddress,
                   uint32_t arrivedMs);
 

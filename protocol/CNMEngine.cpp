@@ -121,8 +121,9 @@ bool Engine::Connect()
         if (itf == nullptr || itf->m_Address == IPAddress(127, 0, 0, 1))
             continue;
         bool connected = false;
-        auto port =
-            NetworkInterfaceCommunicationPort::Open(this, itf, group, m_DiscoveryPort, own, &m_Ports, connected);
+        auto port = NetworkInterfaceCommunicationPort::Open(this, itf, group, m_DiscoveryPort, own, &m_Ports, connected,
+                                                            NetworkInterfaceCommunicationPort::kFirstTCPPort,
+                                                            m_ListensToGroup.load());
         anyConnected = anyConnected || (port != nullptr && connected);
     }
 

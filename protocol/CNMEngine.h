@@ -83,6 +83,9 @@ public:
         change flags in the lower); any thread, at any time. */
     void SetStatusWord(uint32_t word) { m_StatusWord = word; }
     uint32_t GetStatusWord() const noexcept { return m_StatusWord.load(); }
+    /** False: the engine opens no receiver on the discovery group; its owner, which shares one receiver
+        between many engines of a process, hands each port the group's records. Before Connect. */
+    void SetListensToGroup(bool listens) { m_ListensToGroup = listens; }
 
     bool Connect();
     void Disconnect();
@@ -199,6 +202,7 @@ private:
     Identity m_Identity; // guarded by m_EngineLock
     std::atomic<uint64_t> m_VersionInfo { 0 };
     std::atomic<uint32_t> m_StatusWord { 0 };
+    std::atomic<bool> m_ListensToGroup { true };
     NetworkBaseInterfaceList* m_pInterfaces = nullptr;
     String m_DiscoveryGroup;
     int m_DiscoveryPort = 10201;

@@ -87,6 +87,14 @@ void Framing::SplitDatagram(const MemoryBlock& datagram, const InstanceID& own, 
     }
 }
 
+bool Framing::FirstRecordSender(const MemoryBlock& datagram, InstanceID& sender)
+{
+    if (datagram.getSize() <= kUDPHeaderSize || GetU32(datagram.getData()) != kUDPMagic)
+        return false;
+    sender = InstanceID(datagram.getData() + 12);
+    return true;
+}
+
 Framing::FrameResult Framing::ReadFrame(StreamingSocket& socket, MemoryBlock& buffer,
                                         const std::function<bool()>& shouldStop, std::unique_ptr<BaseMsg>& message,
                                         uint32_t timeoutMs, FrameBudget::Hold* hold)

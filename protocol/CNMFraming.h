@@ -40,6 +40,10 @@ struct Framing
     static void SplitDatagram(const MemoryBlock& datagram, const InstanceID& own, const std::atomic<bool>* stop,
                               const LogFn& log, const RecordFn& onRecord);
 
+    /** The sender named in the datagram's first record header (every record of a datagram comes from
+        one sender); false when the datagram does not start with a record header. */
+    static bool FirstRecordSender(const MemoryBlock& datagram, InstanceID& sender);
+
     enum FrameResult
     {
         kFrameOK,

@@ -48,9 +48,11 @@ NetworkInterfaceCommunicationPort::~NetworkInterfaceCommunicationPort()
         m_pUnicastReceiver->SetListener(nullptr);
 }
 
-NetworkInterfaceCommunicationPort::Ptr NetworkInterfaceCommunicationPort::Open(
-    IncomingMessageListener* engine, NetworkInterface* itf, const IPAddress& group, int groupPort,
-    const InstanceID& own, NetworkInterfaceCommunicationPortCollection* collection, bool& connected, int firstTcpPort)
+NetworkInterfaceCommunicationPort::Ptr
+NetworkInterfaceCommunicationPort::Open(IncomingMessageListener* engine, NetworkInterface* itf, const IPAddress& group,
+                                        int groupPort, const InstanceID& own,
+                                        NetworkInterfaceCommunicationPortCollection* collection, bool& connected,
+                                        int firstTcpPort, bool listenToGroup)
 {
     connected = false;
     ReferenceCountedObjectPointer<TCPServer> server(new TCPServer(itf));
@@ -75,7 +77,7 @@ NetworkInterfaceCommunicationPort::Ptr NetworkInterfaceCommunicationPort::Open(
     if (collection != nullptr)
         collection->AddPort(port.get());
 
-    const bool multicastOK = multicastReceiver->StartListeningMultiCast(itf, group, groupPort, own);
+    const bool multicastOK = ! listenToGroup || multicastReceiver->StartListeningMultiCast(itf, group, groupPort, own);
     // Without a TCP server the unicast port still follows the group's neighbour rule: the port
     // after the first TCP port, so peers that guess it from the group default still reach it.
     const int unicastPort = (tcpPort != 0 ? tcpPort : firstTcpPort) + 1;

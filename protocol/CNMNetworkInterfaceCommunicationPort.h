@@ -24,6 +24,8 @@ class NetworkInterfaceCommunicationPort : public ReferenceCountedObject,
 public:
     using Ptr = ReferenceCountedObjectPointer<NetworkInterfaceCommunicationPort>;
 
+    static constexpr int kFirstTCPPort = 10210;
+
     NetworkInterfaceCommunicationPort(IncomingMessageListener* engine, NetworkInterface* itf, UDPSender* sender,
                                       TCPServer* server, MulticastReceiver* multicastReceiver,
                                       MulticastReceiver* unicastReceiver,
@@ -33,10 +35,12 @@ public:
     /** Opens everything on one interface: a TCP server on the first free port from firstTcpPort
         (steps of 2, at most 100 tries), the sender on the group, the group receiver, and the
         unicast receiver on the TCP port + 1. Null when the sender cannot be opened; otherwise
-        the port, added to the collection, with connected telling whether both receivers run. */
+        the port, added to the collection, with connected telling whether both receivers run. Without
+        listenToGroup the group receiver is not started: the owner hands the group's records to
+        OnMulticastReceived_NetworkThread itself. */
     static Ptr Open(IncomingMessageListener* engine, NetworkInterface* itf, const IPAddress& group, int groupPort,
                     const InstanceID& own, NetworkInterfaceCommunicationPortCollection* collection, bool& connected,
-                    int firstTcpPort = 10210);
+                    int firstTcpPort = kFirstTCPPort, bool listenToGroup = true);
 
     /** First phase of a stop: stop requests to the server and both receivers. */
     void RequestStop();

@@ -189,6 +189,33 @@ TEST_F(Discovery, EqualNamesTheGreaterIdTakesANewName)
     EXPECT_EQ(tool.engine->conflicts.load(), own > other ? 1 : 0);
 }
 
+TEST(DiscoveryCountRun, DevicesOfARunHearTheToolButNoSimulatedDevice)
+{
+    SKIP_WITHOUT_NAMESPACES();
+    TestNetwork net(3);
+    ASSERT_TRUE(net.IsReady()) << net.GetError();
+    EngineHost tool;
+    ASSERT_TRUE(tool.Start(net, 0, "Controller"));
+    DevSimProcess run(net, 1, { "--name", "Pack", "--model", "0x21", "--system", "Studio", "--count", "3" });
+    DevSimProcess single(net, 2, { "--name", "Desk", "--model", "0x21", "--system", "Studio" });
+    ASSERT_TRUE(run.WaitForLine("READY"));
+    ASSERT_TRUE(single.WaitForLine("READY"));
+
+    // What the run sends is unchanged: the tool and the other simulator hear every device of it.
+    for (const char* name : { "Pack-1", "Pack-2", "Pack-3", "Desk" })
+        EXPECT_TRUE(PollUntil([&] { return ! FindByName(*tool.engine, name).isNull(); })) << name;
+    for (const char* line : { "FOUND Pack-1", "FOUND Pack-2", "FOUND Pack-3", "FOUND Controller" })
+        EXPECT_TRUE(single.WaitForLine(line)) << line;
+    // The run's shared receiver hands the tool's announcements on.
+    EXPECT_TRUE(run.WaitForLine("FOUND Controller"));
+
+    // Desk announces every second on the segment the run listens to; two more rounds and it would be found.
+    SleepMs(2500);
+    EXPECT_FALSE(run.HasLine("FOUND Desk"));
+    for (const char* line : { "FOUND Pack-2", "FOUND Pack-3" })
+        EXPECT_FALSE(run.HasLine(line)) << line;
+}
+
 TEST_F(Discovery, FileServedByTheSimulatorArrivesWholeInSmallChunks)
 {
     std::vector<uint8_t> bytes;

@@ -527,3 +527,36 @@ TEST(ProtocolPacing, PacedSendsKeepTheirInterval)
     collection.SendMulticast(msg, true);
     EXPECT_LT(GetMillisecondCounter() - quick, 30000u);
 }
+
+TEST(ProtocolFraming, FirstRecordSenderReadsOnlyARecordHeaderAtTheStart)
+{
+    const InstanceID sender = InstanceID::CreateRandom();
+    auto msg = MakeTest(1);
+    const auto record = Record(*msg, sender, 7);
+    auto junkFirst = std::vector<uint8_t> { 1, 2, 3 };
+    junkFirst.insert(junkFirst.end(), record.begin(), record.end());
+    const std::vector<uint8_t> headerOnly(record.begin(), record.begin() + Framing::kUDPHeaderSize);
+
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool found;
+    } cases[] = {
+        { "a record", record, true },
+        { "junk before the record", junkFirst, false },
+        { "a header without payload", headerOnly, false },
+        { "nothing", {}, false },
+    };
+    for (auto& c : cases)
+    {
+        MemoryBlock datagram;
+        datagram.append(c.bytes.data(), (int32_t) c.bytes.size());
+        InstanceID read;
+        EXPECT_EQ(Framing::FirstRecordSender(datagram, read), c.found) << c.what;
+        if (c.found)
+        {
+            EXPECT_EQ(read, sender) << c.what;
+        }
+    }
+}

@@ -12,7 +12,9 @@
 // connected and "FOUND <name>" for every instance it discovers; exits 0 on SIGTERM or SIGINT.
 //
 // --count N runs N devices in this process, named NAME-1 ... NAME-N, each with an engine and an
-// instance id of its own (with --instance-id, the last byte counts up from the given id).
+// instance id of its own (with --instance-id, the last byte counts up from the given id). They share one
+// receiver of the discovery group (DevSimGroupReceiver.h) and hear no simulated device, theirs or another
+// process's: FOUND lists the other instances only.
 //
 // What the device announces besides (numbers read the same way; the id as 32 hexadecimal digits):
 //   --brand N (default 2)  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX
@@ -53,6 +55,7 @@
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMUDPSession.h"
 #include "tests/support/devsim/DevSimFirmware.h"
+#include "tests/support/devsim/DevSimGroupReceiver.h"
 #include "tests/support/devsim/DevSimUpload.h"
 #include "tests/support/devsim/DevSimNetwork.h"
 #include "tests/support/devsim/DevSimReset.h"
@@ -76,6 +79,9 @@ using namespace CNM;
 
 namespace
 {
+const char* const kDiscoveryGroup = "239.255.255.250";
+constexpr int kDiscoveryPort = 10201;
+
 struct ServedFile
 {
     uint32_t purpose = 0, index = 0;
@@ -362,6 +368,7 @@ const char* const kUsage =
     "                              a TCP port pair of its own (10210 + 2i, i < 100); a 101st still\n"
     "                              announces itself but offers no device connection, so run more\n"
     "                              in further namespaces (200 devices: two hosts of 100).\n"
+    "                              They hear no other simulated device, of this run or another.\n"
     "  --brand N  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX32\n"
     "                              what the device announces besides (brand 2 by default)\n"
     "  --log-messages 1            print RECV <type> <sender> for every message received; string queries\n"
@@ -617,6 +624,28 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<NetworkInterfaceList>> interfaceLists;
     std::vector<std::unique_ptr<DevSimEngine>> engines;
     std::vector<std::unique_ptr<DevSimReset>> resets;
+    // Several devices share one receiver of the discovery group; declared after the engines, so that it stops
+    // before they go.
+    NetworkInterfaceList groupInterfaces;
+    std::unique_ptr<devsim::GroupReceiver> groupReceiver;
+    if (deviceOptions.count > 1)
+    {
+        groupReceiver = std::make_unique<devsim::GroupReceiver>(IPAddress(kDiscoveryGroup), kDiscoveryPort);
+        groupInterfaces.Reset();
+        bool started = groupReceiver->Start(groupInterfaces);
+        for (int attempt = 0; ! started && attempt < 50; ++attempt)
+        {
+            timespec pause { 0, 200 * 1000000L };
+            nanosleep(&pause, nullptr);
+            groupInterfaces.Reset();
+            started = groupReceiver->Start(groupInterfaces);
+        }
+        if (! started)
+        {
+            std::fprintf(stderr, "devsim: the discovery group could not be joined\n");
+            return 1;
+        }
+    }
     for (uint32_t n = 1; n <= deviceOptions.count; ++n)
     {
         auto& interfaces = *interfaceLists.emplace_back(std::make_unique<NetworkInterfaceList>());
@@ -634,7 +663,7 @@ int main(int argc, char** argv)
         identity.InstanceID = InstanceID::CreateRandom();
         identity.ManufacturerName = "Korvane";
         identity.ManufacturerCode = 2;
-        identity.ModelName = "DevSim";
+        identity.ModelName = devsim::GroupReceiver::kModelName;
         identity.ModelCode = model;
         identity.SystemName = String(system);
         ApplyDeviceOptions(deviceOptions, identity, engine);
@@ -642,7 +671,9 @@ int main(int argc, char** argv)
             identity.InstanceID.m_Bytes[15] = (uint8_t) (identity.InstanceID.m_Bytes[15] + (n - 1));
         engine.SetIdentity(identity);
         engine.GetRemoteApps().m_FullObjects = true;
-        engine.SetDiscoveryAddress(&interfaces, IPAddress("239.255.255.250"), 10201);
+        engine.SetDiscoveryAddress(&interfaces, IPAddress(kDiscoveryGroup), kDiscoveryPort);
+        if (groupReceiver != nullptr)
+            groupReceiver->Add(engine);
 
         for (auto& f : files)
         {
@@ -707,6 +738,7 @@ int main(int argc, char** argv)
     int signal = 0;
     sigwait(&stopSignals, &signal);
     commands.reset();
+    groupReceiver.reset();
     for (auto& engine : engines)
         engine->reset = nullptr;
     resets.clear();

@@ -20,7 +20,10 @@ bool Spawn(CapturedProcess::Handles& h, const std::string& commandLine)
 {
     SECURITY_ATTRIBUTES inherit { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
     HANDLE readPipe = nullptr, writePipe = nullptr;
-    if (! CreatePipe(&readPipe, &writePipe, &inherit, 0))
+    // The reader polls (a pipe signals nothing to wait on): a pipe that holds a whole poll's output keeps a
+    // talkative child from stalling between polls, which the default 4 KB pipe did at a few hundred KB/s.
+    constexpr DWORD kPipeBytes = 1024 * 1024;
+    if (! CreatePipe(&readPipe, &writePipe, &inherit, kPipeBytes))
         return false;
     SetHandleInformation(readPipe, HANDLE_FLAG_INHERIT, 0);
     HANDLE nul =

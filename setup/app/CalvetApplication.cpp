@@ -3,6 +3,7 @@
 #include "platform/LocalMessageSocket.h"
 #include "platform/TerminationSignal.h"
 #include "setup/app/MainComponent.h"
+#include "tool/crash/NSCrashReporter.h"
 
 const char* const CalvetApplication::ApplicationName = "Ludrin";
 const char* const CalvetApplication::ApplicationVersion = "1.00.0015";
@@ -21,6 +22,9 @@ CalvetApplication::CalvetApplication()
     m_bSecondStart = ! runtime.empty() && ! m_InstanceLock.TryAcquire(runtime + "/" + kLockName);
     if (m_bSecondStart)
         return;
+    // Its crash reports carry its own name; a report of an earlier run is offered before any page shows.
+    NSCrashReporter::SetProgram(ApplicationName, ApplicationVersion);
+    NSCrashReporterSettings::SetStartupStep(&NSCrashReporter::_Initialize);
     m_pCommon = std::make_unique<KCommon>(GetDataFolder(), ApplicationName, ApplicationVersion);
 }
 

@@ -7,6 +7,11 @@ namespace
 {
 /** Pieces the pool takes from the heap when an operation outgrows the reused buffer. */
 constexpr size_t poolChunkSize = 64 * 1024;
+
+/** The most the reused buffer grows to. A save takes the document piece by piece and fits in it; a load's
+    whole tree does not, and takes heap pieces that go back when the load ends: kept, they would stay beside
+    the model that the tree became, for as long as the process runs. */
+constexpr size_t mostKeptValues = 512 * 1024;
 } // namespace
 
 void ParseDocumentText(const juce::MemoryBlock& bytes, rapidjson::Document& json)
@@ -22,6 +27,13 @@ void ParseDocumentText(const juce::MemoryBlock& bytes, rapidjson::Document& json
                                                                                        length);
 }
 
+void ParseDocumentTextInPlace(char* text, size_t length, rapidjson::Document& json)
+{
+    if (length >= 3 && (juce::uint8) text[0] == 0xEF && (juce::uint8) text[1] == 0xBB && (juce::uint8) text[2] == 0xBF)
+        text += 3;
+    json.ParseInsitu<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text);
+}
+
 namespace
 {
 /** The buffers of the last document that went, for the next new one. */
@@ -30,7 +42,6 @@ struct SpareBuffers
     std::mutex lock; // guards the fields below
     std::unique_ptr<char[]> values;
     size_t valuesSize = 0;
-    std::optional<rapidjson::StringBuffer> text;
 };
 
 SpareBuffers& Spare()
@@ -47,16 +58,11 @@ DocumentJSONMemory::DocumentJSONMemory()
     const std::lock_guard<std::mutex> sl(spare.lock);
     m_Buffers.values = std::move(spare.values);
     m_Buffers.valuesSize = std::exchange(spare.valuesSize, 0);
-    if (spare.text)
-    {
-        m_Buffers.text = std::move(*spare.text);
-        spare.text.reset();
-    }
 }
 
 DocumentJSONMemory::~DocumentJSONMemory()
 {
-    // The larger buffers stay for the next document; a smaller spare goes.
+    // The larger buffer stays for the next document; a smaller spare goes.
     auto& spare = Spare();
     const std::lock_guard<std::mutex> sl(spare.lock);
     if (m_Buffers.valuesSize > spare.valuesSize)
@@ -64,9 +70,6 @@ DocumentJSONMemory::~DocumentJSONMemory()
         spare.values = std::move(m_Buffers.values);
         spare.valuesSize = m_Buffers.valuesSize;
     }
-    // The text keeps its last content, whose size tells the larger of the two apart.
-    if (! spare.text || spare.text->GetSize() < m_Buffers.text.GetSize())
-        spare.text.emplace(std::move(m_Buffers.text));
 }
 
 DocumentJSONMemory::Pool::Pool(DocumentJSONMemory& memory) : m_Memory(memory)
@@ -90,15 +93,10 @@ DocumentJSONMemory::Pool::~Pool()
     const size_t used = std::max(m_MostUsed, m_Allocator->Size());
     m_Allocator.reset();
     auto& buffers = m_Memory.m_Buffers;
-    if (used + 256 > buffers.valuesSize)
+    const auto wanted = std::min(used + used / 4 + 1024, mostKeptValues);
+    if (used + 256 > buffers.valuesSize && wanted > buffers.valuesSize)
     {
-        buffers.valuesSize = used + used / 4 + 1024;
+        buffers.valuesSize = wanted;
         buffers.values.reset(new char[buffers.valuesSize]); // default-initialised: no zero-fill
     }
-}
-
-rapidjson::StringBuffer& DocumentJSONMemory::GetEmptyText()
-{
-    m_Buffers.text.Clear();
-    return m_Buffers.text;
 }

@@ -2,6 +2,7 @@
 #include "document/SystemFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -250,9 +251,15 @@ bool SystemFile::LoadFromJSONText(const juce::MemoryBlock& bytes)
 
     {
         const juce::ScopedLock memoryLock(m_JSONMemory->GetLock());
+        m_JSONMemory->NoteTextSize(bytes.getSize());
+        // Parsed in place in a copy, which the strings of the values point into: none is copied one by one.
+        juce::HeapBlock<char> text(bytes.getSize() + 1);
+        if (bytes.getSize() > 0)
+            std::memcpy(text.get(), bytes.getData(), bytes.getSize());
+        text[bytes.getSize()] = 0;
         DocumentJSONMemory::Pool pool(*m_JSONMemory);
         rapidjson::Document json(&pool.Get());
-        ParseDocumentText(bytes, json);
+        ParseDocumentTextInPlace(text.get(), bytes.getSize(), json);
         if (json.HasParseError())
         {
             m_LastLoadError = juce::String("The file is not valid JSON (")

@@ -1,12 +1,12 @@
 // Saving the document as compact JSON, with a backup of the previous file, and the read-only factory default.
 #include "document/SystemFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "document/MainMenuMessage_SaveFileAsDialog.h"
@@ -19,15 +19,57 @@
 
 namespace
 {
+/** A JSON output stream into a memory block, whose old content is overwritten, never read: the save's text
+    goes straight to the block the caller gets, without a second buffer and a copy. */
+class BlockOutput
+{
+public:
+    using Ch = char;
+
+    BlockOutput(juce::MemoryBlock& block, size_t expectedSize) : m_Block(block) { _Grow(expectedSize); }
+
+    void Put(char c)
+    {
+        if (m_Size == m_Capacity)
+            _Grow(1);
+        m_Data[m_Size++] = c;
+    }
+
+    void Flush() {}
+
+    size_t GetSize() const noexcept { return m_Size; }
+
+    // The writer reserves room for each value and then puts its characters unchecked, as into its own buffer.
+    friend void PutReserve(BlockOutput& out, size_t count)
+    {
+        if (out.m_Capacity - out.m_Size < count)
+            out._Grow(count);
+    }
+
+    friend void PutUnsafe(BlockOutput& out, char c) { out.m_Data[out.m_Size++] = c; }
+
+private:
+    void _Grow(size_t count)
+    {
+        m_Capacity = std::max(m_Size + count, m_Capacity + m_Capacity / 2 + 4096);
+        m_Block.setSize(m_Capacity, false);
+        m_Data = static_cast<char*>(m_Block.getData());
+    }
+
+    juce::MemoryBlock& m_Block;
+    char* m_Data = nullptr;
+    size_t m_Size = 0;
+    size_t m_Capacity = 0;
+};
+
+using BlockWriter = rapidjson::Writer<BlockOutput>;
+
 /** Writes each piece of the document as the model hands it over, then frees it: the text is the same as the
     whole tree's, without the tree. */
 class StreamToWriter : public DM_Stream
 {
 public:
-    StreamToWriter(rapidjson::Writer<rapidjson::StringBuffer>& writer, DocumentJSONMemory::Pool& pool)
-        : m_Writer(writer), m_Pool(pool)
-    {
-    }
+    StreamToWriter(BlockWriter& writer, DocumentJSONMemory::Pool& pool) : m_Writer(writer), m_Pool(pool) {}
 
     DM_H::Allocator& allocator() override { return m_Pool.Get(); }
 
@@ -56,7 +98,7 @@ public:
     void endArray() override { m_Writer.EndArray(); }
 
 private:
-    rapidjson::Writer<rapidjson::StringBuffer>& m_Writer;
+    BlockWriter& m_Writer;
     DocumentJSONMemory::Pool& m_Pool;
 };
 
@@ -267,20 +309,22 @@ void SystemFile::SaveToJSONString(juce::MemoryBlock& block, bool force)
     const juce::ScopedLock sl(_GetNativeModelLock());
     BuildNativeDataModel(force);
 
-    auto& text = m_JSONMemory->GetEmptyText();
+    // Room for about the text the document last loaded or saved, so the block seldom grows on the way.
+    const auto hint = m_JSONMemory->GetTextSizeHint();
+    BlockOutput text(block, hint + hint / 16 + 4096);
     {
         DocumentJSONMemory::Pool pool(*m_JSONMemory);
-        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        BlockWriter writer(text);
         StreamToWriter stream(writer, pool);
         writer.StartObject();
         m_NativeModel.writeTo(stream);
         writer.EndObject();
     }
 
-    // The text and one zero byte; the block's old content is overwritten, never read.
+    // The text and one zero byte.
     const auto length = text.GetSize();
+    m_JSONMemory->NoteTextSize(length);
     block.setSize(length + 1, false);
-    block.copyFrom(text.GetString(), 0, length);
     static_cast<char*>(block.getData())[length] = 0;
 }
 

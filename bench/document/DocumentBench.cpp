@@ -8,6 +8,7 @@
 // 1,000 names, measured in the same run; it stays near 1 when loading takes linear time.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -15,8 +16,7 @@
 #include <string>
 #include <utility>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -34,12 +34,18 @@
 
 namespace
 {
-struct Services
+/** What a document needs around it. */
+struct Runtime
 {
     // A message manager for the shared timers' thread to post to (nothing dispatches it).
     juce::ScopedJuceInitialiser_GUI juce;
     SharedTimerManager timers;
     ThrottledNotificationManager throttles;
+};
+
+struct Services
+{
+    Runtime runtime;
     juce::File folder { juce::File::createTempFile("document-bench") };
     juce::File file;
     std::string text;
@@ -286,14 +292,16 @@ BENCHMARK(BM_LoadHostileNames)->Apply(HostileSizes)->Unit(benchmark::kMillisecon
 // A fresh document for every load and save, as the tool's open path and its file lists make one per file, on
 // the bench's file and on generated files of 2,000 and 5,000 roles (about 1.5 and 3.3 MB). The anchor is
 // RapidJSON with its default flags parsing and writing the same text. "x_rapidjson" is the time over the
-// anchor's; "peak_mb" and "anchor_peak_mb" are the growth of the peak resident memory of one operation, each
-// measured in a child process forked from the same state; "x_peak" their ratio. Goal: both ratios at most 2.
+// anchor's; "peak_mb" and "anchor_peak_mb" are how far the peak resident memory grows over two loads and
+// saves, each measured in a new process of this program (see PeakGrowthMb); "x_peak" their ratio. Goal: both
+// ratios at most 2.
 namespace
 {
 struct SizedFile
 {
     std::string text;
     juce::MemoryBlock bytes;
+    juce::File file;
 };
 
 /** The bench's file (roles 0) or a document with that many roles besides its lists at their limits. */
@@ -318,17 +326,64 @@ const SizedFile& FileWithRoles(int roles)
                 n += list->GetCount();
             return n;
         };
+        // Roles as a real system holds them: most keys talk to a partyline.
         for (int i = count(); i < roles; ++i)
-            document->AddNewRole(types[i % 4]);
+        {
+            const int type = types[i % 4];
+            document->AddNewRole(type);
+            auto* list = document->GetRoleList(type);
+            int n = 0;
+            for (auto* keySet : list->GetItem(list->GetCount() - 1)->m_KeySets)
+                for (auto* key : keySet->GetKeys())
+                    if (n++ % 3 == 0)
+                        key->SetChannelIdentity(DT_Channel, "Channel|" + juce::String(1 + (i + n) % 32));
+        }
         juce::MemoryBlock out;
         document->SaveToJSONString(out, true);
         file.text.assign(static_cast<const char*>(out.getData()), out.getSize() - 1);
     }
     file.bytes.replaceAll(file.text.data(), file.text.size());
+    file.file = GetServices().folder.getChildFile("roles-" + juce::String(roles) + ".rlns");
+    file.file.replaceWithData(file.text.data(), file.text.size());
     return file;
 }
 
-long ResidentKb(const char* field)
+void FreshLoadAndSave(const juce::MemoryBlock& bytes)
+{
+    SystemFile::Ptr document = new SystemFile();
+    document->LoadFromJSONText(bytes);
+    juce::MemoryBlock out;
+    document->SaveToJSONString(out, false);
+    benchmark::DoNotOptimize(out.getSize());
+}
+
+void RapidJsonDefaultLoadAndSave(const std::string& text)
+{
+    rapidjson::Document json;
+    json.Parse(text.data(), text.size());
+    WriteWithRapidJson(json);
+}
+
+constexpr const char* peakOption = "--document-peak=";
+
+/** How far the peak resident memory grows over two loads and saves of the file, in megabytes: ours or the
+    anchor's. A new process of this program measures it: a process that has run the benches before keeps
+    resident heap that it reuses, which hides most of an operation's growth; and the memory a document keeps
+    for the next one (see DocumentJSONMemory) counts, as the tool holds it from its first load on. */
+double PeakGrowthMb(bool anchor, const juce::File& file)
+{
+    juce::ChildProcess child;
+    const juce::StringArray arguments {
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName(),
+        juce::String(peakOption) + (anchor ? "anchor:" : "ours:") + file.getFullPathName()
+    };
+    if (! child.start(arguments, juce::ChildProcess::wantStdOut))
+        return -1;
+    const auto output = child.readAllProcessOutput();
+    return child.getExitCode() == 0 ? output.trim().getDoubleValue() : -1;
+}
+
+long StatusKb(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -338,64 +393,73 @@ long ResidentKb(const char* field)
     return -1;
 }
 
-/** The growth of the peak resident memory while the function runs once, in megabytes, measured in a child. */
-double PeakGrowthMb(const std::function<void()>& function)
+/** The child side of PeakGrowthMb: prints the growth in megabytes. */
+int MeasurePeak(const std::string& what)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0)
+    const auto colon = what.find(':');
+    const bool anchor = what.substr(0, colon) == "anchor";
+    const juce::File file(what.substr(colon + 1));
+    const Runtime runtime;
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData(bytes))
+        return 1;
+    const std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+
+    // What every process has set up before its first document (the lazily made tables included).
     {
-        // Resets the peak to the present resident size.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = ResidentKb("VmRSS:");
-        function();
-        const long growth = ResidentKb("VmHWM:") - before;
-        [[maybe_unused]] auto written = write(pipeEnds[1], &growth, sizeof(growth));
-        _exit(0);
+        SystemFile::Ptr document = new SystemFile();
+        juce::MemoryBlock empty;
+        document->SaveToJSONString(empty, true);
+        empty.setSize(empty.getSize() - 1);
+        document->LoadFromJSONText(empty);
     }
-    close(pipeEnds[1]);
-    long growth = -1;
-    if (read(pipeEnds[0], &growth, sizeof(growth)) != (ssize_t) sizeof(growth))
-        growth = -1;
-    close(pipeEnds[0]);
-    waitpid(child, nullptr, 0);
-    return growth / 1024.0;
-}
+    RapidJsonDefaultLoadAndSave("{}");
+    malloc_trim(0);
 
-void FreshLoadAndSave(const SizedFile& file)
-{
-    SystemFile::Ptr document = new SystemFile();
-    document->LoadFromJSONText(file.bytes);
-    juce::MemoryBlock out;
-    document->SaveToJSONString(out, false);
-    benchmark::DoNotOptimize(out.getSize());
-}
-
-void RapidJsonDefaultLoadAndSave(const SizedFile& file)
-{
-    rapidjson::Document json;
-    json.Parse(file.text.data(), file.text.size());
-    WriteWithRapidJson(json);
+    // Resets the peak to the present resident size.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKb("VmRSS:");
+    for (int i = 0; i < 2; ++i)
+    {
+        if (anchor)
+            RapidJsonDefaultLoadAndSave(text);
+        else
+            FreshLoadAndSave(bytes);
+    }
+    std::printf("%.3f\n", (double) (StatusKb("VmHWM:") - before) / 1024.0);
+    return 0;
 }
 
 void BM_FreshDocumentLoadAndSave(benchmark::State& state)
 {
     const auto& file = FileWithRoles((int) state.range(0));
     for (auto _ : state)
-        FreshLoadAndSave(file);
+        FreshLoadAndSave(file.bytes);
     const auto [seconds, anchorSeconds] =
-        BestOfThree([&] { FreshLoadAndSave(file); }, [&] { RapidJsonDefaultLoadAndSave(file); });
+        BestOfThree([&] { FreshLoadAndSave(file.bytes); }, [&] { RapidJsonDefaultLoadAndSave(file.text); });
     state.counters["x_rapidjson"] = seconds / anchorSeconds;
     state.counters["ms"] = seconds * 1000;
     state.counters["anchor_ms"] = anchorSeconds * 1000;
     state.counters["bytes"] = (double) file.text.size();
-    const double peak = PeakGrowthMb([&] { FreshLoadAndSave(file); });
-    const double anchorPeak = PeakGrowthMb([&] { RapidJsonDefaultLoadAndSave(file); });
+    const double peak = PeakGrowthMb(false, file.file);
+    const double anchorPeak = PeakGrowthMb(true, file.file);
     state.counters["peak_mb"] = peak;
     state.counters["anchor_peak_mb"] = anchorPeak;
     state.counters["x_peak"] = peak / anchorPeak;
 }
 BENCHMARK(BM_FreshDocumentLoadAndSave)->ArgName("roles")->Arg(0)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 } // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], peakOption, std::strlen(peakOption)) == 0)
+            return MeasurePeak(argv[i] + std::strlen(peakOption));
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,6 +9,7 @@
 // in the remote cache), "held" (most devices the model held). Goals: stall below 100 ms, the real device
 // within 5 s, memory back within 10 % of its start.
 
+#include "bench/network/ModelBenchSupport.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
 #include "foundation/SharedTimerManager.h"
@@ -43,34 +44,6 @@ constexpr int FloodCount = 5000;
 constexpr int FloodSeconds = 20;
 constexpr int RealDeviceAfterMs = 5000;
 constexpr juce::uint32 RealHash = 0x5EED0001;
-
-double processCpuMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
-}
-
-/** A line of /proc/self/status in MB ("VmRSS", "VmHWM"). */
-double statusMB(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
-    return 0.0;
-}
-
-class NoShell : public NetworkModelHandler
-{
-public:
-    juce::uint32 GetLastFirmwareVersion(int) override { return 0; }
-    void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice*) override {}
-    juce::StringArray GetSelectedNetworkInterfacesFullNames() override { return {}; }
-    void ClearSelectedNetworkInterfacesFullNames() override {}
-    int GetFileTransferChunkDelayMs() override { return 0; }
-};
 
 /** The longest gap between two callbacks of a 10 ms timer on the message thread. */
 class StallMeter : public juce::Timer
@@ -191,14 +164,14 @@ void BM_AnnouncementFlood(benchmark::State& state)
 
     for (auto _ : state)
     {
-        NoShell shell;
+        benchsupport::NoShell shell;
         NetworkModel model(&shell);
         model.GetEngine().GetRemoteApps().m_FullObjects = true;
         model._Connect(false);
         loop.RunFor(3000);
         malloc_trim(0);
-        const double startMB = statusMB("VmRSS");
-        const double startAnonMB = statusMB("RssAnon");
+        const double startMB = benchsupport::StatusMB("VmRSS");
+        const double startAnonMB = benchsupport::StatusMB("RssAnon");
 
         pid_t flood = -1;
         {
@@ -210,7 +183,7 @@ void BM_AnnouncementFlood(benchmark::State& state)
 
         StallMeter stalls;
         int held = 0;
-        const double cpu0 = processCpuMs();
+        const double cpu0 = benchsupport::ProcessCpuMs();
         const double wall0 = juce::Time::getMillisecondCounterHiRes();
         loop.RunUntil(
             [&] {
@@ -243,7 +216,8 @@ void BM_AnnouncementFlood(benchmark::State& state)
                     return false;
                 },
                 (int) left);
-        const double cpuShare = (processCpuMs() - cpu0) / (juce::Time::getMillisecondCounterHiRes() - wall0);
+        const double cpuShare =
+            (benchsupport::ProcessCpuMs() - cpu0) / (juce::Time::getMillisecondCounterHiRes() - wall0);
         const double stallMs = stalls.longestMs;
 
         kill(flood, SIGKILL);
@@ -252,17 +226,17 @@ void BM_AnnouncementFlood(benchmark::State& state)
         loop.RunUntil([&] { return model.GetDevices().GetDeviceCount() <= 1; }, 120000);
         loop.RunFor(8000);
         malloc_trim(0);
-        const double afterWithRealMB = statusMB("VmRSS");
+        const double afterWithRealMB = benchsupport::StatusMB("VmRSS");
         // Then the real device too, so that "after" is taken in the state "start" was: no device, no cache entry.
         real.Stop(SIGTERM);
         loop.RunUntil([&] { return model.GetDevices().GetDeviceCount() == 0; }, 60000);
         loop.RunFor(8000);
         malloc_trim(0);
-        const double afterMB = statusMB("VmRSS");
-        const double afterAnonMB = statusMB("RssAnon");
+        const double afterMB = benchsupport::StatusMB("VmRSS");
+        const double afterAnonMB = benchsupport::StatusMB("RssAnon");
 
         state.counters["cpu"] = cpuShare;
-        state.counters["peak_mb"] = statusMB("VmHWM");
+        state.counters["peak_mb"] = benchsupport::StatusMB("VmHWM");
         state.counters["start_mb"] = startMB;
         state.counters["after_mb"] = afterMB;
         state.counters["after_pct"] = startMB > 0 ? 100.0 * afterMB / startMB : 0;

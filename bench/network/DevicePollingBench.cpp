@@ -4,6 +4,7 @@
 // share of one core over the same wall time: "engine" (the bare engine hearing the devices), "model" (model
 // and engine), "polling" (model minus engine), and "x_engine", the model over the engine alone.
 
+#include "bench/network/ModelBenchSupport.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
 #include "foundation/SharedTimerManager.h"
@@ -29,20 +30,13 @@ constexpr int SimulatorHosts = 2;
 constexpr int DeviceCount = DevicesPerHost * SimulatorHosts;
 constexpr int WindowMs = 5000;
 
-double processCpuMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
-}
-
 /** The share of one core this process used while the message loop ran for WindowMs. */
 double measureCpuShare(testsupport::MessageLoop& loop)
 {
-    const double cpu = processCpuMs();
+    const double cpu = benchsupport::ProcessCpuMs();
     const auto wall = juce::Time::getMillisecondCounterHiRes();
     loop.RunFor(WindowMs);
-    return (processCpuMs() - cpu) / (juce::Time::getMillisecondCounterHiRes() - wall);
+    return (benchsupport::ProcessCpuMs() - cpu) / (juce::Time::getMillisecondCounterHiRes() - wall);
 }
 
 class ListeningEngine : public CNM::Engine
@@ -62,47 +56,6 @@ public:
     ~ListeningEngine() override { Shutdown(); }
     void OnConnect() override {}
     void OnDisconnect() override {}
-};
-
-/** Adds and removes devices as the engine reports them, as the network model does. */
-class DeviceTracker : public MessageHandler
-{
-public:
-    explicit DeviceTracker(NetworkModel& model)
-        : MessageHandler({ NetworkModelMessageTypes::CNMNewRemoteApp, NetworkModelMessageTypes::CNMRemoteAppLost }),
-          m_Model(model)
-    {
-    }
-
-    void OnMessage(MessageBaseClass* message) override
-    {
-        auto* m = static_cast<CNMRemoteAppMessage*>(message);
-        auto& devices = m_Model.GetDevices();
-        auto known = devices.FindDevice(m->m_pRemoteApp);
-        if (message->GetTypeId() == NetworkModelMessageTypes::CNMNewRemoteApp && known == nullptr)
-        {
-            devices._CollectionUnstable();
-            devices.AddDevice(new NetworkModelDevice(m->m_pRemoteApp));
-        }
-        else if (message->GetTypeId() == NetworkModelMessageTypes::CNMRemoteAppLost && known != nullptr)
-        {
-            devices._CollectionUnstable();
-            devices.RemoveDevice(known.get());
-        }
-    }
-
-private:
-    NetworkModel& m_Model;
-};
-
-class NoShell : public NetworkModelHandler
-{
-public:
-    juce::uint32 GetLastFirmwareVersion(int) override { return 0; }
-    void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice*) override {}
-    juce::StringArray GetSelectedNetworkInterfacesFullNames() override { return {}; }
-    void ClearSelectedNetworkInterfacesFullNames() override {}
-    int GetFileTransferChunkDelayMs() override { return 0; }
 };
 
 bool allValuesFetched(NetworkModel& model)
@@ -181,9 +134,9 @@ void BM_DevicePolling(benchmark::State& state)
             engineShare = measureCpuShare(loop);
         }
         {
-            NoShell shell;
+            benchsupport::NoShell shell;
             NetworkModel model(&shell);
-            DeviceTracker tracker(model);
+            benchsupport::DeviceTracker tracker(model);
             model._Connect(false);
             if (! loop.RunUntil([&] { return allValuesFetched(model); }, 120000))
             {

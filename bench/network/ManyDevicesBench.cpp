@@ -11,6 +11,7 @@
 // that long instead, with 5 minutes of warm-up, and prints a sample a minute on standard error: memory must be
 // flat after the first 5 minutes.
 
+#include "bench/network/ModelBenchSupport.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
 #include "foundation/SharedTimerManager.h"
@@ -43,13 +44,6 @@ using testsupport::TestNetwork;
 constexpr int DevicesPerHost = 100;
 constexpr int IdleWindowMs = 10000;
 constexpr int SampleEveryMs = 10000;
-
-double processCpuMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
-}
 
 /** Another process's user and system time in ms; -1 when it cannot be read. */
 double otherProcessCpuMs(pid_t pid)
@@ -109,17 +103,6 @@ double heapInUseMB()
     return (double) mallinfo2().uordblks / (1024.0 * 1024.0);
 }
 
-/** A line of /proc/self/status in MB ("VmRSS"). */
-double statusMB(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
-    return 0.0;
-}
-
 /** Least-squares slope of y over x. */
 double slope(const std::vector<double>& x, const std::vector<double>& y)
 {
@@ -137,47 +120,6 @@ double slope(const std::vector<double>& x, const std::vector<double>& y)
     const double d = n * sxx - sx * sx;
     return d == 0 ? 0 : (n * sxy - sx * sy) / d;
 }
-
-/** Adds and removes devices as the engine reports them, as the tool's owner of the model does. */
-class DeviceTracker : public MessageHandler
-{
-public:
-    explicit DeviceTracker(NetworkModel& model)
-        : MessageHandler({ NetworkModelMessageTypes::CNMNewRemoteApp, NetworkModelMessageTypes::CNMRemoteAppLost }),
-          m_Model(model)
-    {
-    }
-
-    void OnMessage(MessageBaseClass* message) override
-    {
-        auto* m = static_cast<CNMRemoteAppMessage*>(message);
-        auto& devices = m_Model.GetDevices();
-        auto known = devices.FindDevice(m->m_pRemoteApp);
-        if (message->GetTypeId() == NetworkModelMessageTypes::CNMNewRemoteApp && known == nullptr)
-        {
-            devices._CollectionUnstable();
-            devices.AddDevice(new NetworkModelDevice(m->m_pRemoteApp));
-        }
-        else if (message->GetTypeId() == NetworkModelMessageTypes::CNMRemoteAppLost && known != nullptr)
-        {
-            devices._CollectionUnstable();
-            devices.RemoveDevice(known.get());
-        }
-    }
-
-private:
-    NetworkModel& m_Model;
-};
-
-class NoShell : public NetworkModelHandler
-{
-public:
-    juce::uint32 GetLastFirmwareVersion(int) override { return 0; }
-    void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice*) override {}
-    juce::StringArray GetSelectedNetworkInterfacesFullNames() override { return {}; }
-    void ClearSelectedNetworkInterfacesFullNames() override {}
-    int GetFileTransferChunkDelayMs() override { return 0; }
-};
 
 bool allValuesFetched(NetworkModel& model, int count)
 {
@@ -263,9 +205,9 @@ void BM_ManyDevices(benchmark::State& state)
 
     for (auto _ : state)
     {
-        NoShell shell;
+        benchsupport::NoShell shell;
         NetworkModel model(&shell);
-        DeviceTracker tracker(model);
+        benchsupport::DeviceTracker tracker(model);
         const double start = juce::Time::getMillisecondCounterHiRes();
         model._Connect(false);
         if (! loop.RunUntil([&] { return model.GetDevices().GetDevices().size() >= count; }, 300000))
@@ -282,13 +224,13 @@ void BM_ManyDevices(benchmark::State& state)
         const double fetched = juce::Time::getMillisecondCounterHiRes();
 
         loop.RunFor(2000);
-        const double cpu = processCpuMs(), devsimCpu = devsimCpuMs();
+        const double cpu = benchsupport::ProcessCpuMs(), devsimCpu = devsimCpuMs();
         const double wall = juce::Time::getMillisecondCounterHiRes();
         loop.RunFor(IdleWindowMs);
         const double window = juce::Time::getMillisecondCounterHiRes() - wall;
-        const double modelShare = (processCpuMs() - cpu) / window;
+        const double modelShare = (benchsupport::ProcessCpuMs() - cpu) / window;
         const double devsimShare = devsimCpu >= 0 ? (devsimCpuMs() - devsimCpu) / window : -1;
-        const double heapAtFetch = heapInUseMB(), rssAtFetch = statusMB("VmRSS");
+        const double heapAtFetch = heapInUseMB(), rssAtFetch = benchsupport::StatusMB("VmRSS");
 
         // Memory from the model's start, sampled; the slope counts only the samples after the warm-up.
         std::vector<double> seconds, heap;
@@ -309,7 +251,7 @@ void BM_ManyDevices(benchmark::State& state)
             {
                 lastPrintedMinute = (int) (t / 60);
                 std::fprintf(stderr, "%d devices, %6.0f s: heap %.2f MB, rss %.2f MB, devices %d\n", count, t, h,
-                             statusMB("VmRSS"), (int) model.GetDevices().GetDevices().size());
+                             benchsupport::StatusMB("VmRSS"), (int) model.GetDevices().GetDevices().size());
             }
         }
 

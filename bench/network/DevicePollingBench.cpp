@@ -58,21 +58,6 @@ public:
     void OnDisconnect() override {}
 };
 
-bool allValuesFetched(NetworkModel& model)
-{
-    const auto devices = model.GetDevices().GetDevices();
-    if (devices.size() < DeviceCount)
-        return false;
-    for (auto* d : devices)
-    {
-        const juce::ScopedLock sl(d->m_CurrentStatus.m_Lock);
-        if (! d->m_CurrentStatus.m_RoleInfo.m_Valid || ! d->m_CurrentStatus.m_NetworkSettings.m_Valid
-            || ! d->m_CurrentStatus.IsArmed())
-            return false;
-    }
-    return true;
-}
-
 void BM_DevicePolling(benchmark::State& state)
 {
     std::string reason;
@@ -138,7 +123,7 @@ void BM_DevicePolling(benchmark::State& state)
             NetworkModel model(&shell);
             benchsupport::DeviceTracker tracker(model);
             model._Connect(false);
-            if (! loop.RunUntil([&] { return allValuesFetched(model); }, 120000))
+            if (! loop.RunUntil([&] { return benchsupport::AllValuesFetched(model, DeviceCount); }, 120000))
             {
                 state.SkipWithError("the model did not fetch every device's values");
                 return;

@@ -121,21 +121,6 @@ double slope(const std::vector<double>& x, const std::vector<double>& y)
     return d == 0 ? 0 : (n * sxy - sx * sy) / d;
 }
 
-bool allValuesFetched(NetworkModel& model, int count)
-{
-    const auto devices = model.GetDevices().GetDevices();
-    if (devices.size() < count)
-        return false;
-    for (auto* d : devices)
-    {
-        const juce::ScopedLock sl(d->m_CurrentStatus.m_Lock);
-        if (! d->m_CurrentStatus.m_RoleInfo.m_Valid || ! d->m_CurrentStatus.m_NetworkSettings.m_Valid
-            || ! d->m_CurrentStatus.IsArmed())
-            return false;
-    }
-    return true;
-}
-
 void BM_ManyDevices(benchmark::State& state)
 {
     const int count = (int) state.range(0);
@@ -216,7 +201,7 @@ void BM_ManyDevices(benchmark::State& state)
             return;
         }
         const double listed = juce::Time::getMillisecondCounterHiRes();
-        if (! loop.RunUntil([&] { return allValuesFetched(model, count); }, 600000))
+        if (! loop.RunUntil([&] { return benchsupport::AllValuesFetched(model, count); }, 600000))
         {
             state.SkipWithError("the model did not fetch every device's values");
             return;

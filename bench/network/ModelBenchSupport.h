@@ -1,7 +1,7 @@
 #pragma once
 
 // What the network model's benchmarks share: the process's own CPU time and memory, the device bookkeeping the
-// tool's owner of the model does, and a model handler that asks nothing of a shell.
+// tool's owner of the model does, the end of a fetch, and a model handler that asks nothing of a shell.
 
 #include "foundation/MessageHandler.h"
 #include "network/CNMWrapperMessages.h"
@@ -64,6 +64,23 @@ public:
 private:
     NetworkModel& m_Model;
 };
+
+/** True once the model holds at least `count` devices and has polled the role, the network settings and the armed
+    state of every one of them. */
+inline bool AllValuesFetched(NetworkModel& model, int count)
+{
+    const auto devices = model.GetDevices().GetDevices();
+    if (devices.size() < count)
+        return false;
+    for (auto* d : devices)
+    {
+        const juce::ScopedLock sl(d->m_CurrentStatus.m_Lock);
+        if (! d->m_CurrentStatus.m_RoleInfo.m_Valid || ! d->m_CurrentStatus.m_NetworkSettings.m_Valid
+            || ! d->m_CurrentStatus.IsArmed())
+            return false;
+    }
+    return true;
+}
 
 class NoShell : public NetworkModelHandler
 {

@@ -171,6 +171,50 @@ int64_t ResidentBytes()
     }
     return (int64_t) resident * sysconf(_SC_PAGESIZE);
 }
+
+/** Forty made-up instances announced from one socket on a host of the test network, each with an id of its own. */
+class FloodSender
+{
+public:
+    FloodSender(TestNetwork& net, int host) : m_Address(net.GetAddress(host).c_str()), m_Identities(40)
+    {
+        for (size_t i = 0; i < m_Identities.size(); ++i)
+        {
+            m_Identities[i].InstanceID = InstanceID::CreateRandom();
+            m_Identities[i].InstanceName = ("Flood" + std::to_string(i)).c_str();
+            m_Identities[i].ManufacturerCode = 2;
+            m_Identities[i].ModelCode = 77;
+        }
+        TestNetwork::ScopedEnter enter(net, host);
+        m_Socket = std::make_unique<DatagramSocket>(false);
+        m_Ready = m_Socket->bindToPort(0, m_Address);
+        m_Socket->setMulticastInterface(m_Address);
+    }
+
+    bool IsReady() const { return m_Ready; }
+    const std::vector<Identity>& GetIdentities() const { return m_Identities; }
+
+    void AnnounceAll()
+    {
+        for (const auto& identity : m_Identities)
+        {
+            MsgDiscovery record;
+            record.m_Identity = identity;
+            record.m_Address = m_Address;
+            record.m_TcpPort = 10210;
+            Framing::CodeRecord(record, ++m_Sequence, identity.InstanceID);
+            m_Socket->write(IPAddress("239.255.255.250"), 10201, record.GetCodedBlock().getData(),
+                            record.GetCodedSize());
+        }
+    }
+
+private:
+    const IPAddress m_Address;
+    std::vector<Identity> m_Identities;
+    std::unique_ptr<DatagramSocket> m_Socket;
+    bool m_Ready = false;
+    uint32_t m_Sequence = 1;
+};
 } // namespace
 
 class HostilePeers : public ::testing::Test
@@ -386,39 +430,12 @@ TEST_F(HostilePeers, AFloodOfMadeUpInstancesIsCappedAndTheRoomComesBackWhenTheyL
     apps.m_FirstThresholdMs = 300;
     apps.m_SecondThresholdMs = 600;
 
-    // Forty instances announced from one socket, each with an id of its own.
-    std::vector<Identity> flood(40);
-    for (size_t i = 0; i < flood.size(); ++i)
-    {
-        flood[i].InstanceID = InstanceID::CreateRandom();
-        flood[i].InstanceName = ("Flood" + std::to_string(i)).c_str();
-        flood[i].ManufacturerCode = 2;
-        flood[i].ModelCode = 77;
-    }
-    const IPAddress address(net->GetAddress(1).c_str());
-    std::unique_ptr<DatagramSocket> sender;
-    {
-        TestNetwork::ScopedEnter enter(*net, 1);
-        sender = std::make_unique<DatagramSocket>(false);
-        ASSERT_TRUE(sender->bindToPort(0, address));
-        sender->setMulticastInterface(address);
-    }
-    uint32_t sequence = 1;
-    auto announceAll = [&] {
-        for (const auto& identity : flood)
-        {
-            MsgDiscovery record;
-            record.m_Identity = identity;
-            record.m_Address = address;
-            record.m_TcpPort = 10210;
-            Framing::CodeRecord(record, ++sequence, identity.InstanceID);
-            sender->write(IPAddress("239.255.255.250"), 10201, record.GetCodedBlock().getData(), record.GetCodedSize());
-        }
-    };
+    FloodSender flood(*net, 1);
+    ASSERT_TRUE(flood.IsReady());
 
     int most = 0;
     ASSERT_TRUE(PollUntil([&] {
-        announceAll();
+        flood.AnnounceAll();
         most = std::max(most, apps.GetCount());
         return tool.engine->refusedApps.load() >= 32 && apps.GetCount() == 8;
     }));
@@ -440,36 +457,10 @@ TEST_F(HostilePeers, AFloodFromOneAddressGivesWayToARealPeerFromAnother)
     auto& apps = tool.engine->GetRemoteApps();
     apps.m_MaxApps = 8;
 
-    std::vector<Identity> flood(40);
-    for (size_t i = 0; i < flood.size(); ++i)
-    {
-        flood[i].InstanceID = InstanceID::CreateRandom();
-        flood[i].InstanceName = ("Flood" + std::to_string(i)).c_str();
-        flood[i].ManufacturerCode = 2;
-        flood[i].ModelCode = 77;
-    }
-    const IPAddress address(net->GetAddress(1).c_str());
-    std::unique_ptr<DatagramSocket> sender;
-    {
-        TestNetwork::ScopedEnter enter(*net, 1);
-        sender = std::make_unique<DatagramSocket>(false);
-        ASSERT_TRUE(sender->bindToPort(0, address));
-        sender->setMulticastInterface(address);
-    }
-    uint32_t sequence = 1;
-    auto announceAll = [&] {
-        for (const auto& identity : flood)
-        {
-            MsgDiscovery record;
-            record.m_Identity = identity;
-            record.m_Address = address;
-            record.m_TcpPort = 10210;
-            Framing::CodeRecord(record, ++sequence, identity.InstanceID);
-            sender->write(IPAddress("239.255.255.250"), 10201, record.GetCodedBlock().getData(), record.GetCodedSize());
-        }
-    };
+    FloodSender flood(*net, 1);
+    ASSERT_TRUE(flood.IsReady());
     ASSERT_TRUE(PollUntil([&] {
-        announceAll();
+        flood.AnnounceAll();
         return apps.GetCount() == 8 && tool.engine->refusedApps.load() >= 32;
     }));
 
@@ -477,18 +468,18 @@ TEST_F(HostilePeers, AFloodFromOneAddressGivesWayToARealPeerFromAnother)
     ScriptedPeer peer(*net, 2, "Real");
     int most = 0;
     EXPECT_TRUE(PollUntil([&] {
-        announceAll();
+        flood.AnnounceAll();
         most = std::max(most, apps.GetCount());
         return tool.engine->Knows(peer.GetID());
     }));
     EXPECT_LE(most, 8);
-    EXPECT_TRUE(
-        std::any_of(flood.begin(), flood.end(), [&](const Identity& f) { return tool.engine->WasLost(f.InstanceID); }));
+    EXPECT_TRUE(std::any_of(flood.GetIdentities().begin(), flood.GetIdentities().end(),
+                            [&](const Identity& f) { return tool.engine->WasLost(f.InstanceID); }));
 
     // The flood's newcomers do not push the real peer out again.
     const int refused = tool.engine->refusedApps.load();
     ASSERT_TRUE(PollUntil([&] {
-        announceAll();
+        flood.AnnounceAll();
         return tool.engine->refusedApps.load() >= refused + 64;
     }));
     EXPECT_TRUE(tool.engine->Knows(peer.GetID()));

@@ -64,8 +64,9 @@ XvfbSession::XvfbSession(int width, int height)
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDERR_FILENO);
         dup2(devNull, STDOUT_FILENO);
+        // -noreset: the server would otherwise reset whenever its last client leaves, and the next one wait.
         execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

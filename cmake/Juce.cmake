@@ -69,6 +69,13 @@ set_target_properties(juce_lib PROPERTIES
     CXX_VISIBILITY_PRESET hidden)
 # JUCE's own sources are not ours to warn about.
 target_compile_options(juce_lib PRIVATE -w)
+if(TARVIK_FUZZ OR TARVIK_SANITIZE)
+    # JUCE opens the X libraries at run time and closes them at shutdown, before the leak check, which then can
+    # name neither them nor their allocations. Linked from the start they stay mapped, and the suppressions file
+    # can name them.
+    target_link_libraries(juce_lib INTERFACE
+        "-Wl,--push-state,--no-as-needed,-lX11,-lXext,-lXcursor,-lXinerama,-lXrender,-lXrandr,--pop-state")
+endif()
 if(TARVIK_FUZZ)
     # Sanitized, but without coverage: the fuzzers steer by our code, and JUCE's edges would multiply the
     # counters that libFuzzer scans after every input.

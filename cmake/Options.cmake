@@ -8,6 +8,8 @@ find_package(Threads REQUIRED)
 target_link_libraries(tarvik_options INTERFACE Threads::Threads)
 
 set(TARVIK_SANITIZER_FLAGS "")
+# Added to the test programs after the flags above (tarvik_add_test and their precompiled header).
+set(TARVIK_TEST_PROGRAM_FLAGS "")
 if(TARVIK_SANITIZE)
     set(TARVIK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 elseif(TARVIK_FUZZ)
@@ -18,6 +20,9 @@ elseif(TARVIK_FUZZ)
     # tables are all that the reports need, and they compile and link much faster than full debug information.
     set(TARVIK_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
         -O1 -gline-tables-only)
+    # The test programs' own code is never fuzzed: it stays sanitized, but unoptimised and without coverage, which
+    # halves its compile time (the libraries under test keep -O1 and coverage).
+    set(TARVIK_TEST_PROGRAM_FLAGS -O0 -fno-sanitize=fuzzer-no-link)
 endif()
 if(TARVIK_SANITIZER_FLAGS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     list(APPEND TARVIK_SANITIZER_FLAGS "-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitizer-ignorelist.txt")

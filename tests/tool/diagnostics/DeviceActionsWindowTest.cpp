@@ -175,8 +175,18 @@ TEST_F(DeviceActionsWindowTest, ConfirmationsShellLogAndAFirmwarePull)
     actions.GetCommandChooser().setSelectedId(Diag_DeviceAction::Cmd_QueryIndexedGPS, juce::sendNotificationSync);
     actions.GetIndexedQueryIdList().setSelectedId(0x8000106, juce::sendNotificationSync);
     actions.buttonClicked(&actions.GetSendButton());
-    ASSERT_TRUE(m_Loop.RunUntil([&] { return actions.GetReplyLog().GetLines().size() == 1; }, 10000));
-    EXPECT_TRUE(actions.GetReplyLog().GetLines()[0].endsWith("(4)] = User-4")) << actions.GetReplyLog().GetLines()[0];
+    // The log may also show the device's presence changing meanwhile: the answer (or its time-out) is awaited.
+    juce::String answer;
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            for (const auto& line : actions.GetReplyLog().GetLines())
+                if (line.contains("Indexed GPS reply") || line.contains("TIMEOUT"))
+                    answer = line;
+            return answer.isNotEmpty();
+        },
+        10000))
+        << actions.GetReplyLog().GetLines().joinIntoString(" | ");
+    EXPECT_TRUE(answer.endsWith("(4)] = User-4")) << answer;
     Screenshot(actions, "actions-indexed-query");
 
     const Case cases[] = {

@@ -35,6 +35,8 @@ elseif(TARVIK_TSAN)
     # Everything instrumented, JUCE included, so that its locks and threads are seen too.
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -gline-tables-only)
     add_link_options(-fsanitize=thread)
+    # The test programs' own code: unoptimised, which compiles in about half the time; still instrumented.
+    set(TARVIK_TEST_PROGRAM_FLAGS -O0)
 endif()
 
 # Library folders glob their own sources, so adding a file needs no CMake edit. A library cut into topic

@@ -34,6 +34,19 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# build_targets BUILD_DIR [targets...]: builds a configured folder, only the targets when some are given.
+build_targets() {
+    local dir="$1"; shift
+    export CCACHE_BASEDIR="$ROOT" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+    # What ccache must overlook to cache compilations that use a precompiled header.
+    export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+    if [ $# -gt 0 ]; then
+        cmake --build "$dir" -j "$JOBS" --target "$@"
+    else
+        cmake --build "$dir" -j "$JOBS"
+    fi
+}
+
 # configure_and_build BUILD_DIR [cmake options...] [-- build targets...]
 configure_and_build() {
     local dir="$1"; shift
@@ -41,13 +54,6 @@ configure_and_build() {
     while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
     [ $# -gt 0 ] && shift
     targets=("$@")
-    export CCACHE_BASEDIR="$ROOT" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-    # What ccache must overlook to cache compilations that use a precompiled header.
-    export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
     cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}"
-    if [ ${#targets[@]} -gt 0 ]; then
-        cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"
-    else
-        cmake --build "$dir" -j "$JOBS"
-    fi
+    build_targets "$dir" "${targets[@]}"
 }

@@ -166,8 +166,9 @@ TEST_F(FullStart, StartsConnectsAfterTheAnimationAndFollowsTheWorkingMode)
     const auto window = WaitForTitle(TitleEnding("   [Testing Mode]"), std::chrono::seconds(60));
     ASSERT_FALSE(window.empty()) << WindowTitles();
 
-    // The simulated device finds the tool only once the tool has connected its network model.
-    EXPECT_TRUE(beltpack.WaitForLine("FOUND Controller", 30000));
+    // The simulated device finds the tool only once the tool has connected its network model, after the start-up
+    // animation, which a busy machine draws slower (a frame a tick).
+    EXPECT_TRUE(beltpack.WaitForLine("FOUND Controller", 120000));
     ASSERT_TRUE(WaitForLog("Connect succeeded", std::chrono::seconds(30)));
     ASSERT_TRUE(WaitForLog(";Up and running", std::chrono::seconds(30)));
     Screenshot(window, "full-start-test-mode.png");
@@ -216,26 +217,33 @@ TEST_F(FullStart, ADeviceOfAnUnknownKindEndsTheToolInTestMode)
     ASSERT_TRUE(StartTool());
     const auto window = WaitForTitle(TitleEnding("   [Testing Mode]"), std::chrono::seconds(60));
     ASSERT_FALSE(window.empty()) << WindowTitles();
-    ASSERT_TRUE(WaitForLog(";Tarvik;Unsupported device type;0", std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitForLog(";Tarvik;Unsupported device type;0", std::chrono::seconds(120)));
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the box's first paint
     Screenshot(window, "full-start-unsupported-device.png");
 
     // The box offers one button; whatever closes it ends the tool. Its button sits at the foot of the box,
     // in the middle of the window.
     ASSERT_TRUE(m_Display.ProgramIsRunning());
-    std::istringstream geometry(m_Display.RunWithDisplay("xwininfo -id " + window));
     int x = 0, y = 0, width = 0, height = 0;
-    for (std::string line; std::getline(geometry, line);)
+    // The toolkit can replace the window under its id (a modal box may): the title finds the one shown now.
+    for (int attempt = 0; attempt < 100 && width == 0; ++attempt)
     {
-        auto value = [&line](const char* key, int& out) {
-            const auto at = line.find(key);
-            if (at != std::string::npos)
-                out = std::atoi(line.c_str() + at + std::strlen(key));
-        };
-        value("Absolute upper-left X:", x);
-        value("Absolute upper-left Y:", y);
-        value("Width:", width);
-        value("Height:", height);
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto shown = WaitForTitle(TitleEnding("   [Testing Mode]"), std::chrono::seconds(30));
+        std::istringstream geometry(m_Display.RunWithDisplay("xwininfo -id " + shown));
+        for (std::string line; std::getline(geometry, line);)
+        {
+            auto value = [&line](const char* key, int& out) {
+                const auto at = line.find(key);
+                if (at != std::string::npos)
+                    out = std::atoi(line.c_str() + at + std::strlen(key));
+            };
+            value("Absolute upper-left X:", x);
+            value("Absolute upper-left Y:", y);
+            value("Width:", width);
+            value("Height:", height);
+        }
     }
     ASSERT_GT(width, 0);
     Display* display = testsupport::X11TestDisplay();

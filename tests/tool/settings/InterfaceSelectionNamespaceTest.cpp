@@ -38,20 +38,15 @@ protected:
         m_Model = std::make_unique<NetworkModel>(&m_Handler);
         // The main component's steps: the suspend disconnects, the resume reconnects 200 ms later.
         m_Owner.onSuspend = [this] { m_Model->_Disconnect(false); };
-        m_Owner.onResume = [this] {
-            // The reconnect may come due once the test has ended (the fixture's last loop run): then it is dropped.
-            juce::Timer::callAfterDelay(200, [this, alive = m_Alive] {
-                if (*alive && m_Model != nullptr)
-                    m_Model->_Connect(false);
-            });
-        };
+        m_Owner.onResume = [this] { m_Reconnect.startTimer(200); };
     }
 
     void TearDown() override
     {
-        *m_Alive = false;
         while (m_Popups->GetView().GetStackSize() > 0)
             m_Popups->GetView().Pop();
+        // A reconnect still due when the test ends (closing the settings asks for one) is dropped.
+        m_Reconnect.stopTimer();
         m_Model.reset();
         m_Sims.clear();
         m_Logger.reset();
@@ -88,7 +83,18 @@ protected:
     std::unique_ptr<NSLogger> m_Logger;
     Handler m_Handler;
     std::unique_ptr<NetworkModel> m_Model;
-    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
+    /** The main component's delayed reconnect, owned here so that one still due at the end goes with the test. */
+    struct Reconnect : juce::Timer
+    {
+        explicit Reconnect(InterfaceSelectionNamespaceTest& test) : m_Test(test) {}
+        void timerCallback() override
+        {
+            stopTimer();
+            if (m_Test.m_Model != nullptr)
+                m_Test.m_Model->_Connect(false);
+        }
+        InterfaceSelectionNamespaceTest& m_Test;
+    } m_Reconnect { *this };
 };
 
 TEST_F(InterfaceSelectionNamespaceTest, TheUnheardInterfaceComesFirstTheNetworkGroupFollowsAndTheChoiceIsUsed)

@@ -180,18 +180,29 @@ TEST_F(BulkMenuNamespaceTest, RoleToTickedDevicesRenameOnceMenuAndDragOntoTheCur
     // The menu of a tile whose system has a device with another configuration, for developers in mode 4.
     SetWorkingMode(WM_AppCoding);
     TarvikSettings::SetAdvancedMode(true);
-    tile = FindTile("BP2");
-    ASSERT_NE(tile, nullptr);
-    tile->handleAsyncUpdate();
-    const auto inTile = tile->getLocalBounds().getCentre().withX(30);
-    Pointer(tile->localPointToGlobal(inTile)); // the menu opens at the pointer
-    tile->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), inTile.toFloat(),
-                                     juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), 1.0f, 0.0f, 0.0f,
-                                     0.0f, 0.0f, tile, tile, juce::Time::getCurrentTime(), inTile.toFloat(),
-                                     juce::Time::getCurrentTime(), 1, false));
-    m_Loop.RunFor(300);
+    // The mode change rebuilds the page's tiles, and so can news from a device at any run of the loop: the menu is
+    // opened again on the new tile when the old one went meanwhile.
+    juce::Component::SafePointer<PGO2_Device> menuTile;
+    for (int attempt = 0; attempt < 5 && menuTile == nullptr; ++attempt)
+    {
+        ASSERT_TRUE(WaitFor([&] { return ! m_Page->GetRebuildTimer().IsPending() && FindTile("BP2") != nullptr; }));
+        menuTile = FindTile("BP2");
+        menuTile->handleAsyncUpdate();
+        const auto inTile = menuTile->getLocalBounds().getCentre().withX(30);
+        Pointer(menuTile->localPointToGlobal(inTile)); // the menu opens at the pointer
+        if (menuTile == nullptr)
+            continue;
+        menuTile->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), inTile.toFloat(),
+                                             juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), 1.0f, 0.0f,
+                                             0.0f, 0.0f, 0.0f, menuTile, menuTile, juce::Time::getCurrentTime(),
+                                             inTile.toFloat(), juce::Time::getCurrentTime(), 1, false));
+        m_Loop.RunFor(300);
+        if (menuTile == nullptr)
+            juce::PopupMenu::dismissAllActiveMenus();
+    }
+    ASSERT_NE(menuTile, nullptr);
     juce::StringArray entries;
-    for (juce::PopupMenu::MenuItemIterator it(tile->m_ContextMenu); it.next();)
+    for (juce::PopupMenu::MenuItemIterator it(menuTile->m_ContextMenu); it.next();)
         entries.add(it.getItem().text);
     EXPECT_EQ(entries.joinIntoString("|"), "Identify Device|Upload System Config File|Remove from System|"
                                            "Update Firmware|Restart|Restart (Scenario)|Reset local changes");

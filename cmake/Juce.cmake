@@ -25,9 +25,8 @@ target_link_libraries(juce_lib
         juce::juce_gui_basics
         juce::juce_gui_extra
         juce::juce_cryptography
-    # Not JUCE's recommended configuration flags: they add -g -O0 after every flag of ours and so undid the
-    # sanitizer builds' -O1 and line tables; CMake's own Debug and Release flags are theirs otherwise.
     PUBLIC
+        juce::juce_recommended_config_flags
         PkgConfig::TARVIK_JUCE_DEPS
         PNG::PNG
         JPEG::JPEG

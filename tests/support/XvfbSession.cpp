@@ -188,6 +188,25 @@ std::string XvfbSession::WaitForWindow(const std::string& titlePrefix, std::chro
     return {};
 }
 
+XvfbSession::Area XvfbSession::WindowArea(const std::string& windowId) const
+{
+    Area area;
+    std::istringstream info(RunWithDisplay("xwininfo -id " + windowId));
+    for (std::string line; std::getline(info, line);)
+    {
+        auto value = [&line](const char* key, int& out) {
+            const auto at = line.find(key);
+            if (at != std::string::npos)
+                out = std::atoi(line.c_str() + at + std::strlen(key));
+        };
+        value("Absolute upper-left X:", area.x);
+        value("Absolute upper-left Y:", area.y);
+        value("Width:", area.width);
+        value("Height:", area.height);
+    }
+    return area;
+}
+
 bool XvfbSession::Screenshot(const std::string& windowId, const std::filesystem::path& pngFile)
 {
     std::filesystem::create_directories(pngFile.parent_path());

@@ -34,6 +34,13 @@ public:
     /** Whether the window exists and is mapped with all its ancestors. */
     bool IsViewable(const std::string& windowId) const;
 
+    /** A window's place on the screen; all 0 when it cannot be read (no such window any more). */
+    struct Area
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Area WindowArea(const std::string& windowId) const;
+
     /** Sends SIGTERM and waits; the program's exit status, or -1 when it had to be killed or was not running. */
     int StopProgram(std::chrono::milliseconds timeout);
 

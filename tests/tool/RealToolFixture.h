@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -68,14 +67,13 @@ protected:
     void ShowOnlinePage(const std::string& window)
     {
         // The header's page buttons sit in the middle of its top 42 pixels; the online page's is the last.
-        int x = 0, y = 0, width = 0, height = 0;
-        Geometry(window, x, y, width, height);
-        ASSERT_GT(width, 0);
-        const int pageStart = (width - 542) / 2;
+        const auto area = m_Display.WindowArea(window);
+        ASSERT_GT(area.width, 0);
+        const int pageStart = (area.width - 542) / 2;
         bool shown = false;
         for (int button = 4; button >= 2 && ! shown; --button)
         {
-            Click(x + pageStart + button * 112 + 55, y + 21);
+            Click(area.x + pageStart + button * 112 + 55, area.y + 21);
             const auto end = Clock::now() + std::chrono::seconds(45);
             while (Clock::now() < end && ! (shown = HasLog(";Switching to page;5")))
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -123,24 +121,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         return {};
-    }
-
-    /** The window's position and size on the screen. */
-    void Geometry(const std::string& window, int& x, int& y, int& width, int& height) const
-    {
-        std::istringstream geometry(m_Display.RunWithDisplay("xwininfo -id " + window));
-        for (std::string line; std::getline(geometry, line);)
-        {
-            auto value = [&line](const char* key, int& out) {
-                const auto at = line.find(key);
-                if (at != std::string::npos)
-                    out = std::atoi(line.c_str() + at + std::strlen(key));
-            };
-            value("Absolute upper-left X:", x);
-            value("Absolute upper-left Y:", y);
-            value("Width:", width);
-            value("Height:", height);
-        }
     }
 
     void Click(int x, int y, unsigned int button = 1) const

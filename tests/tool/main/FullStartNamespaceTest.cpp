@@ -15,7 +15,6 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
-#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -224,34 +223,21 @@ TEST_F(FullStart, ADeviceOfAnUnknownKindEndsTheToolInTestMode)
     // The box offers one button; whatever closes it ends the tool. Its button sits at the foot of the box,
     // in the middle of the window.
     ASSERT_TRUE(m_Display.ProgramIsRunning());
-    int x = 0, y = 0, width = 0, height = 0;
+    testsupport::XvfbSession::Area area;
     // The toolkit can replace the window under its id (a modal box may): the title finds the one shown now.
-    for (int attempt = 0; attempt < 100 && width == 0; ++attempt)
+    for (int attempt = 0; attempt < 100 && area.width == 0; ++attempt)
     {
         if (attempt > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const auto shown = WaitForTitle(TitleEnding("   [Testing Mode]"), std::chrono::seconds(30));
-        std::istringstream geometry(m_Display.RunWithDisplay("xwininfo -id " + shown));
-        for (std::string line; std::getline(geometry, line);)
-        {
-            auto value = [&line](const char* key, int& out) {
-                const auto at = line.find(key);
-                if (at != std::string::npos)
-                    out = std::atoi(line.c_str() + at + std::strlen(key));
-            };
-            value("Absolute upper-left X:", x);
-            value("Absolute upper-left Y:", y);
-            value("Width:", width);
-            value("Height:", height);
-        }
+        area = m_Display.WindowArea(WaitForTitle(TitleEnding("   [Testing Mode]"), std::chrono::seconds(30)));
     }
-    ASSERT_GT(width, 0);
+    ASSERT_GT(area.width, 0);
     Display* display = testsupport::X11TestDisplay();
     bool ended = false;
     // Walk down the middle of the box's lower half until a click lands on the button and the tool ends.
-    for (int dy = height / 2; dy < height - 10 && ! ended; dy += 12)
+    for (int dy = area.height / 2; dy < area.height - 10 && ! ended; dy += 12)
     {
-        XTestFakeMotionEvent(display, -1, x + width / 2, y + dy, CurrentTime);
+        XTestFakeMotionEvent(display, -1, area.x + area.width / 2, area.y + dy, CurrentTime);
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XFlush(display);

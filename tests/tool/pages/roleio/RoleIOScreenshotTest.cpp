@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -126,22 +125,6 @@ protected:
         return {};
     }
 
-    void Geometry(const std::string& window, int& x, int& y, int& width) const
-    {
-        std::istringstream geometry(m_Display.RunWithDisplay("xwininfo -id " + window));
-        for (std::string line; std::getline(geometry, line);)
-        {
-            auto value = [&line](const char* key, int& out) {
-                const auto at = line.find(key);
-                if (at != std::string::npos)
-                    out = std::atoi(line.c_str() + at + std::strlen(key));
-            };
-            value("Absolute upper-left X:", x);
-            value("Absolute upper-left Y:", y);
-            value("Width:", width);
-        }
-    }
-
     void Click(int x, int y) const
     {
         Display* display = testsupport::X11TestDisplay();
@@ -166,16 +149,15 @@ protected:
         ASSERT_TRUE(WaitForLog(";Up and running", std::chrono::seconds(60)));
 
         // The fourth of the five page buttons in the middle of the header's top 42 pixels.
-        int x = 0, y = 0, width = 0;
-        Geometry(window, x, y, width);
-        ASSERT_GT(width, 0);
-        const int pageStart = (width - 542) / 2;
-        Click(x + pageStart + 3 * 112 + 55, y + 21);
+        const auto area = m_Display.WindowArea(window);
+        ASSERT_GT(area.width, 0);
+        const int pageStart = (area.width - 542) / 2;
+        Click(area.x + pageStart + 3 * 112 + 55, area.y + 21);
         ASSERT_TRUE(WaitForLog(";Switching to page;4", std::chrono::seconds(30)));
         if (onPage)
         {
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            onPage(x, y + kHeaderHeight, width);
+            onPage(area.x, area.y + kHeaderHeight, area.width);
         }
 
         // The page repaints after its switch; the picture is only looked at, nothing is measured.

@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -120,22 +119,6 @@ protected:
         return {};
     }
 
-    void Geometry(const std::string& window, int& x, int& y, int& width) const
-    {
-        std::istringstream geometry(m_Display.RunWithDisplay("xwininfo -id " + window));
-        for (std::string line; std::getline(geometry, line);)
-        {
-            auto value = [&line](const char* key, int& out) {
-                const auto at = line.find(key);
-                if (at != std::string::npos)
-                    out = std::atoi(line.c_str() + at + std::strlen(key));
-            };
-            value("Absolute upper-left X:", x);
-            value("Absolute upper-left Y:", y);
-            value("Width:", width);
-        }
-    }
-
     void Click(int x, int y) const
     {
         Display* display = testsupport::X11TestDisplay();
@@ -157,16 +140,15 @@ protected:
         ASSERT_FALSE(window.empty());
         ASSERT_TRUE(WaitForLog(";Up and running", std::chrono::seconds(60)));
 
-        int x = 0, y = 0, width = 0;
-        Geometry(window, x, y, width);
-        ASSERT_GT(width, 0);
-        const int pageStart = (width - 542) / 2;
+        const auto area = m_Display.WindowArea(window);
+        ASSERT_GT(area.width, 0);
+        const int pageStart = (area.width - 542) / 2;
         for (const auto& [page, picture] : pages)
         {
             // The page buttons sit side by side in the middle of the header's top 42 pixels.
             if (page != 1)
             {
-                Click(x + pageStart + (page - 1) * 112 + 55, y + 21);
+                Click(area.x + pageStart + (page - 1) * 112 + 55, area.y + 21);
                 ASSERT_TRUE(WaitForLog(";Switching to page;" + std::to_string(page), std::chrono::seconds(30)));
             }
             // The page repaints after its switch; the picture is only looked at, nothing is measured.

@@ -1,18 +1,21 @@
 // The counting behind AllocationCounter.h. The benchmark links with --wrap for malloc, calloc and realloc,
 // so every allocation of code linked into it (ours, JUCE's static library, RapidJSON's allocators) passes
-// here; operator new is routed through malloc so that allocations made with new count as well.
+// here; operator new is routed through malloc so that allocations made with new count as well. A sanitizer build
+// (TARVIK_BENCH_COUNTS_NOTHING) leaves malloc and new to the sanitizer and counts nothing.
 #include "bench/support/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#ifndef TARVIK_BENCH_COUNTS_NOTHING
 extern "C"
 {
     void* __real_malloc(std::size_t size);
     void* __real_calloc(std::size_t count, std::size_t size);
     void* __real_realloc(void* p, std::size_t size);
 }
+#endif
 
 namespace
 {
@@ -28,14 +31,17 @@ void Count(std::size_t size) noexcept
     s_Bytes.fetch_add(size, std::memory_order_relaxed);
 }
 
+#ifndef TARVIK_BENCH_COUNTS_NOTHING
 void* NewOrThrow(std::size_t size)
 {
     if (void* p = std::malloc(size != 0 ? size : 1))
         return p;
     throw std::bad_alloc();
 }
+#endif
 } // namespace
 
+#ifndef TARVIK_BENCH_COUNTS_NOTHING
 extern "C"
 {
     void* __wrap_malloc(std::size_t size)
@@ -54,6 +60,7 @@ extern "C"
         return __real_realloc(p, size);
     }
 }
+#endif
 
 namespace benchsupport
 {
@@ -68,6 +75,7 @@ AllocationCount AllocationsSoFar() noexcept
 }
 } // namespace benchsupport
 
+#ifndef TARVIK_BENCH_COUNTS_NOTHING
 void* operator new(std::size_t size)
 {
     return NewOrThrow(size);
@@ -100,3 +108,4 @@ void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#endif

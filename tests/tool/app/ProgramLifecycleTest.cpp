@@ -167,29 +167,21 @@ std::string ReadText(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class ProgramLifecycle : public ::testing::Test
-{
-protected:
-    testsupport::TempFolder m_Temp { "lifecycle" };
-};
-} // namespace
-
-TEST_F(ProgramLifecycle, QuitWithNoFurtherInputEndsTheProcess)
+/** Ten quits in a row, each of which must end the process without any further input; a loop left waiting for the
+    next X event would wait for ever. The bound only tells "for ever" from a slow machine: on an idle one each quit
+    takes well under 2 s, but a busy one may still be painting the start-up overlay. */
+void QuitTenTimes(const fs::path& temp, bool closeWindow)
 {
     testsupport::XvfbSession display;
     ASSERT_TRUE(display.IsRunning());
     const WindowManagerAtoms atoms(display.Display());
     ASSERT_TRUE(atoms.IsReady());
-    const UserFolders user(m_Temp.Path(), "user");
+    const UserFolders user(temp, "user");
     // A saved document, so that closing asks nothing: a new system counts as unsaved work.
-    const auto document = m_Temp.Path() / "large.rlns";
+    const auto document = temp / "large.rlns";
     fs::copy_file(DOCUMENT_FIXTURE_DIR "/large.rlns", document);
 
-    // 20 quits in a row, each ending the process without any further input; a loop left waiting for the next
-    // X event would wait for ever. The bound only tells "for ever" from a slow machine: on an idle one each
-    // quit takes well under 2 s, but a busy one may still be painting the start-up overlay. Half close the
-    // window, half are the system's termination request.
-    constexpr int kRounds = 20;
+    constexpr int kRounds = 10;
     const auto bound = 30s;
     for (int round = 0; round < kRounds; ++round)
     {
@@ -200,7 +192,7 @@ TEST_F(ProgramLifecycle, QuitWithNoFurtherInputEndsTheProcess)
         // Up and idle: it listens for second starts once its window is shown.
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(user.Socket()); }, 60s));
 
-        if (round % 2 == 0)
+        if (closeWindow)
         {
             ASSERT_TRUE(RequestWindowClose(display.Display(), window));
             ASSERT_TRUE(WaitUntil([&] { return ! display.ProgramIsRunning(); }, bound))
@@ -210,6 +202,23 @@ TEST_F(ProgramLifecycle, QuitWithNoFurtherInputEndsTheProcess)
             EXPECT_EQ(display.StopProgram(bound), 0) << "the termination request did not end it within the bound";
         ASSERT_TRUE(WaitUntil([&] { return ! fs::exists(user.Socket()); }, 10s));
     }
+}
+
+class ProgramLifecycle : public ::testing::Test
+{
+protected:
+    testsupport::TempFolder m_Temp { "lifecycle" };
+};
+} // namespace
+
+TEST_F(ProgramLifecycle, ClosingTheWindowEndsTheProcessWithNoFurtherInput)
+{
+    QuitTenTimes(m_Temp.Path(), true);
+}
+
+TEST_F(ProgramLifecycle, TheSystemsTerminationRequestEndsTheProcessWithNoFurtherInput)
+{
+    QuitTenTimes(m_Temp.Path(), false);
 }
 
 TEST_F(ProgramLifecycle, EachUserHasAnInstanceAndFurtherStartsSaySoOnStandardErrorAndInTheLog)

@@ -56,10 +56,10 @@ target_compile_definitions(juce_lib
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
-# JUCE's recommended flags add -g -O0 (Debug) after every flag of its consumers. The sanitizer builds compile JUCE
-# itself without them, at their own -O1 and line tables: at -O0 under the sanitizers its software renderer paints
-# the start-up overlay so slowly that a busy machine took a minute to start the tool.
-if(TARVIK_FUZZ OR TARVIK_SANITIZE OR TARVIK_TSAN)
+# JUCE's recommended flags add -g -O0 (Debug) after every flag of its consumers. The ASan builds, which run the GUI
+# tests, compile JUCE itself without them, at their own -O1 and line tables: at -O0 under the sanitizers its
+# software renderer paints the start-up overlay so slowly that a busy machine took a minute to start the tool.
+if(TARVIK_FUZZ OR TARVIK_SANITIZE)
     target_link_libraries(juce_lib INTERFACE juce::juce_recommended_config_flags)
 else()
     target_link_libraries(juce_lib PUBLIC juce::juce_recommended_config_flags)

@@ -261,8 +261,22 @@ void PGO2_Device::Reset(NetworkModelDevice::Ptr device, PGO2_System* card, bool 
     m_Help.reset();
     m_PendingAccess = false;
     m_ConnectTimeout.stopTimer();
+    // A tile made or reused while its device calls blinks at once, not only from the device's next report.
+    if (m_Device != nullptr)
+        _FollowCallAlarmState();
+    else
+        m_BlinkEnabled = false;
     m_CompleteUpdateRequest = true;
     triggerAsyncUpdate();
+}
+
+void PGO2_Device::_FollowCallAlarmState()
+{
+    const int state = m_Device->m_CallAlarmFlags.load();
+    if (state == NetworkModelDevice::DeviceCallAlarm_None)
+        m_BlinkEnabled = false;
+    else if (state == NetworkModelDevice::DeviceCallAlarm_Call || state == NetworkModelDevice::DeviceCallAlarm_Alarm)
+        m_BlinkEnabled = true;
 }
 
 SystemFile* PGO2_Device::GetDocument() const
@@ -362,12 +376,7 @@ void PGO2_Device::OnMessage(MessageBaseClass* message)
             concerned = static_cast<NetworkModelMessages_OnDeviceCallAlarmFlagChange*>(message)->m_pDevice.get();
             if (concerned == m_Device.get())
             {
-                const int state = m_Device->m_CallAlarmFlags.load();
-                if (state == NetworkModelDevice::DeviceCallAlarm_None)
-                    m_BlinkEnabled = false;
-                else if (state == NetworkModelDevice::DeviceCallAlarm_Call
-                         || state == NetworkModelDevice::DeviceCallAlarm_Alarm)
-                    m_BlinkEnabled = true;
+                _FollowCallAlarmState();
                 repaint();
             }
             break;

@@ -1,9 +1,9 @@
 // The whole tool in a test host with simulated devices of every kind on one bridge, in the development working
 // mode with the advanced mode on: three beltpacks chained by their MAC addresses (each reports the next one's
 // interface address as its downstream neighbour), a speaker station in call, a wireless station in alarm with its
-// members, and a beltpack busy flashing firmware. A tile blinks from its device's next call or alarm change, so
-// both start once the tiles show. Screenshots land in screenshots/tool/online-tiles-*.png, taken a quarter second
-// apart so that both blink phases are among them.
+// members, and a beltpack busy flashing firmware. The call and the alarm start once the tiles show. Screenshots
+// land in screenshots/tool/online-tiles-*.png, taken a quarter second apart so that both blink phases are among
+// them.
 #include "tests/protocol/DevSimProcess.h"
 #include "tests/tool/RealToolFixture.h"
 

@@ -527,6 +527,14 @@ TEST_F(DeviceTileTest, CallAndAlarmBlinkTheirOwnTileOnly)
     EXPECT_EQ(alarm.getPixelAt(30, 30), yellow);
     EXPECT_EQ(alarm.getPixelAt(600, 45), yellow) << "over the lists too";
 
+    // A tile made while its device calls (the page rebuilt its tiles) blinks at once; reused for a quiet device,
+    // it stops.
+    auto& rebuilt = Tile(a, Document());
+    EXPECT_TRUE(rebuilt.m_BlinkEnabled);
+    auto quiet = AddDevice("C", 78, "Show", "eth0", 3);
+    rebuilt.Reset(quiet, m_Cards.getLast(), true, true, false, false, CPID_WidgetOptionContent_Bkg0);
+    EXPECT_FALSE(rebuilt.m_BlinkEnabled);
+
     report(1, {});
     EXPECT_FALSE(tileA.m_BlinkEnabled);
     EXPECT_TRUE(tileB.m_BlinkEnabled);

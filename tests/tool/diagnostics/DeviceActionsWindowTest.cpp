@@ -175,12 +175,13 @@ TEST_F(DeviceActionsWindowTest, ConfirmationsShellLogAndAFirmwarePull)
     actions.GetCommandChooser().setSelectedId(Diag_DeviceAction::Cmd_QueryIndexedGPS, juce::sendNotificationSync);
     actions.GetIndexedQueryIdList().setSelectedId(0x8000106, juce::sendNotificationSync);
     actions.buttonClicked(&actions.GetSendButton());
-    // The log may also show the device's presence changing meanwhile: the answer (or its time-out) is awaited.
+    // The log may also show the device's presence changing meanwhile, and answers to the tool's own queries of
+    // the same device (its members' settings): the answer to this query (or its time-out) is awaited.
     juce::String answer;
     ASSERT_TRUE(m_Loop.RunUntil(
         [&] {
             for (const auto& line : actions.GetReplyLog().GetLines())
-                if (line.contains("Indexed GPS reply") || line.contains("TIMEOUT"))
+                if (line.contains("Indexed GPS reply: [GPSID_RLN_CurrentUser(4)]") || line.contains("TIMEOUT"))
                     answer = line;
             return answer.isNotEmpty();
         },

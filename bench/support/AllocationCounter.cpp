@@ -8,20 +8,15 @@
 #include <cstdlib>
 #include <new>
 
-#ifndef TARVIK_BENCH_COUNTS_NOTHING
-extern "C"
-{
-    void* __real_malloc(std::size_t size);
-    void* __real_calloc(std::size_t count, std::size_t size);
-    void* __real_realloc(void* p, std::size_t size);
-}
-#endif
-
 namespace
 {
 std::atomic<uint64_t> s_Calls { 0 }, s_Bytes { 0 };
 std::atomic<bool> s_Counting { false };
+} // namespace
 
+#ifndef TARVIK_BENCH_COUNTS_NOTHING
+namespace
+{
 void Count(std::size_t size) noexcept
 {
     // Off while timing, so that the anchors and our code pay the same for an allocation.
@@ -31,19 +26,20 @@ void Count(std::size_t size) noexcept
     s_Bytes.fetch_add(size, std::memory_order_relaxed);
 }
 
-#ifndef TARVIK_BENCH_COUNTS_NOTHING
 void* NewOrThrow(std::size_t size)
 {
     if (void* p = std::malloc(size != 0 ? size : 1))
         return p;
     throw std::bad_alloc();
 }
-#endif
 } // namespace
 
-#ifndef TARVIK_BENCH_COUNTS_NOTHING
 extern "C"
 {
+    void* __real_malloc(std::size_t size);
+    void* __real_calloc(std::size_t count, std::size_t size);
+    void* __real_realloc(void* p, std::size_t size);
+
     void* __wrap_malloc(std::size_t size)
     {
         Count(size);

@@ -262,16 +262,18 @@ void PGO2_Device::Reset(NetworkModelDevice::Ptr device, PGO2_System* card, bool 
     m_PendingAccess = false;
     m_ConnectTimeout.stopTimer();
     // A tile made or reused while its device calls blinks at once, not only from the device's next report.
-    if (m_Device != nullptr)
-        _FollowCallAlarmState();
-    else
-        m_BlinkEnabled = false;
+    _FollowCallAlarmState();
     m_CompleteUpdateRequest = true;
     triggerAsyncUpdate();
 }
 
 void PGO2_Device::_FollowCallAlarmState()
 {
+    if (m_Device == nullptr)
+    {
+        m_BlinkEnabled = false;
+        return;
+    }
     const int state = m_Device->m_CallAlarmFlags.load();
     if (state == NetworkModelDevice::DeviceCallAlarm_None)
         m_BlinkEnabled = false;

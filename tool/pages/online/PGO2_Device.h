@@ -75,7 +75,8 @@ public:
 
     void __CompleteUpdate();
     void __UpdateDisplayFlags();
-    /** Blinks exactly while the device reports a call or an alarm (a state above those leaves it as it is). */
+    /** Blinks exactly while the device reports a call or an alarm (a state above those leaves it as it is); a tile
+        without a device does not blink. */
     void _FollowCallAlarmState();
     /** Sends the name in the editor to the device, or refuses it with an error box and shows the device's
         name again. One check per commit: re-entry (a box taking the focus) and the focus loss after a send

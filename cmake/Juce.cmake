@@ -59,8 +59,14 @@ target_compile_definitions(juce_lib
 # JUCE's recommended flags add -g -O0 (Debug) after every flag of its consumers. The ASan builds, which run the GUI
 # tests, compile JUCE itself without them, at their own -O1 and line tables: at -O0 under the sanitizers its
 # software renderer paints the start-up overlay so slowly that a busy machine took a minute to start the tool.
-if(TARVIK_FUZZ OR TARVIK_SANITIZE)
+# The CI builds (instrumented, ThreadSanitizer) keep only line tables, all that their reports need: full debug
+# information made their objects a third larger and their links slower, for debuggers that CI never runs.
+if(TARVIK_FUZZ)
+    target_compile_options(juce_lib INTERFACE -O0 -gline-tables-only)
+elseif(TARVIK_SANITIZE)
     target_link_libraries(juce_lib INTERFACE juce::juce_recommended_config_flags)
+elseif(TARVIK_TSAN)
+    target_compile_options(juce_lib PUBLIC -O0 -gline-tables-only)
 else()
     target_link_libraries(juce_lib PUBLIC juce::juce_recommended_config_flags)
 endif()

@@ -39,6 +39,15 @@ elseif(TARVIK_TSAN)
     set(TARVIK_TEST_PROGRAM_FLAGS -O0)
 endif()
 
+# A build from scratch spends most of its time on what every source of a target compiles again: the inline code of
+# JUCE, the standard library and GoogleTest. In batches of eight it is compiled once per batch. A developer's
+# rebuild of one file would recompile its whole batch, hence an option that CI turns on.
+function(tarvik_use_unity_build target)
+    if(TARVIK_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
+endfunction()
+
 # Library folders glob their own sources, so adding a file needs no CMake edit. A library cut into topic
 # folders lists them under FOLDERS; LIBS are linked PUBLIC (its headers expose them), PRIVATE_LIBS only where
 # no header of the library does.
@@ -59,6 +68,7 @@ function(tarvik_add_library name)
             target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_LIBS})
         endif()
         tarvik_use_pch(${name} LIBS ${ARG_LIBS} ${ARG_PRIVATE_LIBS})
+        tarvik_use_unity_build(${name})
     else()
         # Headers only, so far.
         add_library(${name} INTERFACE)

@@ -19,6 +19,7 @@ find_path(TARVIK_THIRDPARTY_INCLUDE png.h REQUIRED)
 find_package(Threads REQUIRED)
 
 add_library(juce_lib STATIC)
+# Without JUCE's recommended flags, whose -O3 would come after the toolchain's -O2.
 target_link_libraries(juce_lib
     PRIVATE
         juce::juce_core
@@ -29,7 +30,6 @@ target_link_libraries(juce_lib
         juce::juce_gui_extra
         juce::juce_cryptography
     PUBLIC
-        juce::juce_recommended_config_flags
         ${TARVIK_PNG_LIBRARY}
         ${TARVIK_JPEG_LIBRARY}
         ZLIB::ZLIB

@@ -15,11 +15,6 @@ namespace
 {
 const char* const kMonitoringDescriptorName = "MONEXT";
 
-juce::String text(const CNM::String& s)
-{
-    return NetworkModelDevice::TextFromDevice(s);
-}
-
 CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>
 asRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp>& app)
 {
@@ -98,17 +93,18 @@ void CNMWrapper::OnDiscoveryMsg(CNM::NetworkInterface* itf, CNM::MsgDiscovery* m
     // otherwise still reach the message thread and the adapter grouping by the thousand.
     if (GetRemoteApps().FindDevice(identity.InstanceID) == nullptr)
         return;
-    const auto instanceName = text(identity.InstanceName);
-    MessageQueue::QueueMessage(new CNMDiscovery(identity.InstanceID,
-                                                itf != nullptr ? text(itf->GetAdapterFullName()) : juce::String(),
-                                                instanceName, repeated));
+    const auto instanceName = NetworkModelDevice::TextFromDevice(identity.InstanceName);
+    MessageQueue::QueueMessage(new CNMDiscovery(
+        identity.InstanceID,
+        itf != nullptr ? NetworkModelDevice::TextFromDevice(itf->GetAdapterFullName()) : juce::String(), instanceName,
+        repeated));
     if (repeated)
         return;
     // The record's descriptor views the receive buffer: the message takes a copy.
     if (auto* descriptor = msg->GetApplicationExtensionDescriptorForReceiving(kMonitoringDescriptorName))
-        MessageQueue::QueueMessage(new CNMDescriptor(instanceName, identity.InstanceID, text(descriptor->name),
-                                                     descriptor->GetBytes(),
-                                                     static_cast<size_t>(juce::jmax(0, descriptor->GetLength()))));
+        MessageQueue::QueueMessage(
+            new CNMDescriptor(instanceName, identity.InstanceID, NetworkModelDevice::TextFromDevice(descriptor->name),
+                              descriptor->GetBytes(), static_cast<size_t>(juce::jmax(0, descriptor->GetLength()))));
 }
 
 void CNMWrapper::OnNewRemoteApp(CNM::ReferenceCountedObjectPointer<CNM::BaseRemoteApp> app)
@@ -136,7 +132,8 @@ void CNMWrapper::OnRemoteAppLost(CNM::ReferenceCountedObjectPointer<CNM::BaseRem
 void CNMWrapper::OnRemoteAppRefused(const CNM::InstanceID& id)
 {
     static NetworkModelLimits::Warning warning("remote applications");
-    warning.Bite(juce::String(GetRemoteApps().m_MaxApps.load()) + " followed; " + text(id.ToString()) + " refused");
+    warning.Bite(juce::String(GetRemoteApps().m_MaxApps.load()) + " followed; "
+                 + NetworkModelDevice::TextFromDevice(id.ToString()) + " refused");
 }
 
 bool CNMWrapper::UpdateBlinkReference(const CNM::InstanceID& id, juce::int64 nowMs)
@@ -231,5 +228,6 @@ void CNMWrapper::SystemControllerElectionExtension_OnTakeControl(const CNM::Stri
     // the system this instance controls.
     if (m_pElectionExtension == nullptr)
         return;
-    MessageQueue::QueueMessage(new CNMTakeControl(text(computerName), text(userName)));
+    MessageQueue::QueueMessage(new CNMTakeControl(NetworkModelDevice::TextFromDevice(computerName),
+                                                  NetworkModelDevice::TextFromDevice(userName)));
 }

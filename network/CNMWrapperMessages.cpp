@@ -3,17 +3,11 @@
 #include "network/NetworkModelDevice.h"
 #include <cstring>
 
-namespace
-{
-juce::String text(const CNM::String& s)
-{
-    return NetworkModelDevice::TextFromDevice(s);
-}
-} // namespace
-
 juce::String CNMRemoteAppMessage::GetDescription()
 {
-    const auto name = m_pRemoteApp != nullptr ? text(m_pRemoteApp->GetIdentity().InstanceName) : juce::String();
+    const auto name = m_pRemoteApp != nullptr
+                          ? NetworkModelDevice::TextFromDevice(m_pRemoteApp->GetIdentity().InstanceName)
+                          : juce::String();
     return MessageBaseClass::GetDescription() + " " + name;
 }
 
@@ -36,7 +30,7 @@ bool CNMRemoteAppPresenceStatus::_ComparePayload(MessageBaseClass* other)
 
 juce::String CNMTestMessage::GetDescription()
 {
-    return MessageBaseClass::GetDescription() + " " + text(m_Sender.ToString());
+    return MessageBaseClass::GetDescription() + " " + NetworkModelDevice::TextFromDevice(m_Sender.ToString());
 }
 
 bool CNMTestMessage::_ComparePayload(MessageBaseClass* other)

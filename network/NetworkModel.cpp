@@ -28,11 +28,6 @@ const char* const status = "Status";
 const char* const upAndRunning = "Up and running";
 } // namespace Texts
 
-juce::String text(const CNM::String& s)
-{
-    return NetworkModelDevice::TextFromDevice(s);
-}
-
 void writeLog(const char* level, const juce::String& source, const juce::String& event, const juce::String& details)
 {
     if (NetworkModel::m_pInstance != nullptr)
@@ -79,7 +74,8 @@ NetworkModel::NetworkModel(NetworkModelHandler* handler, const CNM::NetworkInter
 
     startTimeLoop(MainTimerPeriodMs);
     m_AdapterChangeDetector.startTimeLoop(2000);
-    LogInfo(Texts::engineSource, Texts::networkInterfaces, text(m_AdapterChangeDetector.GetInterfaces().ToString()));
+    LogInfo(Texts::engineSource, Texts::networkInterfaces,
+            NetworkModelDevice::TextFromDevice(m_AdapterChangeDetector.GetInterfaces().ToString()));
 }
 
 NetworkModel::~NetworkModel()
@@ -128,7 +124,8 @@ void NetworkModel::_SelectInterfaces(CNM::NetworkInterfaceList& list)
     {
         CNM::NetworkInterfaceList chosen;
         for (int i = 0; i < list.GetInterfaceCount(); ++i)
-            if (selected.contains(text(list.GetInterface(i)->GetAdapterFullName()), false))
+            if (selected.contains(NetworkModelDevice::TextFromDevice(list.GetInterface(i)->GetAdapterFullName()),
+                                  false))
                 chosen.Add(*list.GetInterface(i));
         list = chosen;
     }
@@ -165,7 +162,7 @@ void NetworkModel::_Connect(bool keepWhenUnchanged)
     if (keepWhenUnchanged && m_Engine.IsConnected() && _HasSameInterfaces(list))
         return;
 
-    const auto names = text(list.ToString());
+    const auto names = NetworkModelDevice::TextFromDevice(list.ToString());
     LogInfo(Texts::engineSource, Texts::connecting, names);
     if (m_Engine.IsConnected())
         _Disconnect(true);

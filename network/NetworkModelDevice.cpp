@@ -6,6 +6,7 @@
 
 #include "foundation/WorkingModeMonitor.h"
 #include "network/CNMMsgLookup.h"
+#include "network/GeneralPurposeStringIds.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkModelDeviceStateMachine.h"
 #include "platform/NeighbourTable.h"
@@ -26,16 +27,6 @@ const char* const sendNetworkConfig = "_SendNetworkConfig, ";
 const char* const sendImmediateReset = "SendImmediateReset";
 const char* const devlogExtension = ".devlog";
 } // namespace Texts
-
-// General-purpose string ids the device mirrors into its current status when it sends them.
-enum GPSID
-{
-    GPSID_NetworkSettings = 0x8000002,
-    GPSID_RLN_RestoreFactoryConfig = 0x8000101,
-    GPSID_RLN_CurrentRole = 0x8000102,
-    GPSID_RLN_CurrentIOSetting = 0x8000103,
-    GPSID_RLN_CurrentUser = 0x8000106
-};
 
 struct HeapSet
 {

@@ -4,6 +4,7 @@
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
 #include "network/CNMMsgLookup.h"
+#include "network/GeneralPurposeStringIds.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkModelDevice.h"
 #include "network/NetworkModelDeviceMessages.h"
@@ -12,21 +13,6 @@
 
 namespace
 {
-enum GPSID
-{
-    GPSID_NetworkSettings = 0x8000002,
-    GPSID_RLN_CurrentRole = 0x8000102,
-    GPSID_RLN_CurrentIOSetting = 0x8000103,
-    GPSID_RLN_SupportData = 0x8000104,
-    GPSID_RLN_DaisyChain = 0x8000105,
-    GPSID_RLN_CurrentUser = 0x8000106,
-    GPSID_RLN_InterconnectPatch = 0x8000108,
-    GPSID_RLN_CurrentInterconnectState = 0x8000109,
-    GPSID_RLN_UpTime = 0x800010B,
-    GPSID_RLN_CurrentClientName = 0x800010C,
-    GPSID_RLN_CurrentAlternateIOSetting0 = 0x800010D
-};
-
 constexpr int FirstMemberIndex = 4;
 constexpr int MemberCount = 4;
 

@@ -48,15 +48,11 @@ constexpr int beltpackType = 78;
 constexpr int everythingNewMask = 0xFFFF;
 constexpr int valuesPerHeap = 6;
 
-juce::String text(const CNM::String& s)
-{
-    return NetworkModelDevice::TextFromDevice(s);
-}
-
 /** The system name and, in brackets, the conformance hash of an identity, as the log lines give them. */
 juce::String SystemAndHash(const CNM::Identity& identity)
 {
-    return text(identity.SystemName) + " (" + juce::String::toHexString((juce::int64) identity.SystemSubID) + ")";
+    return NetworkModelDevice::TextFromDevice(identity.SystemName) + " ("
+           + juce::String::toHexString((juce::int64) identity.SystemSubID) + ")";
 }
 
 /** The daisy-chain neighbour a beltpack reported, read under its status lock. */
@@ -156,7 +152,7 @@ void NetworkModel::_OnNewRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM:
     if (app == nullptr)
         return;
     const auto identity = app->GetIdentity();
-    m_EventLog.Add(ELT_NewRemoteApp, text(identity.InstanceName), {});
+    m_EventLog.Add(ELT_NewRemoteApp, NetworkModelDevice::TextFromDevice(identity.InstanceName), {});
 
     if (m_Devices.FindDevice(identity.InstanceID) != nullptr)
         return;
@@ -164,7 +160,7 @@ void NetworkModel::_OnNewRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM:
     {
         // No real system holds this many: the rest of a flood is not followed.
         static NetworkModelLimits::Warning warning("devices per network");
-        warning.Bite(text(identity.InstanceName));
+        warning.Bite(NetworkModelDevice::TextFromDevice(identity.InstanceName));
         return;
     }
 
@@ -197,7 +193,7 @@ void NetworkModel::_OnRemoteAppLost(const CNM::ReferenceCountedObjectPointer<CNM
     if (app == nullptr)
         return;
     const auto identity = app->GetIdentity();
-    const auto name = text(identity.InstanceName);
+    const auto name = NetworkModelDevice::TextFromDevice(identity.InstanceName);
     m_EventLog.Add(ELT_RemoteAppLost, name, {});
     LogInfo(name, Texts::deviceLost, {});
 
@@ -252,7 +248,7 @@ void NetworkModel::_OnRemoteAppPresenceConfirmation(const CNM::ReferenceCountedO
     if (mask == everythingNewMask)
         device->m_CurrentStatus.QueryAllData();
 
-    const auto systemName = text(identity.SystemName);
+    const auto systemName = NetworkModelDevice::TextFromDevice(identity.SystemName);
     const bool renamed = systemName != device->GetSystemName();
     if (renamed)
     {
@@ -272,7 +268,7 @@ void NetworkModel::_OnRemoteAppPresenceConfirmation(const CNM::ReferenceCountedO
         }
     }
 
-    const auto name = text(identity.InstanceName);
+    const auto name = NetworkModelDevice::TextFromDevice(identity.InstanceName);
     if ((mask & CNM::BaseRemoteApp::kStatusChanged) != 0)
         m_EventLog.Add(ELT_RemoteAppStatusChange, name, "0x" + juce::String::toHexString((juce::int64) statusWord));
     if ((mask & CNM::BaseRemoteApp::kAccessChanged) != 0)
@@ -290,14 +286,14 @@ void NetworkModel::_RemoteAppPresenceStatus(const CNM::ReferenceCountedObjectPoi
     const auto identity = app->GetIdentity();
     const int current = app->GetPresenceStatus();
     const auto* currentTexts = TextsOf(current);
-    m_EventLog.Add(ELT_RemoteAppPresenceStatusChange, text(identity.InstanceName),
+    m_EventLog.Add(ELT_RemoteAppPresenceStatusChange, NetworkModelDevice::TextFromDevice(identity.InstanceName),
                    currentTexts != nullptr ? currentTexts->eventLog : "");
 
     auto device = m_Devices.FindDevice(app);
     if (device == nullptr)
         return;
 
-    device->WriteDevlog(Texts::presenceStatusLine + text(identity.SystemName));
+    device->WriteDevlog(Texts::presenceStatusLine + NetworkModelDevice::TextFromDevice(identity.SystemName));
     if (const auto* carried = TextsOf(status))
         device->WriteDevlog(carried->deviceLog);
 

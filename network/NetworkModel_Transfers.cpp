@@ -59,11 +59,6 @@ juce::String escapeMarkup(const juce::String& plain)
 {
     return plain.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
 }
-
-juce::String text(const CNM::String& s)
-{
-    return NetworkModelDevice::TextFromDevice(s);
-}
 } // namespace
 
 NetworkModelDevice::Ptr NetworkModel::FindDevice(const CNM::InstanceID& device)
@@ -129,7 +124,7 @@ bool NetworkModel::SendFirmwareUpdateRequest(const FirmwareCacheFile::Ptr& image
     if (device == nullptr)
         return false;
     const auto identity = device->GetRemoteApp()->GetIdentity();
-    const auto name = text(identity.InstanceName);
+    const auto name = NetworkModelDevice::TextFromDevice(identity.InstanceName);
     auto showBox = [model, &name](const char* title, const char* message) {
         if (model->m_pHandler != nullptr)
             model->m_pHandler->ShowMessageBox(kErrorIcon, TRANS(title),

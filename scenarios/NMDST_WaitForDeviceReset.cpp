@@ -15,7 +15,7 @@ const char* const NMDST_WaitForDeviceReset::Texts::givenUpWait =
 
 namespace
 {
-constexpr int kProgressAnimation = 4;
+constexpr int kResetProgressAnimation = 4;
 } // namespace
 
 NMDST_WaitForDeviceReset::NMDST_WaitForDeviceReset(int id, NetworkModelDeviceScenarios* scenarios)
@@ -108,7 +108,7 @@ int NMDST_WaitForDeviceReset::Run(bool first)
     {
         m_LastProgress = progress;
         m_LastText = text;
-        access.ShowProgress(kProgressAnimation, text, progress);
+        access.ShowProgress(kResetProgressAnimation, text, progress);
     }
     return RC_Retry1000ms;
 }

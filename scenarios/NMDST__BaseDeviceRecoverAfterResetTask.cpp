@@ -5,16 +5,16 @@
 
 namespace
 {
-const char* const kLogSource = "WaitForReset";
+const char* const kRecoverLogSource = "WaitForReset";
 
-void LogInfo(const juce::String& event, const juce::String& details)
+void LogRecoverInfo(const juce::String& event, const juce::String& details)
 {
-    NSLogger::Write(NSLogger::LevelInfo, kLogSource, event, details);
+    NSLogger::Write(NSLogger::LevelInfo, kRecoverLogSource, event, details);
 }
 
 void LogWarning(const juce::String& event, const juce::String& details)
 {
-    NSLogger::Write(NSLogger::LevelWarning, kLogSource, event, details);
+    NSLogger::Write(NSLogger::LevelWarning, kRecoverLogSource, event, details);
 }
 
 /** True for the devices restarted in the first phase: the speaker stations, and the beltpacks that head their
@@ -156,7 +156,7 @@ bool NMDST__BaseDeviceRecoverAfterResetTask::Process()
                 if (! anyOtherIn(item, IS_Operation, IS_Operation))
                 {
                     item->m_State = IS_Reset;
-                    LogInfo("Do reset as set of devices", {});
+                    LogRecoverInfo("Do reset as set of devices", {});
                     m_LastActivity = access.GetMillisecondCounter();
                 }
                 break;
@@ -245,7 +245,7 @@ bool NMDST__BaseDeviceRecoverAfterResetTask::Process()
 
     if (done != m_Items.size())
         return false;
-    LogInfo("All device recovered", {});
+    LogRecoverInfo("All device recovered", {});
     return true;
 }
 

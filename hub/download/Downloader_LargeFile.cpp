@@ -5,7 +5,7 @@
 
 namespace
 {
-const char* const kSource = "Downloader";
+const char* const kLargeFileSource = "Downloader";
 
 juce::String StatusDetails(const juce::URL& url, int status, const juce::StringPairArray& headers)
 {
@@ -66,7 +66,7 @@ void Downloader_LargeFile::run()
     const auto address = m_URL.toString(true);
     if (! DownloadRequest::IsAllowedAddress(m_URL))
     {
-        NSLogger::Write(NSLogger::LevelError, kSource, "Download failed", address + "| Address refused");
+        NSLogger::Write(NSLogger::LevelError, kLargeFileSource, "Download failed", address + "| Address refused");
     }
     else
     {
@@ -90,10 +90,10 @@ void Downloader_LargeFile::run()
 
             if (retries == MaxRetries)
             {
-                NSLogger::Write(NSLogger::LevelError, kSource, "Download failed", address);
+                NSLogger::Write(NSLogger::LevelError, kLargeFileSource, "Download failed", address);
                 break;
             }
-            NSLogger::Write(NSLogger::LevelError, kSource,
+            NSLogger::Write(NSLogger::LevelError, kLargeFileSource,
                             "Download retry " + juce::String(retries + 1) + "/" + juce::String(MaxRetries), address);
             wait(RetryWaitMs);
             ++retries;
@@ -109,7 +109,7 @@ bool Downloader_LargeFile::_Transfer(DownloadRequest& request, char* buffer)
     const int status = request.GetStatusCode();
     if (status != 200)
     {
-        NSLogger::Write(NSLogger::LevelError, kSource, "Download failed",
+        NSLogger::Write(NSLogger::LevelError, kLargeFileSource, "Download failed",
                         StatusDetails(m_URL, status, request.GetResponseHeaders()));
         return false;
     }
@@ -117,7 +117,7 @@ bool Downloader_LargeFile::_Transfer(DownloadRequest& request, char* buffer)
     juce::FileOutputStream out(m_Target, WriteBufferBytes);
     if (out.failedToOpen())
     {
-        NSLogger::Write(NSLogger::LevelError, kSource, "Failed to create file", m_Target.getFullPathName());
+        NSLogger::Write(NSLogger::LevelError, kLargeFileSource, "Failed to create file", m_Target.getFullPathName());
         return false;
     }
 
@@ -126,7 +126,7 @@ bool Downloader_LargeFile::_Transfer(DownloadRequest& request, char* buffer)
         return true;
     if (total > m_MaxBytes)
     {
-        NSLogger::Write(NSLogger::LevelError, kSource, "Download too large", address);
+        NSLogger::Write(NSLogger::LevelError, kLargeFileSource, "Download too large", address);
         return false;
     }
 
@@ -153,8 +153,8 @@ bool Downloader_LargeFile::_Transfer(DownloadRequest& request, char* buffer)
             // Without an announced length the body ends with the stream; the check value then decides.
             if (total < 0 && ! readError && ! request.HasFailed())
                 return true;
-            NSLogger::Write(NSLogger::LevelError, kSource, "Download interrupted by broken internet connection",
-                            address);
+            NSLogger::Write(NSLogger::LevelError, kLargeFileSource,
+                            "Download interrupted by broken internet connection", address);
             return false;
         }
 
@@ -166,13 +166,14 @@ bool Downloader_LargeFile::_Transfer(DownloadRequest& request, char* buffer)
         received += chunk;
         if (received > (total >= 0 ? total : m_MaxBytes))
         {
-            NSLogger::Write(NSLogger::LevelError, kSource,
+            NSLogger::Write(NSLogger::LevelError, kLargeFileSource,
                             total >= 0 ? "Download longer than announced" : "Download too large", address);
             return false;
         }
         if (! out.write(buffer + skipped, (size_t) (chunk - skipped)) || (out.flush(), out.getStatus().failed()))
         {
-            NSLogger::Write(NSLogger::LevelError, kSource, "Failed to create file", m_Target.getFullPathName());
+            NSLogger::Write(NSLogger::LevelError, kLargeFileSource, "Failed to create file",
+                            m_Target.getFullPathName());
             return false;
         }
         if (total > 0 && m_pListener != nullptr)
@@ -187,12 +188,12 @@ bool Downloader_LargeFile::_Transfer(DownloadRequest& request, char* buffer)
             char extra = 0;
             if (request.Read(&extra, 1) > 0)
             {
-                NSLogger::Write(NSLogger::LevelError, kSource, "Download longer than announced", address);
+                NSLogger::Write(NSLogger::LevelError, kLargeFileSource, "Download longer than announced", address);
                 return false;
             }
             return true;
         }
     }
-    NSLogger::Write(NSLogger::LevelWarning, kSource, "Download canceled", address);
+    NSLogger::Write(NSLogger::LevelWarning, kLargeFileSource, "Download canceled", address);
     return false;
 }

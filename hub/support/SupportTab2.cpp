@@ -46,7 +46,7 @@ int SelectedId(const KDropdownListGridCell& cell)
     return item != nullptr ? item->id : -1;
 }
 
-juce::String SelectedText(const KDropdownListGridCell& cell)
+juce::String SelectedDisplayText(const KDropdownListGridCell& cell)
 {
     const auto& item = cell.dropdownList.combo.selectedItem;
     return item != nullptr ? item->displayText : juce::String();
@@ -84,17 +84,17 @@ SupportTab2::~SupportTab2()
 
 juce::String SupportTab2::GetAbout() const
 {
-    return SelectedText(m_About);
+    return SelectedDisplayText(m_About);
 }
 
 juce::String SupportTab2::GetReason() const
 {
-    return SelectedText(m_Reason);
+    return SelectedDisplayText(m_Reason);
 }
 
 juce::String SupportTab2::GetContext() const
 {
-    return SelectedText(m_Context);
+    return SelectedDisplayText(m_Context);
 }
 
 void SupportTab2::Reset(const juce::StringPairArray& pairs)

@@ -6,7 +6,7 @@ using namespace DM_Write;
 
 namespace
 {
-std::string readText(const Value& object, DM_Tag tag)
+std::string readTagText(const Value& object, DM_Tag tag)
 {
     std::string text;
     DM_H::__jget(object, tag, text);
@@ -75,7 +75,7 @@ void DM_Interconnect_InChannel::readFrom(const Value& object, const DM_ChannelLi
     {
         case DM_ICT_Partyline:
         {
-            const auto name = readText(object, DMT_ch);
+            const auto name = readTagText(object, DMT_ch);
             if (! name.empty())
                 channel = DM_Channel::find(channels, name, DM_CT_Partyline);
             DM_H::__jget(object, DMT_quiet, quiet);
@@ -91,7 +91,7 @@ void DM_Interconnect_InChannel::readFrom(const Value& object, const DM_ChannelLi
             break;
         case DM_ICT_Program:
         {
-            const auto name = readText(object, DMT_pgmSrc);
+            const auto name = readTagText(object, DMT_pgmSrc);
             if (! name.empty())
                 programSource = DM_ProgramSource::find(sources, name);
             DM_H::__jget(object, DMT_vol_in, volumeIn);
@@ -139,7 +139,7 @@ void DM_Interconnect_OutChannel::readFrom(const Value& object, const DM_ChannelL
         case DM_ICT_PublicAddress:
         {
             channel = nullptr;
-            const auto name = readText(object, DMT_ch);
+            const auto name = readTagText(object, DMT_ch);
             if (! name.empty())
                 channel = DM_Channel::find(channels, name, DM_CT_PublicAddress);
             DM_H::__jget(object, DMT_vol_out, volumeOut);

@@ -7,13 +7,6 @@
 const char* const InstallingPanel::InstallingText = "Installing Tarvik ...";
 const char* const InstallingPanel::ErrorText = "Oooops, something went wrong...";
 
-namespace
-{
-constexpr int kButtonWidth = 200;
-constexpr int kButtonHeight = 40;
-constexpr int kButtonBottomGap = 60;
-} // namespace
-
 InstallingPanel::InstallingPanel(MainComponent* owner) : m_pOwner(owner)
 {
     _SetMessage(InstallingText);
@@ -45,8 +38,9 @@ void InstallingPanel::paint(juce::Graphics& g)
 void InstallingPanel::resized()
 {
     m_ProgressBar.setBounds(40, 200, getWidth() - 80, 30);
-    m_QuitButton.setBounds((getWidth() - kButtonWidth) / 2, getHeight() - kButtonBottomGap - kButtonHeight,
-                           kButtonWidth, kButtonHeight);
+    m_QuitButton.setBounds((getWidth() - MainComponent::ButtonWidth) / 2,
+                           getHeight() - MainComponent::ButtonBottomGap - MainComponent::ButtonHeight,
+                           MainComponent::ButtonWidth, MainComponent::ButtonHeight);
 }
 
 void InstallingPanel::buttonClicked(juce::Button* button)

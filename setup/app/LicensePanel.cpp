@@ -8,10 +8,7 @@ namespace
 {
 constexpr int kHeaderHeight = 84;
 constexpr int kMargin = 20;
-constexpr int kButtonWidth = 200;
-constexpr int kButtonHeight = 40;
-constexpr int kButtonBottomGap = 60;
-constexpr int kTextSize = 14;
+constexpr int kLicenseTextSize = 14;
 } // namespace
 
 LicensePanel::LicensePanel(MainComponent* owner) : m_pOwner(owner)
@@ -21,8 +18,8 @@ LicensePanel::LicensePanel(MainComponent* owner) : m_pOwner(owner)
         juce::RectanglePlacement::stretchToFit);
     addAndMakeVisible(m_Header);
 
-    HTMLEditor_Style style(kTextSize, juce::Colours::darkgrey);
-    style.SetupFonts(juce::Font().getTypefacePtr(), kTextSize);
+    HTMLEditor_Style style(kLicenseTextSize, juce::Colours::darkgrey);
+    style.SetupFonts(juce::Font().getTypefacePtr(), kLicenseTextSize);
     m_Viewer.style = style;
     m_Viewer.SetDocument(
         juce::String::fromUTF8(CalvetResources::license_html, CalvetResources::license_htmlSize).trim());
@@ -41,8 +38,9 @@ LicensePanel::~LicensePanel()
 void LicensePanel::resized()
 {
     m_Header.setBounds(0, 0, getWidth(), kHeaderHeight);
-    const int buttonY = getHeight() - kButtonBottomGap - kButtonHeight;
-    m_AcceptButton.setBounds((getWidth() - kButtonWidth) / 2, buttonY, kButtonWidth, kButtonHeight);
+    const int buttonY = getHeight() - MainComponent::ButtonBottomGap - MainComponent::ButtonHeight;
+    m_AcceptButton.setBounds((getWidth() - MainComponent::ButtonWidth) / 2, buttonY, MainComponent::ButtonWidth,
+                             MainComponent::ButtonHeight);
     m_Viewer.setBounds(kMargin, kHeaderHeight, getWidth() - 2 * kMargin, buttonY - kMargin - kHeaderHeight);
 }
 

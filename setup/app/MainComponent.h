@@ -23,6 +23,10 @@ public:
     static constexpr int SmallHeight = 380;
     static constexpr int LicenseWidth = 800;
     static constexpr int LicenseHeight = 700;
+    // Every panel's push buttons: their size, and their gap above the window's bottom edge.
+    static constexpr int ButtonWidth = 200;
+    static constexpr int ButtonHeight = 40;
+    static constexpr int ButtonBottomGap = 60;
 
     /** The installer of this system and the application's quit. */
     MainComponent();

@@ -13,8 +13,6 @@ namespace
 {
 constexpr float kTextSize = 14.0f;
 constexpr int kFooterY = 350;
-constexpr int kButtonWidth = 200;
-constexpr int kButtonHeight = 40;
 constexpr int kButtonY = 260;
 } // namespace
 
@@ -69,7 +67,8 @@ void MainPanel::resized()
     const float left = ((float) getWidth() - textWidth - (float) linkWidth) / 2.0f;
     m_FooterPosition = { left, (float) kFooterY };
     m_Link.setBounds(juce::roundToInt(left + textWidth), kFooterY, linkWidth, 14);
-    m_InstallButton.setBounds((getWidth() - kButtonWidth) / 2, kButtonY, kButtonWidth, kButtonHeight);
+    m_InstallButton.setBounds((getWidth() - MainComponent::ButtonWidth) / 2, kButtonY, MainComponent::ButtonWidth,
+                              MainComponent::ButtonHeight);
 }
 
 void MainPanel::buttonClicked(juce::Button* button)

@@ -5,7 +5,7 @@ using namespace documenttest;
 
 namespace
 {
-struct Expected
+struct ExpectedEntry
 {
     int id;
     int image;
@@ -14,7 +14,7 @@ struct Expected
 };
 
 void ExpectEntries(const juce::ReferenceCountedArray<KDropdownListItem>& entries,
-                   std::initializer_list<Expected> expected)
+                   std::initializer_list<ExpectedEntry> expected)
 {
     ASSERT_EQ(entries.size(), (int) expected.size());
     int i = 0;

@@ -7,8 +7,8 @@ namespace
 {
 using namespace networktest;
 
-constexpr int GPSID_RLN_SupportData = 0x8000104;
-constexpr int GPSID_RLN_DaisyChain = 0x8000105;
+constexpr int kSupportDataStringId = 0x8000104;
+constexpr int kDaisyChainStringId = 0x8000105;
 
 class DeviceCollectionTest : public DeviceTest
 {
@@ -18,7 +18,7 @@ protected:
     {
         auto device = MakeDevice(name, type, m_NextID++, mac);
         device->m_CurrentStatus.RemoteApp_OnGeneralPurposeStringReply(
-            type == 78 ? GPSID_RLN_DaisyChain : GPSID_RLN_SupportData,
+            type == 78 ? kDaisyChainStringId : kSupportDataStringId,
             juce::String(R"({"DownStreamMACAddr":")") + downstream + "\"}");
         m_Collection.AddDevice(device);
         return device;

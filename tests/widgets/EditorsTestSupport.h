@@ -11,6 +11,12 @@
 
 namespace editorstest
 {
+/** A drag on the field to a height relative to its top edge, with the left button down. */
+inline juce::MouseEvent DragTo(juce::TextEditor& field, int y)
+{
+    return widgetstest::MouseAt(field, { 5.0f, (float) y }, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+}
+
 /** An owner that records every report it gets. */
 struct RecordingOwner : EditionCallback
 {

@@ -8,6 +8,7 @@
 
 #include <limits>
 
+using editorstest::DragTo;
 using editorstest::EditorWindowTest;
 using editorstest::RecordingOwner;
 using IntEditorLayoutTest = widgetstest::ToolkitTest;
@@ -22,12 +23,6 @@ bool HasErrorFrame(KIntEditor& editor)
     return image.getPixelAt(field.getX(), field.getCentreY()) == error
            && image.getPixelAt(field.getX() + 1, field.getCentreY()) == error
            && image.getPixelAt(field.getRight() - 2, field.getY() + 1) == error;
-}
-
-/** A drag on the field to a height relative to its top edge, with the left button down. */
-juce::MouseEvent DragTo(juce::TextEditor& field, int y)
-{
-    return widgetstest::MouseAt(field, { 5.0f, (float) y }, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
 }
 } // namespace
 

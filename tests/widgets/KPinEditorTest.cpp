@@ -3,6 +3,7 @@
 #include "widgets/editors/KPinEditor.h"
 #include "widgets/grid/KPinEditorGridCell.h"
 
+using editorstest::DragTo;
 using editorstest::EditorWindowTest;
 using editorstest::RecordingOwner;
 using PinLayoutTest = widgetstest::ToolkitTest;
@@ -28,11 +29,6 @@ int FocusedDigit(KPinEditor& pin)
         if (Field(pin, i).hasKeyboardFocus(false))
             return i;
     return -1;
-}
-
-juce::MouseEvent DragTo(juce::TextEditor& field, int y)
-{
-    return widgetstest::MouseAt(field, { 5.0f, (float) y }, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include "document/KHelpers.h"
 #include "network/CNMMsgLookup.h"
+#include "network/GeneralPurposeStringIds.h"
 #include "foundation/KIP.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkModelMessageTypes.h"
@@ -32,26 +33,6 @@ const char* const ConfirmTitle = "Device Actions";
 const char* const Cancel = "Cancel";
 } // namespace Texts
 
-enum StringId
-{
-    GPSID_DeviceName = 0x8000001,
-    GPSID_NetworkSettings = 0x8000002,
-    GPSID_RLN_Identify = 0x8000100,
-    GPSID_RLN_RestoreFactoryConfig = 0x8000101,
-    GPSID_RLN_CurrentRole = 0x8000102,
-    GPSID_RLN_CurrentIOSetting = 0x8000103,
-    GPSID_RLN_SupportData = 0x8000104,
-    GPSID_RLN_DaisyChain = 0x8000105,
-    GPSID_RLN_CurrentUser = 0x8000106,
-    GPSID_RLN_ResetLocalChanges = 0x8000107,
-    GPSID_RLN_CurrentInterconnectPatch = 0x8000108,
-    GPSID_RLN_CurrentInterconnectState = 0x8000109,
-    GPSID_RLN_DisconnectUser = 0x800010a,
-    GPSID_RLN_UpTime = 0x800010b,
-    GPSID_RLN_CurrentClientName = 0x800010c,
-    GPSID_RLN_CurrentAlternateIOSetting0 = 0x800010d
-};
-
 /** One entry of an id list; listed for every device type when `types` holds none (zeros are unused slots). */
 struct IdEntry
 {
@@ -68,7 +49,7 @@ const IdEntry kSendIds[] = {
     { "GPSID_RLN_CurrentIOSetting", GPSID_RLN_CurrentIOSetting, {} },
     { "GPSID_RLN_CurrentAlternateIOSetting0", GPSID_RLN_CurrentAlternateIOSetting0, { 77, 79, 80, 84 } },
     { "GPSID_RLN_ResetLocalChanges", GPSID_RLN_ResetLocalChanges, {} },
-    { "GPSID_RLN_CurrentInterconnectPatch", GPSID_RLN_CurrentInterconnectPatch, { 77, 84 } },
+    { "GPSID_RLN_CurrentInterconnectPatch", GPSID_RLN_InterconnectPatch, { 77, 84 } },
 };
 
 const IdEntry kQueryIds[] = {
@@ -79,7 +60,7 @@ const IdEntry kQueryIds[] = {
     { "GPSID_RLN_CurrentAlternateIOSetting0", GPSID_RLN_CurrentAlternateIOSetting0, { 77, 79, 80, 84 } },
     { "GPSID_RLN_SupportData", GPSID_RLN_SupportData, {} },
     { "GPSID_RLN_DaisyChain", GPSID_RLN_DaisyChain, { 78 } },
-    { "GPSID_RLN_CurrentInterconnectPatch", GPSID_RLN_CurrentInterconnectPatch, { 77, 84 } },
+    { "GPSID_RLN_CurrentInterconnectPatch", GPSID_RLN_InterconnectPatch, { 77, 84 } },
     { "GPSID_RLN_CurrentInterconnectState", GPSID_RLN_CurrentInterconnectState, { 77, 84 } },
     { "GPSID_RLN_UpTime", GPSID_RLN_UpTime, {} },
 };
@@ -123,7 +104,7 @@ const HintEntry kHints[] = {
     { GPSID_NetworkSettings, Texts::NetworkSettingsHint },
     { GPSID_RLN_CurrentRole, "Role name" },
     { GPSID_RLN_CurrentIOSetting, "I/O Settings name" },
-    { GPSID_RLN_CurrentInterconnectPatch, "Morvek Connect Patch name" },
+    { GPSID_RLN_InterconnectPatch, "Morvek Connect Patch name" },
     { GPSID_RLN_CurrentAlternateIOSetting0, "Sys I/O Settings name" },
 };
 

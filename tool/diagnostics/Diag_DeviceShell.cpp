@@ -7,7 +7,7 @@
 
 namespace
 {
-namespace Texts
+namespace ShellTexts
 {
 const char* const Device = "Device: ";
 const char* const Command = "Command: ";
@@ -17,27 +17,27 @@ const char* const RefreshTooltip = "The device list is not automatically updated
 const char* const Send = "Send";
 const char* const Clear = "Clear";
 const char* const EnableTelnet = "Enable Telnet";
-} // namespace Texts
+} // namespace ShellTexts
 
-constexpr int kRowHeight = 20;
-constexpr int kLabelWidth = 150;
+constexpr int kShellRowHeight = 20;
+constexpr int kShellLabelWidth = 150;
 constexpr int kEditorWidth = 300;
-constexpr int kButtonWidth = 100;
-constexpr int kMargin = 10;
-constexpr float kFontHeight = 14.0f;
+constexpr int kShellButtonWidth = 100;
+constexpr int kShellMargin = 10;
+constexpr float kShellFontHeight = 14.0f;
 } // namespace
 
 Diag_DeviceShell::Diag_DeviceShell() : m_List("Diag_DeviceShell- List", this)
 {
-    m_DeviceLabel.setText(Texts::Device, juce::dontSendNotification);
-    m_CommandLabel.setText(Texts::Command, juce::dontSendNotification);
+    m_DeviceLabel.setText(ShellTexts::Device, juce::dontSendNotification);
+    m_CommandLabel.setText(ShellTexts::Command, juce::dontSendNotification);
     for (auto* label : { &m_DeviceLabel, &m_CommandLabel })
         label->setJustificationType(juce::Justification::centredRight);
-    m_RefreshButton.setButtonText(Texts::RefreshList);
-    m_RefreshButton.setTooltip(Texts::RefreshTooltip);
-    m_SendButton.setButtonText(Texts::Send);
-    m_ClearButton.setButtonText(Texts::Clear);
-    m_TelnetButton.setButtonText(Texts::EnableTelnet);
+    m_RefreshButton.setButtonText(ShellTexts::RefreshList);
+    m_RefreshButton.setTooltip(ShellTexts::RefreshTooltip);
+    m_SendButton.setButtonText(ShellTexts::Send);
+    m_ClearButton.setButtonText(ShellTexts::Clear);
+    m_TelnetButton.setButtonText(ShellTexts::EnableTelnet);
     m_List.setRowHeight(16);
 
     for (auto* c : std::initializer_list<juce::Component*> { &m_DeviceLabel, &m_DeviceChooser, &m_RefreshButton,
@@ -164,22 +164,24 @@ void Diag_DeviceShell::paintListBoxItem(int row, juce::Graphics& g, int width, i
         return;
     const auto& line = m_Lines[row];
     g.setColour(ColourOf(line));
-    g.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), kFontHeight, juce::Font::plain));
-    g.drawText(line, kMargin, 0, juce::jmax(0, width - 2 * kMargin), height, juce::Justification::centredLeft, true);
+    g.setFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), kShellFontHeight, juce::Font::plain));
+    g.drawText(line, kShellMargin, 0, juce::jmax(0, width - 2 * kShellMargin), height, juce::Justification::centredLeft,
+               true);
 }
 
 void Diag_DeviceShell::resized()
 {
-    int y = kMargin;
-    m_DeviceLabel.setBounds(kMargin, y, kLabelWidth, kRowHeight);
-    m_DeviceChooser.setBounds(m_DeviceLabel.getRight(), y, kEditorWidth, kRowHeight);
-    m_RefreshButton.setBounds(m_DeviceChooser.getRight(), y, kButtonWidth, kRowHeight);
-    y += kRowHeight + 4;
-    m_CommandLabel.setBounds(kMargin, y, kLabelWidth, kRowHeight);
-    m_CommandEditor.setBounds(m_CommandLabel.getRight(), y, kEditorWidth, kRowHeight);
-    m_SendButton.setBounds(m_CommandEditor.getRight(), y, kButtonWidth, kRowHeight);
-    m_ClearButton.setBounds(m_SendButton.getRight(), y, kButtonWidth, kRowHeight);
-    m_TelnetButton.setBounds(getWidth() - kMargin - kButtonWidth, y, kButtonWidth, kRowHeight);
-    y += kRowHeight + 8;
-    m_List.setBounds(kMargin, y, juce::jmax(0, getWidth() - 2 * kMargin), juce::jmax(0, getHeight() - y - kMargin));
+    int y = kShellMargin;
+    m_DeviceLabel.setBounds(kShellMargin, y, kShellLabelWidth, kShellRowHeight);
+    m_DeviceChooser.setBounds(m_DeviceLabel.getRight(), y, kEditorWidth, kShellRowHeight);
+    m_RefreshButton.setBounds(m_DeviceChooser.getRight(), y, kShellButtonWidth, kShellRowHeight);
+    y += kShellRowHeight + 4;
+    m_CommandLabel.setBounds(kShellMargin, y, kShellLabelWidth, kShellRowHeight);
+    m_CommandEditor.setBounds(m_CommandLabel.getRight(), y, kEditorWidth, kShellRowHeight);
+    m_SendButton.setBounds(m_CommandEditor.getRight(), y, kShellButtonWidth, kShellRowHeight);
+    m_ClearButton.setBounds(m_SendButton.getRight(), y, kShellButtonWidth, kShellRowHeight);
+    m_TelnetButton.setBounds(getWidth() - kShellMargin - kShellButtonWidth, y, kShellButtonWidth, kShellRowHeight);
+    y += kShellRowHeight + 8;
+    m_List.setBounds(kShellMargin, y, juce::jmax(0, getWidth() - 2 * kShellMargin),
+                     juce::jmax(0, getHeight() - y - kShellMargin));
 }

@@ -1,23 +1,18 @@
 #include "tool/diagnostics/Diag_EventLog.h"
 
 #include "network/NetworkModel.h"
+#include "tool/diagnostics/Diag_TableColumn.h"
 #include "widgets/look/ColourPalette.h"
 
 namespace
 {
-struct Column
-{
-    int id;
-    const char* header;
-    int width, minimum, maximum;
-};
-const Column kColumns[] = {
+const Diag_TableColumn kEventColumns[] = {
     { Diag_EventLog::CID_Time, "Time", 60, 60, 60 },
     { Diag_EventLog::CID_Type, "Type", 60, 30, -1 },
     { Diag_EventLog::CID_Name, "Name", 100, 30, -1 },
     { Diag_EventLog::CID_Info, "Info", 400, 30, -1 },
 };
-constexpr int kHeaderHeight = 20;
+constexpr int kEventHeaderHeight = 20;
 } // namespace
 
 Diag_EventLog::Diag_EventLog()
@@ -31,10 +26,10 @@ Diag_EventLog::Diag_EventLog(NetworkModelEventLog* log) : Diag_EventLog(log, nul
 Diag_EventLog::Diag_EventLog(NetworkModelEventLog* log, const NetworkModel* model) : m_pLog(log), m_pModel(model)
 {
     auto& header = m_Table.getHeader();
-    for (const auto& c : kColumns)
+    for (const auto& c : kEventColumns)
         header.addColumn(c.header, c.id, c.width, c.minimum, c.maximum);
     header.setStretchToFitActive(true);
-    m_Table.setHeaderHeight(kHeaderHeight);
+    m_Table.setHeaderHeight(kEventHeaderHeight);
     addAndMakeVisible(m_Table);
     setOpaque(true);
 }

@@ -6,9 +6,9 @@ namespace
 {
 using SupportData = NetworkModelDeviceCurrentStatus::SupportDataInfo;
 
-constexpr int kMargin = 2;
-constexpr int kBarHeight = 20;
-constexpr int kGap = 4;
+constexpr int kGraphsMargin = 2;
+constexpr int kGraphsBarHeight = 20;
+constexpr int kGraphsGap = 4;
 
 // The series each graph shows: voltages, currents, temperature.
 const juce::Array<int> kGraphSeries[Diag_Inspector_Graphs::NumGraphs] = { { 0, 1 }, { 2, 3 }, { 4 } };
@@ -148,21 +148,21 @@ void Diag_Inspector_Graphs::buttonClicked(juce::Button* button)
 
 void Diag_Inspector_Graphs::resized()
 {
-    const int w = juce::jmax(getWidth() - 2 * kMargin, 0);
-    int remaining = juce::jmax(getHeight() - 2 * kMargin, 0);
-    int y = kMargin;
+    const int w = juce::jmax(getWidth() - 2 * kGraphsMargin, 0);
+    int remaining = juce::jmax(getHeight() - 2 * kGraphsMargin, 0);
+    int y = kGraphsMargin;
     auto place = [&](juce::Component& c, int height) {
         const int h = juce::jmin(remaining, height);
-        c.setBounds(kMargin, y, w, h);
+        c.setBounds(kGraphsMargin, y, w, h);
         y += h;
         remaining -= h;
     };
-    place(m_Button, kBarHeight);
-    place(m_TimeBar, kBarHeight);
-    const int graphHeight = (getHeight() - m_TimeBar.getHeight()) / 3 - kGap;
+    place(m_Button, kGraphsBarHeight);
+    place(m_TimeBar, kGraphsBarHeight);
+    const int graphHeight = (getHeight() - m_TimeBar.getHeight()) / 3 - kGraphsGap;
     for (auto& graph : m_Graphs)
     {
-        const int gap = juce::jmin(remaining, kGap);
+        const int gap = juce::jmin(remaining, kGraphsGap);
         y += gap;
         remaining -= gap;
         place(graph, juce::jmax(graphHeight, 0));

@@ -8,8 +8,8 @@ const char* const Diag_MonitoringLog::NoDeviceText = "[Select a device]";
 namespace
 {
 constexpr int kMargin = 2;
-constexpr int kButtonWidth = 200;
-constexpr int kBarHeight = 20;
+constexpr int kMonitoringButtonWidth = 200;
+constexpr int kMonitoringBarHeight = 20;
 } // namespace
 
 Diag_MonitoringLog::ItemComp::ItemComp(Diag_MonitoringLog& owner) : m_Owner(owner)
@@ -172,8 +172,9 @@ juce::Component* Diag_MonitoringLog::refreshComponentForRow(int rowNumber, bool,
 
 void Diag_MonitoringLog::resized()
 {
-    m_Button.setBounds(kMargin, kMargin, kButtonWidth, kBarHeight);
-    m_TimeBar.setBounds(kMargin, m_Button.getBottom() + kMargin, juce::jmax(0, getWidth() - 2 * kMargin), kBarHeight);
+    m_Button.setBounds(kMargin, kMargin, kMonitoringButtonWidth, kMonitoringBarHeight);
+    m_TimeBar.setBounds(kMargin, m_Button.getBottom() + kMargin, juce::jmax(0, getWidth() - 2 * kMargin),
+                        kMonitoringBarHeight);
     const int top = m_TimeBar.getBottom() + kMargin;
     m_List.setBounds(kMargin, top, juce::jmax(0, getWidth() - 2 * kMargin), juce::jmax(0, getHeight() - kMargin - top));
 }

@@ -2,26 +2,20 @@
 
 #include "foundation/MessageBaseClass.h"
 #include "network/NetworkModelMessageTypes.h"
+#include "tool/diagnostics/Diag_TableColumn.h"
 #include "widgets/look/ColourPalette.h"
 
 namespace
 {
-struct Column
-{
-    int id;
-    const char* header;
-    int width;
-};
-const Column kColumns[] = {
+const Diag_TableColumn kQueueColumns[] = {
     { Diag_MsgQueue::CID_Time, "Time", 50 },
     { Diag_MsgQueue::CID_Name, "Name", 500 },
     { Diag_MsgQueue::CID_LifeTime, "Life time", 50 },
     { Diag_MsgQueue::CID_Listeners, "#listeners", 50 },
 };
-constexpr int kMinimumWidth = 30;
-constexpr int kButtonWidth = 80;
+constexpr int kQueueButtonWidth = 80;
 constexpr int kButtonGap = 7;
-constexpr int kBarHeight = 35;
+constexpr int kQueueBarHeight = 35;
 } // namespace
 
 Diag_MsgQueue::Button::Button(const juce::String& text)
@@ -38,8 +32,8 @@ Diag_MsgQueue::Diag_MsgQueue()
         addAndMakeVisible(button);
     }
     auto& header = m_Table.getHeader();
-    for (const auto& c : kColumns)
-        header.addColumn(c.header, c.id, c.width, kMinimumWidth, -1);
+    for (const auto& c : kQueueColumns)
+        header.addColumn(c.header, c.id, c.width, c.minimum, c.maximum);
     header.setStretchToFitActive(true);
     addAndMakeVisible(m_Table);
 }
@@ -238,12 +232,12 @@ void Diag_MsgQueue::paintCell(juce::Graphics& g, int rowNumber, int columnId, in
 
 void Diag_MsgQueue::resized()
 {
-    const int h = juce::jmin(getHeight(), kBarHeight);
+    const int h = juce::jmin(getHeight(), kQueueBarHeight);
     int x = 0;
     for (auto* button : { &m_PauseButton, &m_ClearButton, &m_DiscoveryButton })
     {
-        button->setBounds(x, 0, juce::jmax(0, juce::jmin(kButtonWidth, getWidth() - x)), h);
-        x += kButtonWidth + kButtonGap;
+        button->setBounds(x, 0, juce::jmax(0, juce::jmin(kQueueButtonWidth, getWidth() - x)), h);
+        x += kQueueButtonWidth + kButtonGap;
     }
     m_Table.setBounds(0, h, getWidth(), getHeight() - h);
 }

@@ -5,17 +5,18 @@
 #include "network/NetworkModelDevice.h"
 #include "network/NetworkModelMessageTypes.h"
 #include "protocol/CNMWorkingThreadManager.h"
+#include "tool/diagnostics/Diag_TableColumn.h"
 
 namespace
 {
-struct Column
+struct InterfaceColumn
 {
     int id;
     const char* header;
     int width;
     const char* tooltip;
 };
-const Column kColumns[] = {
+const InterfaceColumn kInterfaceColumns[] = {
     { Diag_NetworkSpy_InterfaceList::CID_Name, "Name", 200, "Network interface's name" },
     { Diag_NetworkSpy_InterfaceList::CID_IP, "IP", 100, "Network interface's IP address" },
     { Diag_NetworkSpy_InterfaceList::CID_PhysNW, "PhysNW", 100, "Physical Network" },
@@ -27,13 +28,7 @@ const Column kColumns[] = {
     { Diag_NetworkSpy_InterfaceList::CID_Histogram, "In on 1 sec", 300,
       "The histogram represent the incoming message frequency all along 1 second" },
 };
-constexpr int kMinimumWidth = 30;
-constexpr int kHeaderHeight = 20;
-
-juce::String Text(const CNM::String& text)
-{
-    return NetworkModelDevice::TextFromDevice(text);
-}
+constexpr int kInterfaceHeaderHeight = 20;
 
 const char* YesNo(bool flag)
 {
@@ -105,10 +100,10 @@ Diag_NetworkSpy_InterfaceList::Diag_NetworkSpy_InterfaceList()
                        NetworkModelMessageTypes::NetworkAdapterChangeDetectorOnChange })
 {
     auto& header = m_Table.getHeader();
-    for (const auto& c : kColumns)
-        header.addColumn(c.header, c.id, c.width, kMinimumWidth, -1);
+    for (const auto& c : kInterfaceColumns)
+        header.addColumn(c.header, c.id, c.width, Diag_TableColumn::MinimumWidth, -1);
     header.setStretchToFitActive(true);
-    m_Table.setHeaderHeight(kHeaderHeight);
+    m_Table.setHeaderHeight(kInterfaceHeaderHeight);
     addAndMakeVisible(m_Table);
     setSize(800, 400);
 }
@@ -156,11 +151,12 @@ void Diag_NetworkSpy_InterfaceList::_Rebuild()
             auto* row = m_Rows.add(new Stats());
             row->m_IsEnginePort = true;
             const bool hasSender = port->m_pSender != nullptr && ! port->IsStopped();
-            row->m_Address = Text((hasSender ? port->m_pSender->GetLocalAddress() : CNM::IPAddress()).toString());
+            row->m_Address = NetworkModelDevice::TextFromDevice(
+                (hasSender ? port->m_pSender->GetLocalAddress() : CNM::IPAddress()).toString());
             if (auto* itf = port->GetInterface())
             {
                 const auto fullName = itf->GetAdapterFullName();
-                row->m_FullName = Text(fullName);
+                row->m_FullName = NetworkModelDevice::TextFromDevice(fullName);
                 for (int h = 0; h < left.size(); ++h)
                     if (left[h]->GetAdapterFullName() == fullName)
                     {
@@ -175,8 +171,8 @@ void Diag_NetworkSpy_InterfaceList::_Rebuild()
     for (auto* itf : left)
     {
         auto* row = m_Rows.add(new Stats());
-        row->m_Address = Text(itf->m_Address.toString());
-        row->m_FullName = Text(itf->GetAdapterFullName());
+        row->m_Address = NetworkModelDevice::TextFromDevice(itf->m_Address.toString());
+        row->m_FullName = NetworkModelDevice::TextFromDevice(itf->GetAdapterFullName());
     }
 
     m_Table.updateContent();
@@ -267,7 +263,7 @@ void Diag_NetworkSpy_InterfaceList::paintCell(juce::Graphics& g, int rowNumber, 
 
 juce::String Diag_NetworkSpy_InterfaceList::getCellTooltip(int, int columnId)
 {
-    for (const auto& c : kColumns)
+    for (const auto& c : kInterfaceColumns)
         if (c.id == columnId)
             return c.tooltip;
     return {};

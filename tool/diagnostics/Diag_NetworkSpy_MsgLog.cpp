@@ -13,19 +13,14 @@
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMRemoteApp.h"
+#include "tool/diagnostics/Diag_TableColumn.h"
 #include "widgets/look/ColourPalette.h"
 
 const char* const Diag_NetworkSpy_MsgLog::DiscoveryName = "MT_Discovery";
 
 namespace
 {
-struct Column
-{
-    int id;
-    const char* header;
-    int width, minimum, maximum;
-};
-const Column kColumns[] = {
+const Diag_TableColumn kLogColumns[] = {
     { Diag_NetworkSpy_MsgLog::CID_Time, "Time", 80, 80, 80 },
     { Diag_NetworkSpy_MsgLog::CID_Type, "Type", 40, 30, -1 },
     { Diag_NetworkSpy_MsgLog::CID_Size, "Size", 40, 30, -1 },
@@ -34,8 +29,8 @@ const Column kColumns[] = {
     { Diag_NetworkSpy_MsgLog::CID_Device, "Device", 80, 30, -1 },
     { Diag_NetworkSpy_MsgLog::CID_Description, "Description", 400, 30, -1 },
 };
-constexpr int kHeaderHeight = 20;
-constexpr int kBarHeight = 20;
+constexpr int kLogHeaderHeight = 20;
+constexpr int kLogBarHeight = 20;
 constexpr int kGap = 10;
 
 namespace Texts
@@ -45,11 +40,6 @@ const char* const messageFilter = "Msg Filter (";
 const char* const deviceFilter = "Dev Filter (";
 const char* const missingDevices = "Missing devices";
 } // namespace Texts
-
-juce::String Text(const CNM::String& text)
-{
-    return NetworkModelDevice::TextFromDevice(text);
-}
 
 juce::PropertiesFile* Settings()
 {
@@ -87,10 +77,10 @@ Diag_NetworkSpy_MsgLog::Diag_NetworkSpy_MsgLog()
                        NetworkModelMessageTypes::NetworkAdapterChangeDetectorOnChange })
 {
     auto& header = m_Table.getHeader();
-    for (const auto& c : kColumns)
+    for (const auto& c : kLogColumns)
         header.addColumn(c.header, c.id, c.width, c.minimum, c.maximum);
     header.setStretchToFitActive(true);
-    m_Table.setHeaderHeight(kHeaderHeight);
+    m_Table.setHeaderHeight(kLogHeaderHeight);
     addAndMakeVisible(m_Table);
 
     for (auto* button : { &m_PauseButton, &m_ClearButton, &m_MessageFilterButton, &m_DeviceFilterButton })
@@ -214,7 +204,7 @@ juce::String Diag_NetworkSpy_MsgLog::_NameOfDestination(const CNM::BaseMsg& msg,
         return found != m_NamesById.end() ? found->second : juce::String();
     }
     KIP address;
-    address.SetFromString(Text(destination));
+    address.SetFromString(NetworkModelDevice::TextFromDevice(destination));
     for (const auto& entry : m_NamesByServerIP)
         if (entry.first.CompareFields(address))
             return entry.second;
@@ -242,14 +232,16 @@ void Diag_NetworkSpy_MsgLog::NetworkInterfaceMonitoring_TCPReceived(const CNM::N
                                                                     CNM::BaseRemoteApp* app, CNM::BaseMsg* msg)
 {
     if (m_Capture.load())
-        _MessageLog(true, false, false, itf, msg, app != nullptr ? Text(app->GetIdentity().InstanceName) : "");
+        _MessageLog(true, false, false, itf, msg,
+                    app != nullptr ? NetworkModelDevice::TextFromDevice(app->GetIdentity().InstanceName) : "");
 }
 
 void Diag_NetworkSpy_MsgLog::NetworkInterfaceMonitoring_TCPSend(const CNM::NetworkInterface* itf,
                                                                 CNM::BaseRemoteApp* app, CNM::BaseMsg* msg)
 {
     if (m_Capture.load())
-        _MessageLog(false, false, false, itf, msg, app != nullptr ? Text(app->GetIdentity().InstanceName) : "");
+        _MessageLog(false, false, false, itf, msg,
+                    app != nullptr ? NetworkModelDevice::TextFromDevice(app->GetIdentity().InstanceName) : "");
 }
 
 void Diag_NetworkSpy_MsgLog::_MessageLog(bool received, bool udp, bool multicast, const CNM::NetworkInterface* itf,
@@ -269,7 +261,8 @@ void Diag_NetworkSpy_MsgLog::_MessageLog(bool received, bool udp, bool multicast
     event->m_Time = juce::Time::currentTimeMillis();
     event->m_UDP = udp;
     event->m_Multicast = multicast;
-    event->m_Interface = itf != nullptr ? Text(itf->GetAdapterFullName()) : juce::String();
+    event->m_Interface =
+        itf != nullptr ? NetworkModelDevice::TextFromDevice(itf->GetAdapterFullName()) : juce::String();
     event->m_Message = name;
     event->m_Size = received ? msg->m_WireLength : msg->GetCodedSize();
     event->m_Device = device;
@@ -290,7 +283,7 @@ juce::String Diag_NetworkSpy_MsgLog::GetDescription(CNM::BaseMsg& msg, bool rece
     {
         case MsgType::Discovery:
             if (auto* m = dynamic_cast<MsgDiscovery*>(&msg); m != nullptr && received)
-                return Text(m->m_Identity.InstanceName);
+                return NetworkModelDevice::TextFromDevice(m->m_Identity.InstanceName);
             return {};
         case MsgType::QueryFileChunk:
             if (auto* m = dynamic_cast<MsgQueryFileChunk*>(&msg))
@@ -307,11 +300,11 @@ juce::String Diag_NetworkSpy_MsgLog::GetDescription(CNM::BaseMsg& msg, bool rece
             return {};
         case MsgType::GeneralPurposeString:
             if (auto* m = dynamic_cast<MsgGeneralPurposeString*>(&msg))
-                return Bracketed(m->m_StringID) + " " + Text(m->m_Text);
+                return Bracketed(m->m_StringID) + " " + NetworkModelDevice::TextFromDevice(m->m_Text);
             return {};
         case MsgType::GeneralPurposeStringReply:
             if (auto* m = dynamic_cast<MsgGeneralPurposeStringReply*>(&msg))
-                return Bracketed(m->m_StringID) + " " + Text(m->m_Text);
+                return Bracketed(m->m_StringID) + " " + NetworkModelDevice::TextFromDevice(m->m_Text);
             return {};
         case MsgType::QueryIndexedGeneralPurposeString:
             if (auto* m = dynamic_cast<MsgQueryIndexedGeneralPurposeString*>(&msg))
@@ -319,11 +312,13 @@ juce::String Diag_NetworkSpy_MsgLog::GetDescription(CNM::BaseMsg& msg, bool rece
             return {};
         case MsgType::IndexedGeneralPurposeString:
             if (auto* m = dynamic_cast<MsgIndexedGeneralPurposeString*>(&msg))
-                return BracketedIndexed(m->m_StringID, m->m_Index) + " " + Text(m->m_Text);
+                return BracketedIndexed(m->m_StringID, m->m_Index) + " "
+                       + NetworkModelDevice::TextFromDevice(m->m_Text);
             return {};
         case MsgType::IndexedGeneralPurposeStringReply:
             if (auto* m = dynamic_cast<MsgIndexedGeneralPurposeStringReply*>(&msg))
-                return BracketedIndexed(m->m_StringID, m->m_Index) + " " + Text(m->m_Text);
+                return BracketedIndexed(m->m_StringID, m->m_Index) + " "
+                       + NetworkModelDevice::TextFromDevice(m->m_Text);
             return {};
         default: return {};
     }
@@ -561,7 +556,7 @@ void Diag_NetworkSpy_MsgLog::resized()
 {
     int x = 0;
     const auto place = [&x](juce::Component& c, int width) {
-        c.setBounds(x, 0, width, kBarHeight);
+        c.setBounds(x, 0, width, kLogBarHeight);
         x += width + kGap;
     };
     place(m_PauseButton, 80);
@@ -569,5 +564,5 @@ void Diag_NetworkSpy_MsgLog::resized()
     place(m_MessageFilterButton, 100);
     place(m_DeviceFilterButton, 100);
     place(m_CountLabel, 100);
-    m_Table.setBounds(0, kBarHeight, getWidth(), juce::jmax(0, getHeight() - kBarHeight));
+    m_Table.setBounds(0, kLogBarHeight, getWidth(), juce::jmax(0, getHeight() - kLogBarHeight));
 }

@@ -3,6 +3,7 @@
 #include "document/SystemFileMessages.h"
 #include "network/CNMWrapperMessages.h"
 #include "network/NetworkModel.h"
+#include "tool/diagnostics/Diag_TableColumn.h"
 
 const char* const Diag_RLN::NotConnectedText =
     "Not connected to the network.\nSwitch to [ONLINE SYSTEMS] tab to monitor RLN data here.";
@@ -11,18 +12,11 @@ namespace
 {
 using Types = NetworkModelMessageTypes::TypeId;
 
-struct Column
-{
-    int id;
-    const char* header;
-    int width;
-};
-const Column kColumns[] = {
+const Diag_TableColumn kRLNColumns[] = {
     { Diag_RLN::CID_Partyline, "PL", 30 }, { Diag_RLN::CID_Users, "#users", 50 }, { Diag_RLN::CID_Call, "Call", 50 },
     { Diag_RLN::CID_Alarm, "Alarm", 50 },  { Diag_RLN::CID_Flag, "Flag", 50 },    { Diag_RLN::CID_GPO, "GPO", 50 },
     { Diag_RLN::CID_Kill, "Kill", 50 },
 };
-constexpr int kMinimumWidth = 30;
 } // namespace
 
 Diag_RLN::Diag_RLN()
@@ -31,8 +25,8 @@ Diag_RLN::Diag_RLN()
                        SystemFileMessage_OnLoadOrNewFile::TypeId, SystemFileMessage_OnChange::TypeId, Types::OnConnect,
                        Types::OnDisconnect })
 {
-    for (const auto& c : kColumns)
-        m_Table.getHeader().addColumn(c.header, c.id, c.width, kMinimumWidth);
+    for (const auto& c : kRLNColumns)
+        m_Table.getHeader().addColumn(c.header, c.id, c.width, c.minimum, c.maximum);
     addChildComponent(m_Table);
 }
 

@@ -6,24 +6,18 @@
 #include "protocol/CNMMessageType.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMRemoteApp.h"
+#include "tool/diagnostics/Diag_TableColumn.h"
 #include "widgets/look/ColourPalette.h"
 
 namespace
 {
-struct Column
-{
-    int id;
-    const char* header;
-    int width;
-};
-const Column kColumns[] = {
+const Diag_TableColumn kRemoteQueueColumns[] = {
     { Diag_RemoteDeviceMsgQueue::LogTable::CID_Time, "Time", 50 },
     { Diag_RemoteDeviceMsgQueue::LogTable::CID_DeviceName, "Device Name", 50 },
     { Diag_RemoteDeviceMsgQueue::LogTable::CID_Operation, "Operation", 50 },
     { Diag_RemoteDeviceMsgQueue::LogTable::CID_Message, "Message", 500 },
     { Diag_RemoteDeviceMsgQueue::LogTable::CID_QueueSize, "Queue Size", 30 },
 };
-constexpr int kMinimumWidth = 30;
 
 namespace Texts
 {
@@ -39,14 +33,9 @@ const char* const ok = "OK";
 const char* const failed = "FAILED";
 } // namespace Texts
 
-juce::String Text(const CNM::String& text)
-{
-    return NetworkModelDevice::TextFromDevice(text);
-}
-
 juce::String NameOf(CNM::BaseRemoteApp* app)
 {
-    return app != nullptr ? Text(app->GetIdentity().InstanceName) : juce::String();
+    return app != nullptr ? NetworkModelDevice::TextFromDevice(app->GetIdentity().InstanceName) : juce::String();
 }
 } // namespace
 
@@ -56,8 +45,8 @@ Diag_RemoteDeviceMsgQueue::LogTable::LogTable()
     // Its own model, set once the model part exists.
     setModel(this);
     auto& header = getHeader();
-    for (const auto& c : kColumns)
-        header.addColumn(c.header, c.id, c.width, kMinimumWidth, -1);
+    for (const auto& c : kRemoteQueueColumns)
+        header.addColumn(c.header, c.id, c.width, c.minimum, c.maximum);
     header.setStretchToFitActive(true);
 }
 
@@ -282,11 +271,12 @@ juce::String Diag_RemoteDeviceMsgQueue::_GetMessageDescription(CNM::BaseMsg* msg
             break;
         case MsgType::GeneralPurposeString:
             if (auto* m = dynamic_cast<MsgGeneralPurposeString*>(msg))
-                text << "[" << idName(m->m_StringID) << "] " << Text(m->m_Text);
+                text << "[" << idName(m->m_StringID) << "] " << NetworkModelDevice::TextFromDevice(m->m_Text);
             break;
         case MsgType::IndexedGeneralPurposeString:
             if (auto* m = dynamic_cast<MsgIndexedGeneralPurposeString*>(msg))
-                text << "[" << idName(m->m_StringID) << "(" << juce::String(m->m_Index) << ")] " << Text(m->m_Text);
+                text << "[" << idName(m->m_StringID) << "(" << juce::String(m->m_Index) << ")] "
+                     << NetworkModelDevice::TextFromDevice(m->m_Text);
             break;
         default: break;
     }

@@ -3,6 +3,7 @@
 #include "network/NetworkModelMessageTypes.h"
 #include "scenarios/NetworkModelDeviceScenarios.h"
 #include "scenarios/NetworkModelScenarioMessages.h"
+#include "tool/diagnostics/Diag_TableColumn.h"
 #include "widgets/look/ColourPalette.h"
 
 const char* const Diag_Scenario::StartText = "Scenario start";
@@ -13,18 +14,11 @@ namespace
 {
 using Types = NetworkModelMessageTypes::TypeId;
 
-struct Column
-{
-    int id;
-    const char* header;
-    int width;
-};
-const Column kColumns[] = {
+const Diag_TableColumn kScenarioColumns[] = {
     { Diag_Scenario::CID_Time, "Time", 50 },
     { Diag_Scenario::CID_Name, "Name", 50 },
     { Diag_Scenario::CID_Status, "Status", 500 },
 };
-constexpr int kMinimumWidth = 30;
 
 juce::Colour TextColour(int type)
 {
@@ -41,8 +35,8 @@ juce::Colour TextColour(int type)
 Diag_Scenario::Diag_Scenario()
     : MessageHandler({ Types::OnScenarioStart, Types::OnScenarioEnd, Types::OnScenarioProgress })
 {
-    for (const auto& c : kColumns)
-        m_Table.getHeader().addColumn(c.header, c.id, c.width, kMinimumWidth);
+    for (const auto& c : kScenarioColumns)
+        m_Table.getHeader().addColumn(c.header, c.id, c.width, c.minimum, c.maximum);
     m_Table.setMultipleSelectionEnabled(false);
     addAndMakeVisible(m_Table);
 }

@@ -6,7 +6,7 @@ const char* const DiagnosticWindow::Title = "TARVIK DIAGNOSTIC";
 
 namespace
 {
-juce::PropertiesFile* Settings()
+juce::PropertiesFile* UserSettings()
 {
     return TarvikSettings::m_pInstance != nullptr ? TarvikSettings::m_pInstance->getUserSettings() : nullptr;
 }
@@ -26,7 +26,7 @@ DiagnosticWindow::DiagnosticWindow(const DiagnosticComponent::PanelFactory& fact
     setResizable(true, false);
     centreWithSize(DefaultWidth, DefaultHeight);
 
-    if (auto* settings = Settings())
+    if (auto* settings = UserSettings())
     {
         const auto position = settings->getValue(TarvikSettings::Keys::DiagnosticsWindowPosition);
         if (position.isNotEmpty())
@@ -39,7 +39,7 @@ DiagnosticWindow::DiagnosticWindow(const DiagnosticComponent::PanelFactory& fact
 
 DiagnosticWindow::~DiagnosticWindow()
 {
-    if (auto* settings = Settings())
+    if (auto* settings = UserSettings())
     {
         // A hidden window does not follow its own position: one never shown would overwrite the stored one.
         if (m_HasBeenShown)

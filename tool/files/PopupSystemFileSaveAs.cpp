@@ -22,8 +22,7 @@ const char* const PopupSystemFileSaveAs::Texts::No = "No";
 
 namespace
 {
-const char* const kExtension = ".rlns";
-constexpr int kMargin = 10;
+constexpr int kNameMargin = 10;
 constexpr int kLabelWidth = 80;
 constexpr int kLabelHeight = 35;
 constexpr int kLabelBottom = 45;
@@ -81,9 +80,9 @@ bool PopupSystemFileSaveAs::IsReservedName(const juce::String& name)
 juce::File PopupSystemFileSaveAs::GetTargetFile(const juce::File& library, const juce::String& name)
 {
     juce::String fileName = name;
-    if (fileName.endsWithIgnoreCase(kExtension))
-        fileName = fileName.dropLastCharacters((int) std::strlen(kExtension));
-    return library.getChildFile(fileName + kExtension);
+    if (fileName.endsWithIgnoreCase(PopupSystemFile_SortableList::DocumentExtension))
+        fileName = fileName.dropLastCharacters((int) std::strlen(PopupSystemFile_SortableList::DocumentExtension));
+    return library.getChildFile(fileName + PopupSystemFile_SortableList::DocumentExtension);
 }
 
 int PopupSystemFileSaveAs::OnFooterButton(int index)
@@ -172,7 +171,7 @@ void PopupSystemFileSaveAs::resized()
 {
     const int W = getWidth();
     const int H = getHeight();
-    m_NameLabel.setBounds(kMargin, H - kLabelBottom, kLabelWidth, kLabelHeight);
+    m_NameLabel.setBounds(kNameMargin, H - kLabelBottom, kLabelWidth, kLabelHeight);
     const int editorX = m_NameLabel.getRight() + kEditorGap;
     m_NameEditor.setBounds(editorX, m_NameLabel.getY() + (kLabelHeight - kEditorHeight) / 2,
                            W - m_NameLabel.getX() - m_NameLabel.getWidth() - 17, kEditorHeight);

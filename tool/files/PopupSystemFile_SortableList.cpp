@@ -8,13 +8,13 @@
 #include "widgets/look/KLookAndFeel.h"
 #include "widgets/look/KLayoutManager.h"
 
+const char* const PopupSystemFile_SortableList::DocumentExtension = ".rlns";
 const char* const PopupSystemFile_SortableList::AutoSavedMarker = "auto-saved bf update";
 const char* const PopupSystemFile_SortableList::NonAsciiText = "File name uses non ASCII characters";
 const char* const PopupSystemFile_SortableList::UnreadableText = "Unreadable file";
 
 namespace
 {
-const char* const kExtension = ".rlns";
 constexpr int kNameHelpId = 9901;
 constexpr int kDateHelpId = 9902;
 constexpr int kRemoteHelpId = 9903;
@@ -31,7 +31,7 @@ juce::Array<juce::File> ListDocuments(const juce::File& folder)
     if (! folder.isDirectory())
         return found;
     for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFiles))
-        if (entry.getFile().getFileExtension().equalsIgnoreCase(kExtension))
+        if (entry.getFile().getFileExtension().equalsIgnoreCase(PopupSystemFile_SortableList::DocumentExtension))
             found.add(entry.getFile());
     found.sort();
     return found;
@@ -39,7 +39,7 @@ juce::Array<juce::File> ListDocuments(const juce::File& folder)
 
 bool IsLoadable(const juce::File& file)
 {
-    return file.getFileExtension() == kExtension;
+    return file.getFileExtension() == PopupSystemFile_SortableList::DocumentExtension;
 }
 
 juce::Font RegularFont()

@@ -99,6 +99,8 @@ public:
         bool m_Descending = true;
     };
 
+    /** The extension of the documents the list shows. */
+    static const char* const DocumentExtension;
     static const char* const AutoSavedMarker;
     static const char* const NonAsciiText;
     static const char* const UnreadableText;

@@ -2,6 +2,7 @@
 
 #include "foundation/KNumberParser.h"
 #include "foundation/TarvikSettings.h"
+#include "tool/settings/PopupSettingsPages.h"
 #include "widgets/look/ColourPalette.h"
 
 namespace
@@ -19,10 +20,7 @@ constexpr int kEditorX = 10;
 constexpr int kEditorY = 7;
 constexpr int kEditorWidth = 40;
 constexpr int kEditorHeight = 25;
-constexpr int kPageWidth = 200;
 constexpr int kMinimumHeight = 35;
-const juce::Colour kEditorText(0xffe6e6e6);
-const juce::Colour kEditorBackground(0xff242b2e);
 } // namespace
 
 PopupSettings_DevModeRow::PopupSettings_DevModeRow(const juce::String& label, int helpId, int value,
@@ -30,13 +28,13 @@ PopupSettings_DevModeRow::PopupSettings_DevModeRow(const juce::String& label, in
     : m_Label(juce::translate(label)), m_HelpID(helpId), m_HelpHandler(this, helpId), m_Apply(std::move(apply))
 {
     m_Editor.setMultiLine(false);
-    m_Editor.setColour(juce::TextEditor::backgroundColourId, kEditorBackground);
-    m_Editor.setColour(juce::TextEditor::textColourId, kEditorText);
+    m_Editor.setColour(juce::TextEditor::backgroundColourId, PopupSettingsPages::EditorBackground);
+    m_Editor.setColour(juce::TextEditor::textColourId, PopupSettingsPages::EditorText);
     m_Editor.setText(juce::String(value), juce::dontSendNotification);
     m_Editor.addListener(this);
     addAndMakeVisible(m_Label);
     addAndMakeVisible(m_Editor);
-    setSize(kPageWidth, Height);
+    setSize(PopupSettingsPages::PageWidth, Height);
 }
 
 PopupSettings_DevModeRow::~PopupSettings_DevModeRow()
@@ -79,7 +77,7 @@ PopupSettings_DevModeSettings::PopupSettings_DevModeSettings()
         addAndMakeVisible(row);
         height += row->getHeight();
     }
-    setSize(kPageWidth, juce::jmax(kMinimumHeight, height));
+    setSize(PopupSettingsPages::PageWidth, juce::jmax(kMinimumHeight, height));
 }
 
 PopupSettings_DevModeSettings::~PopupSettings_DevModeSettings() = default;

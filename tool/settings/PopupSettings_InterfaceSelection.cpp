@@ -8,6 +8,7 @@
 #include "protocol/CNMTime.h"
 #include "tool/pages/look/ToolImageIds.h"
 #include "tool/settings/PopupSettings.h"
+#include "tool/settings/PopupSettingsPages.h"
 
 #include <algorithm>
 #include <deque>
@@ -22,7 +23,6 @@ const char* const network = "NETWORK ";
 const char* const loopback = "127.0.0.1";
 } // namespace Texts
 
-constexpr int kPageWidth = 200;
 constexpr int kInterfaceIndent = 2;
 constexpr int kImageNotTicked = 12330;
 constexpr int kImageTicked = 12331;
@@ -217,7 +217,7 @@ PopupSettings_InterfaceSelection::PopupSettings_InterfaceSelection(PopupSettings
       m_List(this, nullptr, HelpID), m_HelpHandler(this, HelpID), m_Queue(new DiscoveryQueue())
 {
     addAndMakeVisible(m_List);
-    setSize(kPageWidth, 35);
+    setSize(PopupSettingsPages::PageWidth, 35);
     UpdateInterfaceList();
 }
 
@@ -435,7 +435,7 @@ void PopupSettings_InterfaceSelection::_UpdateListContent()
 
     int height = 0, unused = 0;
     m_List.getIdealSize(height, unused);
-    setSize(kPageWidth, height);
+    setSize(PopupSettingsPages::PageWidth, height);
     if (m_pPopup != nullptr)
         m_pPopup->RefreshList();
 }

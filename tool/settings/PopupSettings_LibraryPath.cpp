@@ -1,6 +1,7 @@
 #include "tool/settings/PopupSettings_LibraryPath.h"
 
 #include "foundation/TarvikSettings.h"
+#include "tool/settings/PopupSettingsPages.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/ImageResources.h"
 #include "widgets/look/KLookAndFeel.h"
@@ -22,16 +23,13 @@ const char* const cannotWrite = "no file can be written there";
 } // namespace Texts
 
 const juce::Colour kBackground(0xff333c40);
-const juce::Colour kEditorBackground(0xff242b2e);
-const juce::Colour kEditorText(0xffe6e6e6);
 const juce::Colour kFrame(0xff1f2426);
 constexpr int kButtonSize = 25;
 constexpr int kButtonFromRight = 35;
 constexpr int kTop = 7;
-constexpr int kEditorX = 10;
+constexpr int kPathEditorX = 10;
 constexpr int kGap = 10;
 constexpr int kImageSize = 12;
-constexpr int kPageWidth = 200;
 constexpr int kPageHeight = 35;
 
 /** The folder picture of the image store, drawn 12 by 12 in the middle of the button. */
@@ -75,8 +73,8 @@ PopupSettings_LibraryPath::PopupSettings_LibraryPath()
         folder.createDirectory(); // failure is not reported here; the folder is checked when it changes
 
     m_Editor.setMultiLine(false);
-    m_Editor.setColour(juce::TextEditor::backgroundColourId, kEditorBackground);
-    m_Editor.setColour(juce::TextEditor::textColourId, kEditorText);
+    m_Editor.setColour(juce::TextEditor::backgroundColourId, PopupSettingsPages::EditorBackground);
+    m_Editor.setColour(juce::TextEditor::textColourId, PopupSettingsPages::EditorText);
     m_Editor.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     m_Editor.setColour(juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     m_Editor.setText(m_LastGood, juce::dontSendNotification);
@@ -85,7 +83,7 @@ PopupSettings_LibraryPath::PopupSettings_LibraryPath()
 
     m_pFolderButton->onClick = [this] { _OpenChooser(); };
     addAndMakeVisible(*m_pFolderButton);
-    setSize(kPageWidth, kPageHeight);
+    setSize(PopupSettingsPages::PageWidth, kPageHeight);
 }
 
 PopupSettings_LibraryPath::~PopupSettings_LibraryPath()
@@ -198,5 +196,5 @@ void PopupSettings_LibraryPath::resized()
 {
     const int buttonX = getWidth() - kButtonFromRight;
     m_pFolderButton->setBounds(buttonX, kTop, kButtonSize, kButtonSize);
-    m_Editor.setBounds(kEditorX, kTop, juce::jmax(0, buttonX - kGap - kEditorX), kButtonSize);
+    m_Editor.setBounds(kPathEditorX, kTop, juce::jmax(0, buttonX - kGap - kPathEditorX), kButtonSize);
 }

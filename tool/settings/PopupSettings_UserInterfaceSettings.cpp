@@ -2,6 +2,7 @@
 
 #include "foundation/TarvikSettings.h"
 #include "foundation/WorkingModeMonitor.h"
+#include "tool/settings/PopupSettingsPages.h"
 
 namespace
 {
@@ -12,10 +13,9 @@ const char* const helpOverlay = "Show initial help overlay";
 const char* const autoLoad = "Auto-load last file";
 } // namespace Texts
 
-constexpr int kPageWidth = 200;
-constexpr int kPageHeight = 70;
+constexpr int kUserInterfacePageHeight = 70;
 
-KDropdownListItem::Ptr MakeEntry(int id, const char* text, bool ticked)
+KDropdownListItem::Ptr MakeTickEntry(int id, const char* text, bool ticked)
 {
     KDropdownListItem::Ptr item = new KDropdownListItem(id, nullptr);
     item->displayText = text;
@@ -38,17 +38,17 @@ PopupSettings_UserInterfaceSettings::PopupSettings_UserInterfaceSettings()
     const bool helpOverlay =
         settings != nullptr && settings->getBoolValue(TarvikSettings::Keys::ShowHelpOverlayAtStartup);
     const bool autoLoad = settings != nullptr && settings->getBoolValue(TarvikSettings::Keys::AutoLoad);
-    m_Entries->add(MakeEntry(HelpOverlayID, Texts::helpOverlay, helpOverlay));
+    m_Entries->add(MakeTickEntry(HelpOverlayID, Texts::helpOverlay, helpOverlay));
     const auto mode = WorkingModeMonitor::m_pInstance != nullptr ? WorkingModeMonitor::m_pInstance->GetWorkingMode()
                                                                  : WM_HardProduction;
     if (mode == WM_Development || mode == WM_AppCoding)
-        m_Entries->add(MakeEntry(AutoLoadID, Texts::autoLoad, autoLoad));
+        m_Entries->add(MakeTickEntry(AutoLoadID, Texts::autoLoad, autoLoad));
 
     // Options, not a choice among them: every entry may be unticked.
     m_List.m_KeepOneSelected = false;
     m_List.Update(m_Entries);
     addAndMakeVisible(m_List);
-    setSize(kPageWidth, kPageHeight);
+    setSize(PopupSettingsPages::PageWidth, kUserInterfacePageHeight);
 }
 
 PopupSettings_UserInterfaceSettings::~PopupSettings_UserInterfaceSettings() = default;

@@ -5,10 +5,10 @@
 
 namespace
 {
-constexpr int kStandardSpacing = 7;
+constexpr int kTextButtonSpacing = 7;
 constexpr float kSizingWrapWidth = 300.0f;
 
-juce::Font CaptionFont()
+juce::Font TextButtonCaptionFont()
 {
     if (auto* layout = KLayoutManager::GetDefault())
         return layout->m_FontBold;
@@ -74,7 +74,7 @@ void KTextButton::resized()
 void KTextButton::AdjustWidthForHeight(int height, int margin)
 {
     if (margin == 0)
-        margin = kStandardSpacing;
+        margin = kTextButtonSpacing;
     m_Button.m_CaptionFont.setHeight((float) height * 0.8f);
 
     juce::GlyphArrangement glyphs;
@@ -87,7 +87,7 @@ void KTextButton::AdjustWidthForHeight(int height, int margin)
 
 //==============================================================================
 KTextButton::MyButton::MyButton(KTextButton& owner)
-    : juce::Button(owner.getName()), m_Owner(owner), m_CaptionFont(CaptionFont())
+    : juce::Button(owner.getName()), m_Owner(owner), m_CaptionFont(TextButtonCaptionFont())
 {
 }
 

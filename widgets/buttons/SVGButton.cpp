@@ -7,9 +7,9 @@
 
 namespace
 {
-constexpr int kStandardSpacing = 7;
+constexpr int kSVGButtonSpacing = 7;
 
-juce::Font CaptionFont()
+juce::Font SVGButtonCaptionFont()
 {
     if (auto* layout = KLayoutManager::GetDefault())
         return layout->m_FontSemiBold;
@@ -91,7 +91,7 @@ void SVGButton::AdjustWidthForHeight(int height, int margin)
         return;
     }
 
-    const juce::Font font = CaptionFont();
+    const juce::Font font = SVGButtonCaptionFont();
     float fixed = 0.0f;
     float wrap = 100.0f;
     if (m_ImageId != 0)
@@ -120,13 +120,13 @@ void SVGButton::AdjustWidthForHeight(int height, int margin)
     }
 
     if (margin == 0)
-        margin = kStandardSpacing;
+        margin = kSVGButtonSpacing;
     setBounds(getX(), getY(), (int) (bw + fixed + (float) margin), height);
 }
 
 //==============================================================================
 SVGButton::MyButton::MyButton(SVGButton& owner)
-    : juce::Button(owner.getName()), m_Owner(owner), m_CaptionFont(CaptionFont())
+    : juce::Button(owner.getName()), m_Owner(owner), m_CaptionFont(SVGButtonCaptionFont())
 {
     _RebuildDrawables();
 }

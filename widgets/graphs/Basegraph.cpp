@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr int kRightMargin = 20;
+constexpr int kGraphRightMargin = 20;
 constexpr int kLegendHeight = 15;
 constexpr int kBottomMargin = 10;
 constexpr int kLegendPadding = 8;
@@ -132,9 +132,9 @@ void Basegraph::resized()
     const int m = m_LeftMargin;
     const int w = getWidth();
     const int h = getHeight();
-    m_LegendArea = { m, 0, w - m - kRightMargin, kLegendHeight };
+    m_LegendArea = { m, 0, w - m - kGraphRightMargin, kLegendHeight };
     m_LabelColumn = { 0, kLegendHeight, m, h - kLegendHeight - kBottomMargin };
-    m_PlotArea = { m, kLegendHeight, w - m - kRightMargin, h - kLegendHeight - kBottomMargin };
+    m_PlotArea = { m, kLegendHeight, w - m - kGraphRightMargin, h - kLegendHeight - kBottomMargin };
     for (int k = 0; k < m_VerticalScales.size(); ++k)
         m_VerticalScales.set(k, _VerticalScale(k));
 }

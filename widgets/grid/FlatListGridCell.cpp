@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr int kRowHeight = 35;
+constexpr int kFlatListCellRowHeight = 35;
 } // namespace
 
 FlatListGridCell::FlatListGridCell(EditionCallback* callback, const juce::String& caption, int helpId, int, int)
@@ -40,9 +40,9 @@ juce::StringArray FlatListGridCell::GetSelectedInternalNames()
 
 int FlatListGridCell::GetExpectedHeight(int)
 {
-    m_List.GetListBox().setRowHeight(kRowHeight);
+    m_List.GetListBox().setRowHeight(kFlatListCellRowHeight);
     m_List.GetListBox().updateContent();
-    return kRowHeight * juce::jmax(m_List.getNumRows(), 4);
+    return kFlatListCellRowHeight * juce::jmax(m_List.getNumRows(), 4);
 }
 
 void FlatListGridCell::SetSelected(bool) {}

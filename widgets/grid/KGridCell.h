@@ -13,4 +13,8 @@ public:
 
     /** The grid draws a separator line along the cell's top edge (a cell that opens a new group). */
     bool m_TopSeparator = false;
+
+    /** The editor cells' layout: their left and right margin, and the height of a one-line cell. */
+    static constexpr int kCellMargin = 20;
+    static constexpr int kOneLineCellHeight = 35;
 };

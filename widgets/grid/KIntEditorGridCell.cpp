@@ -2,12 +2,6 @@
 
 #include "foundation/KV_Int.h"
 
-namespace
-{
-constexpr int kCellMargin = 20;
-constexpr int kCellHeight = 35;
-} // namespace
-
 KIntEditorGridCell::KIntEditorGridCell(EditionCallback* callback, const juce::String& caption, int helpId)
     : intEditor(callback, this, caption, helpId)
 {
@@ -24,12 +18,13 @@ void KIntEditorGridCell::SetValue(KV_Base* intValue)
 
 void KIntEditorGridCell::resized()
 {
-    intEditor.setBounds(kCellMargin, (getHeight() - kCellHeight) / 2, getWidth() - 2 * kCellMargin, kCellHeight);
+    intEditor.setBounds(kCellMargin, (getHeight() - kOneLineCellHeight) / 2, getWidth() - 2 * kCellMargin,
+                        kOneLineCellHeight);
 }
 
 int KIntEditorGridCell::GetExpectedHeight(int)
 {
-    return kCellHeight;
+    return kOneLineCellHeight;
 }
 
 void KIntEditorGridCell::SetSelected(bool) {}

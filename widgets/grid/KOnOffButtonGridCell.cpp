@@ -2,12 +2,6 @@
 
 #include "widgets/look/ColourPalette.h"
 
-namespace
-{
-constexpr int kCellMargin = 20;
-constexpr int kCellHeight = 35;
-} // namespace
-
 KOnOffButtonGridCell::KOnOffButtonGridCell(EditionCallback* callback, const juce::String& caption,
                                            const juce::String& onText, const juce::String& offText, int helpId)
     : m_Button(caption, onText, offText, CPID_WidgetOptionContent_Fg, CPID_Transparent, helpId)
@@ -31,7 +25,7 @@ void KOnOffButtonGridCell::resized()
 
 int KOnOffButtonGridCell::GetExpectedHeight(int)
 {
-    return kCellHeight;
+    return kOneLineCellHeight;
 }
 
 void KOnOffButtonGridCell::SetSelected(bool) {}

@@ -1,11 +1,5 @@
 #include "widgets/grid/KPinEditorGridCell.h"
 
-namespace
-{
-constexpr int kCellMargin = 20;
-constexpr int kCellHeight = 35;
-} // namespace
-
 KPinEditorGridCell::KPinEditorGridCell(EditionCallback* callback, const juce::String& caption, int helpId)
     : pinEditor(callback, this, caption, helpId)
 {
@@ -21,7 +15,7 @@ void KPinEditorGridCell::resized()
 
 int KPinEditorGridCell::GetExpectedHeight(int)
 {
-    return kCellHeight;
+    return kOneLineCellHeight;
 }
 
 void KPinEditorGridCell::SetSelected(bool) {}

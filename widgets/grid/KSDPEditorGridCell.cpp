@@ -4,8 +4,7 @@
 
 namespace
 {
-constexpr int kCellMargin = 20;
-constexpr int kCellHeight = 175;
+constexpr int kSDPCellHeight = 175;
 constexpr int kTop = 7;
 constexpr int kLabelHeight = 25;
 } // namespace
@@ -57,7 +56,7 @@ void KSDPEditorGridCell::resized()
 
 int KSDPEditorGridCell::GetExpectedHeight(int)
 {
-    return kCellHeight;
+    return kSDPCellHeight;
 }
 
 void KSDPEditorGridCell::SetSelected(bool) {}

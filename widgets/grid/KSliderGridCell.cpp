@@ -5,12 +5,6 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
-constexpr int kCellMargin = 20;
-constexpr int kCellHeight = 35;
-} // namespace
-
 KSliderGridCell::KSliderGridCell(EditionCallback* callback, const juce::String& caption, const juce::String& unit,
                                  int minimum, int midpoint, int maximum, int defaultValue, int helpId, int, int)
     : slider(callback, this, caption, unit, minimum, midpoint, maximum, defaultValue, helpId, CPID_Transparent)
@@ -44,7 +38,7 @@ void KSliderGridCell::resized()
 
 int KSliderGridCell::GetExpectedHeight(int)
 {
-    return kCellHeight;
+    return kOneLineCellHeight;
 }
 
 void KSliderGridCell::SetSelected(bool) {}

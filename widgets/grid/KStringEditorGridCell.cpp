@@ -4,11 +4,9 @@
 
 namespace
 {
-constexpr int kCellMargin = 20;
-constexpr int kCellHeight = 35;
-constexpr int kRowHeight = 25;
+constexpr int kEditorRowHeight = 25;
 
-void DrawErrorFrame(juce::Graphics& g, juce::Rectangle<int> frame, juce::Colour colour)
+void DrawCellErrorFrame(juce::Graphics& g, juce::Rectangle<int> frame, juce::Colour colour)
 {
     g.setColour(colour);
     g.drawRect(frame, 1);
@@ -29,7 +27,7 @@ KStringEditorGridCell::KStringEditorGridCell(EditionCallback* callback, const ju
     editionCaller.m_Callback = callback;
     editionCaller.m_Source = this;
 
-    captionLabel.AdjustWidth(kRowHeight);
+    captionLabel.AdjustWidth(kEditorRowHeight);
     addAndMakeVisible(captionLabel);
     addAndMakeVisible(editor);
 }
@@ -97,21 +95,21 @@ void KStringEditorGridCell::_Commit()
 void KStringEditorGridCell::paintOverChildren(juce::Graphics& g)
 {
     if (invalid || (! allowEmpty && editor.isEmpty()))
-        DrawErrorFrame(g, editor.getBounds(), findColour(CPID_Error));
+        DrawCellErrorFrame(g, editor.getBounds(), findColour(CPID_Error));
 }
 
 void KStringEditorGridCell::resized()
 {
-    const int y = (getHeight() - kRowHeight) / 2;
+    const int y = (getHeight() - kEditorRowHeight) / 2;
     captionLabel.setTopLeftPosition(kCellMargin, y);
-    captionLabel.AdjustWidth(kRowHeight);
+    captionLabel.AdjustWidth(kEditorRowHeight);
     const int x = juce::jmax(getWidth() / 3, captionLabel.getRight());
-    editor.setBounds(x, y, getWidth() - x - kCellMargin, kRowHeight);
+    editor.setBounds(x, y, getWidth() - x - kCellMargin, kEditorRowHeight);
 }
 
 int KStringEditorGridCell::GetExpectedHeight(int)
 {
-    return kCellHeight;
+    return kOneLineCellHeight;
 }
 
 void KStringEditorGridCell::SetSelected(bool) {}

@@ -2,12 +2,6 @@
 
 #include "widgets/look/ColourPalette.h"
 
-namespace
-{
-constexpr int kCellMargin = 20;
-constexpr int kCellHeight = 35;
-} // namespace
-
 KTextEditorGridCell::KTextEditorGridCell(EditionCallback* callback, const juce::String& caption,
                                          KTextEditorDisplayTypes displayType, int, int)
     : textEditor(callback, displayType), captionLabel(caption)
@@ -33,7 +27,7 @@ void KTextEditorGridCell::resized()
 
 int KTextEditorGridCell::GetExpectedHeight(int)
 {
-    return kCellHeight;
+    return kOneLineCellHeight;
 }
 
 void KTextEditorGridCell::SetSelected(bool) {}

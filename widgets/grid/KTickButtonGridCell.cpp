@@ -2,12 +2,6 @@
 
 #include "widgets/look/ColourPalette.h"
 
-namespace
-{
-constexpr int kCellMargin = 20;
-constexpr int kCellHeight = 35;
-} // namespace
-
 KTickButtonGridCell::KTickButtonGridCell(EditionCallback* callback, const juce::String& caption, int helpId)
     : m_Button(caption, CPID_WidgetOptionContent_Fg, helpId)
 {
@@ -30,7 +24,7 @@ void KTickButtonGridCell::resized()
 
 int KTickButtonGridCell::GetExpectedHeight(int)
 {
-    return kCellHeight;
+    return kOneLineCellHeight;
 }
 
 void KTickButtonGridCell::SetSelected(bool) {}

@@ -2,12 +2,6 @@
 
 #include "widgets/look/ColourPalette.h"
 
-namespace
-{
-constexpr int kCellMargin = 20;
-constexpr int kCellHeight = 35;
-} // namespace
-
 KTitleGridCell::KTitleGridCell(const juce::String& title) : m_Label(title)
 {
     m_Label.colourID = CPID_SelectedWidgetTitle_Fg;
@@ -24,7 +18,7 @@ void KTitleGridCell::resized()
 
 int KTitleGridCell::GetExpectedHeight(int)
 {
-    return kCellHeight;
+    return kOneLineCellHeight;
 }
 
 void KTitleGridCell::SetSelected(bool) {}

@@ -2,7 +2,7 @@
 
 namespace
 {
-constexpr int kRowHeight = 35;
+constexpr int kMultiColumnCellRowHeight = 35;
 } // namespace
 
 MultiColumnFlatListGridCell::MultiColumnFlatListGridCell(EditionCallback* callback, int helpId)
@@ -16,5 +16,5 @@ int MultiColumnFlatListGridCell::GetExpectedHeight(int)
     if (! m_List.HasItems())
         return 0;
     // One row per two items, rounded up, so that an odd last item is not cut off.
-    return kRowHeight * ((m_List.GetNumItems() + 1) / 2);
+    return kMultiColumnCellRowHeight * ((m_List.GetNumItems() + 1) / 2);
 }

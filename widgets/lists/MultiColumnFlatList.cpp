@@ -8,10 +8,10 @@
 
 namespace
 {
-constexpr int kRowHeight = 35;
+constexpr int kMultiColumnRowHeight = 35;
 constexpr int kTextIndent = 42;
 const juce::Rectangle<float> kCheckBoxArea(7.0f, 7.0f, 21.0f, 21.0f);
-const juce::Colour kTickedBoxColour(0xFFE6E6E6);
+const juce::Colour kMultiColumnTickedBoxColour(0xFFE6E6E6);
 const juce::Colour kSelectedBackground(0xFF475C66);
 const juce::Colour kSelectedText(0xFFE6E6E6);
 } // namespace
@@ -33,7 +33,7 @@ MultiColumnFlatList::MultiColumnFlatList(EditionCallback* callback, EditionCallb
         m_EmptyBox.drawable = store.GetDrawable(ImageResources::IMG_CheckOff);
         m_TickedBox.drawable = store.GetDrawable(ImageResources::IMG_CheckOn);
         m_EmptyBox.drawable->replaceColour(findColour(CPID_WidgetOptionContent_Fg));
-        m_TickedBox.drawable->replaceColour(kTickedBoxColour);
+        m_TickedBox.drawable->replaceColour(kMultiColumnTickedBoxColour);
     }
     setOpaque(m_BackgroundColourId >= 0 && findColour(m_BackgroundColourId).getAlpha() == 0xFF);
     m_HelpHandler = std::make_unique<HelpHandler>(this, helpId);
@@ -83,7 +83,7 @@ int MultiColumnFlatList::_CellAreaWidth() const
 
 void MultiColumnFlatList::resized()
 {
-    const int visible = (getHeight() / kRowHeight) * 2;
+    const int visible = (getHeight() / kMultiColumnRowHeight) * 2;
     m_ScrollBar.setVisible(visible < GetNumItems());
     const int t = getLookAndFeel().getDefaultScrollbarWidth();
     m_ScrollBar.setBounds(getWidth() - t, 0, t, getHeight());
@@ -115,7 +115,7 @@ void MultiColumnFlatList::paint(juce::Graphics& g)
         if (even)
             alternation ^= 1;
         else
-            y += kRowHeight;
+            y += kMultiColumnRowHeight;
     }
 }
 
@@ -127,7 +127,7 @@ void MultiColumnFlatList::_PaintItem(int index, juce::Graphics& g, int x, int y,
     if (item == nullptr)
         return;
 
-    const juce::Rectangle<int> cell(x, y, cellWidth - 1, kRowHeight);
+    const juce::Rectangle<int> cell(x, y, cellWidth - 1, kMultiColumnRowHeight);
     const bool ticked = m_SelectedIndexes.contains(index);
     g.setColour(ticked ? kSelectedBackground
                        : findColour(alternation == 0 ? CPID_WidgetOptionContent_Bkg0 : CPID_WidgetOptionContent_Bkg1));
@@ -143,14 +143,15 @@ void MultiColumnFlatList::_PaintItem(int index, juce::Graphics& g, int x, int y,
     g.setColour(ticked ? kSelectedText : findColour(CPID_WidgetOptionContent_Fg));
     g.setFont(KLayoutManager::GetDefault() != nullptr ? KLayoutManager::GetDefault()->m_FontBold
                                                       : juce::Font(17.5f, juce::Font::bold));
-    g.drawText(name, x + kTextIndent, y, cellWidth - kTextIndent, kRowHeight, juce::Justification::centredLeft, true);
+    g.drawText(name, x + kTextIndent, y, cellWidth - kTextIndent, kMultiColumnRowHeight,
+               juce::Justification::centredLeft, true);
 }
 
 void MultiColumnFlatList::mouseDown(const juce::MouseEvent& e)
 {
     const juce::Point<int> p = e.getPosition();
     const int first = juce::jmax(0, m_FirstVisibleIndex);
-    const int index = p.y / kRowHeight * 2 + first + (p.x >= _CellAreaWidth() / 2 ? 1 : 0);
+    const int index = p.y / kMultiColumnRowHeight * 2 + first + (p.x >= _CellAreaWidth() / 2 ? 1 : 0);
     // A click below the last item is no edit.
     if (index < 0 || index >= GetNumItems())
         return;

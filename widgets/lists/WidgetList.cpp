@@ -3,8 +3,8 @@
 namespace
 {
 constexpr int kLineHeight = 35;
-constexpr int kTitleHeight = 24;
-constexpr int kGap = 7;
+constexpr int kWidgetListTitleHeight = 24;
+constexpr int kWidgetListGap = 7;
 } // namespace
 
 WidgetList::WidgetList()
@@ -54,9 +54,9 @@ void WidgetList::resized()
         if (! widget->isVisible())
             continue;
         const int h = kLineHeight * widget->GetWidgetListItemLineCount();
-        widget->setBounds(0, y, w, h + kTitleHeight);
+        widget->setBounds(0, y, w, h + kWidgetListTitleHeight);
         widget->resized();
-        y += h + kTitleHeight + kGap;
+        y += h + kWidgetListTitleHeight + kWidgetListGap;
     }
     m_Content.setSize(w, y);
 }

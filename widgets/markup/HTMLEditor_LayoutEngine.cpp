@@ -13,7 +13,7 @@ float Truncate(float value)
     return std::trunc(value);
 }
 
-float TextWidth(const juce::Font& font, const juce::String& text)
+float LayoutTextWidth(const juce::Font& font, const juce::String& text)
 {
     return std::ceil(font.getStringWidthFloat(text));
 }
@@ -122,7 +122,7 @@ void HTMLEditor_LayoutEngine::DisplayBlock::_PaintItem(juce::Graphics& g, juce::
 
             if (listItem != nullptr && (listItem->tag == HTMLEDITORTag_UL || listItem->tag == HTMLEDITORTag_OL))
             {
-                const float d = TextWidth(style.font, "o");
+                const float d = LayoutTextWidth(style.font, "o");
                 g.setColour(style.textColour);
                 g.fillEllipse(box.getX() - 2.0f * d, box.getY() + Truncate((style.font.getHeight() - d) * 0.5f), d, d);
             }
@@ -270,7 +270,7 @@ void HTMLEditor_LayoutEngine::_FindContainersAndAtoms(HTMLEditor_DOMItem* item)
         {
             DecodeText(*item);
             auto* block = _AddBlock(item);
-            block->width = TextWidth(item->style.font, item->displayText);
+            block->width = LayoutTextWidth(item->style.font, item->displayText);
             block->height = fontHeight;
             break;
         }
@@ -280,7 +280,7 @@ void HTMLEditor_LayoutEngine::_FindContainersAndAtoms(HTMLEditor_DOMItem* item)
             item->charPositions.add(item->start);
             item->displayText = " ";
             auto* block = _AddBlock(item);
-            block->width = TextWidth(item->style.font, item->displayText);
+            block->width = LayoutTextWidth(item->style.font, item->displayText);
             block->height = fontHeight;
             break;
         }
@@ -357,7 +357,7 @@ void HTMLEditor_LayoutEngine::_DetermineAtomDistributionAndContainerWidth(Displa
         case HTMLEDITORTag_OL:
             if (! atLineStart)
                 NewLine(layout);
-            indent = TextWidth(item.style.font, "oooo");
+            indent = LayoutTextWidth(item.style.font, "oooo");
             break;
 
         default:

@@ -1,4 +1,5 @@
 #include "DevSimAnswers.h"
+#include "tests/support/devsim/DevSimStringIds.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,21 +8,6 @@ namespace devsim
 {
 namespace
 {
-enum GPSID : uint32_t
-{
-    GPSID_NetworkSettings = 0x8000002,
-    GPSID_RLN_CurrentRole = 0x8000102,
-    GPSID_RLN_CurrentIOSetting = 0x8000103,
-    GPSID_RLN_SupportData = 0x8000104,
-    GPSID_RLN_DaisyChain = 0x8000105,
-    GPSID_RLN_CurrentUser = 0x8000106,
-    GPSID_RLN_InterconnectPatch = 0x8000108,
-    GPSID_RLN_CurrentInterconnectState = 0x8000109,
-    GPSID_RLN_UpTime = 0x800010B,
-    GPSID_RLN_CurrentClientName = 0x800010C,
-    GPSID_RLN_CurrentAlternateIOSetting0 = 0x800010D
-};
-
 uint64_t nowMs()
 {
     return (uint64_t) std::chrono::duration_cast<std::chrono::milliseconds>(

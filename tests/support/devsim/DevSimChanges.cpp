@@ -1,4 +1,5 @@
 #include "tests/support/devsim/DevSimChanges.h"
+#include "tests/support/devsim/DevSimStringIds.h"
 
 #include <cstdio>
 
@@ -6,15 +7,6 @@ namespace devsim
 {
 namespace
 {
-enum GPSID : uint32_t
-{
-    GPSID_RLN_CurrentRole = 0x8000102,
-    GPSID_RLN_CurrentIOSetting = 0x8000103,
-    GPSID_RLN_InterconnectPatch = 0x8000108,
-    GPSID_RLN_CurrentClientName = 0x800010C,
-    GPSID_RLN_CurrentAlternateIOSetting0 = 0x800010D
-};
-
 std::string OneLine(const std::string& text)
 {
     std::string line;

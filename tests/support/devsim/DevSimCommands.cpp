@@ -14,7 +14,7 @@ namespace
 // A longer line is refused whole: no command needs more, and a runaway writer cannot grow the buffer.
 constexpr size_t kMaxLine = 4096;
 
-bool ParseNumber(const std::string& text, uint32_t& value, int base = 0)
+bool ParseNumberInBase(const std::string& text, uint32_t& value, int base = 0)
 {
     if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
         return false;
@@ -80,7 +80,7 @@ std::string Commands::Execute(const std::string& line)
     {
         uint32_t n = 0;
         const std::string number = NextWord(command.substr(1), rest);
-        if (! ParseNumber(number, n, 10) || n < 1 || n > m_Devices.size())
+        if (! ParseNumberInBase(number, n, 10) || n < 1 || n > m_Devices.size())
             return "ERROR no device " + number;
         targets = { m_Devices[n - 1] };
         command = rest;
@@ -91,7 +91,7 @@ std::string Commands::Execute(const std::string& line)
     if (verb == "set")
     {
         std::string text;
-        if (! ParseNumber(NextWord(rest, text), id))
+        if (! ParseNumberInBase(NextWord(rest, text), id))
             return "ERROR set needs an ID and a text";
         for (auto* device : targets)
             device->Set(id, -1, text);
@@ -99,7 +99,7 @@ std::string Commands::Execute(const std::string& line)
     else if (verb == "iset")
     {
         std::string afterID, text;
-        if (! ParseNumber(NextWord(rest, afterID), id) || ! ParseNumber(NextWord(afterID, text), index)
+        if (! ParseNumberInBase(NextWord(rest, afterID), id) || ! ParseNumberInBase(NextWord(afterID, text), index)
             || index > 0xFFFF)
             return "ERROR iset needs an ID, an index up to 65535 and a text";
         for (auto* device : targets)
@@ -114,7 +114,7 @@ std::string Commands::Execute(const std::string& line)
     }
     else if (verb == "status")
     {
-        if (! ParseNumber(rest, value))
+        if (! ParseNumberInBase(rest, value))
             return "ERROR status needs a word";
         for (auto* device : targets)
             device->SetStatusWord(value);
@@ -125,7 +125,7 @@ std::string Commands::Execute(const std::string& line)
         const std::string word = NextWord(rest, values);
         if (word == "call" || word == "alarm")
         {
-            if (! ParseNumber(values, value))
+            if (! ParseNumberInBase(values, value))
                 return "ERROR rln " + word + " needs a 32-bit mask";
             for (auto* device : targets)
                 word == "call" ? device->SetCallMask(value) : device->SetAlarmMask(value);
@@ -133,8 +133,8 @@ std::string Commands::Execute(const std::string& line)
         else if (word == "users")
         {
             std::string count;
-            if (! ParseNumber(NextWord(values, count), index, 10) || index >= IntercomStatus::kPartylines
-                || ! ParseNumber(count, value, 10) || value > IntercomStatus::kMaxUsers)
+            if (! ParseNumberInBase(NextWord(values, count), index, 10) || index >= IntercomStatus::kPartylines
+                || ! ParseNumberInBase(count, value, 10) || value > IntercomStatus::kMaxUsers)
                 return "ERROR rln users needs a partyline 0-31 and a count 0-255";
             for (auto* device : targets)
                 device->SetPartylineUsers((int) index, value);
@@ -146,14 +146,14 @@ std::string Commands::Execute(const std::string& line)
     }
     else if (verb == "heaps")
     {
-        if (rest != "off" && (! ParseNumber(rest, value, 10) || value < 1 || value > (uint32_t) Heaps::kMaxHeaps))
+        if (rest != "off" && (! ParseNumberInBase(rest, value, 10) || value < 1 || value > (uint32_t) Heaps::kMaxHeaps))
             return "ERROR heaps takes 1-3 or off";
         for (auto* device : targets)
             device->SetHeaps(rest == "off" ? 0 : (int) value);
     }
     else if (verb == "silent")
     {
-        if (! ParseNumber(rest, value, 10) || value > 3600000)
+        if (! ParseNumberInBase(rest, value, 10) || value > 3600000)
             return "ERROR silent needs milliseconds up to 3600000";
         bool started = true;
         for (auto* device : targets)

@@ -28,7 +28,7 @@ bool Fits(uint32_t imageType, uint32_t modelCode)
     return imageType == modelCode || (imageType == 79 && modelCode == 84);
 }
 
-void Print(const char* format, uint32_t value)
+void PrintValue(const char* format, uint32_t value)
 {
     std::printf(format, value);
     std::fflush(stdout);
@@ -106,7 +106,7 @@ void Firmware::OnFirmwareUpdate(uint32_t version, uint32_t modelCode, uint32_t s
         if (m_Options.mode == Mode::Reject || ! Fits(modelCode, m_ModelCode) || size < kHeaderSize)
         {
             _SetStatus(kStateRejected, 0);
-            Print("FIRMWARE REJECTED %u\n", fileID);
+            PrintValue("FIRMWARE REJECTED %u\n", fileID);
             return;
         }
         m_Pulling = true;
@@ -169,10 +169,10 @@ void Firmware::OnFileDownloadDone(CNM::FileDownload::Task* task, bool success)
     if (! whole || m_Options.mode == Mode::FailDownload)
     {
         _SetStatus(kStateDownloadFailed, 0);
-        Print("FIRMWARE FAILED 0x%08X\n", version);
+        PrintValue("FIRMWARE FAILED 0x%08X\n", version);
         return;
     }
-    Print("FIRMWARE PULLED 0x%08X\n", version);
+    PrintValue("FIRMWARE PULLED 0x%08X\n", version);
     {
         std::lock_guard<std::mutex> l(m_Lock);
         m_FlashRequested = true;
@@ -201,12 +201,12 @@ void Firmware::_Flash()
         if (m_Options.mode == Mode::FailFlash)
         {
             _SetStatus(kStateFlashFailed, 0);
-            Print("FIRMWARE FAILED 0x%08X\n", version);
+            PrintValue("FIRMWARE FAILED 0x%08X\n", version);
             continue;
         }
         m_FlashedVersion = version;
         _SetStatus(kStateFlashed, 0);
-        Print("FIRMWARE FLASHED 0x%08X\n", version);
+        PrintValue("FIRMWARE FLASHED 0x%08X\n", version);
     }
 }
 
@@ -219,7 +219,7 @@ void Firmware::OnRestart()
     {
         // The hardware version in the high half stays as it was: the devices here announce none.
         m_Engine.SetVersionInfo(m_FlashedVersion);
-        Print("FIRMWARE VERSION 0x%08X\n", m_FlashedVersion);
+        PrintValue("FIRMWARE VERSION 0x%08X\n", m_FlashedVersion);
         m_FlashedVersion = 0;
     }
     m_Engine.SetStatusWord(m_RunningWord);

@@ -29,7 +29,7 @@ bool IsSafeWord(const std::string& text)
 }
 
 /** Runs `ip` with the arguments, without a shell; true when it exits 0. */
-bool RunIp(std::initializer_list<const char*> args)
+bool RunIpCommand(std::initializer_list<const char*> args)
 {
     const pid_t pid = fork();
     if (pid < 0)
@@ -119,7 +119,8 @@ bool DevSimReset::AnswerUpTime(uint32_t id, CNM::String& text)
 bool DevSimReset::ChangeAddress()
 {
     const char* itf = m_Options.newAddressInterface.c_str();
-    return RunIp({ "addr", "flush", "dev", itf }) && RunIp({ "addr", "add", m_Options.newAddress.c_str(), "dev", itf });
+    return RunIpCommand({ "addr", "flush", "dev", itf })
+           && RunIpCommand({ "addr", "add", m_Options.newAddress.c_str(), "dev", itf });
 }
 
 void DevSimReset::Run()

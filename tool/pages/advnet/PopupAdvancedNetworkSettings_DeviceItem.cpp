@@ -6,7 +6,7 @@
 #include "widgets/look/KLayoutManager.h"
 #include "widgets/look/KLookAndFeel.h"
 
-using Page = PopupAdvancedNetworkSettings_PageDevices;
+using DevicesPage = PopupAdvancedNetworkSettings_PageDevices;
 
 namespace
 {
@@ -34,7 +34,7 @@ PopupAdvancedNetworkSettings_DeviceItem::PopupAdvancedNetworkSettings_DeviceItem
 {
     const auto* layout = KLayoutManager::GetDefault();
     m_NameLabel.setJustificationType(juce::Justification::centredLeft);
-    m_AddressCaption.setText(juce::translate(Page::Texts::AddressCaption), juce::dontSendNotification);
+    m_AddressCaption.setText(juce::translate(DevicesPage::Texts::AddressCaption), juce::dontSendNotification);
     m_AddressCaption.setJustificationType(juce::Justification::centred);
     m_ErrorLabel.setJustificationType(juce::Justification::centredLeft);
     if (layout != nullptr)
@@ -154,7 +154,7 @@ void PopupAdvancedNetworkSettings_DeviceItem::UpdateOutlineAndErrorLabel()
     // Two devices of one name would share one fixed address and one entry in the configuration.
     if (m_List.GetSharedNames().contains(name))
     {
-        _SetError(juce::translate(Page::Texts::SharedName) + " \"" + name + "\"", true);
+        _SetError(juce::translate(DevicesPage::Texts::SharedName) + " \"" + name + "\"", true);
         return;
     }
 
@@ -162,7 +162,7 @@ void PopupAdvancedNetworkSettings_DeviceItem::UpdateOutlineAndErrorLabel()
     if (! KIP::IsIPMatchingNetworkConfig(address, toolbar.m_NetworkAddress.editor.GetIP(),
                                          toolbar.m_NetworkMask.editor.GetIP()))
     {
-        _SetError(juce::translate(Page::Texts::NotMatching), true);
+        _SetError(juce::translate(DevicesPage::Texts::NotMatching), true);
         m_AddressEditor.EnableAllFields();
         return;
     }
@@ -170,7 +170,7 @@ void PopupAdvancedNetworkSettings_DeviceItem::UpdateOutlineAndErrorLabel()
     if (m_List._IsAnotherDeviceUsedFixedIP(address.ToString(), name)
         && address.GetIP32() != toolbar.m_Gateway.editor.GetIP().GetIP32())
     {
-        _SetError(juce::translate(Page::Texts::UsedByAnother), true);
+        _SetError(juce::translate(DevicesPage::Texts::UsedByAnother), true);
         return;
     }
 
@@ -183,7 +183,7 @@ void PopupAdvancedNetworkSettings_DeviceItem::UpdateOutlineAndErrorLabel()
     const juce::uint32 value = address.GetIP32();
     const bool own = value == current.GetIP32() || value == m_pDevice->GetRemoteServerIP().GetIP32();
     if (! own && m_List.GetIPPresenceFromPingResult(address))
-        _SetError(juce::translate(Page::Texts::InUse), false);
+        _SetError(juce::translate(DevicesPage::Texts::InUse), false);
 }
 
 void PopupAdvancedNetworkSettings_DeviceItem::OnChange(EditionCallbackSource* source)

@@ -4,7 +4,7 @@
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/KLayoutManager.h"
 
-using Page = PopupAdvancedNetworkSettings_PageAssets;
+using AssetsPage = PopupAdvancedNetworkSettings_PageAssets;
 
 namespace
 {
@@ -28,7 +28,7 @@ PopupAdvancedNetworkSettings_PageAssets_Item::PopupAdvancedNetworkSettings_PageA
     HelpHandler::PreventTriggerFrom(&m_Name);
 
     const auto* layout = KLayoutManager::GetDefault();
-    m_AddressLabel.setText(juce::translate(Page::Texts::AddressCaption), juce::dontSendNotification);
+    m_AddressLabel.setText(juce::translate(AssetsPage::Texts::AddressCaption), juce::dontSendNotification);
     m_AddressLabel.setJustificationType(juce::Justification::centred);
     m_ErrorLabel.setJustificationType(juce::Justification::centredLeft);
     if (layout != nullptr)
@@ -118,7 +118,7 @@ void PopupAdvancedNetworkSettings_PageAssets_Item::UpdateOutlineAndErrorLabel()
         return;
     }
     if (m_Page.IsAddressUsedByAnother(*m_pAsset, address))
-        _SetError(juce::translate(Page::Texts::UsedByAnother));
+        _SetError(juce::translate(AssetsPage::Texts::UsedByAnother));
 }
 
 void PopupAdvancedNetworkSettings_PageAssets_Item::OnChange(EditionCallbackSource* source)

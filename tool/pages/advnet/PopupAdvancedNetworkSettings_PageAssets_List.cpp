@@ -5,7 +5,7 @@
 #include "tool/pages/look/ToolImageIds.h"
 #include "widgets/look/ColourPalette.h"
 
-using Page = PopupAdvancedNetworkSettings_PageAssets;
+using AssetsPage = PopupAdvancedNetworkSettings_PageAssets;
 
 PopupAdvancedNetworkSettings_PageAssets_List::PopupAdvancedNetworkSettings_PageAssets_List(
     PopupAdvancedNetworkSettings_PageAssets& page, const juce::String& name, const char* title, int iconId)
@@ -70,7 +70,7 @@ void PopupAdvancedNetworkSettings_PageAssets_List::resized()
 PopupAdvancedNetworkSettings_PageAssets_Partylines::PopupAdvancedNetworkSettings_PageAssets_Partylines(
     PopupAdvancedNetworkSettings_PageAssets& page)
     : PopupAdvancedNetworkSettings_PageAssets_List(page, "PopupAdvancedNetworkSettings_PageAssets_Partylines",
-                                                   Page::Texts::Partylines, IMG_PartylineFilled)
+                                                   AssetsPage::Texts::Partylines, IMG_PartylineFilled)
 {
 }
 
@@ -84,7 +84,7 @@ void PopupAdvancedNetworkSettings_PageAssets_Partylines::_CollectAssets(
 PopupAdvancedNetworkSettings_PageAssets_PublicAnnouncements::
     PopupAdvancedNetworkSettings_PageAssets_PublicAnnouncements(PopupAdvancedNetworkSettings_PageAssets& page)
     : PopupAdvancedNetworkSettings_PageAssets_List(page, "PopupAdvancedNetworkSettings_PageAssets_PublicAnnouncements",
-                                                   Page::Texts::PublicAnnouncements, IMG_PublicAddressFilled)
+                                                   AssetsPage::Texts::PublicAnnouncements, IMG_PublicAddressFilled)
 {
 }
 
@@ -99,7 +99,7 @@ PopupAdvancedNetworkSettings_PageAssets_PgmsFromKorvaneDevices::
     PopupAdvancedNetworkSettings_PageAssets_PgmsFromKorvaneDevices(PopupAdvancedNetworkSettings_PageAssets& page)
     : PopupAdvancedNetworkSettings_PageAssets_List(page,
                                                    "PopupAdvancedNetworkSettings_PageAssets_PgmsFromKorvaneDevices",
-                                                   Page::Texts::ProgramInputs, IMG_ProgramSourceFilled)
+                                                   AssetsPage::Texts::ProgramInputs, IMG_ProgramSourceFilled)
 {
 }
 
@@ -115,7 +115,7 @@ void PopupAdvancedNetworkSettings_PageAssets_PgmsFromKorvaneDevices::_CollectAss
 PopupAdvancedNetworkSettings_PageAssets_TTM::PopupAdvancedNetworkSettings_PageAssets_TTM(
     PopupAdvancedNetworkSettings_PageAssets& page)
     : PopupAdvancedNetworkSettings_PageAssets_List(page, "PopupAdvancedNetworkSettings_PageAssets_TTM",
-                                                   Page::Texts::TTM, IMG_TTMGroupFilled)
+                                                   AssetsPage::Texts::TTM, IMG_TTMGroupFilled)
 {
 }
 

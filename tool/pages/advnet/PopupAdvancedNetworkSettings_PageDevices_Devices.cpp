@@ -8,11 +8,11 @@
 
 #include <memory>
 
-using Page = PopupAdvancedNetworkSettings_PageDevices;
+using DevicesPage = PopupAdvancedNetworkSettings_PageDevices;
 
 namespace
 {
-constexpr int kHelpManualMode = 8001;
+constexpr int kDevicesHelpManualMode = 8001;
 
 /** Device addresses share the text map with the network values: a prefix keeps a device that announces the
     name of one of them from overwriting it. */
@@ -76,14 +76,15 @@ PopupAdvancedNetworkSettings_PageDevices_Devices::PopupAdvancedNetworkSettings_P
     m_TitleBar.m_OpenCloseButton.setVisible(false);
     if (! m_bToBeAdded)
     {
-        m_TitleBar.m_Title = Page::Texts::Title;
+        m_TitleBar.m_Title = DevicesPage::Texts::Title;
         m_TitleBar.addListener(this);
-        m_TitleBar.AddOnOffButton(ManualModeButtonId, juce::translate(Page::Texts::ManualMode),
-                                  juce::translate(Page::Texts::On), juce::translate(Page::Texts::Off), kHelpManualMode);
+        m_TitleBar.AddOnOffButton(ManualModeButtonId, juce::translate(DevicesPage::Texts::ManualMode),
+                                  juce::translate(DevicesPage::Texts::On), juce::translate(DevicesPage::Texts::Off),
+                                  kDevicesHelpManualMode);
     }
     else
     {
-        m_TitleBar.m_Title = juce::translate(Page::Texts::TitleToBeAdded);
+        m_TitleBar.m_Title = juce::translate(DevicesPage::Texts::TitleToBeAdded);
         m_Toolbar.setEnabled(false);
     }
 
@@ -267,37 +268,37 @@ juce::StringArray PopupAdvancedNetworkSettings_PageDevices_Devices::GetUnlistedN
 //==============================================================================
 void PopupAdvancedNetworkSettings_PageDevices_Devices::SetNetworkAddress(const KIP& kip)
 {
-    m_Page.SetTempStringValue(Page::NetworkAddress, kip.ToString());
+    m_Page.SetTempStringValue(DevicesPage::NetworkAddress, kip.ToString());
     m_Toolbar.m_NetworkAddress.editor.SetIP(kip);
 }
 
 void PopupAdvancedNetworkSettings_PageDevices_Devices::SetSubnetMask(const KIP& kip)
 {
-    m_Page.SetTempStringValue(Page::SubnetMask, kip.ToString());
+    m_Page.SetTempStringValue(DevicesPage::SubnetMask, kip.ToString());
     m_Toolbar.m_NetworkMask.editor.SetIP(kip);
 }
 
 void PopupAdvancedNetworkSettings_PageDevices_Devices::SetGatewayIP(const KIP& kip)
 {
-    m_Page.SetTempStringValue(Page::GatewayIP, kip.ToString());
+    m_Page.SetTempStringValue(DevicesPage::GatewayIP, kip.ToString());
     m_Toolbar.m_Gateway.editor.SetIP(kip);
 }
 
 void PopupAdvancedNetworkSettings_PageDevices_Devices::SetIPRangeStart(const KIP& kip)
 {
-    m_Page.SetTempStringValue(Page::IPRangeStart, kip.ToString());
+    m_Page.SetTempStringValue(DevicesPage::IPRangeStart, kip.ToString());
     m_Toolbar.m_RangeStart.editor.SetIP(kip);
 }
 
 void PopupAdvancedNetworkSettings_PageDevices_Devices::SetIPRangeEnd(const KIP& kip)
 {
-    m_Page.SetTempStringValue(Page::IPRangeEnd, kip.ToString());
+    m_Page.SetTempStringValue(DevicesPage::IPRangeEnd, kip.ToString());
     m_Toolbar.m_RangeEnd.editor.SetIP(kip);
 }
 
 void PopupAdvancedNetworkSettings_PageDevices_Devices::SetManualIPMode(bool on)
 {
-    m_Page.SetTempBoolValue(Page::ManualIPMode, on);
+    m_Page.SetTempBoolValue(DevicesPage::ManualIPMode, on);
     if (! m_bToBeAdded)
         m_TitleBar.SetButtonToggleState(ManualModeButtonId, on);
     m_Toolbar.setVisible(IsManualIPModeActive());
@@ -311,20 +312,20 @@ void PopupAdvancedNetworkSettings_PageDevices_Devices::SetManualIPMode(bool on)
 
 bool PopupAdvancedNetworkSettings_PageDevices_Devices::IsManualIPModeActive() const
 {
-    return m_Page.GetTempBoolValue(Page::ManualIPMode);
+    return m_Page.GetTempBoolValue(DevicesPage::ManualIPMode);
 }
 
 KIP PopupAdvancedNetworkSettings_PageDevices_Devices::GetNetworkAddress() const
 {
     KIP ip(KIP::Kind_Plain);
-    ip.SetFromString(m_Page.GetTempStringValue(Page::NetworkAddress));
+    ip.SetFromString(m_Page.GetTempStringValue(DevicesPage::NetworkAddress));
     return ip;
 }
 
 KIP PopupAdvancedNetworkSettings_PageDevices_Devices::GetSubnetMask() const
 {
     KIP ip(KIP::Kind_Plain);
-    ip.SetFromString(m_Page.GetTempStringValue(Page::SubnetMask));
+    ip.SetFromString(m_Page.GetTempStringValue(DevicesPage::SubnetMask));
     return ip;
 }
 

@@ -15,6 +15,7 @@
 #include "scenarios/NetworkModelDeviceScenarios.h"
 #include "tool/pages/look/MyLookAndFeel.h"
 #include "tool/pages/online/PGO2_DiscoveredOnlineSystems.h"
+#include "tool/pages/online/PGO2_GeneralPurposeStrings.h"
 #include "tool/pages/online/PGO2_PhysicalNetwork.h"
 #include "tool/pages/online/PGO2_System.h"
 #include "widgets/look/ColourPalette.h"
@@ -24,18 +25,6 @@
 
 namespace
 {
-// The general-purpose strings the tile sends.
-enum GPSID
-{
-    GPSID_DeviceName = 0x8000001,
-    GPSID_RLN_Identify = 0x8000100,
-    GPSID_RLN_ResetLocalChanges = 0x8000107,
-    GPSID_RLN_CurrentRole = 0x8000102,
-    GPSID_RLN_CurrentIOSetting = 0x8000103,
-    GPSID_RLN_InterconnectPatch = 0x8000108,
-    GPSID_RLN_CurrentAlternateIOSetting0 = 0x800010d,
-};
-
 /** Picture ids by device type: in the current system, otherwise. */
 struct Picture
 {
@@ -117,12 +106,6 @@ KDropdownListItemCollection::Ptr ItemsOf(const DataList<T>* list)
     for (int i = 0; i < list->GetCount(); ++i)
         collection->add(new KDropdownListItem(i + 1, DataListBaseItem::Ptr(list->GetItem(i))));
     return collection;
-}
-
-juce::String ChosenInternalName(const KDropdownList& list)
-{
-    const auto& item = list.combo.selectedItem;
-    return item != nullptr && item->configItem != nullptr ? item->configItem->GetInternalName() : juce::String();
 }
 
 void SetCaption(juce::Label& caption, const char* text, KDropdownList& list)

@@ -3,26 +3,14 @@
 #include "document/SystemFile.h"
 #include "network/NetworkModel.h"
 #include "tool/pages/online/PGO2_Device.h"
+#include "tool/pages/online/PGO2_GeneralPurposeStrings.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/KLayoutManager.h"
 
 namespace
 {
-enum GPSID
-{
-    GPSID_RLN_CurrentRole = 0x8000102,
-    GPSID_RLN_CurrentIOSetting = 0x8000103,
-    GPSID_RLN_DisconnectUser = 0x800010a,
-};
-
 constexpr int kMembersOfStation = 4;
 constexpr int kWirelessApp = 255;
-
-juce::String ChosenInternalName(const KDropdownList& list)
-{
-    const auto& item = list.combo.selectedItem;
-    return item != nullptr && item->configItem != nullptr ? item->configItem->GetInternalName() : juce::String();
-}
 
 void SetUpTitle(juce::Label& label, const char* text, juce::Component& parent)
 {

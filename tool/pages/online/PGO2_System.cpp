@@ -9,6 +9,7 @@
 #include "tool/pages/online/PGO2_Device.h"
 #include "tool/pages/online/PGO2_DiscoveredOnlineSystems.h"
 #include "tool/pages/online/PGO2_DragDescription.h"
+#include "tool/pages/online/PGO2_GeneralPurposeStrings.h"
 #include "tool/pages/online/PageGoOnlineV2.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/KLayoutManager.h"
@@ -23,7 +24,6 @@ const char* const PGO2_System::DeviceText = " device";
 
 namespace
 {
-constexpr int GPSID_RLN_ResetLocalChanges = 0x8000107;
 constexpr int kAutoScrollEdge = 20;
 constexpr int kAutoScrollStep = 10;
 constexpr juce::uint8 kWarningShade = 0x66;

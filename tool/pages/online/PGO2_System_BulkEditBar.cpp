@@ -2,17 +2,11 @@
 
 #include "network/NetworkModelMessageTypes.h"
 #include "scenarios/NetworkModelDeviceScenarios.h"
+#include "tool/pages/online/PGO2_GeneralPurposeStrings.h"
 #include "widgets/look/ColourPalette.h"
 
 namespace
 {
-// The general-purpose strings the assignment lists send.
-enum GPSID
-{
-    GPSID_RLN_CurrentRole = 0x8000102,
-    GPSID_RLN_CurrentIOSetting = 0x8000103,
-};
-
 struct FunctionText
 {
     int id;
@@ -26,12 +20,6 @@ const FunctionText kFunctionTexts[] = {
 };
 
 const int kBarColourIds[] = { CPID_StackableList_TitleBar_Sys_Bkg, CPID_StackableList_TitleBar_Sys_AltBkg };
-
-juce::String ChosenInternalName(const KDropdownList& list)
-{
-    const auto& item = list.combo.selectedItem;
-    return item != nullptr && item->configItem != nullptr ? item->configItem->GetInternalName() : juce::String();
-}
 } // namespace
 
 const char* const PGO2_System::BulkEditBar::AllText = "ALL";

@@ -4,11 +4,11 @@
 
 namespace
 {
-const char* const kText = " is configured off recommended settings for Quiet Environment Mode";
-const char* const kHintStart =
+const char* const kUsageText = " is configured off recommended settings for Quiet Environment Mode";
+const char* const kUsageHintStart =
     "If you encounter communication problems with this configuration, please review and change the configuration "
     "to match recommended settings. Disregard this message if the configuration works for you and your team.\n";
-const char* const kFakeNames = " (fake device name), (fake device name), (fake device name)";
+const char* const kUsageFakeNames = " (fake device name), (fake device name), (fake device name)";
 const char* const kQuietOver5 =
     "\n- This Partyline is used by more than 5 participants with quiet environment mode active on these devices : ";
 
@@ -177,7 +177,7 @@ void PGO2_WarningRules_PartylineUsage::AppendRows(PGO2_WarningPanel& panel) cons
 {
     for (const auto* item : m_Items)
     {
-        auto hint = juce::translate(kHintStart);
+        auto hint = juce::translate(kUsageHintStart);
         for (const int code : item->m_Codes)
         {
             const auto& codeLine = kCodeLines[code];
@@ -190,9 +190,10 @@ void PGO2_WarningRules_PartylineUsage::AppendRows(PGO2_WarningPanel& panel) cons
                     names.addIfNotAlreadyThere(name);
             }
             hint << juce::translate(codeLine.line)
-                 << (names.isEmpty() ? juce::String(kFakeNames) : names.joinIntoString(", "));
+                 << (names.isEmpty() ? juce::String(kUsageFakeNames) : names.joinIntoString(", "));
         }
-        panel.AppendRow(PGO2_WPI_Config::Make(
-            PGO2_WPI_Config::Style_Warning, ItemIdentity::GetDisplayName(item->m_Name) + juce::translate(kText), hint));
+        panel.AppendRow(PGO2_WPI_Config::Make(PGO2_WPI_Config::Style_Warning,
+                                              ItemIdentity::GetDisplayName(item->m_Name) + juce::translate(kUsageText),
+                                              hint));
     }
 }

@@ -4,11 +4,11 @@
 
 namespace
 {
-using Item = PGO2_WarningRules_ProgramConflict_Item;
+using ConflictItem = PGO2_WarningRules_ProgramConflict_Item;
 
 const char* const kIssuerSuffix[] = { " Analog Input", " Connect Patch" }; // by IssuerKind
-const char* const kText = " assigned on multiple Speakerstations";
-const char* const kHintStart =
+const char* const kConflictText = " assigned on multiple Speakerstations";
+const char* const kConflictHintStart =
     "Please follow these recommendations :\n\nOnly one SpeakerStation feature can issue the program '";
 const char* const kHintSources = "'.\nHere are the conflicting sources:";
 const char* const kPartAnalog = "Back I/O Settings ";
@@ -21,23 +21,25 @@ const char* const kChangeMiddle = "of the Speakerstation not connected to ";
 constexpr int kProgramLine = 4; // an inbound line's destination kind for a program source
 } // namespace
 
-int PGO2_WarningRules_ProgramConflict::ProgramStatusComparator::compareElements(const Item* a, const Item* b)
+int PGO2_WarningRules_ProgramConflict::ProgramStatusComparator::compareElements(const ConflictItem* a,
+                                                                                const ConflictItem* b)
 {
     return a->m_Program.m_InternalName.compare(b->m_Program.m_InternalName);
 }
 
-Item* PGO2_WarningRules_ProgramConflict::_FindProgramStatus(const ItemIdentity& program, juce::OwnedArray<Item>& items)
+ConflictItem* PGO2_WarningRules_ProgramConflict::_FindProgramStatus(const ItemIdentity& program,
+                                                                    juce::OwnedArray<ConflictItem>& items)
 {
     for (auto* item : items)
         if (item->m_Program == program)
             return item;
-    auto* item = items.add(new Item());
+    auto* item = items.add(new ConflictItem());
     item->m_Program = program;
     return item;
 }
 
 void PGO2_WarningRules_ProgramConflict::_AddIssuer(const juce::String& programName, const juce::String& deviceName,
-                                                   Item::IssuerKind kind)
+                                                   ConflictItem::IssuerKind kind)
 {
     const auto program = m_SystemFile->m_ProgramSources.Find(programName);
     if (program == nullptr)
@@ -66,7 +68,7 @@ void PGO2_WarningRules_ProgramConflict::Collect(SystemFile::Ptr document,
                     backs != nullptr ? backs->Find(device->m_CurrentStatus.GetBackIOSettingsInfo()) : nullptr)
                 for (auto* input : setting->m_AnalogInputs)
                     if (input != nullptr && input->m_ProgramSource.isNotEmpty())
-                        _AddIssuer(input->m_ProgramSource, name, Item::Issuer_AnalogInput);
+                        _AddIssuer(input->m_ProgramSource, name, ConflictItem::Issuer_AnalogInput);
         }
         if (type == DeviceType_SpeakerStation || type == DeviceType_SpeakerStation84)
         {
@@ -74,7 +76,7 @@ void PGO2_WarningRules_ProgramConflict::Collect(SystemFile::Ptr document,
                     m_SystemFile->m_InterconnectPatches.Find(device->m_CurrentStatus.GetInterconnectPatchInfo()))
                 for (auto* line : patch->m_InChannels)
                     if (line != nullptr && line->m_ChannelType == kProgramLine && line->m_ChannelName.isNotEmpty())
-                        _AddIssuer(line->m_ChannelName, name, Item::Issuer_ConnectPatch);
+                        _AddIssuer(line->m_ChannelName, name, ConflictItem::Issuer_ConnectPatch);
         }
     }
 
@@ -91,14 +93,14 @@ void PGO2_WarningRules_ProgramConflict::AppendRows(PGO2_WarningPanel& panel) con
     for (const auto* item : m_Items)
     {
         const auto program = ItemIdentity::GetDisplayName(item->m_Program.m_InternalName);
-        auto hint = juce::translate(kHintStart) + program + juce::translate(kHintSources);
+        auto hint = juce::translate(kConflictHintStart) + program + juce::translate(kHintSources);
         bool analog = false, connect = false;
         for (const auto& issuer : item->m_Issuers)
         {
             hint << "\n- " << issuer.m_Text;
             // The kind decides, not the text: a device may be named "Analog-1".
-            analog = analog || issuer.m_Kind == Item::Issuer_AnalogInput;
-            connect = connect || issuer.m_Kind == Item::Issuer_ConnectPatch;
+            analog = analog || issuer.m_Kind == ConflictItem::Issuer_AnalogInput;
+            connect = connect || issuer.m_Kind == ConflictItem::Issuer_ConnectPatch;
         }
         juce::String part, missing;
         if (analog)
@@ -117,6 +119,7 @@ void PGO2_WarningRules_ProgramConflict::AppendRows(PGO2_WarningPanel& panel) con
             missing << juce::translate(kMissingConnect);
         }
         hint << juce::translate(kChangeStart) << part << juce::translate(kChangeMiddle) << missing << ".";
-        panel.AppendRow(PGO2_WPI_Config::Make(PGO2_WPI_Config::Style_Error, program + juce::translate(kText), hint));
+        panel.AppendRow(
+            PGO2_WPI_Config::Make(PGO2_WPI_Config::Style_Error, program + juce::translate(kConflictText), hint));
     }
 }

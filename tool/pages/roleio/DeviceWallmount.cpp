@@ -5,7 +5,7 @@
 namespace
 {
 // Fractions of the drawn picture on a 391 x 192 grid.
-const DeviceTwoKeyPicture::Geometry kGeometry {
+const DeviceTwoKeyPicture::Geometry kWallmountGeometry {
     391.0f,
     192.0f,
     DevicePictureImages::WallmountMain,
@@ -34,6 +34,7 @@ const DeviceTwoKeyPicture::Geometry kGeometry {
 } // namespace
 
 DeviceWallmount::DeviceWallmount(Listener& listener)
-    : DeviceTwoKeyPicture("DeviceWallmount", kGeometry, [this] { m_Listener.OnDeviceButton(); }), m_Listener(listener)
+    : DeviceTwoKeyPicture("DeviceWallmount", kWallmountGeometry, [this] { m_Listener.OnDeviceButton(); }),
+      m_Listener(listener)
 {
 }

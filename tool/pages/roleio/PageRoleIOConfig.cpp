@@ -3,8 +3,8 @@
 #include "foundation/MainMenuMessage_WorkingModeChanged.h"
 #include "foundation/MessageBaseClass.h"
 #include "foundation/QuestionAsker.h"
-#include "foundation/WorkingModeMonitor.h"
 #include "tool/pages/PageIDs.h"
+#include "tool/pages/WorkingModeNow.h"
 #include "tool/pages/look/MyLayoutManager.h"
 #include "tool/pages/roleio/PageRoleIOConfig_DeviceDefaults.h"
 #include "tool/pages/roleio/PageRoleIOConfig_DeviceIOSettings.h"
@@ -17,12 +17,6 @@ namespace
 constexpr int kColumnMargin = 10;
 // Before the first layout of the main window the layout manager has no page start yet.
 constexpr int kFallbackColumnWidth = 300;
-
-int WorkingModeNow()
-{
-    return WorkingModeMonitor::m_pInstance != nullptr ? (int) WorkingModeMonitor::m_pInstance->GetWorkingMode()
-                                                      : (int) WM_HardProduction;
-}
 
 bool UsesAnyDeviceFamily(const SystemFile& system)
 {
@@ -45,8 +39,8 @@ constexpr DefaultsEntry kDefaultsEntries[] = {
     { DCPE_WirelessDefaults, DeviceType_KWLAN, 12306, 12307 },
 };
 
-constexpr int kRoleEntries[] = { DCPE_SpeakerStationRoles, DCPE_WallmountRoles, DCPE_BeltpackRoles,
-                                 DCPE_WirelessRoles };
+constexpr int kRoleListEntries[] = { DCPE_SpeakerStationRoles, DCPE_WallmountRoles, DCPE_BeltpackRoles,
+                                     DCPE_WirelessRoles };
 constexpr int kInterconnectType = 1;
 } // namespace
 
@@ -62,7 +56,7 @@ PageRoleIOConfig::PageRoleIOConfig(SelectorFactory ioSettingsSelector)
 
     auto roles = std::make_unique<PageRoleIOConfig_DeviceRoles>(this);
     roles->SetTitle(juce::translate("DEVICE ROLES"));
-    for (int entry : kRoleEntries)
+    for (int entry : kRoleListEntries)
         roles->AddItem(new PageRoleIOConfig_DeviceRoleItem(entry));
 
     std::unique_ptr<SectionSelector> ioSettings =

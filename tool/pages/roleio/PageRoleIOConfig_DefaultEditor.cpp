@@ -1,11 +1,11 @@
 #include "tool/pages/roleio/PageRoleIOConfig_DefaultEditor.h"
 
 #include "foundation/ItemIdentity.h"
-#include "foundation/WorkingModeMonitor.h"
 #include "model/config/KBeltpackDefault.h"
 #include "model/config/KSpeakerStationDefault.h"
 #include "model/config/KWLANDefault.h"
 #include "model/config/KWMBeltpackDefault.h"
+#include "tool/pages/WorkingModeNow.h"
 #include "tool/pages/roleio/DeviceConfigPageEntries.h"
 #include "tool/pages/roleio/StoreIfChanged.h"
 #include "widgets/look/KLabel.h"
@@ -15,12 +15,6 @@
 namespace
 {
 constexpr const char* kUnit = "dB";
-
-int WorkingModeNow()
-{
-    return WorkingModeMonitor::m_pInstance != nullptr ? (int) WorkingModeMonitor::m_pInstance->GetWorkingMode()
-                                                      : (int) WM_HardProduction;
-}
 
 template <class T>
 T& As(KDeviceDefaults& item)
@@ -263,14 +257,14 @@ bool PageRoleIOConfig_DefaultEditor_KWLAN::_IsLevelShown(int index) const
 //==============================================================================
 namespace
 {
-struct DefaultsEntry
+struct DefaultsTitle
 {
     int entry;
     int deviceKind;
     const char* title;
 };
 
-constexpr DefaultsEntry kDefaultsEntries[] = {
+constexpr DefaultsTitle kDefaultsTitles[] = {
     { DCPE_BeltpackDefaults, DeviceType_Beltpack, "BELTPACK DEFAULTS" },
     { DCPE_WallmountDefaults, DeviceType_Wallmount, "DESKTOP / WALLMOUNT DEFAULTS" },
     { DCPE_SpeakerStationDefaults, DeviceType_SpeakerStation, "SPEAKERSTATION DEFAULTS" },
@@ -316,7 +310,7 @@ void PageRoleIOConfig_DefaultEditor::_UpdateTitle()
         m_ShownEditor->setVisible(false);
     m_ShownEditor = nullptr;
 
-    for (const auto& entry : kDefaultsEntries)
+    for (const auto& entry : kDefaultsTitles)
         if (entry.entry == m_SelectedEntry)
         {
             GetTitleBar().m_Title = juce::translate(entry.title);

@@ -23,7 +23,7 @@ constexpr IOEntry kIOEntries[] = {
     { DCPE_WirelessIOSettings, DeviceType_KWLAN, true, 12306, 12307 },
 };
 
-const IOEntry& FindEntry(int entry)
+const IOEntry& FindIOEntry(int entry)
 {
     for (const auto& candidate : kIOEntries)
         if (candidate.entry == entry)
@@ -33,7 +33,7 @@ const IOEntry& FindEntry(int entry)
 
 bool IsFrontEntry(int entry)
 {
-    return FindEntry(entry).front;
+    return FindIOEntry(entry).front;
 }
 
 bool HasBackSettings(int deviceKind)
@@ -45,7 +45,7 @@ bool HasBackSettings(int deviceKind)
 PageRoleIOConfig_DeviceIOSettingItem::PageRoleIOConfig_DeviceIOSettingItem(int entry)
     : SectionSelector_Item(IsFrontEntry(entry) ? FrontHelpId : BackHelpId, entry)
 {
-    const auto& info = FindEntry(entry);
+    const auto& info = FindIOEntry(entry);
     m_DeviceKind = info.deviceKind;
     m_Front = info.front;
     SetupPlusButton(0, this);

@@ -1,14 +1,9 @@
 #include "tool/pages/roleio/PageRoleIOConfig_KeySetCells.h"
 
+#include "tool/pages/roleio/RoleLockModes.h"
 #include "tool/pages/roleio/StoreIfChanged.h"
 namespace
 {
-enum LockMode
-{
-    LM_HandsfreeTalk = 2,
-    LM_TalkThrough = 3
-};
-
 bool IsGroupOrAddress(int type) noexcept
 {
     return type == DT_TTMGroup || type == DT_PublicAddress;
@@ -43,6 +38,13 @@ PageRoleIOConfig_KeySetCells::GetRestrictions(int lockMode, int key, bool altern
     restrictions.talkThrough = lockMode == LM_TalkThrough && key == 0;
     restrictions.handsfree = lockMode == LM_HandsfreeTalk && (key == 0 || handsfreeAnyMainKey);
     return restrictions;
+}
+
+KChannelConfig::Ptr PageRoleIOConfig_KeySetCells::GetKey(const KKeySet* keySet, int index)
+{
+    if (keySet == nullptr || index < 0 || index >= keySet->GetCount())
+        return nullptr;
+    return keySet->GetKey(index);
 }
 
 void PageRoleIOConfig_KeySetCells::UpdateDestinations(SystemFile& system, const KRole& role, bool channels,

@@ -38,6 +38,8 @@ public:
     /** The role's lock on a key: talk-through (lock mode 3) and handsfree (lock mode 2), for key 0 of the main
         view; handsfreeAnyMainKey extends the handsfree hold to every key of the main view (beltpack). */
     static Restrictions GetRestrictions(int lockMode, int key, bool alternateView, bool handsfreeAnyMainKey);
+    /** The key of the key set at the index; null without a key set or outside it. */
+    static KChannelConfig::Ptr GetKey(const KKeySet* keySet, int index);
 
     /** Offers the document's destinations of the device type, those in use by the role disabled. */
     void UpdateDestinations(SystemFile& system, const KRole& role, bool channels, bool groupsAndOutputs, bool specials,

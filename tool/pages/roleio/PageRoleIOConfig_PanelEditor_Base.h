@@ -31,6 +31,12 @@ public:
     static constexpr int ReferenceBarHeight = 42;
 
 protected:
+    /** Palette ids of the page bars' buttons: normal, mouse over, pressed, selected. */
+    static constexpr int PageButtonColour = 4;
+    static constexpr int PageButtonOverColour = 2;
+    static constexpr int PageButtonDownColour = 5;
+    static constexpr int PageButtonToggledColour = 3;
+
     SystemFile::Ptr m_SystemFile;
     KDataListBaseItem::Ptr m_Item;
 };

@@ -6,18 +6,14 @@
 
 namespace
 {
-// Palette ids of the page button: normal, mouse over, pressed, selected.
-constexpr int kButtonColour = 4;
-constexpr int kButtonOverColour = 2;
-constexpr int kButtonDownColour = 5;
-constexpr int kButtonToggledColour = 3;
 constexpr int kAudioHelpId = 5109;
 } // namespace
 
 PageRoleIOConfig_PanelEditor_IOSettings::PageRoleIOConfig_PanelEditor_IOSettings()
 {
-    m_PageBar.Add(PageAudio, new SVGButton(KLayoutManager::MT_None, 0, juce::translate("AUDIO"), kButtonColour,
-                                           kButtonOverColour, kButtonDownColour, kButtonToggledColour, kAudioHelpId));
+    m_PageBar.Add(PageAudio,
+                  new SVGButton(KLayoutManager::MT_None, 0, juce::translate("AUDIO"), PageButtonColour,
+                                PageButtonOverColour, PageButtonDownColour, PageButtonToggledColour, kAudioHelpId));
     m_PageBar.addChangeListener(this);
     addAndMakeVisible(m_PageBar);
     for (auto* page : { static_cast<juce::Component*>(&m_Audio1Mic), static_cast<juce::Component*>(&m_Audio2Mics),

@@ -6,35 +6,29 @@
 
 namespace
 {
-struct PageButton
+struct BackPageButton
 {
     int id;
     const char* caption;
     int helpId;
 };
 
-constexpr PageButton kPageButtons[] = {
+constexpr BackPageButton kBackPageButtons[] = {
     { PageRoleIOConfig_PanelEditor_IOSettingsBack::PI_AnalogIns, "ANALOG INS", 5140 },
     { PageRoleIOConfig_PanelEditor_IOSettingsBack::PI_AnalogOuts, "ANALOG OUTS", 5150 },
     { PageRoleIOConfig_PanelEditor_IOSettingsBack::PI_GPIns, "GP INS", 5170 },
     { PageRoleIOConfig_PanelEditor_IOSettingsBack::PI_GPOuts, "GP OUTS", 5180 },
     { PageRoleIOConfig_PanelEditor_IOSettingsBack::PI_Interfaces, "INTERFACES", 5190 },
 };
-
-// Palette ids of the page buttons: normal, mouse over, pressed, selected.
-constexpr int kButtonColour = 4;
-constexpr int kButtonOverColour = 2;
-constexpr int kButtonDownColour = 5;
-constexpr int kButtonToggledColour = 3;
 } // namespace
 
 PageRoleIOConfig_PanelEditor_IOSettingsBack::PageRoleIOConfig_PanelEditor_IOSettingsBack()
     : m_Pages { { &m_AnalogIns, &m_AnalogOuts, &m_GPIns, &m_GPOuts, &m_Interfaces } }
 {
-    for (const auto& button : kPageButtons)
-        m_PageBar.Add(button.id,
-                      new SVGButton(KLayoutManager::MT_None, 0, juce::translate(button.caption), kButtonColour,
-                                    kButtonOverColour, kButtonDownColour, kButtonToggledColour, button.helpId));
+    for (const auto& button : kBackPageButtons)
+        m_PageBar.Add(button.id, new SVGButton(KLayoutManager::MT_None, 0, juce::translate(button.caption),
+                                               PageButtonColour, PageButtonOverColour, PageButtonDownColour,
+                                               PageButtonToggledColour, button.helpId));
     m_PageBar.addChangeListener(this);
     addAndMakeVisible(m_PageBar);
     for (auto* page : m_Pages)

@@ -4,21 +4,6 @@
 #include "tool/pages/roleio/PageRoleIOConfig_PanelList.h"
 #include "tool/pages/roleio/StoreIfChanged.h"
 
-namespace
-{
-constexpr int kGainMinimum = 0, kGainMaximum = 60;
-constexpr int kVOXThresholdMinimum = -63, kVOXThresholdMaximum = -12;
-constexpr int kVOXReleaseMinimum = 500, kVOXReleaseMaximum = 5000, kVOXReleaseStep = 100;
-// Outside the range: a linear slider.
-constexpr int kNoMidpoint = 1;
-
-juce::String Caption(const juce::String& text, int input)
-{
-    return juce::translate(text.replace("%N%", juce::String(input)));
-}
-
-} // namespace
-
 PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogIns::PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogIns() =
     default;
 
@@ -48,21 +33,21 @@ void PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogIns::_RebuildCells(int in
     for (int n = 1; n <= inputs; ++n)
     {
         m_ProgramSources.add(new KDropdownListGridCell(this, true, false, Caption("Analog IN %N%", n), 5146));
-        m_Gains.add(new KSliderGridCell(this, Caption("IN %N% Gain", n), "dB", kGainMinimum, kGainMinimum - 1,
-                                        kGainMaximum, kGainMinimum, 5142));
+        m_Gains.add(new KSliderGridCell(this, Caption("IN %N% Gain", n), "dB", GainMinimum, GainMinimum - 1,
+                                        GainMaximum, GainMinimum, 5142));
         m_Bandpasses.add(new CF_OnOffButtonGridCell(this, Caption("IN %N% Bandpass Filter", n), 5143));
         auto* threshold =
-            m_VOXThresholds.add(new KSliderGridCell(this, Caption("IN %N% VOX T/Hold", n), "dB", kVOXThresholdMinimum,
-                                                    kNoMidpoint, kVOXThresholdMaximum, kVOXThresholdMinimum, 5144));
-        threshold->slider.valueSlider.valueTexts.set(kVOXThresholdMinimum, juce::translate("OFF"));
+            m_VOXThresholds.add(new KSliderGridCell(this, Caption("IN %N% VOX T/Hold", n), "dB", VOXThresholdMinimum,
+                                                    NoMidpoint, VOXThresholdMaximum, VOXThresholdMinimum, 5144));
+        threshold->slider.valueSlider.valueTexts.set(VOXThresholdMinimum, juce::translate("OFF"));
         auto* release =
-            m_VOXReleases.add(new KSliderGridCell(this, Caption("IN %N% VOX Release", n), "sec", kVOXReleaseMinimum,
-                                                  kNoMidpoint, kVOXReleaseMaximum, kVOXReleaseMinimum, 5145));
+            m_VOXReleases.add(new KSliderGridCell(this, Caption("IN %N% VOX Release", n), "sec", VOXReleaseMinimum,
+                                                  NoMidpoint, VOXReleaseMaximum, VOXReleaseMinimum, 5145));
         // Milliseconds in steps of 100, shown as seconds with one decimal.
         auto& releaseSlider = release->slider.valueSlider;
         releaseSlider.scale = 0.001;
         releaseSlider.decimals = 1;
-        releaseSlider.slider.setRange(kVOXReleaseMinimum, kVOXReleaseMaximum, kVOXReleaseStep);
+        releaseSlider.slider.setRange(VOXReleaseMinimum, VOXReleaseMaximum, VOXReleaseStep);
         releaseSlider._UpdateLabel();
     }
 

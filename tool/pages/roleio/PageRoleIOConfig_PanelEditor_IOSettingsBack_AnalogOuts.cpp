@@ -6,15 +6,7 @@
 
 namespace
 {
-constexpr int kLevelMinimum = -63, kLevelMaximum = 0;
-// Outside the range: a linear slider.
-constexpr int kNoMidpoint = 1;
 constexpr int kHelpMaster = 5155, kHelpMaxLevel = 5158;
-
-juce::String Caption(const juce::String& text, int output)
-{
-    return juce::translate(text.replace("%N%", juce::String(output)));
-}
 
 KDropdownListItemCollection::Ptr MakeRoutingList()
 {
@@ -34,8 +26,9 @@ KDropdownListItemCollection::Ptr MakeRoutingList()
 
 KSliderGridCell* MakeLevel(EditionCallback* callback, const juce::String& caption, int defaultValue, int helpId)
 {
-    return new KSliderGridCell(callback, caption, " dB", kLevelMinimum, kNoMidpoint, kLevelMaximum, defaultValue,
-                               helpId);
+    using Page = PageRoleIOConfig_PanelEditor_IOSettingsBack_Page;
+    return new KSliderGridCell(callback, caption, " dB", Page::LevelMinimum, Page::NoMidpoint, Page::LevelMaximum,
+                               defaultValue, helpId);
 }
 
 juce::String SelectedName(const KDropdownListGridCell& cell)
@@ -77,9 +70,9 @@ int PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogOuts::GetShownRouting(int 
 int PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogOuts::GetShownLevel(float level) noexcept
 {
     // Clamped before the conversion: a huge value from a file must not overflow it (NaN shows the top).
-    if (! (level >= (float) kLevelMinimum))
-        return level < 0.0f ? kLevelMinimum : kLevelMaximum;
-    return (int) juce::jmin(level, (float) kLevelMaximum);
+    if (! (level >= (float) LevelMinimum))
+        return level < 0.0f ? LevelMinimum : LevelMaximum;
+    return (int) juce::jmin(level, (float) LevelMaximum);
 }
 
 void PageRoleIOConfig_PanelEditor_IOSettingsBack_AnalogOuts::_DeleteCells()

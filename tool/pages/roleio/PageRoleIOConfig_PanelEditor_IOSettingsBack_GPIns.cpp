@@ -18,13 +18,6 @@ constexpr int kSpeakerStationSmallKeyWithPage1 = 12321;
 constexpr int kWallmountLargeKey1 = 12326;
 constexpr int kWallmountSmallKey1 = 12328;
 
-KDropdownListItem::Ptr MakeText(int id, const juce::String& text)
-{
-    KDropdownListItem::Ptr entry = new KDropdownListItem(id, nullptr);
-    entry->displayText = text;
-    return entry;
-}
-
 KDropdownListItem::Ptr MakePicture(int id, int imageId)
 {
     KDropdownListItem::Ptr entry = new KDropdownListItem(id, nullptr);

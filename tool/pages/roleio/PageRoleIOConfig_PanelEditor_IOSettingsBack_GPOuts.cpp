@@ -4,16 +4,6 @@
 #include "tool/pages/roleio/PageRoleIOConfig_PanelList.h"
 #include "tool/pages/roleio/StoreIfChanged.h"
 
-namespace
-{
-KDropdownListItem::Ptr MakeText(int id, const juce::String& text)
-{
-    KDropdownListItem::Ptr entry = new KDropdownListItem(id, nullptr);
-    entry->displayText = text;
-    return entry;
-}
-} // namespace
-
 PageRoleIOConfig_PanelEditor_IOSettingsBack_GPOuts::PageRoleIOConfig_PanelEditor_IOSettingsBack_GPOuts()
 {
     for (int i = 0; i < RowCount; ++i)

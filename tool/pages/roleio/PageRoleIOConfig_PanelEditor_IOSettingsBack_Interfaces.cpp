@@ -6,13 +6,6 @@
 
 namespace
 {
-constexpr int kGainMinimum = 0, kGainMaximum = 60;
-constexpr int kVOXThresholdMinimum = -63, kVOXThresholdMaximum = -12;
-constexpr int kVOXReleaseMinimum = 500, kVOXReleaseMaximum = 5000, kVOXReleaseStep = 100;
-constexpr int kLevelMinimum = -63, kLevelMaximum = 0;
-// Outside the range: a linear slider.
-constexpr int kNoMidpoint = 1;
-
 KDropdownListItemCollection::Ptr MakeList(std::initializer_list<std::pair<int, const char*>> entries)
 {
     KDropdownListItemCollection::Ptr list = new KDropdownListItemCollection();
@@ -33,19 +26,17 @@ int SelectedId(const KDropdownListGridCell& cell)
 
 PageRoleIOConfig_PanelEditor_IOSettingsBack_Interfaces::PageRoleIOConfig_PanelEditor_IOSettingsBack_Interfaces()
     : m_Selection(this, false, false, juce::translate("Interface Selection"), 5191),
-      m_Gain(this, juce::translate("Input Gain"), "dB", kGainMinimum, kNoMidpoint, kGainMaximum, 0, 5192),
+      m_Gain(this, juce::translate("Input Gain"), "dB", GainMinimum, NoMidpoint, GainMaximum, 0, 5192),
       m_Bandpass(this, juce::translate("Bandpass Filter"), 5193),
-      m_VOXThreshold(this, juce::translate("VOX T/Hold"), "dB", kVOXThresholdMinimum, kNoMidpoint, kVOXThresholdMaximum,
-                     kVOXThresholdMinimum, 5194),
-      m_VOXRelease(this, juce::translate("VOX Release"), "sec", kVOXReleaseMinimum, kNoMidpoint, kVOXReleaseMaximum,
-                   kVOXReleaseMinimum, 5195),
+      m_VOXThreshold(this, juce::translate("VOX T/Hold"), "dB", VOXThresholdMinimum, NoMidpoint, VOXThresholdMaximum,
+                     VOXThresholdMinimum, 5194),
+      m_VOXRelease(this, juce::translate("VOX Release"), "sec", VOXReleaseMinimum, NoMidpoint, VOXReleaseMaximum,
+                   VOXReleaseMinimum, 5195),
       m_Program(this, true, false, juce::translate("Output Program"), 5196),
-      m_IFBDim(this, juce::translate("Program IFB DIM"), " dB", kLevelMinimum, kNoMidpoint, kLevelMaximum, -12, 5197),
-      m_Master(this, juce::translate("Master Output"), " dB", kLevelMinimum, kNoMidpoint, kLevelMaximum, 0, 5198),
-      m_ChannelsFader(this, juce::translate("Channels Fader"), " dB", kLevelMinimum, kNoMidpoint, kLevelMaximum, 0,
-                      5199),
-      m_ProgramFader(this, juce::translate("Program Fader"), " dB", kLevelMinimum, kNoMidpoint, kLevelMaximum, -12,
-                     5200),
+      m_IFBDim(this, juce::translate("Program IFB DIM"), " dB", LevelMinimum, NoMidpoint, LevelMaximum, -12, 5197),
+      m_Master(this, juce::translate("Master Output"), " dB", LevelMinimum, NoMidpoint, LevelMaximum, 0, 5198),
+      m_ChannelsFader(this, juce::translate("Channels Fader"), " dB", LevelMinimum, NoMidpoint, LevelMaximum, 0, 5199),
+      m_ProgramFader(this, juce::translate("Program Fader"), " dB", LevelMinimum, NoMidpoint, LevelMaximum, -12, 5200),
       // The two GP captions are the connector's own labels and stay as they are in every language.
       m_GPInput(this, true, false, "GP Input", 5201),
       m_GPInputLevel(this, juce::translate("GP Input Active Level High"), 5171),
@@ -53,12 +44,12 @@ PageRoleIOConfig_PanelEditor_IOSettingsBack_Interfaces::PageRoleIOConfig_PanelEd
       m_GPOutputLevel(this, juce::translate("GP Output Active Closed"), 5182),
       m_SplitMode(this, juce::translate("SplitMode"), 5204), m_Channels(this, juce::translate("Channels"), 5203, 0, 0)
 {
-    m_VOXThreshold.slider.valueSlider.valueTexts.set(kVOXThresholdMinimum, juce::translate("OFF"));
+    m_VOXThreshold.slider.valueSlider.valueTexts.set(VOXThresholdMinimum, juce::translate("OFF"));
     // Milliseconds in steps of 100, shown as seconds with one decimal.
     auto& release = m_VOXRelease.slider.valueSlider;
     release.scale = 0.001;
     release.decimals = 1;
-    release.slider.setRange(kVOXReleaseMinimum, kVOXReleaseMaximum, kVOXReleaseStep);
+    release.slider.setRange(VOXReleaseMinimum, VOXReleaseMaximum, VOXReleaseStep);
     release._UpdateLabel();
 
     m_SelectionList = MakeList({ { 1, "INTERFACE 1" }, { 2, "INTERFACE 2" } });

@@ -14,3 +14,15 @@ void PageRoleIOConfig_PanelEditor_IOSettingsBack_Page::Set(SystemFile* system, K
 }
 
 void PageRoleIOConfig_PanelEditor_IOSettingsBack_Page::OnChange(EditionCallbackSource*) {}
+
+juce::String PageRoleIOConfig_PanelEditor_IOSettingsBack_Page::Caption(const juce::String& text, int number)
+{
+    return juce::translate(text.replace("%N%", juce::String(number)));
+}
+
+KDropdownListItem::Ptr PageRoleIOConfig_PanelEditor_IOSettingsBack_Page::MakeText(int id, const juce::String& text)
+{
+    KDropdownListItem::Ptr entry = new KDropdownListItem(id, nullptr);
+    entry->displayText = text;
+    return entry;
+}

@@ -6,24 +6,17 @@
 
 namespace
 {
-struct PageButton
+struct RolePageButton
 {
     int id;
     const char* caption;
     int helpId;
 };
 
-constexpr PageButton kPageButtons[] = {
+constexpr RolePageButton kRolePageButtons[] = {
     { PageRoleIOConfig_PanelEditor_Role::PI_Settings, "SETTINGS", 5010 },
     { PageRoleIOConfig_PanelEditor_Role::PI_KeySets, "KEY SETS", 5050 },
 };
-
-// Palette ids of the page buttons: normal, mouse over, pressed, selected.
-constexpr int kButtonColour = 4;
-constexpr int kButtonOverColour = 2;
-constexpr int kButtonDownColour = 5;
-constexpr int kButtonToggledColour = 3;
-
 } // namespace
 
 PageRoleIOConfig_PanelEditor_Role::PageRoleIOConfig_PanelEditor_Role()
@@ -32,10 +25,10 @@ PageRoleIOConfig_PanelEditor_Role::PageRoleIOConfig_PanelEditor_Role()
                         { DeviceType_SpeakerStation, 210, true },
                         { DeviceType_KWLAN, 420, false } } }
 {
-    for (const auto& button : kPageButtons)
-        m_PageBar.Add(button.id,
-                      new SVGButton(KLayoutManager::MT_None, 0, juce::translate(button.caption), kButtonColour,
-                                    kButtonOverColour, kButtonDownColour, kButtonToggledColour, button.helpId));
+    for (const auto& button : kRolePageButtons)
+        m_PageBar.Add(button.id, new SVGButton(KLayoutManager::MT_None, 0, juce::translate(button.caption),
+                                               PageButtonColour, PageButtonOverColour, PageButtonDownColour,
+                                               PageButtonToggledColour, button.helpId));
     m_PageBar.addChangeListener(this);
     addAndMakeVisible(m_PageBar);
     addChildComponent(m_Settings);

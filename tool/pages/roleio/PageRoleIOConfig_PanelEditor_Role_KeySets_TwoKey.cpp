@@ -2,16 +2,6 @@
 
 #include "tool/pages/roleio/PageRoleIOConfig_PanelList.h"
 
-namespace
-{
-KChannelConfig::Ptr KeyOf(const KKeySet* keySet, int index)
-{
-    if (keySet == nullptr || index < 0 || index >= keySet->GetCount())
-        return nullptr;
-    return keySet->GetKey(index);
-}
-} // namespace
-
 PageRoleIOConfig_PanelEditor_Role_KeySets_TwoKey::PageRoleIOConfig_PanelEditor_Role_KeySets_TwoKey(
     MakePicture makePicture, bool beltpack, int pictureHeight)
     : m_bBeltpack(beltpack), m_PictureHeight(pictureHeight), m_Picture(makePicture(*this)), m_Cells(this, false)
@@ -61,10 +51,11 @@ void PageRoleIOConfig_PanelEditor_Role_KeySets_TwoKey::_UpdateSettings()
 
     if (alternate)
         for (int i = 0; i < 4; ++i)
-            m_Picture->GetAlternateDisplay(i + 1).SetKey(KeyOf(alternateKeys.get(), i));
+            m_Picture->GetAlternateDisplay(i + 1).SetKey(PageRoleIOConfig_KeySetCells::GetKey(alternateKeys.get(), i));
     else
         for (int i = 0; i < 2; ++i)
-            m_Picture->GetMainDisplay(i + 1).SetKey(KeyOf(mainKeys.get(), i), lockMode, i);
+            m_Picture->GetMainDisplay(i + 1).SetKey(PageRoleIOConfig_KeySetCells::GetKey(mainKeys.get(), i), lockMode,
+                                                    i);
 
     if (m_KeySet == nullptr)
         m_Cells.grid.setVisible(false);

@@ -1,18 +1,11 @@
 #include "tool/pages/roleio/PageRoleIOConfig_PanelEditor_Role_Settings.h"
 
 #include "model/config/KDataTypes.h"
+#include "tool/pages/roleio/RoleLockModes.h"
 #include "tool/pages/roleio/StoreIfChanged.h"
 
 namespace
 {
-enum LockMode
-{
-    LM_None = 0,
-    LM_DeviceLock = 1,
-    LM_HandsfreeTalk = 2,
-    LM_TalkThrough = 3
-};
-
 constexpr int kNoHelpId = 0;
 constexpr int kLockCodeNone = -1;
 constexpr int kLockCodeMaximum = 9999;

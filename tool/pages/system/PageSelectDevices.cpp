@@ -9,14 +9,12 @@
 #include "tool/pages/system/PageSelectDevices_BP.h"
 #include "tool/pages/system/PageSelectDevices_SPST.h"
 #include "tool/pages/system/PageSelectDevices_WMBP.h"
+#include "tool/pages/system/PageSystemLayout.h"
 
 #include <algorithm>
 
 namespace
 {
-constexpr int kColumnMargin = 10;
-// Before the first layout of the main window the layout manager has no page start yet.
-constexpr int kFallbackColumnWidth = 300;
 constexpr int kAnswerDelete = 0;
 constexpr int kAnswerCancel = 1;
 } // namespace
@@ -248,14 +246,14 @@ bool PageSelectDevices::_ApplyPendingOptions()
 int PageSelectDevices::_GetSectionColumnWidth() const
 {
     if (auto* layout = dynamic_cast<MyLayoutManager*>(KLayoutManager::GetDefault()))
-        if (layout->m_PageStart > kColumnMargin)
+        if (layout->m_PageStart > PageSystemLayout::ColumnMargin)
             return layout->m_PageStart;
-    return kFallbackColumnWidth;
+    return PageSystemLayout::FallbackColumnWidth;
 }
 
 void PageSelectDevices::OnResized(juce::Rectangle<int> r)
 {
-    const int listWidth = juce::jmax(0, _GetSectionColumnWidth() - kColumnMargin);
+    const int listWidth = juce::jmax(0, _GetSectionColumnWidth() - PageSystemLayout::ColumnMargin);
     m_WidgetList.setBounds(r.getX(), r.getY(), listWidth, r.getHeight());
     const int right = m_WidgetList.getRight();
     const int w = (int) ((r.getWidth() - right) * 0.6);

@@ -2,14 +2,7 @@
 
 #include "tool/pages/PageIDs.h"
 #include "tool/pages/look/MyLayoutManager.h"
-
-namespace
-{
-constexpr int kColumnMargin = 10;
-constexpr int kGap = 7;
-// Before the first layout of the main window the layout manager has no page start yet.
-constexpr int kFallbackColumnWidth = 300;
-} // namespace
+#include "tool/pages/system/PageSystemLayout.h"
 
 PageSystemAssets::PageSystemAssets() : PageBase(PageID_SystemAssets)
 {
@@ -63,15 +56,15 @@ bool PageSystemAssets::IsSectionChangeAllowed(SectionSelector*)
 int PageSystemAssets::_GetSectionColumnWidth() const
 {
     if (auto* layout = dynamic_cast<MyLayoutManager*>(KLayoutManager::GetDefault()))
-        if (layout->m_PageStart > kColumnMargin)
+        if (layout->m_PageStart > PageSystemLayout::ColumnMargin)
             return layout->m_PageStart;
-    return kFallbackColumnWidth;
+    return PageSystemLayout::FallbackColumnWidth;
 }
 
 void PageSystemAssets::OnResized(juce::Rectangle<int> r)
 {
-    const int selectorWidth = juce::jmax(0, _GetSectionColumnWidth() - kColumnMargin);
+    const int selectorWidth = juce::jmax(0, _GetSectionColumnWidth() - PageSystemLayout::ColumnMargin);
     m_Selector.setBounds(r.getX(), r.getY(), selectorWidth, m_Selector.GetExpectedHeight());
-    m_List.setBounds(m_Selector.getRight() + kGap, r.getY(), juce::jmax(0, r.getWidth() - selectorWidth - kGap),
-                     r.getHeight());
+    m_List.setBounds(m_Selector.getRight() + PageSystemLayout::ColumnGap, r.getY(),
+                     juce::jmax(0, r.getWidth() - selectorWidth - PageSystemLayout::ColumnGap), r.getHeight());
 }

@@ -2,25 +2,15 @@
 
 #include "foundation/ItemIdentity.h"
 #include "foundation/QuestionAsker.h"
-#include "foundation/WorkingModeMonitor.h"
+#include "tool/pages/WorkingModeNow.h"
 #include "tool/pages/look/ToolImageIds.h"
 #include "tool/pages/system/PageSystemAssets_AssetList.h"
 #include "tool/pages/system/PageSystemAssets_AssetSelector.h"
+#include "tool/pages/system/PageSystemLayout.h"
 #include "widgets/look/ColourPalette.h"
 
 namespace
 {
-constexpr int kIconX = 25;
-constexpr int kIconSize = 25;
-constexpr int kEditorMinX = 75;
-constexpr int kDeleteFromRight = 50;
-
-int WorkingModeNow()
-{
-    return WorkingModeMonitor::m_pInstance != nullptr ? (int) WorkingModeMonitor::m_pInstance->GetWorkingMode()
-                                                      : (int) WM_HardProduction;
-}
-
 /** The name as the user meant it: no surrounding white space, no empty lines at its end. */
 juce::String CleanName(juce::String name)
 {
@@ -95,17 +85,18 @@ void PageSystemAssets_AssetListItem::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    const int iconY = (h - kIconSize) / 2;
-    m_Icon.setBounds(kIconX, iconY, kIconSize, kIconSize);
+    const int iconY = (h - PageSystemLayout::RowIconSize) / 2;
+    m_Icon.setBounds(PageSystemLayout::RowIconX, iconY, PageSystemLayout::RowIconSize, PageSystemLayout::RowIconSize);
 
     float editorWidth = (float) juce::jmax(0, w - 100);
     float editorHeight = (float) juce::jmax(0, h - 14);
     m_Editor.CalcSize(editorWidth, editorHeight);
     const int ew = (int) editorWidth;
     const int eh = (int) editorHeight;
-    m_Editor.setBounds(juce::jmax(kEditorMinX, (w - ew) / 2), (h - eh) / 2, ew, eh);
+    m_Editor.setBounds(juce::jmax(PageSystemLayout::RowEditorMinX, (w - ew) / 2), (h - eh) / 2, ew, eh);
 
-    m_DeleteButton.setBounds(w - kDeleteFromRight, iconY, kIconSize, kIconSize);
+    m_DeleteButton.setBounds(w - PageSystemLayout::RowDeleteFromRight, iconY, PageSystemLayout::RowIconSize,
+                             PageSystemLayout::RowIconSize);
 }
 
 void PageSystemAssets_AssetListItem::paintOverChildren(juce::Graphics& g)

@@ -1,6 +1,6 @@
 #include "tool/pages/system/PageSystemAssets_AssetSelector.h"
 
-#include "foundation/WorkingModeMonitor.h"
+#include "tool/pages/WorkingModeNow.h"
 #include "tool/pages/look/ToolImageIds.h"
 #include "tool/pages/system/PageSystemAssets.h"
 #include "widgets/look/ColourPalette.h"
@@ -17,12 +17,6 @@ constexpr PageSystemAssets_Kind kKinds[] = {
     { DT_Control, "Control", IMG_ControlOutputOutline, IMG_ControlOutputFilled, 3003, 32, "Control" },
 };
 constexpr int kSeparatorAfter = 3;
-
-int WorkingModeNow()
-{
-    return WorkingModeMonitor::m_pInstance != nullptr ? (int) WorkingModeMonitor::m_pInstance->GetWorkingMode()
-                                                      : (int) WM_HardProduction;
-}
 
 int CountOf(const SystemFile& system, int dataType)
 {

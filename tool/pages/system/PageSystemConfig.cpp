@@ -3,15 +3,8 @@
 #include "foundation/QuestionAsker.h"
 #include "tool/pages/PageIDs.h"
 #include "tool/pages/look/MyLayoutManager.h"
+#include "tool/pages/system/PageSystemLayout.h"
 #include "tool/pages/system/SystemConfigPageEntries.h"
-
-namespace
-{
-constexpr int kColumnMargin = 10;
-constexpr int kGap = 7;
-// Before the first layout of the main window the layout manager has no page start yet.
-constexpr int kFallbackColumnWidth = 300;
-} // namespace
 
 PageSystemConfig::PageSystemConfig() : PageBase(PageID_SystemConfiguration)
 {
@@ -149,17 +142,17 @@ void PageSystemConfig::AddNewAsset(int)
 int PageSystemConfig::_GetSectionColumnWidth() const
 {
     if (auto* layout = dynamic_cast<MyLayoutManager*>(KLayoutManager::GetDefault()))
-        if (layout->m_PageStart > kColumnMargin)
+        if (layout->m_PageStart > PageSystemLayout::ColumnMargin)
             return layout->m_PageStart;
-    return kFallbackColumnWidth;
+    return PageSystemLayout::FallbackColumnWidth;
 }
 
 void PageSystemConfig::OnResized(juce::Rectangle<int> r)
 {
-    const int selectorWidth = juce::jmax(0, _GetSectionColumnWidth() - kColumnMargin);
+    const int selectorWidth = juce::jmax(0, _GetSectionColumnWidth() - PageSystemLayout::ColumnMargin);
     m_Selector.setBounds(r.getX(), r.getY(), selectorWidth, m_Selector.GetExpectedHeight());
-    m_PanelList.setBounds(m_Selector.getRight() + kGap, r.getY(), juce::jmax(0, r.getWidth() - selectorWidth - kGap),
-                          r.getHeight());
+    m_PanelList.setBounds(m_Selector.getRight() + PageSystemLayout::ColumnGap, r.getY(),
+                          juce::jmax(0, r.getWidth() - selectorWidth - PageSystemLayout::ColumnGap), r.getHeight());
     m_GlobalSettings.setBounds(m_PanelList.getBounds());
     m_KWLANEditor.setBounds(m_PanelList.getBounds());
 }

@@ -1,7 +1,7 @@
 #include "tool/pages/system/PageSystemConfig_EntrySelector.h"
 
 #include "document/SystemFileMessages.h"
-#include "foundation/WorkingModeMonitor.h"
+#include "tool/pages/WorkingModeNow.h"
 #include "tool/pages/look/ToolImageIds.h"
 #include "tool/pages/system/PageSystemConfig_EntrySelectorItem.h"
 #include "tool/pages/system/SystemConfigPageEntries.h"
@@ -25,12 +25,6 @@ constexpr Entry kEntries[] = {
     { SCPE_NetworkAudioOutput, "Network Audio Output", IMG_NetworkOutputOutline, 4003 },
     { SCPE_WirelessApp, "Wireless App", IMG_WirelessClientOutline, 4004 },
 };
-
-int WorkingModeNow()
-{
-    return WorkingModeMonitor::m_pInstance != nullptr ? (int) WorkingModeMonitor::m_pInstance->GetWorkingMode()
-                                                      : (int) WM_HardProduction;
-}
 } // namespace
 
 PageSystemConfig_EntrySelector::PageSystemConfig_EntrySelector(SectionSelector::Listener* listener)

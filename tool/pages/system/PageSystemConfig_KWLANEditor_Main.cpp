@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr int kRowHeight = 25;
+constexpr int kUserManagementRowHeight = 25;
 } // namespace
 
 PageSystemConfig_KWLANEditor_Main::PageSystemConfig_KWLANEditor_Main()
@@ -74,7 +74,7 @@ PageSystemConfig_KWLANEditor_Main::GUserManagement::GUserManagement(PageSystemCo
 
 void PageSystemConfig_KWLANEditor_Main::GUserManagement::resized()
 {
-    radioButtons.setBounds(20, (getHeight() - kRowHeight) / 2, getWidth() - 40, kRowHeight);
+    radioButtons.setBounds(20, (getHeight() - kUserManagementRowHeight) / 2, getWidth() - 40, kUserManagementRowHeight);
 }
 
 void PageSystemConfig_KWLANEditor_Main::GUserManagement::OnChange(EditionCallbackSource* source)

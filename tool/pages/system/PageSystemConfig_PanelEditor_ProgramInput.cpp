@@ -9,7 +9,7 @@ namespace
 constexpr int kInputTypeHelpId = 4300;
 constexpr int kChannelHelpId = 4301;
 constexpr int kStreamHelpId = 4303;
-constexpr int kRowHeight = 25;
+constexpr int kInputTypeRowHeight = 25;
 
 juce::String StoredText(const KProgramSource& item, int valueId)
 {
@@ -204,7 +204,7 @@ PageSystemConfig_PanelEditor_ProgramInput::GInputType::GInputType(PageSystemConf
 
 void PageSystemConfig_PanelEditor_ProgramInput::GInputType::resized()
 {
-    radioButtons.setBounds(20, (getHeight() - kRowHeight) / 2, getWidth() - 40, kRowHeight);
+    radioButtons.setBounds(20, (getHeight() - kInputTypeRowHeight) / 2, getWidth() - 40, kInputTypeRowHeight);
 }
 
 void PageSystemConfig_PanelEditor_ProgramInput::GInputType::OnChange(EditionCallbackSource* source)

@@ -5,8 +5,8 @@
 
 namespace
 {
-constexpr int kTickX = 25;
-constexpr int kTickSize = 25;
+constexpr int kTTMTickX = 25;
+constexpr int kTTMTickSize = 25;
 constexpr int kNameMinX = 75;
 constexpr int kTickHelpId = 4101;
 constexpr int kCellHelpId = 4102;
@@ -45,7 +45,7 @@ void PageSystemConfig_PanelEditor_TTMItem::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    m_Tick.setBounds(kTickX, (h - kTickSize) / 2, kTickSize, kTickSize);
+    m_Tick.setBounds(kTTMTickX, (h - kTTMTickSize) / 2, kTTMTickSize, kTTMTickSize);
 
     float nameWidth = (float) juce::jmax(0, w - 100);
     float nameHeight = (float) juce::jmax(0, h - 14);

@@ -4,16 +4,12 @@
 #include "foundation/QuestionAsker.h"
 #include "tool/pages/look/ToolImageIds.h"
 #include "tool/pages/system/PageSystemConfig_PanelList.h"
+#include "tool/pages/system/PageSystemLayout.h"
 #include "widgets/lists/MultiColumnList.h"
 #include "widgets/look/ColourPalette.h"
 
 namespace
 {
-constexpr int kIconX = 25;
-constexpr int kIconSize = 25;
-constexpr int kEditorMinX = 75;
-constexpr int kDeleteFromRight = 50;
-
 struct RowKind
 {
     int dataType;
@@ -141,16 +137,18 @@ void PageSystemConfig_PanelListItem::resized()
 {
     const int w = getWidth();
     const int h = getHeight();
-    const int iconY = (h - kIconSize) / 2;
-    m_Icon.setBounds(kIconX, iconY, kIconSize, kIconSize);
-    m_DeleteButton.setBounds(w - kDeleteFromRight, iconY, kIconSize, kIconSize);
+    const int iconY = (h - PageSystemLayout::RowIconSize) / 2;
+    m_Icon.setBounds(PageSystemLayout::RowIconX, iconY, PageSystemLayout::RowIconSize, PageSystemLayout::RowIconSize);
+    m_DeleteButton.setBounds(w - PageSystemLayout::RowDeleteFromRight, iconY, PageSystemLayout::RowIconSize,
+                             PageSystemLayout::RowIconSize);
     if (m_NameEditor == nullptr)
         return;
 
     if (_IsUser())
     {
         const int x = m_Icon.getRight() + 10;
-        m_NameEditor->setBounds(x, iconY, juce::jmax(0, m_DeleteButton.getX() - m_Icon.getRight() - 20), kIconSize);
+        m_NameEditor->setBounds(x, iconY, juce::jmax(0, m_DeleteButton.getX() - m_Icon.getRight() - 20),
+                                PageSystemLayout::RowIconSize);
         return;
     }
     float editorWidth = (float) juce::jmax(0, w - 100);
@@ -158,7 +156,7 @@ void PageSystemConfig_PanelListItem::resized()
     m_NameEditor->CalcSize(editorWidth, editorHeight);
     const int ew = (int) editorWidth;
     const int eh = (int) editorHeight;
-    m_NameEditor->setBounds(juce::jmax(kEditorMinX, (w - ew) / 2), (h - eh) / 2, ew, eh);
+    m_NameEditor->setBounds(juce::jmax(PageSystemLayout::RowEditorMinX, (w - ew) / 2), (h - eh) / 2, ew, eh);
 }
 
 void PageSystemConfig_PanelListItem::mouseMove(const juce::MouseEvent&)

@@ -13,6 +13,10 @@
 
 namespace onlinetest
 {
+/** Two adapters of the test's own naming, as the model lists them. */
+inline const juce::String adapterA = "vtA Ethernet [Fixed IP, 10.77.1.1]";
+inline const juce::String adapterB = "vtB Ethernet [Fixed IP, 10.77.2.1]";
+
 /** The network model's questions to the shell, answered as a shell without firmware would. */
 struct Handler : NetworkModelHandler
 {

@@ -12,9 +12,6 @@ namespace
 {
 using namespace onlinetest;
 
-const juce::String adapterA = "vtA Ethernet [Fixed IP, 10.77.1.1]";
-const juce::String adapterB = "vtB Ethernet [Fixed IP, 10.77.2.1]";
-
 CNM::InstanceID Id(uint8_t first, uint8_t last)
 {
     CNM::InstanceID id;

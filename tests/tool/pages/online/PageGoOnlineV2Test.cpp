@@ -9,9 +9,6 @@ namespace
 {
 using namespace onlinetest;
 
-const juce::String adapterA = "vtA Ethernet [Fixed IP, 10.77.1.1]";
-const juce::String adapterB = "vtB Ethernet [Fixed IP, 10.77.2.1]";
-
 class PageGoOnlineV2Test : public OnlineTest
 {
 protected:

@@ -46,9 +46,17 @@ juce::uint64 MessageBaseClass::_HashText(const juce::String& text, bool ignoreCa
 {
     if (! ignoreCase)
         return static_cast<juce::uint64>(text.hashCode64());
-    // Upper-cased character by character, as equalsIgnoreCase compares, without building a copy.
+    // Upper-cased character by character, as equalsIgnoreCase compares, without building a copy. The library's
+    // upper-casing goes through the C library's tables, a call per character: plain ASCII is mapped here, as every
+    // locale maps it, except 'i', which a Turkish locale upper-cases to a dotted capital.
     juce::uint64 hash = 101;
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        hash = hash * 1000003ull + static_cast<juce::uint64>(juce::CharacterFunctions::toUpperCase(p.getAndAdvance()));
+    {
+        const auto c = p.getAndAdvance();
+        const auto upper = c >= 0x80 || c == 'i'  ? juce::CharacterFunctions::toUpperCase(c)
+                           : c >= 'a' && c <= 'z' ? c - ('a' - 'A')
+                                                  : c;
+        hash = hash * 1000003ull + static_cast<juce::uint64>(upper);
+    }
     return hash;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 class MessageQueue;
 
 /** One message of the application's message bus.
@@ -37,7 +39,8 @@ protected:
         have the same hash and posting does not slow down as the backlog grows. The hash must be equal whenever
         _ComparePayload would call two messages equal. The default (0 for every message) fits the default
         comparison; a class that overrides _ComparePayload overrides this too, else all its pending messages are
-        compared at every post. Answering false opts out of the index. */
+        compared at every post. Answering false opts out of the index: such a message is compared with every pending
+        message of its type, found by walking the whole index. */
     virtual bool _GetPayloadHash(juce::uint64& hash);
 
     /** Helpers for _GetPayloadHash: mix one value into a hash; hash a text, optionally as equalsIgnoreCase
@@ -57,6 +60,8 @@ private:
     juce::int64 m_SequenceNumber = 0;
     juce::uint64 m_PayloadHash = 0; // set by the bus when the message is posted
     bool m_HasPayloadHash = false;
+    // Whether an equal post may still merge into this pending message; owned by the bus.
+    std::atomic<int> m_BusState { 0 };
 
     JUCE_DECLARE_NON_COPYABLE(MessageBaseClass)
 };

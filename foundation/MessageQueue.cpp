@@ -2,10 +2,52 @@
 
 #include "foundation/KTime.h"
 
+#include <algorithm>
+#include <thread>
+
 MessageQueue* MessageQueue::m_pInstance = nullptr;
+
+namespace
+{
+// A message's m_BusState: a poster compares it only while it is pending, and the dispatcher starts it only when
+// no poster is comparing it.
+constexpr int kPending = 0;
+constexpr int kComparing = 1;
+constexpr int kStarted = 2;
+
+constexpr size_t kMinIndexSize = 64;
+constexpr size_t kMinRingSize = 64;
+// Once a burst has drained, storage beyond this is given back.
+constexpr size_t kKeptStorage = 4096;
+
+/** The index key of a message: its type id and payload hash, or its type id alone when it has no hash. */
+juce::uint64 IndexKey(int typeId, bool hashed, juce::uint64 hash) noexcept
+{
+    auto key = (hashed ? hash : 0x6a09e667f3bcc908ull)
+               ^ (static_cast<juce::uint64>(static_cast<juce::uint32>(typeId)) * 0x9e3779b97f4a7c15ull);
+    key = (key ^ (key >> 29)) * 0xbf58476d1ce4e5b9ull;
+    return key ^ (key >> 32); // the table takes the low bits
+}
+
+/** Tells the core that this is a spin loop (lets a hyperthread sibling, maybe the lock's holder, run). */
+inline void CpuRelax() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    __builtin_arm_yield();
+#endif
+}
+
+juce::uint64 IndexKeyOf(const MessageBaseClass& message, bool hashed, juce::uint64 hash) noexcept
+{
+    return IndexKey(message.GetTypeId(), hashed, hash);
+}
+} // namespace
 
 MessageQueue::MessageQueue()
 {
+    m_Delivered.reserve(4 * kPassStride);
     m_pInstance = this;
 }
 
@@ -16,18 +58,24 @@ MessageQueue::~MessageQueue()
         m_pInstance = nullptr;
 
     {
-        const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
+        const std::lock_guard<std::mutex> sl(m_HandlerLock);
+        for (auto& bucket : m_ListBuckets)
+            bucket.store(nullptr);
         m_HandlerLists.clear();
-        m_TypeIndex.clear();
     }
     // A pending message may hold the last reference to an object whose destructor takes locks of its own, which
     // other threads take before queueing: the messages are taken out under the lock and deleted after it.
-    std::deque<MessageBaseClass*> pending;
+    std::vector<MessageBaseClass*> pending;
     {
-        const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
-        pending.swap(m_Pending);
-        m_PendingByType.clear();
+        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
+        while (m_RingCount > 0)
+            pending.push_back(_PopPending());
+        m_Index.reset();
+        _SetIndexMask(0);
+        m_IndexCount = m_UnhashedCount = 0;
     }
+    pending.insert(pending.end(), m_Batch + m_BatchNext, m_Batch + m_BatchSize);
+    pending.insert(pending.end(), m_Delivered.begin(), m_Delivered.end());
     for (auto* message : pending)
         delete message;
 }
@@ -43,6 +91,50 @@ void MessageQueue::QueueMessage(MessageBaseClass* message)
         delete message;
 }
 
+void MessageQueue::SpinningMutex::lock()
+{
+    const auto self = std::this_thread::get_id();
+    if (m_Owner.load(std::memory_order_relaxed) == self)
+    {
+        ++m_Depth;
+        return;
+    }
+    constexpr int kSpins = 50;
+    constexpr int kYields = 32;
+    for (int attempt = 0;; ++attempt)
+    {
+        if (! m_Locked.load(std::memory_order_relaxed) && ! m_Locked.exchange(true, std::memory_order_acquire))
+            break;
+        if (attempt < kSpins)
+            CpuRelax();
+        else if (attempt < kSpins + kYields)
+            std::this_thread::yield();
+        else
+        {
+            // Counted before the last look, which unlock() orders against: no wake-up is lost.
+            std::unique_lock<std::mutex> sl(m_SleepLock);
+            m_Sleepers.fetch_add(1);
+            m_Wake.wait(sl, [this] { return ! m_Locked.load(); });
+            m_Sleepers.fetch_sub(1);
+        }
+    }
+    m_Owner.store(self, std::memory_order_relaxed);
+    m_Depth = 1;
+}
+
+void MessageQueue::SpinningMutex::unlock()
+{
+    if (--m_Depth > 0)
+        return;
+    m_Owner.store(std::thread::id(), std::memory_order_relaxed);
+    m_Locked.store(false);
+    if (m_Sleepers.load() > 0)
+    {
+        const std::lock_guard<std::mutex> sl(m_SleepLock);
+        m_Wake.notify_one();
+    }
+}
+
 void MessageQueue::_QueueMessage(MessageBaseClass* message)
 {
     if (m_Closed.load() != 0)
@@ -51,200 +143,420 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
         return;
     }
 
-    {
-        const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
-        auto* list = _FindList(message->m_TypeId);
-        if (list == nullptr || list->handlers.isEmpty())
-        {
-            delete message;
-            return;
-        }
-    }
-
-    message->m_HasPayloadHash = message->_GetPayloadHash(message->m_PayloadHash);
-
-    const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
-    if (_IsEqualToPending(message))
+    auto* list = _FindList(message->m_TypeId);
+    if (list == nullptr || list->listening.load(std::memory_order_acquire) == 0)
     {
         delete message;
         return;
     }
 
-    message->m_SequenceNumber = m_NextSequenceNumber++;
-    m_Pending.push_back(message);
-    auto& ofType = m_PendingByType[message->m_TypeId];
-    if (message->m_HasPayloadHash)
-        ofType.hashed.emplace(message->m_PayloadHash, message);
-    else
-        ofType.unhashed.push_back(message);
+    message->m_HasPayloadHash = message->_GetPayloadHash(message->m_PayloadHash);
+    // The slot is most likely out of the cache: fetched before the lock, not while four posters wait for it.
+    _PrefetchSlot(message);
 
-    if (m_pDebugListener != nullptr)
+    // Growing storage is allocated (and its pages touched) before the lock is taken, then the post starts over.
+    Storage spare;
+    for (;;)
     {
-        m_InDebugCallback = true;
-        m_pDebugListener->MessageQueueDebugHandle(message, true, -1);
-        m_InDebugCallback = false;
+        if (spare.stale)
+            spare.Allocate();
+        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
+        if (m_Closed.load() != 0 || _IsEqualToPending(message))
+            break;
+
+        const size_t ringSize = m_Ring == nullptr ? kMinRingSize : m_RingMask + 1;
+        const size_t indexSize = m_Index == nullptr ? kMinIndexSize : m_IndexMask + 1;
+        const size_t wantRing = m_Ring == nullptr ? ringSize : m_RingCount == ringSize ? 2 * ringSize : 0;
+        const size_t wantIndex = m_Index == nullptr                   ? indexSize
+                                 : 2 * (m_IndexCount + 1) > indexSize ? 2 * indexSize
+                                                                      : 0;
+        if ((wantRing != 0 && spare.ringSize != wantRing) || (wantIndex != 0 && spare.indexSize != wantIndex))
+        {
+            spare.ringSize = wantRing;
+            spare.indexSize = wantIndex;
+            spare.stale = true;
+            continue; // allocated at the top, without the lock
+        }
+        if (wantRing != 0)
+            _GrowRing(spare);
+        if (wantIndex != 0)
+            _GrowIndex(spare);
+
+        message->m_SequenceNumber = m_NextSequenceNumber++;
+        m_Ring[(m_RingHead + m_RingCount++) & m_RingMask] = message;
+        _AddToIndex(message);
+
+        if (auto* listener = m_pDebugListener.load())
+            listener->MessageQueueDebugHandle(message, true, -1);
+        if (! m_PassRequested)
+            _RequestPass();
+        return; // the old storage, now in spare, is freed outside the lock
     }
+    // Merged, or the bus closed meanwhile: deleted outside the lock, as a destructor may take locks of its own.
+    delete message;
+}
+
+void MessageQueue::_RequestPass()
+{
+    m_PassRequested = true;
     triggerAsyncUpdate();
 }
 
 void MessageQueue::handleAsyncUpdate()
 {
     if (m_Closed.load() != 0)
+    {
+        _DropBatch();
         return;
+    }
 
-    // Only the messages pending now: those posted meanwhile wait for the next update, which their post has
-    // already triggered, so the loop runs between two passes.
+    // Only the messages pending now: those posted meanwhile wait for the next update, which their post requests,
+    // so the loop runs between two passes.
     juce::int64 lastOfPass = 0;
     {
-        const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
-        if (m_Pending.empty())
-            return;
-        lastOfPass = m_Pending.back()->m_SequenceNumber;
+        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
+        m_PassRequested = false;
+        lastOfPass = m_NextSequenceNumber - 1;
     }
     const double deadline = juce::Time::getMillisecondCounterHiRes() + kPassBudgetMs;
 
-    for (int dispatched = 0;; ++dispatched)
+    // A handler's modal loop may run a nested pass: it finishes the batch the outer one claimed, in order.
+    for (int sinceClockCheck = 0;;)
     {
-        // The clock is read every kPassStride messages: a pass always delivers that many when they are there.
-        const bool overBudget =
-            dispatched > 0 && dispatched % kPassStride == 0 && juce::Time::getMillisecondCounterHiRes() >= deadline;
-        MessageBaseClass* message = nullptr;
+        if (m_Closed.load() != 0)
         {
-            const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
-            if (m_Closed.load() != 0 || m_Pending.empty())
-                return;
-            if (m_Pending.front()->m_SequenceNumber > lastOfPass || overBudget)
-            {
-                triggerAsyncUpdate();
-                return;
-            }
-            // Taken off the queue only now: until its turn a message merges equal posts, as it always did.
-            message = m_Pending.front();
-            m_Pending.pop_front(); // the deque returns its blocks as it empties
-            _RemoveFromIndex(message);
+            _DropBatch();
+            return;
         }
+        if (m_BatchNext == m_BatchSize)
+        {
+            // The clock is read every kPassStride messages: a pass always delivers that many when they are there.
+            bool overBudget = false;
+            if (sinceClockCheck >= kPassStride)
+            {
+                overBudget = juce::Time::getMillisecondCounterHiRes() >= deadline;
+                sinceClockCheck = 0;
+            }
+            if (! _NextBatch(lastOfPass, overBudget))
+                return;
+        }
+        auto* message = m_Batch[m_BatchNext++];
         _Dispatch(message);
+        m_Delivered.push_back(message);
+        ++sinceClockCheck;
     }
+}
+
+bool MessageQueue::_NextBatch(juce::int64 lastOfPass, bool overBudget)
+{
+    jassert(m_BatchNext == m_BatchSize);
+    for (auto* message : m_Delivered)
+        _PrefetchSlot(message);
+    bool more = false;
+    Storage released; // freed after the lock
+    {
+        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
+        for (auto* message : m_Delivered)
+            _RemoveFromIndex(message);
+        _ReleaseIdleStorage(released);
+        m_BatchNext = m_BatchSize = 0;
+        if (m_Closed.load() == 0 && m_RingCount > 0)
+        {
+            // The pending messages hold consecutive numbers, the newest m_NextSequenceNumber - 1: the pass's share
+            // is counted without touching them.
+            const auto firstPending = m_NextSequenceNumber - static_cast<juce::int64>(m_RingCount);
+            const auto ofPass = std::min<juce::int64>(lastOfPass - firstPending + 1, kPassStride);
+            if (overBudget || ofPass <= 0)
+            {
+                if (! m_PassRequested)
+                    _RequestPass();
+            }
+            else
+            {
+                // Claimed messages stay in the index: until the dispatcher starts one, it merges equal posts.
+                while (m_BatchSize < ofPass && m_RingCount > 0)
+                    m_Batch[m_BatchSize++] = _PopPending();
+                more = true;
+            }
+        }
+    }
+    for (int i = 0; i < m_BatchSize; ++i)
+        __builtin_prefetch(m_Batch[i]);
+    for (auto* message : m_Delivered)
+        delete message;
+    m_Delivered.clear();
+    return more;
+}
+
+void MessageQueue::_DropBatch()
+{
+    std::vector<MessageBaseClass*> dropped(m_Batch + m_BatchNext, m_Batch + m_BatchSize);
+    dropped.insert(dropped.end(), m_Delivered.begin(), m_Delivered.end());
+    m_BatchNext = m_BatchSize = 0;
+    m_Delivered.clear();
+    if (dropped.empty())
+        return;
+    {
+        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
+        for (auto* message : dropped)
+            _RemoveFromIndex(message);
+    }
+    for (auto* message : dropped)
+        delete message;
 }
 
 void MessageQueue::_Dispatch(MessageBaseClass* message)
 {
+    // From here on equal posts queue behind: a poster comparing this very message finishes first.
+    for (int expected = kPending; ! message->m_BusState.compare_exchange_weak(expected, kStarted); expected = kPending)
+        std::this_thread::yield();
+
     message->m_DispatchTime = KTime::WallClockMs();
 
     // Walk a copy of the list: a handler may create or destroy handlers (itself included) while it runs, and a
     // destroyed one is cleared from the copy so it is never called afterwards.
-    DispatchSnapshot snapshot;
+    DispatchSnapshot* snapshot = nullptr;
     {
-        const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
+        const std::lock_guard<std::mutex> sl(m_HandlerLock);
+        if (m_DispatchDepth == static_cast<int>(m_Snapshots.size()))
+            m_Snapshots.push_back(std::make_unique<DispatchSnapshot>());
+        snapshot = m_Snapshots[static_cast<size_t>(m_DispatchDepth++)].get();
+        snapshot->size = 0;
         if (auto* list = _FindList(message->m_TypeId))
-            snapshot.handlers = list->handlers;
-        snapshot.outer = m_pDispatch;
-        m_pDispatch = &snapshot;
-    }
-    const int handlerCount = snapshot.handlers.size();
-    for (int i = 0; i < handlerCount; ++i)
-    {
-        MessageHandler* handler = nullptr;
         {
-            const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
-            handler = snapshot.handlers.getUnchecked(i);
+            const int count = list->handlers.size();
+            if (count > snapshot->capacity)
+            {
+                snapshot->handlers = std::make_unique<std::atomic<MessageHandler*>[]>(static_cast<size_t>(count));
+                snapshot->capacity = count;
+            }
+            for (int i = 0; i < count; ++i)
+                snapshot->handlers[static_cast<size_t>(i)].store(list->handlers.getUnchecked(i),
+                                                                 std::memory_order_relaxed);
+            snapshot->size = count;
         }
-        if (handler != nullptr)
-            handler->OnMessage(message);
     }
+    const int handlerCount = snapshot->size;
+    for (int i = 0; i < handlerCount; ++i)
+        if (auto* handler = snapshot->handlers[static_cast<size_t>(i)].load(std::memory_order_acquire))
+            handler->OnMessage(message);
     {
-        const std::lock_guard<std::recursive_mutex> sl(m_HandlerLock);
+        const std::lock_guard<std::mutex> sl(m_HandlerLock);
         // A nested dispatch (a handler running a modal loop) has ended before this one.
-        m_pDispatch = snapshot.outer;
+        --m_DispatchDepth;
     }
 
+    if (m_pDebugListener.load() != nullptr)
     {
-        const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
-        if (m_pDebugListener != nullptr)
-        {
-            m_InDebugCallback = true;
-            m_pDebugListener->MessageQueueDebugHandle(message, false, handlerCount);
-            m_InDebugCallback = false;
-        }
+        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
+        if (auto* listener = m_pDebugListener.load())
+            listener->MessageQueueDebugHandle(message, false, handlerCount);
     }
-    delete message;
 }
 
 void MessageQueue::Close()
 {
     m_Closed.store(1);
-    const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
-    _DeletePending();
+    std::vector<MessageBaseClass*> pending;
+    {
+        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
+        while (m_RingCount > 0)
+        {
+            auto* message = _PopPending();
+            _RemoveFromIndex(message);
+            pending.push_back(message);
+        }
+    }
+    for (auto* message : pending)
+        delete message;
+    // Those a pass has claimed belong to the message thread: gone now if this is it, else when its pass sees the
+    // bus closed.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        std::vector<MessageBaseClass*> claimed(m_Batch + m_BatchNext, m_Batch + m_BatchSize);
+        m_BatchSize = m_BatchNext;
+        {
+            const std::lock_guard<SpinningMutex> sl(m_QueueLock);
+            for (auto* message : claimed)
+                _RemoveFromIndex(message);
+        }
+        for (auto* message : claimed)
+            delete message;
+    }
+}
+
+void MessageQueue::Storage::Allocate()
+{
+    // The index must start empty; the ring is written before it is read.
+    ring.reset(ringSize == 0 ? nullptr : new MessageBaseClass*[ringSize]);
+    index = indexSize == 0 ? nullptr : std::make_unique<IndexSlot[]>(indexSize);
+    stale = false;
+}
+
+void MessageQueue::_GrowRing(Storage& spare)
+{
+    for (size_t i = 0; i < m_RingCount; ++i)
+        spare.ring[i] = m_Ring[(m_RingHead + i) & m_RingMask];
+    std::swap(m_Ring, spare.ring);
+    m_RingMask = spare.ringSize - 1;
+    m_RingHead = 0;
+}
+
+void MessageQueue::_GrowIndex(Storage& spare)
+{
+    const size_t oldSize = m_Index == nullptr ? 0 : m_IndexMask + 1;
+    std::swap(m_Index, spare.index);
+    _SetIndexMask(spare.indexSize - 1);
+    // Doubling sends each run to the same place or one old size further: both are written in order.
+    for (size_t i = 0; i < oldSize; ++i)
+        if (spare.index[i].message != nullptr)
+        {
+            size_t j = spare.index[i].key & m_IndexMask;
+            while (m_Index[j].message != nullptr)
+                j = (j + 1) & m_IndexMask;
+            m_Index[j] = spare.index[i];
+        }
+}
+
+MessageBaseClass* MessageQueue::_PopPending()
+{
+    jassert(m_RingCount > 0);
+    auto* message = m_Ring[m_RingHead];
+    m_RingHead = (m_RingHead + 1) & m_RingMask;
+    --m_RingCount;
+    return message;
+}
+
+void MessageQueue::_ReleaseIdleStorage(Storage& released)
+{
+    // Once a burst has drained, a small index is kept in the cache rather than a big one spread over memory.
+    if (m_RingCount == 0 && m_Ring != nullptr && m_RingMask + 1 > kKeptStorage)
+    {
+        released.ring = std::move(m_Ring);
+        m_RingMask = m_RingHead = 0;
+    }
+    if (m_IndexCount == 0 && m_Index != nullptr && m_IndexMask + 1 > kKeptStorage)
+    {
+        released.index = std::move(m_Index);
+        _SetIndexMask(0);
+    }
 }
 
 bool MessageQueue::_IsEqualToPending(MessageBaseClass* message)
 {
-    const auto found = m_PendingByType.find(message->m_TypeId);
-    if (found == m_PendingByType.end())
+    if (m_IndexCount == 0)
         return false;
-    auto& ofType = found->second;
 
-    // Oldest first, as the whole backlog was once walked: the first equal pending message wins.
-    for (auto* pending : ofType.unhashed)
-        if (pending->_ComparePayload(message))
-            return true;
-    if (message->m_HasPayloadHash)
+    // A pending message is compared only while no dispatch has started it; merged or not, it is pending again.
+    auto mergesInto = [message](MessageBaseClass* pending) {
+        int expected = kPending;
+        if (! pending->m_BusState.compare_exchange_strong(expected, kComparing))
+            return false;
+        const bool equal = pending->_ComparePayload(message);
+        pending->m_BusState.store(kPending);
+        return equal;
+    };
+
+    const int typeId = message->m_TypeId;
+    if (! message->m_HasPayloadHash)
     {
-        const auto range = ofType.hashed.equal_range(message->m_PayloadHash);
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second->_ComparePayload(message))
-                return true;
+        // Without a hash it may equal any pending message of its type.
+        for (size_t i = 0; i <= m_IndexMask; ++i)
+            if (auto* pending = m_Index[i].message)
+                if (pending->m_TypeId == typeId && mergesInto(pending))
+                    return true;
         return false;
     }
-    for (auto& entry : ofType.hashed)
-        if (entry.second->_ComparePayload(message))
-            return true;
+
+    // Those of its type without a hash, then those with its hash.
+    for (const bool hashed : { false, true })
+    {
+        if (! hashed && m_UnhashedCount == 0)
+            continue;
+        const auto key = IndexKey(typeId, hashed, message->m_PayloadHash);
+        for (size_t i = key & m_IndexMask; m_Index[i].message != nullptr; i = (i + 1) & m_IndexMask)
+        {
+            auto* pending = m_Index[i].message;
+            if (m_Index[i].key == key && pending->m_TypeId == typeId && pending->m_HasPayloadHash == hashed
+                && (! hashed || pending->m_PayloadHash == message->m_PayloadHash) && mergesInto(pending))
+                return true;
+        }
+    }
     return false;
+}
+
+void MessageQueue::_AddToIndex(MessageBaseClass* message)
+{
+    const auto key = IndexKeyOf(*message, message->m_HasPayloadHash, message->m_PayloadHash);
+    size_t i = key & m_IndexMask;
+    while (m_Index[i].message != nullptr)
+        i = (i + 1) & m_IndexMask;
+    m_Index[i] = { key, message };
+    ++m_IndexCount;
+    if (! message->m_HasPayloadHash)
+        ++m_UnhashedCount;
+}
+
+void MessageQueue::_SetIndexMask(size_t mask)
+{
+    m_IndexMask = mask;
+    m_IndexHint.store(m_Index.get(), std::memory_order_relaxed);
+    m_IndexMaskHint.store(m_IndexMask, std::memory_order_relaxed);
+}
+
+void MessageQueue::_PrefetchSlot(const MessageBaseClass* message) const
+{
+    // A stale table is harmless: a prefetch never faults.
+    if (auto* index = m_IndexHint.load(std::memory_order_relaxed))
+    {
+        const auto key = IndexKeyOf(*message, message->m_HasPayloadHash, message->m_PayloadHash);
+        __builtin_prefetch(index + (key & m_IndexMaskHint.load(std::memory_order_relaxed)));
+    }
 }
 
 void MessageQueue::_RemoveFromIndex(MessageBaseClass* message)
 {
-    const auto found = m_PendingByType.find(message->m_TypeId);
-    if (found == m_PendingByType.end())
+    if (m_Index == nullptr)
         return;
-    auto& ofType = found->second;
-    if (message->m_HasPayloadHash)
+    const auto key = IndexKeyOf(*message, message->m_HasPayloadHash, message->m_PayloadHash);
+    size_t hole = key & m_IndexMask;
+    while (m_Index[hole].message != message)
     {
-        const auto range = ofType.hashed.equal_range(message->m_PayloadHash);
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second == message)
-            {
-                ofType.hashed.erase(it);
-                break;
-            }
+        if (m_Index[hole].message == nullptr)
+            return; // not indexed (the bus is going): nothing to take out
+        hole = (hole + 1) & m_IndexMask;
     }
-    else if (! ofType.unhashed.empty())
-    {
-        // Dispatch takes the oldest message, so it is the oldest of its type too.
-        jassert(ofType.unhashed.front() == message);
-        ofType.unhashed.pop_front();
-    }
-    if (ofType.unhashed.empty() && ofType.hashed.empty())
-        m_PendingByType.erase(found);
-}
 
-void MessageQueue::_DeletePending()
-{
-    for (auto* message : m_Pending)
-        delete message;
-    std::deque<MessageBaseClass*>().swap(m_Pending);
-    m_PendingByType.clear();
+    // Backward shift: a later slot of the run moves into the hole unless its home lies between the two.
+    for (size_t next = (hole + 1) & m_IndexMask; m_Index[next].message != nullptr; next = (next + 1) & m_IndexMask)
+    {
+        const size_t home = m_Index[next].key & m_IndexMask;
+        const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (! stays)
+        {
+            m_Index[hole] = m_Index[next];
+            hole = next;
+        }
+    }
+    m_Index[hole] = { 0, nullptr };
+
+    if (! message->m_HasPayloadHash)
+        --m_UnhashedCount;
+    --m_IndexCount;
 }
 
 void MessageQueue::SetDebugListener(Dbg_Listener* listener)
 {
-    const std::lock_guard<std::recursive_mutex> sl(m_QueueLock);
-    m_pDebugListener = listener;
+    const std::lock_guard<SpinningMutex> sl(m_QueueLock);
+    m_pDebugListener.store(listener);
 }
 
 MessageQueue::HandlerList* MessageQueue::_FindList(int typeId) const
 {
-    return m_TypeIndex.contains(typeId) ? m_HandlerLists[m_TypeIndex[typeId]] : nullptr;
+    auto* list = m_ListBuckets[static_cast<juce::uint32>(typeId) % kListBuckets].load(std::memory_order_acquire);
+    while (list != nullptr && list->typeId != typeId)
+        list = list->nextInBucket;
+    return list;
 }
 
 void MessageQueue::_RegisterHandler(MessageHandler* handler, std::initializer_list<int> typeIds)
@@ -254,16 +566,19 @@ void MessageQueue::_RegisterHandler(MessageHandler* handler, std::initializer_li
     if (queue == nullptr)
         return;
 
-    const std::lock_guard<std::recursive_mutex> sl(queue->m_HandlerLock);
+    const std::lock_guard<std::mutex> sl(queue->m_HandlerLock);
     for (const int typeId : typeIds)
     {
         auto* list = queue->_FindList(typeId);
         if (list == nullptr)
         {
-            queue->m_TypeIndex.set(typeId, queue->m_HandlerLists.size());
-            list = queue->m_HandlerLists.add(new HandlerList { typeId, {} });
+            list = queue->m_HandlerLists.add(new HandlerList(typeId));
+            auto& bucket = queue->m_ListBuckets[static_cast<juce::uint32>(typeId) % kListBuckets];
+            list->nextInBucket = bucket.load(std::memory_order_relaxed);
+            bucket.store(list, std::memory_order_release);
         }
         list->handlers.addIfNotAlreadyThere(handler);
+        list->listening.store(list->handlers.size(), std::memory_order_release);
     }
 }
 
@@ -273,16 +588,22 @@ void MessageQueue::_UnregisterHandler(MessageHandler* handler)
     if (queue == nullptr)
         return;
 
-    const std::lock_guard<std::recursive_mutex> sl(queue->m_HandlerLock);
+    const std::lock_guard<std::mutex> sl(queue->m_HandlerLock);
     for (auto* list : queue->m_HandlerLists)
     {
         const int before = list->handlers.size();
         list->handlers.removeFirstMatchingValue(handler);
         if (list->handlers.size() != before)
+        {
             list->handlers.minimiseStorageOverheads();
+            list->listening.store(list->handlers.size(), std::memory_order_release);
+        }
     }
-    for (auto* dispatch = queue->m_pDispatch; dispatch != nullptr; dispatch = dispatch->outer)
-        for (auto& entry : dispatch->handlers)
-            if (entry == handler)
-                entry = nullptr;
+    for (int depth = 0; depth < queue->m_DispatchDepth; ++depth)
+    {
+        auto& snapshot = *queue->m_Snapshots[static_cast<size_t>(depth)];
+        for (int i = 0; i < snapshot.size; ++i)
+            if (snapshot.handlers[static_cast<size_t>(i)].load(std::memory_order_relaxed) == handler)
+                snapshot.handlers[static_cast<size_t>(i)].store(nullptr, std::memory_order_relaxed);
+    }
 }

@@ -3,10 +3,12 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
-#include <deque>
+#include <condition_variable>
+#include <memory>
 #include <initializer_list>
 #include <mutex>
-#include <unordered_map>
+#include <thread>
+#include <vector>
 
 #include "foundation/MessageBaseClass.h"
 #include "foundation/MessageHandler.h"
@@ -14,7 +16,8 @@
 /** The application's message bus: carries messages from any thread to the handlers of their type id on the
     message thread, oldest first. One asynchronous update stands for all pending messages: it delivers those
     pending when it starts, one by one (each stays pending, and so merges equal posts, until its turn), and
-    hands the loop back after kPassBudgetMs so a backlog never holds the message loop long.
+    hands the loop back after kPassBudgetMs so a backlog never holds the message loop long. It takes them from
+    the queue kPassStride at a time, under one lock, and a post takes the lock once, allocating nothing under it.
     There is one bus per process (m_pInstance), owned by the common services. QueueMessage may be called from
     any thread; handlers register and unregister on the message thread. */
 class MessageQueue : private juce::AsyncUpdater
@@ -52,52 +55,118 @@ public:
 private:
     friend class MessageHandler;
 
+    /** The handlers of one type id. Lists are only ever added (until the bus goes), so a poster may find one
+        and read its count without a lock. */
     struct HandlerList
     {
-        int typeId;
-        juce::Array<MessageHandler*> handlers;
+        explicit HandlerList(int id) : typeId(id) {}
+        const int typeId;
+        juce::Array<MessageHandler*> handlers; // guarded by m_HandlerLock
+        std::atomic<int> listening { 0 };      // handlers.size(), for posters
+        HandlerList* nextInBucket = nullptr;   // set before the list is published
     };
 
-    /** The handlers a running dispatch walks; entries of handlers destroyed meanwhile are cleared. */
+    /** The handlers a running dispatch walks; entries of handlers destroyed meanwhile are cleared. One per
+        nesting depth, kept for reuse. */
     struct DispatchSnapshot
     {
-        juce::Array<MessageHandler*> handlers;
-        DispatchSnapshot* outer = nullptr;
+        std::unique_ptr<std::atomic<MessageHandler*>[]> handlers;
+        int capacity = 0;
+        int size = 0;
+    };
+
+    /** One slot of the pending index: an open-addressing table over (type id, payload hash). */
+    struct IndexSlot
+    {
+        juce::uint64 key;
+        MessageBaseClass* message; // nullptr: free
+    };
+
+    /** Storage for the ring and the index to grow into, or that they gave back: allocated and freed outside the
+        lock. */
+    struct Storage
+    {
+        void Allocate();
+        std::unique_ptr<MessageBaseClass*[]> ring;
+        size_t ringSize = 0;
+        std::unique_ptr<IndexSlot[]> index;
+        size_t indexSize = 0;
+        bool stale = false;
     };
 
     static void _RegisterHandler(MessageHandler* handler, std::initializer_list<int> typeIds);
     static void _UnregisterHandler(MessageHandler* handler);
 
-    /** The pending messages of one type id, found without walking the whole backlog. */
-    struct PendingOfType
-    {
-        std::deque<MessageBaseClass*> unhashed; // oldest first
-        std::unordered_multimap<juce::uint64, MessageBaseClass*> hashed;
-    };
-
     void _QueueMessage(MessageBaseClass* message);
     bool _IsEqualToPending(MessageBaseClass* message); // caller holds m_QueueLock
-    void _RemoveFromIndex(MessageBaseClass* message);  // caller holds m_QueueLock
-    void _DeletePending();                             // caller holds m_QueueLock
-    HandlerList* _FindList(int typeId) const;          // caller holds m_HandlerLock
+    void _AddToIndex(MessageBaseClass* message);       // caller holds m_QueueLock
+    void _GrowRing(Storage& spare);                    // caller holds m_QueueLock
+    void _GrowIndex(Storage& spare);                   // caller holds m_QueueLock
+    void _ReleaseIdleStorage(Storage& released);       // caller holds m_QueueLock
+    void _SetIndexMask(size_t mask);                   // caller holds m_QueueLock
+    void _PrefetchSlot(const MessageBaseClass* message) const;
+    void _RemoveFromIndex(MessageBaseClass* message); // caller holds m_QueueLock
+    MessageBaseClass* _PopPending();                  // caller holds m_QueueLock
+    void _RequestPass();                              // caller holds m_QueueLock
+    HandlerList* _FindList(int typeId) const;         // any thread
     void handleAsyncUpdate() override;
+    bool _NextBatch(juce::int64 lastOfPass, bool overBudget);
+    void _DropBatch();
     void _Dispatch(MessageBaseClass* message);
 
-    // Plain (not priority-inheriting) locks: four threads posting at once would otherwise meet in the kernel on
-    // every post. Recursive, as a debug listener or a handler may post or register while one is held.
-    std::recursive_mutex m_HandlerLock; // guards m_HandlerLists, m_TypeIndex, m_pDispatch
+    // Taken by registration and by each dispatch, never by a poster, which finds the lists without it.
+    std::mutex m_HandlerLock; // guards m_HandlerLists, the lists' handlers, m_Snapshots, m_DispatchDepth
     juce::OwnedArray<HandlerList> m_HandlerLists;
-    juce::HashMap<int, int> m_TypeIndex { 101 };
-    DispatchSnapshot* m_pDispatch = nullptr; // innermost running dispatch (modal loops nest)
+    static constexpr int kListBuckets = 64;
+    std::atomic<HandlerList*> m_ListBuckets[kListBuckets] {};
+    std::vector<std::unique_ptr<DispatchSnapshot>> m_Snapshots;
+    int m_DispatchDepth = 0; // running dispatches (modal loops nest)
 
-    Dbg_Listener* m_pDebugListener = nullptr; // guarded by m_QueueLock
-    bool m_InDebugCallback = false;
+    /** The queue lock: recursive (a debug listener may post), and held for some tens of nanoseconds, far less
+        than the kernel takes to put a waiter to sleep and wake it, so a waiter spins, then yields, and only then
+        sleeps. Waiters spin on a load, leaving the holder's cache line alone. */
+    class SpinningMutex
+    {
+    public:
+        void lock();
+        void unlock();
 
-    std::recursive_mutex m_QueueLock; // guards m_Pending, m_PendingByType, m_NextSequenceNumber, m_pDebugListener
-    std::deque<MessageBaseClass*> m_Pending; // oldest first
-    std::unordered_map<int, PendingOfType> m_PendingByType;
-    juce::int64 m_NextSequenceNumber = 1;
-    std::atomic<juce::int64> m_Closed { 0 };
+    private:
+        std::atomic<bool> m_Locked { false };
+        std::atomic<std::thread::id> m_Owner {};
+        int m_Depth = 0; // owner only
+        std::atomic<int> m_Sleepers { 0 };
+        std::mutex m_SleepLock; // with m_Wake, where a waiter sleeps until an unlock
+        std::condition_variable m_Wake;
+    };
+
+    // Read by every poster and rarely written: kept off the lines that the dispatcher and the queue lock's holder
+    // write.
+    alignas(64) std::atomic<juce::int64> m_Closed { 0 };
+    std::atomic<Dbg_Listener*> m_pDebugListener { nullptr }; // set under m_QueueLock, called with it held
+    // The index as last laid out, for a poster to prefetch its slot before taking the lock; only a hint.
+    std::atomic<IndexSlot*> m_IndexHint { nullptr };
+    std::atomic<size_t> m_IndexMaskHint { 0 };
+
+    alignas(64) SpinningMutex m_QueueLock; // guards the ring, the index, m_NextSequenceNumber, m_PassRequested
+    // What every post writes, on one cache line.
+    alignas(64) juce::int64 m_NextSequenceNumber = 1;
+    // The pending messages, oldest first, in a ring that grows by doubling.
+    std::unique_ptr<MessageBaseClass*[]> m_Ring;
+    size_t m_RingMask = 0, m_RingHead = 0, m_RingCount = 0;
+    // Every message a post may still merge into, or that a dispatch still holds: pending, claimed by the
+    // running pass, or delivered and not yet released. Linear probing, at most half full.
+    std::unique_ptr<IndexSlot[]> m_Index;
+    size_t m_IndexMask = 0, m_IndexCount = 0;
+    size_t m_UnhashedCount = 0;
+    bool m_PassRequested = false;
+
+    // Message thread only. A pass claims up to kPassStride pending messages under one lock; each stays in the
+    // index, merging equal posts, until the dispatcher marks it as started. Delivered ones are released (taken
+    // out of the index and deleted) at the next claim.
+    alignas(64) MessageBaseClass* m_Batch[kPassStride] {};
+    int m_BatchNext = 0, m_BatchSize = 0;
+    std::vector<MessageBaseClass*> m_Delivered;
 
     JUCE_DECLARE_NON_COPYABLE(MessageQueue)
 };

@@ -4,7 +4,8 @@
 // one message at a time and calls the same handler. Message kinds: a class of the bench's own with a payload
 // hash ("hashed"), and two of the network's classes that once had none: the discovery record and the
 // finished-download message. Counters: "msgs_per_s", "x_plain_queue" (the bus's time over the queue's, the
-// goal being at most 2), and "x_hashed" (this kind's time over the hashed kind's, measured in the same run).
+// goal being at most 2), "x_hashed" (this kind's time over the hashed kind's, measured in the same run), and
+// "posting_share" (the part of the bus's time until the last post returned; the rest is delivery catching up).
 
 #include "foundation/MessageQueue.h"
 #include "network/CNMWrapperMessages.h"
@@ -103,21 +104,39 @@ struct PlainHandler
     long count = 0;
 };
 
+/** When the last of the four posting threads is done. */
+struct PostersDone
+{
+    std::atomic<int> count { 0 };
+    std::chrono::steady_clock::time_point at;
+};
+
 /** Starts four posting threads together; returns them running. */
-std::vector<std::thread> StartPosters(const std::function<void(int, int)>& post, std::atomic<bool>& go)
+std::vector<std::thread> StartPosters(const std::function<void(int, int)>& post, std::atomic<bool>& go,
+                                      PostersDone& done)
 {
     std::vector<std::thread> senders;
     for (int t = 0; t < kThreads; ++t)
-        senders.emplace_back([post, &go, t] {
+        senders.emplace_back([post, &go, &done, t] {
             while (! go)
                 std::this_thread::yield();
             for (int i = 0; i < kPerThread; ++i)
                 post(t, i);
+            const auto now = std::chrono::steady_clock::now();
+            if (++done.count == kThreads)
+                done.at = now;
         });
     return senders;
 }
 
-double BusSeconds(Kind kind)
+/** A run's time, and the share of it the posting threads took to post everything. */
+struct Timing
+{
+    double seconds;
+    double postingShare;
+};
+
+Timing BusSeconds(Kind kind)
 {
     MessageQueue bus;
     CountingHandler handler(TypeIdOf(kind));
@@ -131,19 +150,22 @@ double BusSeconds(Kind kind)
             made[(size_t) t].push_back(Make(kind, t, i));
 
     std::atomic<bool> go { false };
-    auto senders = StartPosters([&](int t, int i) { MessageQueue::QueueMessage(made[(size_t) t][(size_t) i]); }, go);
+    PostersDone done;
+    auto senders =
+        StartPosters([&](int t, int i) { MessageQueue::QueueMessage(made[(size_t) t][(size_t) i]); }, go, done);
     const auto start = std::chrono::steady_clock::now();
     go = true;
     // Short steps: a dispatch loop always runs for the whole time it is given.
     while (handler.count < kTotal)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
     for (auto& s : senders)
         s.join();
-    return seconds;
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    return { seconds, std::chrono::duration<double>(done.at - start).count() / seconds };
 }
 
-double PlainQueueSeconds(Kind kind)
+Timing PlainQueueSeconds(Kind kind)
 {
     std::mutex lock;
     std::deque<MessageBaseClass*> queue;
@@ -156,12 +178,13 @@ double PlainQueueSeconds(Kind kind)
             made[(size_t) t].push_back(Make(kind, t, i));
 
     std::atomic<bool> go { false };
+    PostersDone done;
     auto senders = StartPosters(
         [&](int t, int i) {
             const std::lock_guard<std::mutex> sl(lock);
             queue.push_back(made[(size_t) t][(size_t) i]);
         },
-        go);
+        go, done);
     const auto start = std::chrono::steady_clock::now();
     go = true;
     while (handler.count < kTotal)
@@ -183,10 +206,11 @@ double PlainQueueSeconds(Kind kind)
         handler.OnMessage(message);
         delete message;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
     for (auto& s : senders)
         s.join();
-    return seconds;
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    return { seconds, std::chrono::duration<double>(done.at - start).count() / seconds };
 }
 
 void BM_BusEndToEnd(benchmark::State& state)
@@ -195,14 +219,28 @@ void BM_BusEndToEnd(benchmark::State& state)
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     const auto kind = static_cast<Kind>(state.range(0));
     double bus = 1e9, plain = 1e9, hashed = 1e9;
+    double busPosting = 0, plainPosting = 0; // of the best runs
     for (auto _ : state)
     {
         // Alternating, best of each: the ratios come from one run.
-        bus = std::min(bus, BusSeconds(kind));
-        plain = std::min(plain, PlainQueueSeconds(kind));
+        const auto busRun = BusSeconds(kind);
+        if (busRun.seconds < bus)
+        {
+            bus = busRun.seconds;
+            busPosting = busRun.postingShare;
+        }
+        const auto plainRun = PlainQueueSeconds(kind);
+        if (plainRun.seconds < plain)
+        {
+            plain = plainRun.seconds;
+            plainPosting = plainRun.postingShare;
+        }
         if (kind != Hashed)
-            hashed = std::min(hashed, BusSeconds(Hashed));
+            hashed = std::min(hashed, BusSeconds(Hashed).seconds);
     }
+    // How much of the time all four threads were still posting; the rest is the message thread catching up.
+    state.counters["posting_share"] = busPosting;
+    state.counters["plain_posting_share"] = plainPosting;
     state.counters["msgs_per_s"] = kTotal / bus;
     state.counters["plain_msgs_per_s"] = kTotal / plain;
     state.counters["x_plain_queue"] = bus / plain;

@@ -38,6 +38,58 @@ struct PayloadMessage : public MessageBaseClass
     int m_Value;
 };
 
+constexpr int kKeyedId = 0x3006;
+
+/** How a KeyedMessage hashes its payload: well, into a few values, not at all, or not at all when odd. */
+enum class HashKind
+{
+    Spread,
+    Colliding,
+    None,
+    NoneWhenOdd
+};
+
+/** A message equal to another of the same value, with the chosen kind of payload hash; it can report its
+    deletion. */
+struct KeyedMessage : public MessageBaseClass
+{
+    KeyedMessage(int value, HashKind kind = HashKind::Spread, bool* deleted = nullptr)
+        : MessageBaseClass(3, kKeyedId, "KeyedMessage"), m_Value(value), m_Kind(kind), m_pDeleted(deleted)
+    {
+    }
+    ~KeyedMessage() override
+    {
+        ++g_Deleted;
+        if (m_pDeleted != nullptr)
+            *m_pDeleted = true;
+    }
+    bool _ComparePayload(MessageBaseClass* other) override
+    {
+        return static_cast<KeyedMessage*>(other)->m_Value == m_Value;
+    }
+    bool _GetPayloadHash(juce::uint64& hash) override
+    {
+        hash = m_Kind == HashKind::Colliding ? static_cast<juce::uint64>(m_Value % 3)
+                                             : _MixHash(0, static_cast<juce::uint32>(m_Value));
+        return m_Kind == HashKind::Spread || m_Kind == HashKind::Colliding
+               || (m_Kind == HashKind::NoneWhenOdd && m_Value % 2 == 0);
+    }
+    const int m_Value;
+    const HashKind m_Kind;
+    bool* const m_pDeleted;
+};
+
+struct KeyedHandler : public MessageHandler
+{
+    KeyedHandler() : MessageHandler({ kKeyedId }) {}
+    void OnMessage(MessageBaseClass* message) override
+    {
+        if (auto action = m_Action)
+            action(static_cast<KeyedMessage*>(message));
+    }
+    std::function<void(KeyedMessage*)> m_Action;
+};
+
 struct Received
 {
     int handler;
@@ -339,4 +391,121 @@ TEST_F(MessageQueueTest, DestroyingTheBusDeletesPendingMessagesAndClearsItsInsta
     // A late post finds no bus and is deleted, not queued on freed memory.
     MessageQueue::QueueMessage(new PlainMessage());
     EXPECT_EQ(g_Deleted.load(), 2);
+}
+
+TEST_F(MessageQueueTest, EveryPendingMessageIsFoundAsTheBacklogGrowsAndDrains)
+{
+    constexpr int kCount = 2000; // the index grows several times over, then empties
+    for (const auto kind : { HashKind::Spread, HashKind::Colliding, HashKind::None, HashKind::NoneWhenOdd })
+    {
+        SCOPED_TRACE(static_cast<int>(kind));
+        g_Deleted = 0;
+        std::vector<int> delivered;
+        int merged = -1;
+        KeyedHandler handler;
+        handler.m_Action = [&](KeyedMessage* m) {
+            delivered.push_back(m->m_Value);
+            if (m->m_Value != kCount / 2 || merged >= 0)
+                return;
+            // Halfway: the messages still waiting merge the reposts, those delivered or being delivered do not.
+            const int before = g_Deleted.load();
+            for (int v = 0; v < kCount; ++v)
+                MessageQueue::QueueMessage(new KeyedMessage(v, kind));
+            merged = g_Deleted.load() - before;
+        };
+
+        for (int v = 0; v < kCount; ++v)
+            MessageQueue::QueueMessage(new KeyedMessage(v, kind));
+        ASSERT_TRUE(m_Loop.RunUntil([&] { return delivered.size() >= kCount + kCount / 2 + 1; }));
+        Drain();
+
+        EXPECT_EQ(merged, kCount - kCount / 2 - 1);
+        std::vector<int> expected;
+        for (int v = 0; v < kCount; ++v)
+            expected.push_back(v);
+        for (int v = 0; v <= kCount / 2; ++v)
+            expected.push_back(v);
+        EXPECT_EQ(delivered, expected);
+        EXPECT_EQ(g_Deleted.load(), 2 * kCount);
+    }
+}
+
+TEST_F(MessageQueueTest, AModalLoopInAHandlerDeliversTheRestInOrderAndLeavesItsMessageAlive)
+{
+    constexpr int kCount = 40; // more than a pass takes at once
+    constexpr int kModal = 3;
+    std::vector<int> delivered;
+    bool modalMessageDeleted = false;
+    bool deletedDuringModalLoop = true;
+    KeyedHandler handler;
+    handler.m_Action = [&](KeyedMessage* m) {
+        delivered.push_back(m->m_Value);
+        if (m->m_Value != kModal)
+            return;
+        // A post wakes the bus inside the modal loop, behind everything already waiting.
+        MessageQueue::QueueMessage(new KeyedMessage(kCount));
+        m_Loop.RunUntil([&] { return delivered.size() == kCount + 1; });
+        deletedDuringModalLoop = modalMessageDeleted;
+    };
+
+    for (int v = 0; v < kCount; ++v)
+        MessageQueue::QueueMessage(new KeyedMessage(v, HashKind::Spread, v == kModal ? &modalMessageDeleted : nullptr));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return delivered.size() == kCount + 1; }));
+    Drain();
+
+    std::vector<int> expected;
+    for (int v = 0; v <= kCount; ++v)
+        expected.push_back(v);
+    EXPECT_EQ(delivered, expected);
+    EXPECT_FALSE(deletedDuringModalLoop);
+    EXPECT_TRUE(modalMessageDeleted);
+    EXPECT_EQ(g_Deleted.load(), kCount + 1);
+}
+
+TEST_F(MessageQueueTest, PostsFromManyThreadsMergeOnlyIntoMessagesNotYetStarted)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 3000;
+    constexpr int kValues = 16;
+    // One clock for posts and deliveries: after a post of a value, that value is delivered once more.
+    std::atomic<juce::int64> ticket { 0 };
+    std::vector<std::vector<juce::int64>> lastPost(kThreads, std::vector<juce::int64>(kValues, -1));
+    std::vector<juce::int64> lastDelivery(kValues, -1);
+    std::vector<juce::int64> sequences;
+    KeyedHandler handler;
+    handler.m_Action = [&](KeyedMessage* m) {
+        lastDelivery[static_cast<size_t>(m->m_Value)] = ticket++;
+        sequences.push_back(m->GetSequenceNumber());
+    };
+
+    std::atomic<int> finished { 0 };
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t)
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i)
+            {
+                const int value = (i * 7 + t) % kValues;
+                lastPost[static_cast<size_t>(t)][static_cast<size_t>(value)] = ticket++;
+                MessageQueue::QueueMessage(new KeyedMessage(value));
+            }
+            ++finished;
+        });
+    const bool posted = m_Loop.RunUntil([&] { return finished.load() == kThreads; });
+    for (auto& s : senders)
+        s.join();
+    ASSERT_TRUE(posted);
+
+    auto everyPostAnswered = [&] {
+        for (int v = 0; v < kValues; ++v)
+            for (int t = 0; t < kThreads; ++t)
+                if (lastDelivery[static_cast<size_t>(v)] < lastPost[static_cast<size_t>(t)][static_cast<size_t>(v)])
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(m_Loop.RunUntil(everyPostAnswered));
+    Drain();
+
+    for (size_t i = 0; i < sequences.size(); ++i)
+        EXPECT_EQ(sequences[i], static_cast<juce::int64>(i + 1));
+    EXPECT_EQ(g_Deleted.load(), kThreads * kPerThread);
 }

@@ -252,14 +252,20 @@ bool SystemFile::LoadFromJSONText(const juce::MemoryBlock& bytes)
     {
         const juce::ScopedLock memoryLock(m_JSONMemory->GetLock());
         m_JSONMemory->NoteTextSize(bytes.getSize());
-        // Parsed in place in a copy, which the strings of the values point into: none is copied one by one.
-        juce::HeapBlock<char> text(bytes.getSize() + 1);
-        if (bytes.getSize() > 0)
-            std::memcpy(text.get(), bytes.getData(), bytes.getSize());
-        text[bytes.getSize()] = 0;
-        DocumentJSONMemory::Pool pool(*m_JSONMemory);
+        // Text that the quick parse does not take is parsed carefully, in place in a copy, which the strings of
+        // the values point into; that parse alone says why a text is refused.
+        juce::HeapBlock<char> text;
+        // The values take about twice the text; the heap pieces beyond the reused buffer grow with it.
+        DocumentJSONMemory::Pool pool(*m_JSONMemory, DocumentJSONMemory::Use::Load, bytes.getSize() / 16);
         rapidjson::Document json(&pool.Get());
-        ParseDocumentTextInPlace(text.get(), bytes.getSize(), json);
+        if (! ParseDocumentTextQuickly(bytes, json))
+        {
+            text.malloc(bytes.getSize() + 1);
+            if (bytes.getSize() > 0)
+                std::memcpy(text.get(), bytes.getData(), bytes.getSize());
+            text[bytes.getSize()] = 0;
+            ParseDocumentTextInPlace(text.get(), bytes.getSize(), json);
+        }
         if (json.HasParseError())
         {
             m_LastLoadError = juce::String("The file is not valid JSON (")

@@ -2,6 +2,7 @@
 #include "document/SystemFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -48,6 +49,15 @@ public:
 
     friend void PutUnsafe(BlockOutput& out, char c) { out.m_Data[out.m_Size++] = c; }
 
+    /** Puts the characters in one copy. */
+    void Write(const char* text, size_t length)
+    {
+        if (m_Capacity - m_Size < length)
+            _Grow(length);
+        std::memcpy(m_Data + m_Size, text, length);
+        m_Size += length;
+    }
+
 private:
     void _Grow(size_t count)
     {
@@ -62,7 +72,43 @@ private:
     size_t m_Capacity = 0;
 };
 
-using BlockWriter = rapidjson::Writer<BlockOutput>;
+/** The JSON writer, which copies a string that needs no escape in one piece instead of character by character:
+    nearly every key and value of a document is one. Other strings, and everything else, it writes as its base
+    does, so the text is the same. */
+class BlockWriter : public rapidjson::Writer<BlockOutput>
+{
+public:
+    using Base = rapidjson::Writer<BlockOutput>;
+    using Base::Base;
+    using Base::Key;
+    using Base::String;
+
+    bool String(const Ch* text, rapidjson::SizeType length, bool copy = false)
+    {
+        if (! _NeedsNoEscape(text, length))
+            return Base::String(text, length, copy);
+        Prefix(rapidjson::kStringType);
+        os_->Put('"');
+        os_->Write(text, length);
+        os_->Put('"');
+        return EndValue(true);
+    }
+
+    bool Key(const Ch* text, rapidjson::SizeType length, bool copy = false) { return String(text, length, copy); }
+
+private:
+    /** True when the base would write every character as it is: no control character, quote or backslash. */
+    static bool _NeedsNoEscape(const Ch* text, rapidjson::SizeType length)
+    {
+        for (rapidjson::SizeType i = 0; i < length; ++i)
+        {
+            const auto c = (unsigned char) text[i];
+            if (c < 0x20 || c == '"' || c == '\\')
+                return false;
+        }
+        return true;
+    }
+};
 
 /** Writes each piece of the document as the model hands it over, then frees it: the text is the same as the
     whole tree's, without the tree. */
@@ -101,6 +147,9 @@ private:
     BlockWriter& m_Writer;
     DocumentJSONMemory::Pool& m_Pool;
 };
+
+/** About what the values of one piece of a save take: a role with its keys. */
+constexpr size_t savePieceSize = 8 * 1024;
 
 /** Bytes go to the disk in pieces of this size, each write checked on its own. */
 constexpr size_t writeChunkSize = 64 * 1024;
@@ -313,7 +362,7 @@ void SystemFile::SaveToJSONString(juce::MemoryBlock& block, bool force)
     const auto hint = m_JSONMemory->GetTextSizeHint();
     BlockOutput text(block, hint + hint / 16 + 4096);
     {
-        DocumentJSONMemory::Pool pool(*m_JSONMemory);
+        DocumentJSONMemory::Pool pool(*m_JSONMemory, DocumentJSONMemory::Use::Save, savePieceSize);
         BlockWriter writer(text);
         StreamToWriter stream(writer, pool);
         writer.StartObject();

@@ -57,8 +57,7 @@ void SetupViewer(HTMLEditor& viewer, int baseFontSize)
 const char* const ReleaseNote::CutNote = "The rest of this note was cut: it is too long to show.";
 
 ReleaseNote::ReleaseNote(int baseFontSize, juce::Colour background, IHTMLEditor_ResourceCache* pictures)
-    : m_BaseFontSize(baseFontSize), m_Background(background),
-      m_OpenButton(kOpen, kOpenFg, kOpenBkg, kOpenFg, kOpenBkg, 0, false),
+    : m_Background(background), m_OpenButton(kOpen, kOpenFg, kOpenBkg, kOpenFg, kOpenBkg, 0, false),
       m_HistoryButton(kHistory, CPID_Header_ButtonFg, CPID_Header_ButtonBkg, CPID_Header_ButtonBkg,
                       CPID_Header_ButtonFg, 0, false),
       m_BodyViewer(pictures, false, nullptr), m_HistoryViewer(pictures, false, nullptr)

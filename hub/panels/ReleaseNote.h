@@ -61,7 +61,6 @@ private:
     juce::Font _HeadingFont() const;
     juce::Font _TextFont() const;
 
-    const int m_BaseFontSize;
     const juce::Colour m_Background;
     juce::String m_Text, m_History, m_Title, m_Subtitle, m_Info;
     juce::Image m_Image;

@@ -6,7 +6,7 @@
 #include "platform/TrayPlacement.h"
 
 HubWindow::HubWindow(SysTray* tray, KorvaneCache* cache, ServerSync* sync)
-    : juce::TopLevelWindow("Dovrel", false), m_pTray(tray), m_MainComponent(tray, cache, sync)
+    : juce::TopLevelWindow("Dovrel", false), m_MainComponent(tray, cache, sync)
 {
     addAndMakeVisible(m_MainComponent);
     setOpaque(true);

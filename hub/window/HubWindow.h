@@ -40,7 +40,6 @@ public:
     MainComponent& GetMainComponent() noexcept { return m_MainComponent; }
 
 private:
-    SysTray* const m_pTray;
     MainComponent m_MainComponent;
 
     JUCE_DECLARE_NON_COPYABLE(HubWindow)

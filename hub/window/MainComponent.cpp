@@ -40,10 +40,9 @@ juce::String MainComponent::GetAboutText()
 }
 
 MainComponent::MainComponent(SysTray* tray, KorvaneCache* cache, ServerSync* sync)
-    : m_pTray(tray), m_pSync(sync), m_MainMenu(this, juce::String(DovrelVersion::Text)), m_PanelNews(cache),
-      m_PanelMyProducts(cache), m_PanelMyFirmwares(cache),
-      m_RefreshButton(KLayoutManager::MT_10, HIMG_Refresh, CPID_Header_ButtonFg, CPID_Transparent,
-                      CPID_Header_DownButtonFg, CPID_Transparent, 0)
+    : m_pSync(sync), m_MainMenu(this, juce::String(DovrelVersion::Text)), m_PanelNews(cache), m_PanelMyProducts(cache),
+      m_PanelMyFirmwares(cache), m_RefreshButton(KLayoutManager::MT_10, HIMG_Refresh, CPID_Header_ButtonFg,
+                                                 CPID_Transparent, CPID_Header_DownButtonFg, CPID_Transparent, 0)
 {
     for (int i = 0; i < (int) std::size(kTabs); ++i)
     {

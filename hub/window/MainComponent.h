@@ -79,7 +79,6 @@ public:
     std::function<void()> m_OnQuit;
 
 private:
-    SysTray* const m_pTray;
     ServerSync* const m_pSync;
     juce::TooltipWindow m_TooltipWindow;
     PopupManager m_PopupManager { this };

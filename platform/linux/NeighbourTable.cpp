@@ -64,6 +64,13 @@ std::string Match(const nlmsghdr* header, uint32_t address)
     }
     return addressMatches ? mac : std::string();
 }
+
+// The netlink header's own check, with the signedness of its lengths spelled out.
+bool MessageFits(const nlmsghdr* header, int length)
+{
+    return length >= (int) sizeof(nlmsghdr) && header->nlmsg_len >= sizeof(nlmsghdr)
+           && header->nlmsg_len <= (unsigned) length;
+}
 } // namespace
 
 std::string FindNeighbourMACAddress(uint32_t address)
@@ -96,7 +103,7 @@ std::string FindNeighbourMACAddress(uint32_t address)
         if (received <= 0)
             return found;
         int length = (int) received;
-        for (auto* header = reinterpret_cast<const nlmsghdr*>(buffer.data()); NLMSG_OK(header, length);
+        for (auto* header = reinterpret_cast<const nlmsghdr*>(buffer.data()); MessageFits(header, length);
              header = NLMSG_NEXT(header, length))
         {
             if (header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR)

@@ -20,7 +20,7 @@ const char* const PopupSystemFileChooser::Texts::NoFileBrowser =
 
 PopupSystemFileChooser::PopupSystemFileChooser(juce::Component* mainComponent)
     : MessageHandler({ NetworkModelMessageTypes::OnNetworkTopologyChange, NetworkModelMessageTypes::OnFileDownloaded }),
-      m_Reveal(RevealInFileBrowser), m_pMainComponent(mainComponent), m_List(this, true)
+      m_Reveal(RevealInFileBrowser), m_List(this, true)
 {
     addAndMakeVisible(m_List);
 }

@@ -57,7 +57,6 @@ public:
 private:
     void _Rescan();
 
-    juce::Component* m_pMainComponent;
     PopupSystemFile_SortableList m_List;
 
     JUCE_DECLARE_NON_COPYABLE(PopupSystemFileChooser)

@@ -31,7 +31,7 @@ constexpr int kEditorHeight = 24;
 } // namespace
 
 PopupSystemFileSaveAs::PopupSystemFileSaveAs(juce::Component* mainComponent)
-    : m_Reveal(PopupSystemFileChooser::RevealInFileBrowser), m_pMainComponent(mainComponent), m_List(this, false),
+    : m_Reveal(PopupSystemFileChooser::RevealInFileBrowser), m_List(this, false),
       m_NameLabel(juce::translate(Texts::NameLabel))
 {
     addAndMakeVisible(m_List);

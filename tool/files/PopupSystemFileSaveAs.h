@@ -72,7 +72,6 @@ public:
 private:
     void _UpdateSaveButton();
 
-    juce::Component* m_pMainComponent;
     PopupSystemFile_SortableList m_List;
     KLabel m_NameLabel;
     juce::TextEditor m_NameEditor;

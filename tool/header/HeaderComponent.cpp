@@ -52,9 +52,7 @@ MyLayoutManager* Layout()
 }
 } // namespace
 
-HeaderComponent::KorvaneLogo::KorvaneLogo(HeaderComponent* header) : m_pHeader(header), m_HelpHandler(this, kLogoHelpId)
-{
-}
+HeaderComponent::KorvaneLogo::KorvaneLogo(HeaderComponent* header) : m_HelpHandler(this, kLogoHelpId) {}
 
 void HeaderComponent::KorvaneLogo::paint(juce::Graphics& g)
 {

@@ -35,7 +35,6 @@ public:
         void paint(juce::Graphics& g) override;
 
     private:
-        HeaderComponent* m_pHeader;
         HelpHandler m_HelpHandler;
     };
 

@@ -190,8 +190,8 @@ MainComponent::MainComponent()
     });
     m_pMultiTarvikManager = std::make_unique<MultiTarvikManager>(*this);
     m_pStartupTimer = std::make_unique<StartupTimer>(this);
-    m_pReconnectTimer = std::make_unique<ReconnectTimer>(this);
-    m_pDelayedMandatoryUpdateTimer = std::make_unique<DelayedMandatoryUpdateTimer>(this);
+    m_pReconnectTimer = std::make_unique<ReconnectTimer>();
+    m_pDelayedMandatoryUpdateTimer = std::make_unique<DelayedMandatoryUpdateTimer>();
     m_pGoToOnlineTabTimer = std::make_unique<GoToOnlineTabTimer>(this);
 
     setOpaque(true);

@@ -162,27 +162,18 @@ private:
     class ReconnectTimer : public SharedTimer
     {
     public:
-        explicit ReconnectTimer(MainComponent* owner) : SharedTimer("ReconnectTimer"), m_pOwner(owner) {}
+        ReconnectTimer() : SharedTimer("ReconnectTimer") {}
         void sharedTimerCallback() override;
-
-    private:
-        MainComponent* m_pOwner;
     };
 
     /** Runs the device-type check once nothing is busy. */
     class DelayedMandatoryUpdateTimer : public SharedTimer
     {
     public:
-        explicit DelayedMandatoryUpdateTimer(MainComponent* owner)
-            : SharedTimer("DelayedMandatoryUpdateTimer"), m_pOwner(owner)
-        {
-        }
+        DelayedMandatoryUpdateTimer() : SharedTimer("DelayedMandatoryUpdateTimer") {}
         void sharedTimerCallback() override;
 
         bool m_CheckPending = false;
-
-    private:
-        MainComponent* m_pOwner;
     };
 
     /** Asks for the online page again while its information is being collected. */

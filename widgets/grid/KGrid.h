@@ -66,15 +66,12 @@ private:
     class Content : public juce::Component
     {
     public:
-        explicit Content(KGrid& grid) : m_Grid(grid) {}
+        Content() = default;
         void resized() override;
         void paint(juce::Graphics& g) override;
         void paintOverChildren(juce::Graphics& g) override;
 
         juce::OwnedArray<RowContainer> rows;
-
-    private:
-        KGrid& m_Grid;
     };
 
     class AutoResizer : public ThrottledUpdater
@@ -94,7 +91,7 @@ private:
 
     int m_ColumnCount = 0;
     int m_RowCount = 0;
-    Content m_Content { *this };
+    Content m_Content;
     AutoResizer m_AutoResizer { *this }; // after the content: destroyed (and closed) first
 
     JUCE_DECLARE_NON_COPYABLE(KGrid)

@@ -34,7 +34,7 @@ juce::Font BarFont()
 PopupManager* PopupManager::m_pInstance = nullptr;
 
 //==============================================================================
-PopupManager::PopupManager(juce::Component* mainComponent) : m_Owner(mainComponent), m_View(*this, mainComponent)
+PopupManager::PopupManager(juce::Component* mainComponent) : m_View(*this, mainComponent)
 {
     PopupInfoManager::m_pInstance = &m_MessageBoxes;
     m_pInstance = this;

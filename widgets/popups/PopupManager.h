@@ -124,7 +124,6 @@ public:
 private:
     friend class View;
 
-    juce::Component* m_Owner;
     juce::ListenerList<Listener> m_Listeners;
     View m_View;
     PopupInfoManager m_MessageBoxes;

@@ -51,7 +51,7 @@ bool HoldsAnyFunction(const KInterconnectPatch& patch)
 //==============================================================================
 PageRoleIOConfig_PanelEditor_InterconnectPatch::Content::Content(PageRoleIOConfig_PanelEditor_InterconnectPatch& editor)
     : MessageHandler({ MainMenuMessage_WorkingModeChanged::TypeId }), m_Type(&editor, "TYPE", 5402),
-      m_PatchId(&editor, "Oltrix Patch ID", 0), m_Editor(editor)
+      m_PatchId(&editor, "Oltrix Patch ID", 0)
 {
     m_Type.GetRadioButtons().AddOption(KInterconnectPatch::TypeVantor, "VANTOR");
     m_Type.GetRadioButtons().AddOption(KInterconnectPatch::TypeOltrix, "OLTRIX");

@@ -57,7 +57,6 @@ public:
     private:
         void _ShowTypeRow();
 
-        PageRoleIOConfig_PanelEditor_InterconnectPatch& m_Editor;
         KInterconnectPatch::Ptr m_Patch;
         SystemFile* m_pSystemFile = nullptr;
     };

@@ -2,7 +2,7 @@
 // each with its own id and configuration, once a second; a simulated real device in another host appears a
 // few seconds into the flood. Counters: "cpu" (share of one core used by the model's process during the
 // flood), "peak_mb" and "start_mb"/"after_mb" (resident memory at its peak, before the flood and once the
-// flood and the real device have left), "after_pct" (after over start, in %), "after_real_mb" (once the flood
+// flood and the real device have left and the engine has forgotten their senders), "after_pct" (after over start, in %), "after_real_mb" (once the flood
 // has left, the real device still there), "start_anon_mb"/"after_anon_mb" (the anonymous part of start and
 // after: without the program's mapped code and libraries), "stall_ms" (the longest gap between two 10 ms timer
 // callbacks of the message thread), "real_cached_s" (from the real device's start until its configuration is
@@ -29,6 +29,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <ctime>
+#include <optional>
 #include <fstream>
 #include <malloc.h>
 #include <netinet/in.h>
@@ -44,6 +45,7 @@ constexpr int FloodCount = 5000;
 constexpr int FloodSeconds = 20;
 constexpr int RealDeviceAfterMs = 5000;
 constexpr juce::uint32 RealHash = 0x5EED0001;
+constexpr double kSenderMemoryMs = 70000; // the engine's minute, and its cleanup pass
 
 /** The longest gap between two callbacks of a 10 ms timer on the message thread. */
 class StallMeter : public juce::Timer
@@ -192,12 +194,15 @@ void BM_AnnouncementFlood(benchmark::State& state)
             },
             RealDeviceAfterMs);
 
-        nettest::DevSimProcess real(net, 2,
-                                    { "--name", "Real", "--model", "77", "--system", "Show", "--config-hash",
-                                      std::to_string(RealHash), "--serve",
-                                      "257:0:" + served.getFullPathName().toStdString() });
+        // Held apart so that its output buffers are gone before "after" is read: they are the bench's, not the
+        // model's.
+        std::optional<nettest::DevSimProcess> real;
+        real.emplace(net, 2,
+                     std::vector<std::string> { "--name", "Real", "--model", "77", "--system", "Show", "--config-hash",
+                                                std::to_string(RealHash), "--serve",
+                                                "257:0:" + served.getFullPathName().toStdString() });
         double cachedS = -1;
-        if (real.WaitForLine("READY", 60000))
+        if (real->WaitForLine("READY", 60000))
         {
             const double t0 = juce::Time::getMillisecondCounterHiRes();
             if (loop.RunUntil(
@@ -222,15 +227,20 @@ void BM_AnnouncementFlood(benchmark::State& state)
 
         kill(flood, SIGKILL);
         waitpid(flood, nullptr, 0);
+        const double floodEnded = juce::Time::getMillisecondCounterHiRes();
         // The flood leaves: its devices are lost and released, its cache entries expire.
         loop.RunUntil([&] { return model.GetDevices().GetDeviceCount() <= 1; }, 120000);
         loop.RunFor(8000);
         malloc_trim(0);
         const double afterWithRealMB = benchsupport::StatusMB("VmRSS");
         // Then the real device too, so that "after" is taken in the state "start" was: no device, no cache entry.
-        real.Stop(SIGTERM);
+        real->Stop(SIGTERM);
         loop.RunUntil([&] { return model.GetDevices().GetDeviceCount() == 0; }, 60000);
-        loop.RunFor(8000);
+        real.reset();
+        // The engine remembers each sender's last message for a minute, to drop repeats: the flood has left once
+        // that memory has lapsed too.
+        const double sinceFlood = juce::Time::getMillisecondCounterHiRes() - floodEnded;
+        loop.RunFor((int) juce::jmax(8000.0, kSenderMemoryMs - sinceFlood));
         malloc_trim(0);
         const double afterMB = benchsupport::StatusMB("VmRSS");
         const double afterAnonMB = benchsupport::StatusMB("RssAnon");

@@ -241,7 +241,8 @@ TEST_F(FirmwareUpdateDevsimTest, ImageIsPulledFlashedAndTheDeviceComesBackWithIt
 
 TEST_F(FirmwareUpdateDevsimTest, ADeviceKilledMidTransferIsNamedAndTheUpdateFails)
 {
-    auto& doomed = StartDevice(1, "Doomed", "84", "0x02050006");
+    // The doomed device hangs halfway through its pull, so the kill always lands mid-transfer.
+    auto& doomed = StartDevice(1, "Doomed", "84", "0x02050006", { "--firmware", "stall" });
     auto& steady = StartDevice(2, "Steady", "80", "0x02050006");
     ConnectModel();
     auto doomedDevice = Device(1);
@@ -253,8 +254,6 @@ TEST_F(FirmwareUpdateDevsimTest, ADeviceKilledMidTransferIsNamedAndTheUpdateFail
         new FirmwareCacheFile(WriteImage(Folder().getChildFile("kn5pw.bcd"), 79, 0x02050012, 40000));
     FirmwareCacheFile::Ptr wallImage =
         new FirmwareCacheFile(WriteImage(Folder().getChildFile("kt6.bcd"), 80, 0x02050012, 2000));
-    // Paced chunks, so that the kill lands while the image is being pulled.
-    m_Model->GetEngine().SetChunkDelay(300);
     NetworkModelDeviceScenarios::UploadFirmware(List({ wallImage.get(), stationImage.get() }),
                                                 List({ doomedDevice.get(), steadyDevice.get() }));
     ASSERT_TRUE(Runner()->IsScenarioRunning());
@@ -263,9 +262,7 @@ TEST_F(FirmwareUpdateDevsimTest, ADeviceKilledMidTransferIsNamedAndTheUpdateFail
     std::set<int> statuses;
     ASSERT_TRUE(m_Loop.RunUntil(
         [&] {
-            if (! killed
-                && doomed.HasLine("FIRMWARE 0x02050012 79 40000 0xFFFFFFFF "
-                                  + std::to_string(NetworkModelFirmwareTransferCache::FirstFileId)))
+            if (! killed && doomed.HasLine("FIRMWARE STALLED 0x02050012"))
             {
                 doomed.Stop(SIGKILL);
                 killed = true;

@@ -168,7 +168,8 @@ TEST_F(SyncConfigFilesDevsimTest, ADeviceThatRefusesTheFileIsNamedAtTheEnd)
 TEST_F(SyncConfigFilesDevsimTest, ADeviceKilledMidTransferIsNamedAndTheOtherCarriesOn)
 {
     StartDevices(1, "Steady");
-    auto& doomed = StartDevices(2, "Doomed");
+    // The doomed device hangs halfway through its pull, so the kill always lands mid-transfer.
+    auto& doomed = StartDevices(2, "Doomed", { "--upload", "stall" });
     Connect();
     LoadDocument();
     juce::ReferenceCountedArray<NetworkModelDevice> devices;
@@ -180,26 +181,21 @@ TEST_F(SyncConfigFilesDevsimTest, ADeviceKilledMidTransferIsNamedAndTheOtherCarr
     }
     ASSERT_TRUE(Runner().m_Precheck._Prepare(m_Document, devices));
 
-    // The second send, run by hand once a second; the chunks are paced so that the kill lands mid-transfer.
+    // The second send, run by hand once a second.
     NMDST_SendConfigFileV2* send = nullptr;
     for (auto* task : Runner().GetTasks())
         if (task->GetId() == NetworkModelDeviceScenarios::NMDSTTID_SendConfigFileV2_SecondRun)
             send = dynamic_cast<NMDST_SendConfigFileV2*>(task);
     ASSERT_NE(send, nullptr);
-    m_Model->GetEngine().SetChunkDelay(300);
     int result = send->Run(true);
     ASSERT_EQ(result, StateMachine_Task::RC_Retry1000ms);
-    const auto started =
-        "UPLOAD 257 " + std::to_string(Runner().m_pSystemFile->GetCurrentFile().getSize()) + " 0xFFFFFFFF 1";
     bool killed = false;
     for (int poll = 0; poll < 90 && result == StateMachine_Task::RC_Retry1000ms; ++poll)
     {
-        // Looked at often, so that the kill lands within one paced chunk of the pull's start rather than
-        // racing the device's own report of success.
         for (int step = 0; step < 20; ++step)
         {
             m_Loop.RunFor(50);
-            if (! killed && doomed.HasLine(started))
+            if (! killed && doomed.HasLine("UPLOAD STALLED 1"))
             {
                 doomed.Stop(SIGKILL);
                 killed = true;

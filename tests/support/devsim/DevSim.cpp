@@ -22,7 +22,8 @@
 //                          writes also the id, "RECV 23 <sender> 0x8000104", and the index of the indexed ones,
 //                          "RECV 26 <sender> 0x8000106 4"
 //   --heaps N              publishes N heap reports ("MONEXT", 1 to 3) with new values every second (DevSimHeaps.h)
-//   --upload MODE          what a file upload request gets (DevSimUpload.h): accept (default), refuse, fail, ignore
+//   --upload MODE          what a file upload request gets (DevSimUpload.h): accept (default), refuse, fail, ignore,
+//                          stall
 //   --reset-after MS|never, --reset-address IF=IP/PREFIX   how it restarts on a reset request (DevSimReset.h)
 //   --shell-http, --ptp-master, --shell-padding, --shell-stall-ms   its command shell and the shell log it
 //                          serves over HTTP (DevSimShell.h); only the first device of a process serves it
@@ -245,10 +246,10 @@ public:
     // Uploads: the hooks of DevSimUpload.
     bool SendToInstanceID(const InstanceID& target, BaseMsg& msg, bool forceMulticast, bool noPacing) override
     {
-        if (upload != nullptr)
-            upload->BeforeSend(msg);
-        if (firmware != nullptr)
-            firmware->BeforeSend(msg);
+        if (upload != nullptr && ! upload->BeforeSend(msg))
+            return true; // held back, as a hung device would
+        if (firmware != nullptr && ! firmware->BeforeSend(msg))
+            return true; // held back, as a hung device would
         return Engine::SendToInstanceID(target, msg, forceMulticast, noPacing);
     }
     void OnFileUploadRequest(FilePurposes purpose, uint32_t size, uint32_t check, uint32_t fileID,
@@ -374,7 +375,8 @@ const char* const kUsage =
     "  --log-messages 1            print RECV <type> <sender> for every message received; string queries\n"
     "                              and writes (23, 24) add the id as 0x%X, the indexed ones (26, 27) the id\n"
     "                              and the index: RECV 23 <sender> 0x8000104, RECV 27 <sender> 0x8000102 4\n"
-    "  --upload MODE               what a file upload request gets: accept (default), refuse, fail, ignore\n"
+    "  --upload MODE               what a file upload request gets: accept (default), refuse, fail, ignore,\n"
+    "                              stall (hang halfway through the pull)\n"
     "  --call 0|1  --alarm 0|1     the call and alarm published in the intercom status from the start\n"
     "Numbers are decimal, 0x hexadecimal or 0 octal. Prints READY once connected and FOUND <name>\n"
     "for every instance it discovers; exits 0 on SIGTERM or SIGINT.\n"

@@ -49,6 +49,8 @@ int Firmware::ParseOption(const std::string& arg, const std::string& value, Opti
             options.mode = Mode::FailFlash;
         else if (value == "ignore")
             options.mode = Mode::Ignore;
+        else if (value == "stall")
+            options.mode = Mode::Stall;
         else
             return -1;
         return 1;
@@ -69,7 +71,8 @@ int Firmware::ParseOption(const std::string& arg, const std::string& value, Opti
 const char* Firmware::Usage()
 {
     return "  --firmware MODE             what a firmware update request gets: accept (default), reject,\n"
-           "                              fail-download, fail-flash, ignore\n"
+           "                              fail-download, fail-flash, ignore, stall (hang halfway through\n"
+           "                              the pull)\n"
            "  --flash-ms MS               how long flashing a pulled image takes (default 3000); the image's\n"
            "                              version is announced after the next restart\n";
 }
@@ -124,11 +127,27 @@ void Firmware::OnFirmwareUpdate(uint32_t version, uint32_t modelCode, uint32_t s
     }
 }
 
-void Firmware::BeforeSend(CNM::BaseMsg& msg)
+bool Firmware::BeforeSend(CNM::BaseMsg& msg)
 {
+    if (auto* chunkQuery = dynamic_cast<CNM::MsgQueryFileChunk*>(&msg))
+    {
+        uint32_t version = 0;
+        {
+            std::lock_guard<std::mutex> l(m_Lock);
+            if (m_Options.mode != Mode::Stall || ! m_Pulling || chunkQuery->m_FileID != m_PendingFileID
+                || chunkQuery->m_Offset < m_PendingSize / 2)
+                return true;
+            if (m_Stalled)
+                return false;
+            m_Stalled = true;
+            version = m_PendingVersion;
+        }
+        PrintValue("FIRMWARE STALLED 0x%08X\n", version);
+        return false;
+    }
     auto* query = dynamic_cast<CNM::MsgQueryFileInfo*>(&msg);
     if (query == nullptr || query->m_Form != 2)
-        return;
+        return true;
     std::lock_guard<std::mutex> l(m_Lock);
     if (m_Pulling && query->m_FirstParameter == kFirmwarePurpose && query->m_SecondParameter == m_PendingFileID)
     {
@@ -136,6 +155,7 @@ void Firmware::BeforeSend(CNM::BaseMsg& msg)
         query->m_FirstParameter = m_PendingFileID;
         query->m_SecondParameter = 0;
     }
+    return true;
 }
 
 void Firmware::OnFileChunkReply(uint32_t fileID, uint32_t offset, uint32_t length)
@@ -155,6 +175,8 @@ void Firmware::OnFileDownloadDone(CNM::FileDownload::Task* task, bool success)
     uint32_t size = 0, check = 0, version = 0;
     {
         std::lock_guard<std::mutex> l(m_Lock);
+        if (m_Stalled)
+            return; // a hung device reports nothing more and takes no other image
         m_Pulling = false;
         size = m_PendingSize;
         check = m_PendingCheck;

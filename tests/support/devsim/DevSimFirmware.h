@@ -4,9 +4,10 @@
 // for its model, pulls it with the engine's download (reporting 0x0100 with progress in its status word),
 // checks it whole against the request, "flashes" it for a set time (0x0103 with progress) and reports
 // 0x0105. The image's version takes effect at the next restart: the device comes back running and announcing
-// it. It can be told to reject the image (0x0101), fail the download (0x0102) or the flashing (0x0104).
-// Prints "FIRMWARE PULLED <version>", "FIRMWARE FLASHED <version>", "FIRMWARE REJECTED", "FIRMWARE FAILED"
-// and, at the restart, "FIRMWARE VERSION <version>" (versions as 0x%08X).
+// it. It can be told to reject the image (0x0101), fail the download (0x0102) or the flashing (0x0104), or to
+// hang halfway through the pull. Prints "FIRMWARE PULLED <version>", "FIRMWARE FLASHED <version>",
+// "FIRMWARE REJECTED", "FIRMWARE FAILED", "FIRMWARE STALLED <version>" and, at the restart,
+// "FIRMWARE VERSION <version>" (versions as 0x%08X).
 
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMFileDownload.h"
@@ -29,7 +30,8 @@ public:
         Reject,       // refuse the request (0x0101)
         FailDownload, // pull, then report the download failed (0x0102)
         FailFlash,    // pull, flash, then report the flashing failed (0x0104)
-        Ignore        // hear the request and do nothing
+        Ignore,       // hear the request and do nothing
+        Stall         // pull half the image, then ask for nothing more and stay downloading
     };
 
     struct Options
@@ -59,8 +61,9 @@ public:
     /** Hook for Engine::OnFirmwareUpdate. */
     void OnFirmwareUpdate(uint32_t version, uint32_t modelCode, uint32_t size, uint32_t check, uint32_t fileID,
                           const CNM::InstanceID& source);
-    /** Hook for the engine's outgoing messages: the image's information query asks for it by its id. */
-    void BeforeSend(CNM::BaseMsg& msg);
+    /** Hook for the engine's outgoing messages: the image's information query asks for it by its id. False for
+        a message the device must not send (a stalled pull's next chunk query). */
+    bool BeforeSend(CNM::BaseMsg& msg);
     /** Hook for the chunk replies, to report the progress. */
     void OnFileChunkReply(uint32_t fileID, uint32_t offset, uint32_t length);
 
@@ -82,7 +85,7 @@ private:
 
     std::mutex m_Lock; // guards the fields below
     std::condition_variable m_Wake;
-    bool m_Pulling = false, m_FlashRequested = false, m_Stopping = false;
+    bool m_Pulling = false, m_FlashRequested = false, m_Stopping = false, m_Stalled = false;
     uint32_t m_PendingFileID = 0, m_PendingSize = 0, m_PendingCheck = 0, m_PendingVersion = 0;
     uint32_t m_Received = 0;
     uint32_t m_FlashedVersion = 0; // 0 until an image has been flashed

@@ -19,6 +19,8 @@ bool Upload::ParseMode(const std::string& text, Mode& mode)
         mode = Mode::Fail;
     else if (text == "ignore")
         mode = Mode::Ignore;
+    else if (text == "stall")
+        mode = Mode::Stall;
     else
         return false;
     return true;
@@ -109,11 +111,28 @@ void Upload::OnFirmwareUpdate(uint32_t version, uint32_t deviceType, uint32_t si
     std::fflush(stdout);
 }
 
-void Upload::BeforeSend(CNM::BaseMsg& msg)
+bool Upload::BeforeSend(CNM::BaseMsg& msg)
 {
+    if (auto* chunkQuery = dynamic_cast<CNM::MsgQueryFileChunk*>(&msg))
+    {
+        uint32_t fileID = 0;
+        {
+            std::lock_guard<std::mutex> l(m_Lock);
+            if (m_Mode != Mode::Stall || ! m_Pulling || chunkQuery->m_FileID != m_PendingFileID
+                || chunkQuery->m_Offset == 0 || chunkQuery->m_Offset < m_PendingSize / 2)
+                return true;
+            if (m_Stalled)
+                return false;
+            m_Stalled = true;
+            fileID = m_PendingFileID;
+        }
+        std::printf("UPLOAD STALLED %u\n", fileID);
+        std::fflush(stdout);
+        return false;
+    }
     auto* query = dynamic_cast<CNM::MsgQueryFileInfo*>(&msg);
     if (query == nullptr || query->m_Form != 2)
-        return;
+        return true;
     std::lock_guard<std::mutex> l(m_Lock);
     if (m_Pulling && query->m_FirstParameter == m_PendingPurpose && query->m_SecondParameter == m_PendingFileID)
     {
@@ -121,6 +140,7 @@ void Upload::BeforeSend(CNM::BaseMsg& msg)
         query->m_FirstParameter = m_PendingFileID;
         query->m_SecondParameter = 0;
     }
+    return true;
 }
 
 void Upload::OnFileInfoReply(uint32_t fileID, uint32_t size)
@@ -152,6 +172,8 @@ void Upload::OnFileDownloadDone(CNM::FileDownload::Task* task, bool success)
     uint32_t size = 0, check = 0, fileID = 0;
     {
         std::lock_guard<std::mutex> l(m_Lock);
+        if (m_Stalled)
+            return; // a hung device reports nothing more and takes no other file
         m_Pulling = false;
         size = m_PendingSize;
         check = m_PendingCheck;

@@ -24,10 +24,11 @@ public:
         Accept, // pull, report progress and success, hold the file
         Refuse, // answer with the failed state without pulling
         Fail,   // pull, then report the failed state and keep the old configuration
-        Ignore  // hear the request and do nothing, as a busy device may
+        Ignore, // hear the request and do nothing, as a busy device may
+        Stall   // pull half the file, then ask for nothing more and stay downloading, as a hung device
     };
 
-    /** Parses the --upload option's value; false when it is none of accept, refuse, fail, ignore. */
+    /** Parses the --upload option's value; false when it is none of accept, refuse, fail, ignore, stall. */
     static bool ParseMode(const std::string& text, Mode& mode);
 
     Upload(CNM::Engine& engine, Mode mode);
@@ -42,8 +43,9 @@ public:
     /** Hook for Engine::OnFirmwareUpdate: prints the request's fields, so that tests can read them. */
     void OnFirmwareUpdate(uint32_t version, uint32_t deviceType, uint32_t size, uint32_t check, uint32_t fileID);
     /** Hook for the engine's outgoing messages: a file-information query of the pending upload asks for
-        the offered file by its id. */
-    void BeforeSend(CNM::BaseMsg& msg);
+        the offered file by its id. False for a message the device must not send (a stalled pull's next chunk
+        query; it prints "UPLOAD STALLED <file id>" once). */
+    bool BeforeSend(CNM::BaseMsg& msg);
     /** Hooks for the chunk traffic, to follow the progress. */
     void OnFileInfoReply(uint32_t fileID, uint32_t size);
     void OnFileChunkReply(uint32_t fileID, uint32_t offset, uint32_t length);
@@ -94,7 +96,7 @@ private:
     std::mutex m_Lock; // guards the fields below
     uint32_t m_PendingFileID = 0, m_PendingPurpose = 0, m_PendingSize = 0, m_PendingCheck = 0;
     uint32_t m_Received = 0;
-    bool m_Pulling = false;
+    bool m_Pulling = false, m_Stalled = false;
 };
 
 } // namespace devsim

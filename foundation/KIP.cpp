@@ -40,6 +40,10 @@ const juce::String& OctetText(juce::uint32 octet)
     }();
     return texts[octet];
 }
+
+// Built while the program loads rather than at the first use, which may fall in a burst of network traffic: the
+// texts would then take the small holes the burst leaves all over the heap, and keep each of those pages.
+[[maybe_unused]] const juce::String& octetTextsAtLoad = OctetText(0);
 } // namespace
 
 const KIP KIP::nullIP = MakeNullIP();

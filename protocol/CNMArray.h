@@ -100,6 +100,7 @@ public:
                 return;
             released = std::move(m_Items[(size_t) index]);
             m_Items.erase(m_Items.begin() + index);
+            _ReleaseRoomWhenEmpty();
         }
     }
     bool removeObject(const ObjectType* object)
@@ -112,6 +113,7 @@ public:
                 {
                     released = std::move(m_Items[i]);
                     m_Items.erase(m_Items.begin() + (long) i);
+                    _ReleaseRoomWhenEmpty();
                     return true;
                 }
         }
@@ -132,6 +134,13 @@ public:
     const std::vector<Ptr>& getStorageLocked() const noexcept { return m_Items; }
 
 private:
+    // Once the last element has gone, so does the room a burst of them left behind. Caller holds m_Lock.
+    void _ReleaseRoomWhenEmpty()
+    {
+        if (m_Items.empty())
+            m_Items.shrink_to_fit();
+    }
+
     CriticalSection m_Lock;
     std::vector<Ptr> m_Items;
 };

@@ -940,8 +940,9 @@ void Engine::_Tick(uint32_t nowMs)
             std::remove_if(m_SourceRecords.begin(), m_SourceRecords.end(),
                            [nowMs](const LastMessageForSource& r) { return nowMs - r.lastHeardMs >= 60001; }),
             m_SourceRecords.end());
-        // The senders of a flood are forgotten: the room they took goes back too.
-        if (m_SourceRecords.capacity() > 256 && m_SourceRecords.size() < m_SourceRecords.capacity() / 4)
+        // The senders of a flood are forgotten: the room they took goes back too, to the last record (a flood's
+        // senders lapse over several passes, and a remainder kept at its size would stay for good).
+        if (m_SourceRecords.size() < m_SourceRecords.capacity() / 4)
             m_SourceRecords.shrink_to_fit();
         m_LastSourceCleanupMs = nowMs;
     }

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include <rapidjson/document.h>
-#include <rapidjson/writer.h>
+#include <rapidjson/internal/dtoa.h>
+#include <rapidjson/internal/itoa.h>
 
 #include "document/MainMenuMessage_SaveFileAsDialog.h"
 #include "document/SystemFileJSON.h"
@@ -20,13 +22,11 @@
 
 namespace
 {
-/** A JSON output stream into a memory block, whose old content is overwritten, never read: the save's text
-    goes straight to the block the caller gets, without a second buffer and a copy. */
+/** The text of a save, written straight into the memory block the caller gets (its old content is overwritten,
+    never read), without a second buffer and a copy. */
 class BlockOutput
 {
 public:
-    using Ch = char;
-
     BlockOutput(juce::MemoryBlock& block, size_t expectedSize) : m_Block(block) { _Grow(expectedSize); }
 
     void Put(char c)
@@ -36,27 +36,23 @@ public:
         m_Data[m_Size++] = c;
     }
 
-    void Flush() {}
-
-    size_t GetSize() const noexcept { return m_Size; }
-
-    // The writer reserves room for each value and then puts its characters unchecked, as into its own buffer.
-    friend void PutReserve(BlockOutput& out, size_t count)
-    {
-        if (out.m_Capacity - out.m_Size < count)
-            out._Grow(count);
-    }
-
-    friend void PutUnsafe(BlockOutput& out, char c) { out.m_Data[out.m_Size++] = c; }
-
-    /** Puts the characters in one copy. */
     void Write(const char* text, size_t length)
     {
-        if (m_Capacity - m_Size < length)
-            _Grow(length);
-        std::memcpy(m_Data + m_Size, text, length);
+        std::memcpy(Reserve(length), text, length);
         m_Size += length;
     }
+
+    /** Room for at least count more characters: where they go. Commit tells where they end. */
+    char* Reserve(size_t count)
+    {
+        if (m_Capacity - m_Size < count)
+            _Grow(count);
+        return m_Data + m_Size;
+    }
+
+    void Commit(const char* end) noexcept { m_Size = (size_t) (end - m_Data); }
+
+    size_t GetSize() const noexcept { return m_Size; }
 
 private:
     void _Grow(size_t count)
@@ -72,42 +68,188 @@ private:
     size_t m_Capacity = 0;
 };
 
-/** The JSON writer, which copies a string that needs no escape in one piece instead of character by character:
-    nearly every key and value of a document is one. Other strings, and everything else, it writes as its base
-    does, so the text is the same. */
-class BlockWriter : public rapidjson::Writer<BlockOutput>
+/** The escape of each byte in a string, as RapidJSON's writer has it: 0 for none, 'u' for "\u00XX". */
+constexpr char EscapeOf(unsigned char c)
+{
+    switch (c)
+    {
+        case '\b': return 'b';
+        case '\t': return 't';
+        case '\n': return 'n';
+        case '\f': return 'f';
+        case '\r': return 'r';
+        case '"': return '"';
+        case '\\': return '\\';
+        default: return c < 0x20 ? 'u' : 0;
+    }
+}
+
+struct EscapeTable
+{
+    char escapes[256] {};
+
+    constexpr EscapeTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            escapes[c] = EscapeOf((unsigned char) c);
+    }
+};
+
+constexpr EscapeTable escapeTable;
+
+/**
+    Writes the values the model hands over as compact JSON, byte for byte as RapidJSON's writer with its
+    default flags does (the same separators, escapes and number texts), without its per-character stream calls:
+    a save writes hundreds of thousands of short keys and values.
+*/
+class DocumentWriter
 {
 public:
-    using Base = rapidjson::Writer<BlockOutput>;
-    using Base::Base;
-    using Base::Key;
-    using Base::String;
+    using Ch = char;
 
-    bool String(const Ch* text, rapidjson::SizeType length, bool copy = false)
+    explicit DocumentWriter(BlockOutput& out) : m_Out(out) { m_Levels.reserve(16); }
+
+    bool Null()
     {
-        if (! _NeedsNoEscape(text, length))
-            return Base::String(text, length, copy);
-        Prefix(rapidjson::kStringType);
-        os_->Put('"');
-        os_->Write(text, length);
-        os_->Put('"');
-        return EndValue(true);
+        _Prefix();
+        m_Out.Write("null", 4);
+        return true;
     }
 
-    bool Key(const Ch* text, rapidjson::SizeType length, bool copy = false) { return String(text, length, copy); }
+    bool Bool(bool b)
+    {
+        _Prefix();
+        if (b)
+            m_Out.Write("true", 4);
+        else
+            m_Out.Write("false", 5);
+        return true;
+    }
+
+    bool Int(int i)
+    {
+        char text[11];
+        return _Number(text, rapidjson::internal::i32toa(i, text));
+    }
+
+    bool Uint(unsigned u)
+    {
+        char text[10];
+        return _Number(text, rapidjson::internal::u32toa(u, text));
+    }
+
+    bool Int64(int64_t i)
+    {
+        char text[21];
+        return _Number(text, rapidjson::internal::i64toa(i, text));
+    }
+
+    bool Uint64(uint64_t u)
+    {
+        char text[20];
+        return _Number(text, rapidjson::internal::u64toa(u, text));
+    }
+
+    bool Double(double d)
+    {
+        _Prefix();
+        // As RapidJSON's writer: no text for NaN and infinity, which JSON cannot hold.
+        if (rapidjson::internal::Double(d).IsNanOrInf())
+            return false;
+        char text[25];
+        m_Out.Write(text, (size_t) (rapidjson::internal::dtoa(d, text) - text));
+        return true;
+    }
+
+    /** As RapidJSON's writer: a raw number goes out as a string. */
+    bool RawNumber(const Ch* text, rapidjson::SizeType length, bool) { return String(text, length); }
+
+    bool String(const Ch* text, rapidjson::SizeType length, bool = false)
+    {
+        _Prefix();
+        _WriteString(text, length);
+        return true;
+    }
+
+    bool Key(const Ch* text, rapidjson::SizeType length, bool = false) { return String(text, length); }
+    bool Key(const Ch* text) { return String(text, (rapidjson::SizeType) std::strlen(text)); }
+
+    bool StartObject() { return _Start(false, '{'); }
+    bool EndObject(rapidjson::SizeType = 0) { return _End('}'); }
+    bool StartArray() { return _Start(true, '['); }
+    bool EndArray(rapidjson::SizeType = 0) { return _End(']'); }
 
 private:
-    /** True when the base would write every character as it is: no control character, quote or backslash. */
-    static bool _NeedsNoEscape(const Ch* text, rapidjson::SizeType length)
+    struct Level
     {
+        size_t valueCount; // keys and values of an object, elements of an array
+        bool inArray;
+    };
+
+    /** The separator before a value: ',' between elements and members, ':' between a key and its value. */
+    void _Prefix()
+    {
+        if (m_Levels.empty())
+            return;
+        auto& level = m_Levels.back();
+        if (level.valueCount > 0)
+            m_Out.Put(level.inArray || level.valueCount % 2 == 0 ? ',' : ':');
+        ++level.valueCount;
+    }
+
+    bool _Number(const char* text, const char* end)
+    {
+        _Prefix();
+        m_Out.Write(text, (size_t) (end - text));
+        return true;
+    }
+
+    bool _Start(bool inArray, char bracket)
+    {
+        _Prefix();
+        m_Levels.push_back({ 0, inArray });
+        m_Out.Put(bracket);
+        return true;
+    }
+
+    bool _End(char bracket)
+    {
+        m_Levels.pop_back();
+        m_Out.Put(bracket);
+        return true;
+    }
+
+    void _WriteString(const Ch* text, rapidjson::SizeType length)
+    {
+        static constexpr char hexDigits[] = "0123456789ABCDEF";
+        // The longest a character becomes is "\u00XX".
+        char* out = m_Out.Reserve(2 + (size_t) length * 6);
+        *out++ = '"';
         for (rapidjson::SizeType i = 0; i < length; ++i)
         {
             const auto c = (unsigned char) text[i];
-            if (c < 0x20 || c == '"' || c == '\\')
-                return false;
+            const char escape = escapeTable.escapes[c];
+            if (escape == 0)
+            {
+                *out++ = (char) c;
+                continue;
+            }
+            *out++ = '\\';
+            *out++ = escape;
+            if (escape == 'u')
+            {
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = hexDigits[c >> 4];
+                *out++ = hexDigits[c & 0xF];
+            }
         }
-        return true;
+        *out++ = '"';
+        m_Out.Commit(out);
     }
+
+    BlockOutput& m_Out;
+    std::vector<Level> m_Levels;
 };
 
 /** Writes each piece of the document as the model hands it over, then frees it: the text is the same as the
@@ -115,7 +257,7 @@ private:
 class StreamToWriter : public DM_Stream
 {
 public:
-    StreamToWriter(BlockWriter& writer, DocumentJSONMemory::Pool& pool) : m_Writer(writer), m_Pool(pool) {}
+    StreamToWriter(DocumentWriter& writer, DocumentJSONMemory::Pool& pool) : m_Writer(writer), m_Pool(pool) {}
 
     DM_H::Allocator& allocator() override { return m_Pool.Get(); }
 
@@ -144,7 +286,7 @@ public:
     void endArray() override { m_Writer.EndArray(); }
 
 private:
-    BlockWriter& m_Writer;
+    DocumentWriter& m_Writer;
     DocumentJSONMemory::Pool& m_Pool;
 };
 
@@ -363,7 +505,7 @@ void SystemFile::SaveToJSONString(juce::MemoryBlock& block, bool force)
     BlockOutput text(block, hint + hint / 16 + 4096);
     {
         DocumentJSONMemory::Pool pool(*m_JSONMemory, DocumentJSONMemory::Use::Save, savePieceSize);
-        BlockWriter writer(text);
+        DocumentWriter writer(text);
         StreamToWriter stream(writer, pool);
         writer.StartObject();
         m_NativeModel.writeTo(stream);

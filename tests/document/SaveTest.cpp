@@ -2,7 +2,14 @@
 // file names.
 #include "tests/document/DocumentTestSupport.h"
 
+#include <functional>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include "document/FactoryDefaultDocument.h"
+#include "tests/document/FixtureDocuments.h"
 
 using namespace documenttest;
 
@@ -49,6 +56,52 @@ TEST_F(SaveTest, CompactUTF8WithoutBOMOrLineBreaks)
               -1);
     // Members in the native model's order, starting with the version.
     EXPECT_TRUE(FileText(file).startsWith("{\"version\":33816576,\"cmpH\":"));
+}
+
+// The save writes its text itself: it must be what RapidJSON's writer makes of the same values, byte for byte
+// (separators, numbers, and the escape of every byte that needs one).
+TEST_F(SaveTest, TextIsWhatRapidJSONWritesOfTheSameValues)
+{
+    std::string escapes = "Esc";
+    for (char c = 1; c < 0x20; ++c)
+        escapes += c;
+    escapes += "\"\\/\x7f\xc3\xa9\xe2\x82\xac end";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(SystemFile&)> make;
+    };
+    const Case cases[] = {
+        { "a name with every escaped byte",
+          [&](SystemFile& document) {
+              document.m_SystemName = juce::String::fromUTF8(escapes.data(), (int) escapes.size());
+          } },
+        { "every list at its limit",
+          [](SystemFile& document) {
+              juce::MemoryBlock bytes;
+              MakeLargeDocument(32)->SaveToJSONString(bytes, false);
+              bytes.setSize(bytes.getSize() - 1);
+              ASSERT_TRUE(document.LoadFromJSONText(bytes));
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SystemFile::Ptr document = new SystemFile();
+        c.make(*document);
+        juce::MemoryBlock block;
+        document->SaveToJSONString(block, false);
+        const std::string text(static_cast<const char*>(block.getData()), block.getSize() - 1);
+
+        rapidjson::Document json;
+        json.Parse(text.data(), text.size());
+        ASSERT_FALSE(json.HasParseError());
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        ASSERT_TRUE(json.Accept(writer));
+        EXPECT_EQ(text, std::string(buffer.GetString(), buffer.GetSize()));
+    }
 }
 
 TEST_F(SaveTest, SaveWhenNeededKeepsTheBackup)

@@ -50,12 +50,12 @@ void CopyMicrophone(const DM_MicrophoneInput& block, KMic* mic)
     mic->m_OutputLimit = block.outlim;
 }
 
-void CopyKeys(const DM_BaseChannelsKeySet& native, KKeySet* keySet)
+void CopyKeys(const DM_BaseChannelsKeySet& native, KKeySet* keySet, KChannelNames& names)
 {
     if (keySet == nullptr)
         return;
     for (int n = 0; n < keySet->GetCount() && n < (int) native.keys.size(); ++n)
-        keySet->GetKey(n)->From_DM_KeySetConfig(native.keys[(size_t) n]);
+        keySet->GetKey(n)->From_DM_KeySetConfig(native.keys[(size_t) n], &names);
 }
 
 juce::StringArray UserNames(const std::vector<const DM_KWLANUser*>& users)
@@ -451,6 +451,8 @@ void SystemFile::_DecodeProgramSources()
 
 void SystemFile::_DecodeRoles()
 {
+    // Most keys talk to one of a few channels: their names are made once.
+    KChannelNames names;
     bool first = true;
     for (const auto& record : m_NativeModel.roles)
     {
@@ -486,16 +488,16 @@ void SystemFile::_DecodeRoles()
         if (auto* spst = dynamic_cast<const DM_Role_SPST*>(record.get()))
         {
             role->m_DisableMicKill = spst->dismickill;
-            CopyKeys(spst->mainTwoWayKeySet, role->GetKeyset(DT_SpeakerStationMain2WaysKeySet).get());
-            CopyKeys(spst->mainOneWayKeySet, role->GetKeyset(DT_SpeakerStationMain1WayKeySet).get());
-            CopyKeys(spst->alternateOneWayKeySet, role->GetKeyset(DT_SpeakerStationAltKeySet).get());
+            CopyKeys(spst->mainTwoWayKeySet, role->GetKeyset(DT_SpeakerStationMain2WaysKeySet).get(), names);
+            CopyKeys(spst->mainOneWayKeySet, role->GetKeyset(DT_SpeakerStationMain1WayKeySet).get(), names);
+            CopyKeys(spst->alternateOneWayKeySet, role->GetKeyset(DT_SpeakerStationAltKeySet).get(), names);
         }
         else if (auto* keys = dynamic_cast<const DM_BeltpackKeySets*>(record.get()))
         {
             if (auto main = role->GetKeyset(DT_BeltpackMainKeySet))
-                main->From_DM_KeySet_BP(keys->mainKeySet);
+                main->From_DM_KeySet_BP(keys->mainKeySet, &names);
             if (auto alternate = role->GetKeyset(DT_BeltpackAltKeySet))
-                alternate->From_DM_BeltpackAltKeySet(keys->alternateKeySet1, keys->alternateKeySet2);
+                alternate->From_DM_BeltpackAltKeySet(keys->alternateKeySet1, keys->alternateKeySet2, &names);
         }
         else if (auto* kwlan = dynamic_cast<const DM_Role_KWLAN*>(record.get()))
         {
@@ -504,8 +506,8 @@ void SystemFile::_DecodeRoles()
             role->m_LockFrontPanelPin = 0;
             role->m_DisplayBrightness = 2;
             role->m_DarkScreenSaver = false;
-            CopyKeys(kwlan->mainKeySet, role->GetKeyset(DT_KWLANMainKeySet).get());
-            CopyKeys(kwlan->alternateKeySet, role->GetKeyset(DT_KWLANAltKeySet).get());
+            CopyKeys(kwlan->mainKeySet, role->GetKeyset(DT_KWLANMainKeySet).get(), names);
+            CopyKeys(kwlan->alternateKeySet, role->GetKeyset(DT_KWLANAltKeySet).get(), names);
             role->m_KWLANUsers = UserNames(kwlan->users);
         }
 

@@ -94,7 +94,15 @@ void KChannelConfig::To_DM_KeySetConfig(DM_KeySetConfig& key)
     }
 }
 
-void KChannelConfig::From_DM_KeySetConfig(const DM_KeySetConfig& key)
+const juce::String& KChannelNames::NameOf(const DM_Channel& channel)
+{
+    const auto [found, added] = m_Names.try_emplace(&channel);
+    if (added)
+        found->second = juce::String::fromUTF8(channel.name.c_str());
+    return found->second;
+}
+
+void KChannelConfig::From_DM_KeySetConfig(const DM_KeySetConfig& key, KChannelNames* names)
 {
     m_TalkMode = (int) key.talkMode;
     m_IFB = false;
@@ -104,7 +112,7 @@ void KChannelConfig::From_DM_KeySetConfig(const DM_KeySetConfig& key)
 
     const auto* config = key.channelConfig.get();
     const auto* channel = config->channel;
-    const auto name = juce::String::fromUTF8(channel->name.c_str());
+    const auto name = names != nullptr ? names->NameOf(*channel) : juce::String::fromUTF8(channel->name.c_str());
     const auto* talkConfig = dynamic_cast<const DM_TalkChannelConfig*>(config);
 
     switch (channel->type)

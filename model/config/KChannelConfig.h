@@ -1,9 +1,23 @@
 #pragma once
 
+#include <unordered_map>
+
 #include "model/config/KConfigDocument.h"
 #include "model/config/KDataTypes.h"
 
+class DM_Channel;
 class DM_KeySetConfig;
+
+/** The names of the native channels that keys refer to, each made once: the keys of a decoded document share
+    the text of a name instead of each holding a copy of it. Used while the native model it reads lives. */
+class KChannelNames
+{
+public:
+    const juce::String& NameOf(const DM_Channel& channel);
+
+private:
+    std::unordered_map<const DM_Channel*, juce::String> m_Names;
+};
 
 /**
     One key of a role's key set: its destination (an asset, a fixed system channel or another role),
@@ -32,8 +46,8 @@ public:
         takes the talk mode of its control output's type afterwards. */
     void To_DM_KeySetConfig(DM_KeySetConfig& key);
 
-    /** Reads the key back from a native key. */
-    void From_DM_KeySetConfig(const DM_KeySetConfig& key);
+    /** Reads the key back from a native key; the channel's name comes from names when given. */
+    void From_DM_KeySetConfig(const DM_KeySetConfig& key, KChannelNames* names = nullptr);
 
     /** Chooses a new destination; the talk mode, talk-enabled and quiet flags take the values for a
         freshly chosen destination of that kind. Nothing happens when the destination is the same. */

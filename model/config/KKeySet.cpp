@@ -32,12 +32,12 @@ void KKeySet::To_DM_KeySet_BP(DM_KeySet_BP& keySet)
         key->To_DM_KeySetConfig(keySet.right);
 }
 
-void KKeySet::From_DM_KeySet_BP(const DM_KeySet_BP& keySet)
+void KKeySet::From_DM_KeySet_BP(const DM_KeySet_BP& keySet, KChannelNames* names)
 {
     if (auto* key = GetKey(0))
-        key->From_DM_KeySetConfig(keySet.left);
+        key->From_DM_KeySetConfig(keySet.left, names);
     if (auto* key = GetKey(1))
-        key->From_DM_KeySetConfig(keySet.right);
+        key->From_DM_KeySetConfig(keySet.right, names);
 }
 
 void KKeySet::To_DM_BeltpackAltKeySet(DM_KeySet_BP& first, DM_KeySet_BP& second)
@@ -52,16 +52,16 @@ void KKeySet::To_DM_BeltpackAltKeySet(DM_KeySet_BP& first, DM_KeySet_BP& second)
         key->To_DM_KeySetConfig(second.right);
 }
 
-void KKeySet::From_DM_BeltpackAltKeySet(const DM_KeySet_BP& first, const DM_KeySet_BP& second)
+void KKeySet::From_DM_BeltpackAltKeySet(const DM_KeySet_BP& first, const DM_KeySet_BP& second, KChannelNames* names)
 {
     if (auto* key = GetKey(0))
-        key->From_DM_KeySetConfig(first.left);
+        key->From_DM_KeySetConfig(first.left, names);
     if (auto* key = GetKey(1))
-        key->From_DM_KeySetConfig(first.right);
+        key->From_DM_KeySetConfig(first.right, names);
     if (auto* key = GetKey(2))
-        key->From_DM_KeySetConfig(second.left);
+        key->From_DM_KeySetConfig(second.left, names);
     if (auto* key = GetKey(3))
-        key->From_DM_KeySetConfig(second.right);
+        key->From_DM_KeySetConfig(second.right, names);
 }
 
 void KKeySet::AssetDeleted(int dataType, const juce::String& internalName)

@@ -27,11 +27,12 @@ public:
 
     /** Beltpack main keys: key 0 is "left", key 1 "right". */
     void To_DM_KeySet_BP(DM_KeySet_BP& keySet);
-    void From_DM_KeySet_BP(const DM_KeySet_BP& keySet);
+    void From_DM_KeySet_BP(const DM_KeySet_BP& keySet, KChannelNames* names = nullptr);
 
     /** Beltpack alternate keys: keys 0 and 1 into the first record, keys 2 and 3 into the second. */
     void To_DM_BeltpackAltKeySet(DM_KeySet_BP& first, DM_KeySet_BP& second);
-    void From_DM_BeltpackAltKeySet(const DM_KeySet_BP& first, const DM_KeySet_BP& second);
+    void From_DM_BeltpackAltKeySet(const DM_KeySet_BP& first, const DM_KeySet_BP& second,
+                                   KChannelNames* names = nullptr);
 
     /** Clears the destination of every key that names the deleted asset. */
     void AssetDeleted(int dataType, const juce::String& internalName);

@@ -64,9 +64,9 @@ bool DM_PartylineConfig::readFrom(const Value& object)
     DM_H::__jget(object, DMT_IFBEn, IFBEnabled);
     DM_H::__jget(object, DMT_quiet, quietEnabled);
 
-    std::string priority;
-    if (DM_H::__jget(object, DMT_rolePrty, priority))
-        rolePriority = DM_H::enumFromText(priority, DM_H::s_rolePriorityStrings, true);
+    const auto& priority = DM_H::jget(object, DMT_rolePrty);
+    if (priority.IsString())
+        rolePriority = DM_H::enumFromText(priority.GetString(), DM_H::s_rolePriorityStrings, true);
     return true;
 }
 

@@ -478,6 +478,11 @@ uint32_t DM_H::enumFromText(const std::string& text, const xrefitem* table, bool
     return 0;
 }
 
+uint32_t DM_H::enumFromText(const char* text, const xrefitem* table, bool acceptLong)
+{
+    return enumFromPlainText(text, table, acceptLong);
+}
+
 const char* DM_H::enumToText(uint32_t value, const xrefitem* table)
 {
     const auto& row = _getEnumLabels(value, table);

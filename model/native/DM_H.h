@@ -283,6 +283,8 @@ public:
     /** Text to row number; 0 for the empty text and for a text that matches no row.
         Long forms are compared only when acceptLong is set. */
     static uint32_t enumFromText(const std::string& text, const xrefitem* table, bool acceptLong);
+    /** The same for the text up to its first NUL, without a copy of it. */
+    static uint32_t enumFromText(const char* text, const xrefitem* table, bool acceptLong);
 
     /** Row number to the text a writer stores: the short form, "" for "@-",
         "?" past the end of the table. Constant text. */

@@ -47,11 +47,12 @@ std::unique_ptr<DM_ChannelConfig> isolatingConfig(const DM_H::Value& cfg, const 
 
 std::unique_ptr<DM_ChannelConfig> makeConfig(const DM_H::Value& cfg, const DM_ChannelList& channels)
 {
-    std::string typeText;
-    if (! DM_H::__jget(cfg, DMT_type, typeText))
+    // Every key with a channel has a type: it is read in place, without a copy.
+    const auto& typeText = DM_H::jget(cfg, DMT_type);
+    if (! typeText.IsString())
         return nullptr;
 
-    const auto type = (DM_ChannelType) DM_H::enumFromText(typeText, DM_H::s_channelTypeStrings, true);
+    const auto type = (DM_ChannelType) DM_H::enumFromText(typeText.GetString(), DM_H::s_channelTypeStrings, true);
     switch (type)
     {
         case DM_CT_Partyline:

@@ -294,7 +294,9 @@ BENCHMARK(BM_LoadHostileNames)->Apply(HostileSizes)->Unit(benchmark::kMillisecon
 // RapidJSON with its default flags parsing and writing the same text. "x_rapidjson" is the time over the
 // anchor's; "peak_mb" and "anchor_peak_mb" are how far the peak resident memory grows over two loads and
 // saves, each measured in a new process of this program (see PeakGrowthMb); "x_peak" their ratio. Goal: both
-// ratios at most 2.
+// ratios at most 2. The kernel keeps a process's resident count per CPU and adds it up in batches, so below
+// a megabyte or so the resident peak can miss a good part of the growth; "heap_peak_mb", "anchor_heap_peak_mb"
+// and "x_heap_peak" are the same growth as the heap's own high-water mark, exact at every size.
 namespace
 {
 struct SizedFile
@@ -370,7 +372,12 @@ constexpr const char* peakOption = "--document-peak=";
     anchor's. A new process of this program measures it: a process that has run the benches before keeps
     resident heap that it reuses, which hides most of an operation's growth; and the memory a document keeps
     for the next one (see DocumentJSONMemory) counts, as the tool holds it from its first load on. */
-double PeakGrowthMb(bool anchor, const juce::File& file)
+struct PeakGrowth
+{
+    double residentMb = -1, heapMb = -1;
+};
+
+PeakGrowth PeakGrowthMb(bool anchor, const juce::File& file)
 {
     juce::ChildProcess child;
     const juce::StringArray arguments {
@@ -378,9 +385,11 @@ double PeakGrowthMb(bool anchor, const juce::File& file)
         juce::String(peakOption) + (anchor ? "anchor:" : "ours:") + file.getFullPathName()
     };
     if (! child.start(arguments, juce::ChildProcess::wantStdOut))
-        return -1;
-    const auto output = child.readAllProcessOutput();
-    return child.getExitCode() == 0 ? output.trim().getDoubleValue() : -1;
+        return {};
+    const auto output = juce::StringArray::fromTokens(child.readAllProcessOutput().trim(), false);
+    if (child.getExitCode() != 0 || output.size() != 2)
+        return {};
+    return { output[0].getDoubleValue(), output[1].getDoubleValue() };
 }
 
 long StatusKb(const char* field)
@@ -393,9 +402,10 @@ long StatusKb(const char* field)
     return -1;
 }
 
-/** The child side of PeakGrowthMb: prints the growth in megabytes. */
+/** The child side of PeakGrowthMb: prints the growth in megabytes, resident and heap. */
 int MeasurePeak(const std::string& what)
 {
+    benchsupport::TrackHeap();
     const auto colon = what.find(':');
     const bool anchor = what.substr(0, colon) == "anchor";
     const juce::File file(what.substr(colon + 1));
@@ -419,6 +429,7 @@ int MeasurePeak(const std::string& what)
     // Resets the peak to the present resident size.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKb("VmRSS:");
+    benchsupport::ResetHeapPeak();
     for (int i = 0; i < 2; ++i)
     {
         if (anchor)
@@ -426,7 +437,9 @@ int MeasurePeak(const std::string& what)
         else
             FreshLoadAndSave(bytes);
     }
-    std::printf("%.3f\n", (double) (StatusKb("VmHWM:") - before) / 1024.0);
+    const auto heapGrowth = benchsupport::HeapPeakGrowth();
+    std::printf("%.3f %.3f\n", (double) (StatusKb("VmHWM:") - before) / 1024.0,
+                (double) heapGrowth / (1024.0 * 1024.0));
     return 0;
 }
 
@@ -441,11 +454,14 @@ void BM_FreshDocumentLoadAndSave(benchmark::State& state)
     state.counters["ms"] = seconds * 1000;
     state.counters["anchor_ms"] = anchorSeconds * 1000;
     state.counters["bytes"] = (double) file.text.size();
-    const double peak = PeakGrowthMb(false, file.file);
-    const double anchorPeak = PeakGrowthMb(true, file.file);
-    state.counters["peak_mb"] = peak;
-    state.counters["anchor_peak_mb"] = anchorPeak;
-    state.counters["x_peak"] = peak / anchorPeak;
+    const auto peak = PeakGrowthMb(false, file.file);
+    const auto anchorPeak = PeakGrowthMb(true, file.file);
+    state.counters["peak_mb"] = peak.residentMb;
+    state.counters["anchor_peak_mb"] = anchorPeak.residentMb;
+    state.counters["x_peak"] = peak.residentMb / anchorPeak.residentMb;
+    state.counters["heap_peak_mb"] = peak.heapMb;
+    state.counters["anchor_heap_peak_mb"] = anchorPeak.heapMb;
+    state.counters["x_heap_peak"] = peak.heapMb / anchorPeak.heapMb;
 }
 BENCHMARK(BM_FreshDocumentLoadAndSave)->ArgName("roles")->Arg(0)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -20,6 +20,14 @@ void SetCounting(bool on) noexcept;
 /** The allocations counted so far, of every thread. */
 AllocationCount AllocationsSoFar() noexcept;
 
+/** The heap in use: switched on by TrackHeap, for a process of its own that does nothing else (a block freed that
+    was allocated before counts as freed all the same). In bytes, as the allocator rounds blocks up. */
+void TrackHeap() noexcept;
+/** The heap's high-water mark starts again from what is in use now. */
+void ResetHeapPeak() noexcept;
+/** How far the heap in use rose above what was in use at the last reset, in bytes. */
+int64_t HeapPeakGrowth() noexcept;
+
 /** Allocations per call of the function, over calls calls (run once before, so caches are warm). */
 template <class Function>
 AllocationCount AllocationsPerCall(Function&& function, int calls = 20)

@@ -3,7 +3,11 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -28,6 +32,36 @@ public:
     bool Double(double value) { return _Add(value); }
     bool String(const char* text, rapidjson::SizeType length, bool) { return _Add(_Text(text, length)); }
 
+    /** Numbers come as their text (RapidJSON's own conversion of long fractions reads outside its tables) and
+        are told apart as the reader tells them: integers by the range they fit, anything else a double. */
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        const char* end = text + length;
+        const bool minus = length > 0 && text[0] == '-';
+        if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end)
+        {
+            if (minus)
+            {
+                int64_t value = 0;
+                if (std::from_chars(text, end, value).ec == std::errc())
+                    return value >= INT_MIN ? Int((int) value) : Int64(value);
+            }
+            else
+            {
+                uint64_t value = 0;
+                if (std::from_chars(text, end, value).ec == std::errc())
+                    return value <= UINT_MAX ? Uint((unsigned) value) : Uint64(value);
+            }
+        }
+        double value = 0;
+        const auto result = std::from_chars(text, end, value);
+        if (result.ec == std::errc::result_out_of_range)
+            value = std::copysign(_Overflows(text, end) ? HUGE_VAL : 0.0, minus ? -1.0 : 1.0);
+        else if (result.ec != std::errc() || result.ptr != end)
+            return false;
+        return Double(value);
+    }
+
     bool Key(const char* text, rapidjson::SizeType length, bool)
     {
         // A member without a name cannot be held (juce::JSON refuses it too): the text is no JSON to us.
@@ -49,6 +83,45 @@ private:
         juce::var value;
         juce::String name; // the member name waiting for its value, in an object
     };
+
+    /** For a number out of a double's range: whether it is too large (rather than too small). The power of ten
+        of its first significant digit decides; the exponent's digits are added up with a cap, as they may run
+        on for pages. */
+    static bool _Overflows(const char* text, const char* end)
+    {
+        long long integerDigits = 0, fractionPlace = 0;
+        bool inInteger = false, inFraction = false, fraction = false;
+        const char* at = text;
+        for (; at != end && *at != 'e' && *at != 'E'; ++at)
+        {
+            if (*at == '.')
+                fraction = true;
+            else if (*at < '0' || *at > '9')
+                continue; // the sign
+            else if (! fraction && (inInteger || *at != '0'))
+            {
+                inInteger = true;
+                ++integerDigits;
+            }
+            else if (fraction && ! inInteger && ! inFraction)
+            {
+                ++fractionPlace;
+                inFraction = *at != '0';
+            }
+        }
+        if (! inInteger && ! inFraction)
+            return false;
+        const long long power = inInteger ? integerDigits - 1 : -fractionPlace;
+        long long exponent = 0;
+        bool negative = false;
+        if (at != end)
+            ++at;
+        if (at != end && (*at == '-' || *at == '+'))
+            negative = *at++ == '-';
+        for (; at != end; ++at)
+            exponent = std::min(exponent * 10 + (*at - '0'), 1000000LL);
+        return power + (negative ? -exponent : exponent) > 0;
+    }
 
     static juce::String _Text(const char* text, rapidjson::SizeType length)
     {
@@ -95,7 +168,7 @@ private:
 bool ParseJson(const juce::String& text, int maxDepth, juce::var& value)
 {
     constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag
-                               | rapidjson::kParseTrailingCommasFlag | rapidjson::kParseFullPrecisionFlag;
+                               | rapidjson::kParseTrailingCommasFlag | rapidjson::kParseNumbersAsStringsFlag;
     rapidjson::MemoryStream stream(text.toRawUTF8(), text.getNumBytesAsUTF8());
     VarBuilder builder(maxDepth);
     rapidjson::Reader reader;

@@ -100,7 +100,11 @@ void NetworkModel::OnMessage(MessageBaseClass* message)
         case NetworkModelMessageTypes::CNMDiscovery:
         {
             auto* discovery = static_cast<CNMDiscovery*>(message);
-            m_PhysicalNetworks.OnDiscovery(discovery->m_Sender, discovery->m_InterfaceName, discovery->m_Repeated);
+            // The engine reports a new device before its record, so the cache found it not yet accessible:
+            // it hears of it now, not one announcement period later.
+            if (m_PhysicalNetworks.OnDiscovery(discovery->m_Sender, discovery->m_InterfaceName, discovery->m_Repeated))
+                if (auto device = m_Devices.FindDevice(discovery->m_Sender))
+                    m_RemoteSystemFileCache.OnRemoteAppPresenceConfirmation(device->GetRemoteApp());
             break;
         }
 

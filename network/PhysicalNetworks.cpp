@@ -194,9 +194,9 @@ juce::int64 PhysicalNetworks::GetTextHash(const juce::String& text)
     return static_cast<juce::int64>(h);
 }
 
-void PhysicalNetworks::OnDiscovery(const CNM::InstanceID& id, const juce::String& adapterFullName, bool)
+bool PhysicalNetworks::OnDiscovery(const CNM::InstanceID& id, const juce::String& adapterFullName, bool)
 {
-    bool newAdapter = false;
+    bool newAdapter = false, newDevice = false;
     {
         const juce::ScopedLock sl(m_Lock);
         AdapterItem* adapter = nullptr;
@@ -212,7 +212,7 @@ void PhysicalNetworks::OnDiscovery(const CNM::InstanceID& id, const juce::String
         }
 
         auto* entry = adapter->FindDevice(id);
-        const bool newDevice = entry == nullptr;
+        newDevice = entry == nullptr;
         if (newDevice)
         {
             entry = adapter->m_Devices.add(new DeviceEntry());
@@ -228,6 +228,7 @@ void PhysicalNetworks::OnDiscovery(const CNM::InstanceID& id, const juce::String
     // A new adapter is grouped soon, cutting short a running 10 s wait.
     if (newAdapter)
         startSingleShot(FirstGroupingDelayMs);
+    return newDevice;
 }
 
 void PhysicalNetworks::sharedTimerCallback()

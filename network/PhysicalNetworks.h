@@ -85,8 +85,9 @@ public:
     explicit PhysicalNetworks(const CNM::NetworkInterfaceList& hosts, Clock clock = {});
     ~PhysicalNetworks() override;
 
-    /** A discovery record of a device arrived through the adapter of that full name. */
-    void OnDiscovery(const CNM::InstanceID& id, const juce::String& adapterFullName, bool unused = false);
+    /** A discovery record of a device arrived through the adapter of that full name; true when the adapter did
+        not know the device before. */
+    bool OnDiscovery(const CNM::InstanceID& id, const juce::String& adapterFullName, bool unused = false);
 
     /** Regroups, posts NetworkModelMessages_OnNetworkTopologyChange when the topology changed, and comes
         back in 10 s. */

@@ -677,6 +677,22 @@ TEST_F(DeviceReportsTest, AVersionReplyBelowTheMandatoryFirmwareOfTheActiveNetwo
 
 namespace
 {
+TEST_F(DeviceReportsTest, ANewDevicesConfigurationIsFollowedFromItsFirstRecord)
+{
+    // The engine reports a new device before the record that places it on an adapter; the configuration is
+    // followed from that record, not from the device's next announcement a period later.
+    auto& cache = m_Model->GetRemoteSystemFileCache();
+    cache.Start();
+    const auto app = MakeApp("Station", 77, 41, 0x5EED0002);
+    Post(new CNMNewRemoteApp(app));
+    EXPECT_TRUE(cache.GetItems().isEmpty()) << "on no adapter yet";
+    Post(new CNMDiscovery(app->GetInstanceID(), "gone0 Ethernet [Fixed IP, 10.77.1.1]", "Station", false));
+    const auto items = cache.GetItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->m_ConfigId, 0x5EED0002u);
+    EXPECT_TRUE(items[0]->m_Downloading);
+}
+
 TEST_F(DeviceReportsTest, ADeviceIsReadyOnlyOnceAnAdapterThatReachesItHeardIt)
 {
     const auto app = MakeApp("Station", 77, 40);

@@ -61,6 +61,26 @@ void CNMFileDownloader::RemoveDestination(TaskDownloadIdentifier* identifier)
         m_Identifiers.erase(found);
 }
 
+void CNMFileDownloader::CancelDestination(const juce::String& path)
+{
+    const auto key = _KeyOf(path);
+    TaskDownloadIdentifier* identifier = nullptr;
+    {
+        const juce::ScopedLock sl(m_Lock);
+        const auto found = m_Identifiers.find(key);
+        if (found == m_Identifiers.end())
+            return;
+        identifier = found->second.get();
+    }
+    // The task goes before its identifier, and the engine's queue lock is taken without ours: the download
+    // thread takes them the other way round when a task ends.
+    CancelTask(identifier);
+    const juce::ScopedLock sl(m_Lock);
+    const auto found = m_Identifiers.find(key);
+    if (found != m_Identifiers.end() && found->second.get() == identifier)
+        m_Identifiers.erase(found);
+}
+
 bool CNMFileDownloader::HasDestination(const juce::String& path) const
 {
     const juce::ScopedLock sl(m_Lock);

@@ -34,6 +34,9 @@ public:
     static constexpr juce::int64 MaxWrittenFileBytes = NetworkModelLimits::MaxCacheFileBytes;
     /** Withdraws a destination whose task could not be queued. */
     void RemoveDestination(TaskDownloadIdentifier* identifier);
+    /** Withdraws the destination of that path (ignoring case) and drops its task, queued or running: no
+        CNMFileDownloaded follows. */
+    void CancelDestination(const juce::String& path);
     bool HasDestination(const juce::String& path) const;
 
     /** Queues the download of the configuration file an instance holds into a registered destination; the

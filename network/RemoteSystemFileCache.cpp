@@ -273,7 +273,14 @@ void RemoteSystemFileCache::OnFileDownloaded(const juce::String& path, bool succ
 void RemoteSystemFileCache::_Forget(int index)
 {
     if (auto* item = m_Items[index].get())
+    {
+        // A download left queued would still hold its turn in the one-at-a-time queue, and no longer count
+        // against its address's share there: the flood it came from would get a second place ahead of others.
+        if (item->m_Downloading && item->m_DownloadDue == 0)
+            if (auto* model = NetworkModel::m_pInstance)
+                model->GetEngine().GetFileDownloader().CancelDestination(item->m_File.getFullPathName());
         item->m_File.deleteFile();
+    }
     m_Items.remove(index);
 }
 
@@ -303,8 +310,8 @@ bool RemoteSystemFileCache::_MakeRoomFor(const CNM::IPAddress& source)
         }
     if (largest == source.toNetworkOrder())
         return false;
-    // Another address holds more than its share, all of it still downloading: its oldest gives way (a download
-    // that still ends finds no entry and leaves no file).
+    // Another address holds more than its share, all of it still downloading: its oldest gives way, its
+    // download withdrawn.
     for (int i = 0; i < m_Items.size(); ++i)
         if (isLargest(m_Items.getUnchecked(i).get()))
         {

@@ -69,6 +69,36 @@ void FileDownload::Clear()
     m_LastRequestMs = 0;
 }
 
+bool FileDownload::CancelTask(const void* cookie)
+{
+    if (cookie == nullptr)
+        return false;
+    ScopedLock l(m_Lock);
+    Task* previous = nullptr;
+    std::unique_ptr<Task>* link = &m_pHead;
+    while (*link != nullptr && (*link)->cookie != cookie)
+    {
+        previous = link->get();
+        link = &(*link)->next;
+    }
+    if (*link == nullptr)
+        return false;
+    const bool wasActive = (*link)->id == m_ActiveTaskID;
+    auto cancelled = std::move(*link);
+    *link = std::move(cancelled->next);
+    if (m_pTail == cancelled.get())
+        m_pTail = previous;
+    if (wasActive)
+    {
+        // A late answer finds no active task; the next one need not wait for the running one's time-out.
+        m_ActiveTaskID = 0;
+        m_LastRequestMs = 0;
+        if (m_pHead != nullptr)
+            notify();
+    }
+    return true;
+}
+
 int FileDownload::GetTaskCount() const
 {
     ScopedLock l(m_Lock);

@@ -51,6 +51,9 @@ public:
     uint32_t QueueTask(const InstanceID& source, uint32_t firstParameter, uint32_t secondParameter,
                        uint32_t callerTag = 0, void* cookie = nullptr);
     void Clear();
+    /** Drops the task queued with that cookie without a listener call; when it was running, the next one starts
+        at once. False when there is none. */
+    bool CancelTask(const void* cookie);
     int GetTaskCount() const;
 
     void OnFileInfoReply(const InstanceID& source, uint32_t fileID, uint32_t fileSize) override;

@@ -626,6 +626,26 @@ TEST_F(CacheLimitsTest, ASendingAddressHoldingMoreThanItsShareGivesWayToAnother)
     EXPECT_EQ(fromSecond, NetworkModelLimits::MaxCacheEntries / 2);
 }
 
+TEST_F(CacheLimitsTest, AnEntryThatGivesWayTakesItsQueuedDownloadAlong)
+{
+    // Left in the one-at-a-time queue, the download would keep its turn beside the next one its address may
+    // queue: a device arriving later would wait for two of the flood's downloads.
+    auto& downloader = m_Model->GetEngine().GetFileDownloader();
+    downloader.CancelAll();
+    for (juce::uint32 hash = 1; hash <= juce::uint32(NetworkModelLimits::MaxCacheEntries); ++hash)
+        Announce(hash, "10.8.0.1");
+    auto oldest = cache().GetItems()[0];
+    const auto path = oldest->m_File.getFullPathName();
+    ASSERT_NE(downloader.AddDestination(path), nullptr);
+    oldest->m_DownloadDue = 0; // queued
+
+    Announce(0x9000, "10.8.0.2");
+    ASSERT_EQ(cache().GetItems()[0]->m_ConfigId, 2u) << "the flood's oldest gave way";
+    EXPECT_FALSE(downloader.HasDestination(path));
+    EXPECT_TRUE(downloader.CanQueue());
+    downloader.CancelAll();
+}
+
 TEST_F(CacheLimitsTest, AConfigurationAnnouncedOnlyOnceIsForgottenAsAnyOther)
 {
     // A device that announced a configuration once and went at once, as each of a flood of one-off hashes

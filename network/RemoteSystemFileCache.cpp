@@ -141,7 +141,9 @@ void RemoteSystemFileCache::sharedTimerCallback()
     for (int i = 0; i < m_Items.size();)
     {
         auto* item = m_Items.getUnchecked(i).get();
-        if (! item->m_Downloading && now - item->m_LastSeen >= ExpiryMs)
+        // One held back for its address's share has no download to wait for: when its device has gone, so
+        // has the reason to keep it (else a flood's entries outlive it for minutes, one attempt at a time).
+        if ((! item->m_Downloading || item->m_WaitingForQueue) && now - item->m_LastSeen >= ExpiryMs)
         {
             _Forget(i);
             continue;
@@ -179,15 +181,20 @@ void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
             static NetworkModelLimits::Warning warning("free disk space for the configuration cache");
             warning.Bite(m_Folder.getFullPathName());
         }
+        item.m_WaitingForQueue = true;
         item.m_DownloadDue = juce::Time::getMillisecondCounter() + RetryDelayMs;
         return;
     }
+    item.m_WaitingForQueue = false;
     auto* destination = downloader.AddDestination(path);
     if (destination == nullptr)
     {
         // Already on its way (its end reaches this item by the path), or the queue filled meanwhile.
         if (! queued)
+        {
+            item.m_WaitingForQueue = true;
             item.m_DownloadDue = juce::Time::getMillisecondCounter() + RetryDelayMs;
+        }
         return;
     }
     NetworkModel::LogInfo(item.m_Source, Texts::downloadFile, path);

@@ -32,6 +32,7 @@ public:
     juce::int64 m_FileBytes = 0;    // of the cached file; 0 while there is none
     juce::uint32 m_DownloadDue = 0; // millisecond counter; 0 = none scheduled
     bool m_Downloading = false;
+    bool m_WaitingForQueue = false; // held back for its address's share of the download queue
     int m_AttemptsLeft = 5;
     CNM::InstanceID m_Source;
     CNM::IPAddress m_SourceAddress; // the sending address of the device that announced it first

@@ -660,6 +660,30 @@ TEST_F(CacheLimitsTest, AConfigurationAnnouncedOnlyOnceIsForgottenAsAnyOther)
     EXPECT_FALSE(file.exists());
 }
 
+TEST_F(CacheLimitsTest, EntriesHeldBackForTheirAddressesShareGoWithTheirDevice)
+{
+    // One host announced three configurations and left: one download took its address's place in the queue,
+    // the others wait for it. Those have nothing under way and go as an idle entry would; the queued one
+    // stays until its download ends.
+    auto& downloader = m_Model->GetEngine().GetFileDownloader();
+    downloader.CancelAll();
+    for (juce::uint32 hash = 0x61; hash <= 0x63; ++hash)
+        Announce(hash, "10.8.0.1");
+    const auto items = cache().GetItems();
+    ASSERT_EQ(items.size(), 3);
+    const auto queuedPath = items[0]->m_File.getFullPathName();
+    ASSERT_NE(downloader.AddDestination(queuedPath), nullptr);
+    items[0]->m_DownloadDue = 0; // queued
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return items[1]->m_WaitingForQueue && items[2]->m_WaitingForQueue; }, 5000));
+
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return cache().GetItems().size() == 1; }, 20000));
+    const auto left = cache().GetItems();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0]->m_ConfigId, 0x61u);
+    EXPECT_TRUE(left[0]->m_Downloading);
+    downloader.CancelAll();
+}
+
 TEST_F(CacheLimitsTest, AHostileFillerNeverFillsTheLibrarysDisk)
 {
     if (geteuid() != 0)

@@ -6,8 +6,9 @@
 // has left, the real device still there), "start_anon_mb"/"after_anon_mb" (the anonymous part of start and
 // after: without the program's mapped code and libraries), "stall_ms" (the longest gap between two 10 ms timer
 // callbacks of the message thread), "real_cached_s" (from the real device's start until its configuration is
-// in the remote cache), "held" (most devices the model held). Goals: stall below 100 ms, the real device
-// within 5 s, memory back within 10 % of its start.
+// in the remote cache), "held" (most devices the model held), "hosts_apart" (1 when the sender and the real
+// device ran on a CPU of their own, as other hosts do: run the bench on three CPUs or more for that). Goals:
+// stall below 100 ms, the real device within 5 s, memory back within 10 % of its start.
 
 #include "bench/network/ModelBenchSupport.h"
 #include "foundation/MessageQueue.h"
@@ -28,11 +29,13 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <filesystem>
 #include <ctime>
 #include <optional>
 #include <fstream>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,6 +125,58 @@ std::vector<std::vector<uint8_t>> CodeFlood(const std::string& address)
     }
 }
 
+/** The flood's sender and the real device stand for other hosts: given three CPUs or more, they get the last
+    of them and the model the others, so that a burst of theirs is not counted as a stall of the model's.
+    Children take the mask of the thread that forks them. */
+class HostsApart
+{
+public:
+    HostsApart()
+    {
+        CPU_ZERO(&m_All);
+        sched_getaffinity(0, sizeof(m_All), &m_All);
+        const int count = CPU_COUNT(&m_All);
+        if (count < 3)
+            return;
+        m_Model = m_All;
+        CPU_ZERO(&m_Hosts);
+        for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu)
+            if (CPU_ISSET(cpu, &m_All))
+            {
+                CPU_SET(cpu, &m_Hosts);
+                CPU_CLR(cpu, &m_Model);
+                break;
+            }
+        m_Apart = true;
+    }
+
+    bool IsApart() const noexcept { return m_Apart; }
+
+    /** Every thread of this process on the model's CPUs. */
+    void PinModel() const
+    {
+        if (! m_Apart)
+            return;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+            sched_setaffinity(std::atoi(entry.path().filename().c_str()), sizeof(m_Model), &m_Model);
+    }
+
+    /** Runs `start` (which forks) with the calling thread on the hosts' CPU. */
+    template <typename Start>
+    void StartHost(Start&& start) const
+    {
+        if (m_Apart)
+            sched_setaffinity(0, sizeof(m_Hosts), &m_Hosts);
+        start();
+        if (m_Apart)
+            sched_setaffinity(0, sizeof(m_Model), &m_Model);
+    }
+
+private:
+    cpu_set_t m_All {}, m_Model {}, m_Hosts {};
+    bool m_Apart = false;
+};
+
 bool realDeviceCached(NetworkModel& model)
 {
     for (auto* item : model.GetRemoteSystemFileCache().GetItems())
@@ -175,12 +230,16 @@ void BM_AnnouncementFlood(benchmark::State& state)
         const double startMB = benchsupport::StatusMB("VmRSS");
         const double startAnonMB = benchsupport::StatusMB("RssAnon");
 
+        const HostsApart hosts;
+        hosts.PinModel();
         pid_t flood = -1;
         {
             TestNetwork::ScopedEnter sender(net, 1);
-            flood = fork();
-            if (flood == 0)
-                RunFlood(records, net.GetAddress(1));
+            hosts.StartHost([&] {
+                flood = fork();
+                if (flood == 0)
+                    RunFlood(records, net.GetAddress(1));
+            });
         }
 
         StallMeter stalls;
@@ -197,10 +256,12 @@ void BM_AnnouncementFlood(benchmark::State& state)
         // Held apart so that its output buffers are gone before "after" is read: they are the bench's, not the
         // model's.
         std::optional<nettest::DevSimProcess> real;
-        real.emplace(net, 2,
-                     std::vector<std::string> { "--name", "Real", "--model", "77", "--system", "Show", "--config-hash",
-                                                std::to_string(RealHash), "--serve",
-                                                "257:0:" + served.getFullPathName().toStdString() });
+        hosts.StartHost([&] {
+            real.emplace(net, 2,
+                         std::vector<std::string> { "--name", "Real", "--model", "77", "--system", "Show",
+                                                    "--config-hash", std::to_string(RealHash), "--serve",
+                                                    "257:0:" + served.getFullPathName().toStdString() });
+        });
         double cachedS = -1;
         if (real->WaitForLine("READY", 60000))
         {
@@ -256,6 +317,7 @@ void BM_AnnouncementFlood(benchmark::State& state)
         state.counters["stall_ms"] = stallMs;
         state.counters["real_cached_s"] = cachedS;
         state.counters["held"] = held;
+        state.counters["hosts_apart"] = hosts.IsApart() ? 1 : 0;
     }
 }
 BENCHMARK(BM_AnnouncementFlood)->Iterations(1)->Unit(benchmark::kSecond);

@@ -8,6 +8,7 @@
 #include "network/NetworkModelLimits.h"
 #include "network/NetworkModelMessageTypes.h"
 
+#include <algorithm>
 #include <map>
 
 RemoteSystemFileCache* RemoteSystemFileCache::m_Instance = nullptr;
@@ -93,6 +94,7 @@ void RemoteSystemFileCache::ClearEntries()
 {
     const juce::ScopedLock sl(m_Lock);
     m_Items.clear();
+    m_FailingAddresses.clear();
 }
 
 void RemoteSystemFileCache::OnRemoteAppPresenceConfirmation(
@@ -170,11 +172,15 @@ void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
     // every other device.
     const bool room =
         m_Folder.getBytesFreeOnVolume() >= NetworkModelLimits::MinFreeDiskBytes + NetworkModelLimits::MaxCacheFileBytes;
+    // An address whose last download failed (a host that announces and never serves, as a flood does) waits
+    // until nothing else is queued: each of its attempts holds the one-at-a-time queue for a whole time-out.
     const bool queued = downloader.HasDestination(path);
+    const bool failing = m_FailingAddresses.count(item.m_SourceAddress.toNetworkOrder()) != 0;
     if (! room
         || (! queued
             && (! downloader.CanQueue()
-                || _CountQueuedFrom(item.m_SourceAddress, &item) >= NetworkModelLimits::MaxQueuedDownloadsPerAddress)))
+                || _CountQueuedFrom(item.m_SourceAddress, &item) >= NetworkModelLimits::MaxQueuedDownloadsPerAddress
+                || (failing && _CountQueued(&item) > 0))))
     {
         if (! room)
         {
@@ -222,6 +228,15 @@ void RemoteSystemFileCache::_DownloadAttemptFailed(RSFCItem& item)
     }
 }
 
+int RemoteSystemFileCache::_CountQueued(const RSFCItem* except) const
+{
+    int count = 0;
+    for (auto* item : m_Items)
+        if (item != except && item->m_Downloading && item->m_DownloadDue == 0)
+            ++count;
+    return count;
+}
+
 int RemoteSystemFileCache::_CountQueuedFrom(const CNM::IPAddress& source, const RSFCItem* except) const
 {
     int count = 0;
@@ -252,6 +267,10 @@ void RemoteSystemFileCache::OnFileDownloaded(const juce::String& path, bool succ
                 file.deleteFile();
             return;
         }
+        if (success)
+            m_FailingAddresses.erase(item->m_SourceAddress.toNetworkOrder());
+        else
+            m_FailingAddresses.insert(item->m_SourceAddress.toNetworkOrder());
         if (success)
         {
             item->m_Downloading = false;
@@ -287,6 +306,12 @@ void RemoteSystemFileCache::_Forget(int index)
             if (auto* model = NetworkModel::m_pInstance)
                 model->GetEngine().GetFileDownloader().CancelDestination(item->m_File.getFullPathName());
         item->m_File.deleteFile();
+        const auto address = item->m_SourceAddress;
+        m_Items.remove(index);
+        if (std::none_of(m_Items.begin(), m_Items.end(),
+                         [&](const RSFCItem* other) { return other->m_SourceAddress == address; }))
+            m_FailingAddresses.erase(address.toNetworkOrder());
+        return;
     }
     m_Items.remove(index);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <set>
+
 #include "foundation/MessageBaseClass.h"
 #include "foundation/SharedTimer.h"
 #include "protocol/CNMInstanceID.h"
@@ -93,6 +95,8 @@ private:
     bool _MakeRoomFor(const CNM::IPAddress& source);
     /** Entries of that address, other than `except`, whose download is queued. */
     int _CountQueuedFrom(const CNM::IPAddress& source, const RSFCItem* except) const;
+    /** Entries of any address, other than `except`, whose download is queued. */
+    int _CountQueued(const RSFCItem* except) const;
     /** A download that could not be queued or that failed: tried again later while attempts are left. */
     static void _DownloadAttemptFailed(RSFCItem& item);
     /** Drops the oldest other downloaded entries until the cached files fit the byte cap. */
@@ -102,6 +106,9 @@ private:
     juce::File m_Folder;
     mutable juce::CriticalSection m_Lock; // guards m_Items and every item's fields
     juce::ReferenceCountedArray<RSFCItem> m_Items;
+    // Sending addresses (network order) whose last download failed, while they hold entries: they queue
+    // only when no other download waits.
+    std::set<juce::uint32> m_FailingAddresses;
     bool m_Enabled = false;
 
     JUCE_DECLARE_NON_COPYABLE(RemoteSystemFileCache)

@@ -684,6 +684,42 @@ TEST_F(CacheLimitsTest, EntriesHeldBackForTheirAddressesShareGoWithTheirDevice)
     downloader.CancelAll();
 }
 
+TEST_F(CacheLimitsTest, AnAddressWhoseDownloadFailedWaitsWhileOthersAreQueued)
+{
+    // A host that announces and never serves holds the one-at-a-time queue for a whole time-out per attempt:
+    // once it failed, its next attempt waits behind every other download; one that never failed does not.
+    auto& downloader = m_Model->GetEngine().GetFileDownloader();
+    for (const bool failed : { true, false })
+    {
+        SCOPED_TRACE(failed ? "its last download failed" : "no failure");
+        downloader.CancelAll();
+        cache().ClearEntries();
+        // Hashes and addresses of each case its own: the first case's download still ends after it.
+        Announce(failed ? 0x81 : 0x82, failed ? "10.8.0.2" : "10.8.0.4");
+        Announce(failed ? 0x71 : 0x72, failed ? "10.8.0.1" : "10.8.0.3");
+        const auto items = cache().GetItems();
+        ASSERT_EQ(items.size(), 2);
+        const auto other = items[0];
+        const auto item = items[1];
+        ASSERT_NE(downloader.AddDestination(other->m_File.getFullPathName()), nullptr);
+        other->m_DownloadDue = 0; // queued
+        if (failed)
+            cache().OnFileDownloaded(item->m_File.getFullPathName(), false);
+        // Its turn comes (the tick asks for the download synchronously; the attempt itself may end at once).
+        item->m_DownloadDue = juce::Time::getMillisecondCounter() - 1;
+        cache().sharedTimerCallback();
+        EXPECT_EQ(item->m_WaitingForQueue, failed);
+
+        // The other download ends: the queue is free for it again.
+        other->m_Downloading = false;
+        downloader.CancelDestination(other->m_File.getFullPathName());
+        item->m_DownloadDue = juce::Time::getMillisecondCounter() - 1;
+        cache().sharedTimerCallback();
+        EXPECT_FALSE(item->m_WaitingForQueue);
+    }
+    downloader.CancelAll();
+}
+
 TEST_F(CacheLimitsTest, AHostileFillerNeverFillsTheLibrarysDisk)
 {
     if (geteuid() != 0)

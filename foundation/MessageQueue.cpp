@@ -17,8 +17,10 @@ constexpr int kStarted = 2;
 
 constexpr size_t kMinIndexSize = 64;
 constexpr size_t kMinRingSize = 64;
-// Once a burst has drained, storage beyond this is given back.
+// Once a burst has drained, storage beyond this is given back, unless it grew lately: bursts in quick succession
+// would otherwise allocate, zero and fault in the same tables over and over.
 constexpr size_t kKeptStorage = 4096;
+constexpr juce::int64 kKeepGrownStorageMs = 1000;
 
 /** The index key of a message: its type id and payload hash, or its type id alone when it has no hash. */
 juce::uint64 IndexKey(int typeId, bool hashed, juce::uint64 hash) noexcept
@@ -122,6 +124,11 @@ void MessageQueue::SpinningMutex::lock()
     m_Depth = 1;
 }
 
+bool MessageQueue::SpinningMutex::IsHeldByCurrentThread() const
+{
+    return m_Owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
 void MessageQueue::SpinningMutex::unlock()
 {
     if (--m_Depth > 0)
@@ -155,9 +162,16 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
     _PrefetchSlot(message);
 
     // Growing storage is allocated (and its pages touched) before the lock is taken, then the post starts over.
+    // One post at a time allocates: the others that need room wait for it rather than each allocating (and
+    // zeroing) the same table only to throw it away. A post from the debug listener, which holds the queue lock,
+    // must not wait for a poster that waits for that lock: it allocates on its own.
     Storage spare;
-    for (;;)
+    std::unique_lock<std::mutex> growing(m_GrowLock, std::defer_lock);
+    const bool mayWaitToGrow = ! m_QueueLock.IsHeldByCurrentThread();
+    for (bool needGrowLock = false;;)
     {
+        if (needGrowLock && ! growing.owns_lock())
+            growing.lock();
         if (spare.stale)
             spare.Allocate();
         const std::lock_guard<SpinningMutex> sl(m_QueueLock);
@@ -172,27 +186,38 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
                                                                       : 0;
         if ((wantRing != 0 && spare.ringSize != wantRing) || (wantIndex != 0 && spare.indexSize != wantIndex))
         {
-            spare.ringSize = wantRing;
-            spare.indexSize = wantIndex;
-            spare.stale = true;
-            continue; // allocated at the top, without the lock
+            // Looked at again once the grow lock is held: another post may have made room meanwhile.
+            if (growing.owns_lock() || ! mayWaitToGrow)
+            {
+                spare.ringSize = wantRing;
+                spare.indexSize = wantIndex;
+                spare.stale = true;
+            }
+            needGrowLock = mayWaitToGrow;
+            continue; // allocated at the top, without the queue lock
         }
         if (wantRing != 0)
             _GrowRing(spare);
         if (wantIndex != 0)
             _GrowIndex(spare);
+        if (wantRing != 0 || wantIndex != 0)
+            m_GrewAtMs = KTime::MonotonicMs();
 
         message->m_SequenceNumber = m_NextSequenceNumber++;
         m_Ring[(m_RingHead + m_RingCount++) & m_RingMask] = message;
         _AddToIndex(message);
 
+        if (growing.owns_lock())
+            growing.unlock();
         if (auto* listener = m_pDebugListener.load())
             listener->MessageQueueDebugHandle(message, true, -1);
         if (! m_PassRequested)
             _RequestPass();
         return; // the old storage, now in spare, is freed outside the lock
     }
-    // Merged, or the bus closed meanwhile: deleted outside the lock, as a destructor may take locks of its own.
+    // Merged, or the bus closed meanwhile: deleted outside the locks, as a destructor may take locks of its own.
+    if (growing.owns_lock())
+        growing.unlock();
     delete message;
 }
 
@@ -430,12 +455,16 @@ MessageBaseClass* MessageQueue::_PopPending()
 void MessageQueue::_ReleaseIdleStorage(Storage& released)
 {
     // Once a burst has drained, a small index is kept in the cache rather than a big one spread over memory.
-    if (m_RingCount == 0 && m_Ring != nullptr && m_RingMask + 1 > kKeptStorage)
+    const bool ringIdle = m_RingCount == 0 && m_Ring != nullptr && m_RingMask + 1 > kKeptStorage;
+    const bool indexIdle = m_IndexCount == 0 && m_Index != nullptr && m_IndexMask + 1 > kKeptStorage;
+    if ((! ringIdle && ! indexIdle) || KTime::MonotonicMs() - m_GrewAtMs < kKeepGrownStorageMs)
+        return;
+    if (ringIdle)
     {
         released.ring = std::move(m_Ring);
         m_RingMask = m_RingHead = 0;
     }
-    if (m_IndexCount == 0 && m_Index != nullptr && m_IndexMask + 1 > kKeptStorage)
+    if (indexIdle)
     {
         released.index = std::move(m_Index);
         _SetIndexMask(0);

@@ -130,6 +130,7 @@ private:
     public:
         void lock();
         void unlock();
+        bool IsHeldByCurrentThread() const;
 
     private:
         std::atomic<bool> m_Locked { false };
@@ -148,6 +149,8 @@ private:
     std::atomic<IndexSlot*> m_IndexHint { nullptr };
     std::atomic<size_t> m_IndexMaskHint { 0 };
 
+    std::mutex m_GrowLock; // held by the one post that allocates room for the ring or the index
+
     alignas(64) SpinningMutex m_QueueLock; // guards the ring, the index, m_NextSequenceNumber, m_PassRequested
     // What every post writes, on one cache line.
     alignas(64) juce::int64 m_NextSequenceNumber = 1;
@@ -160,6 +163,7 @@ private:
     size_t m_IndexMask = 0, m_IndexCount = 0;
     size_t m_UnhashedCount = 0;
     bool m_PassRequested = false;
+    juce::int64 m_GrewAtMs = 0; // when the ring or the index last grew (monotonic)
 
     // Message thread only. A pass claims up to kPassStride pending messages under one lock; each stays in the
     // index, merging equal posts, until the dispatcher marks it as started. Delivered ones are released (taken

@@ -23,12 +23,12 @@ constexpr size_t kKeptStorage = 4096;
 constexpr juce::int64 kKeepGrownStorageMs = 1000;
 
 /** The index key of a message: its type id and payload hash, or its type id alone when it has no hash. */
-juce::uint64 IndexKey(int typeId, bool hashed, juce::uint64 hash) noexcept
+juce::uint32 IndexKey(int typeId, bool hashed, juce::uint64 hash) noexcept
 {
     auto key = (hashed ? hash : 0x6a09e667f3bcc908ull)
                ^ (static_cast<juce::uint64>(static_cast<juce::uint32>(typeId)) * 0x9e3779b97f4a7c15ull);
     key = (key ^ (key >> 29)) * 0xbf58476d1ce4e5b9ull;
-    return key ^ (key >> 32); // the table takes the low bits
+    return static_cast<juce::uint32>(key ^ (key >> 32)); // the table takes the low bits
 }
 
 /** Tells the core that this is a spin loop (lets a hyperthread sibling, maybe the lock's holder, run). */
@@ -41,10 +41,14 @@ inline void CpuRelax() noexcept
 #endif
 }
 
-juce::uint64 IndexKeyOf(const MessageBaseClass& message, bool hashed, juce::uint64 hash) noexcept
+juce::uint32 IndexKeyOf(const MessageBaseClass& message, bool hashed, juce::uint64 hash) noexcept
 {
     return IndexKey(message.GetTypeId(), hashed, hash);
 }
+
+// A slot's number is compared with the first live one modulo 2^32: the index is swept clean of dead slots before
+// the numbers could come round again.
+constexpr juce::int64 kSweepEvery = juce::int64 { 1 } << 30;
 } // namespace
 
 MessageQueue::MessageQueue()
@@ -74,7 +78,7 @@ MessageQueue::~MessageQueue()
             pending.push_back(_PopPending());
         m_Index.reset();
         _SetIndexMask(0);
-        m_IndexCount = m_UnhashedCount = 0;
+        m_IndexUsed = m_UnhashedCount = 0;
     }
     pending.insert(pending.end(), m_Batch + m_BatchNext, m_Batch + m_BatchSize);
     pending.insert(pending.end(), m_Delivered.begin(), m_Delivered.end());
@@ -181,9 +185,15 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
         const size_t ringSize = m_Ring == nullptr ? kMinRingSize : m_RingMask + 1;
         const size_t indexSize = m_Index == nullptr ? kMinIndexSize : m_IndexMask + 1;
         const size_t wantRing = m_Ring == nullptr ? ringSize : m_RingCount == ringSize ? 2 * ringSize : 0;
-        const size_t wantIndex = m_Index == nullptr                   ? indexSize
-                                 : 2 * (m_IndexCount + 1) > indexSize ? 2 * indexSize
-                                                                      : 0;
+        // An index whose used slots (live or dead) reach half of it is swept of the dead ones, or doubles when the
+        // live ones alone fill more than three eighths.
+        const auto live = static_cast<size_t>(m_NextSequenceNumber - m_LiveFrom);
+        const bool crowded = 2 * (m_IndexUsed + 1) > indexSize || m_NextSequenceNumber - m_SweptAt >= kSweepEvery;
+        const size_t wantIndex = m_Index == nullptr                          ? indexSize
+                                 : crowded && 8 * (live + 1) > 3 * indexSize ? 2 * indexSize
+                                                                             : 0;
+        if (crowded && wantIndex == 0)
+            _SweepIndex();
         if ((wantRing != 0 && spare.ringSize != wantRing) || (wantIndex != 0 && spare.indexSize != wantIndex))
         {
             // Looked at again once the grow lock is held: another post may have made room meanwhile.
@@ -275,14 +285,15 @@ void MessageQueue::handleAsyncUpdate()
 bool MessageQueue::_NextBatch(juce::int64 lastOfPass, bool overBudget)
 {
     jassert(m_BatchNext == m_BatchSize);
-    for (auto* message : m_Delivered)
-        _PrefetchSlot(message);
     bool more = false;
     Storage released; // freed after the lock
     {
         const std::lock_guard<SpinningMutex> sl(m_QueueLock);
-        for (auto* message : m_Delivered)
-            _RemoveFromIndex(message);
+        // The started messages leave the index all at once: their slots are dead from now on, so the delivered
+        // ones may go.
+        m_LiveFrom = std::max(m_LiveFrom, m_LastStarted + 1);
+        m_UnhashedCount -= std::min(m_UnhashedCount, m_UnhashedStarted);
+        m_UnhashedStarted = 0;
         _ReleaseIdleStorage(released);
         m_BatchNext = m_BatchSize = 0;
         if (m_Closed.load() == 0 && m_RingCount > 0)
@@ -323,8 +334,7 @@ void MessageQueue::_DropBatch()
         return;
     {
         const std::lock_guard<SpinningMutex> sl(m_QueueLock);
-        for (auto* message : dropped)
-            _RemoveFromIndex(message);
+        _ForgetIndexed();
     }
     for (auto* message : dropped)
         delete message;
@@ -335,6 +345,10 @@ void MessageQueue::_Dispatch(MessageBaseClass* message)
     // From here on equal posts queue behind: a poster comparing this very message finishes first.
     for (int expected = kPending; ! message->m_BusState.compare_exchange_weak(expected, kStarted); expected = kPending)
         std::this_thread::yield();
+    // Messages start in the order of their numbers, nested passes included.
+    m_LastStarted = message->m_SequenceNumber;
+    if (! message->m_HasPayloadHash)
+        ++m_UnhashedStarted;
 
     message->m_DispatchTime = KTime::WallClockMs();
 
@@ -385,12 +399,9 @@ void MessageQueue::Close()
     std::vector<MessageBaseClass*> pending;
     {
         const std::lock_guard<SpinningMutex> sl(m_QueueLock);
+        _ForgetIndexed();
         while (m_RingCount > 0)
-        {
-            auto* message = _PopPending();
-            _RemoveFromIndex(message);
-            pending.push_back(message);
-        }
+            pending.push_back(_PopPending());
     }
     for (auto* message : pending)
         delete message;
@@ -398,13 +409,9 @@ void MessageQueue::Close()
     // bus closed.
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
+        // Forgotten by the index above.
         std::vector<MessageBaseClass*> claimed(m_Batch + m_BatchNext, m_Batch + m_BatchSize);
         m_BatchSize = m_BatchNext;
-        {
-            const std::lock_guard<SpinningMutex> sl(m_QueueLock);
-            for (auto* message : claimed)
-                _RemoveFromIndex(message);
-        }
         for (auto* message : claimed)
             delete message;
     }
@@ -432,15 +439,49 @@ void MessageQueue::_GrowIndex(Storage& spare)
     const size_t oldSize = m_Index == nullptr ? 0 : m_IndexMask + 1;
     std::swap(m_Index, spare.index);
     _SetIndexMask(spare.indexSize - 1);
-    // Doubling sends each run to the same place or one old size further: both are written in order.
+    // Only the live slots move; doubling sends each run to the same place or one old size further, both written in
+    // order.
+    m_IndexUsed = 0;
     for (size_t i = 0; i < oldSize; ++i)
-        if (spare.index[i].message != nullptr)
+        if (spare.index[i].message != nullptr && _IsLive(spare.index[i]))
         {
             size_t j = spare.index[i].key & m_IndexMask;
             while (m_Index[j].message != nullptr)
                 j = (j + 1) & m_IndexMask;
             m_Index[j] = spare.index[i];
+            ++m_IndexUsed;
         }
+    m_SweptAt = m_NextSequenceNumber;
+}
+
+void MessageQueue::_SweepIndex()
+{
+    // Started from a free slot, no run is entered in its middle; a slot is looked at again after a later one of its
+    // run has moved into it.
+    size_t start = 0;
+    while (m_Index[start].message != nullptr)
+        ++start;
+    for (size_t n = 1; n <= m_IndexMask + 1; ++n)
+    {
+        const size_t i = (start + n) & m_IndexMask;
+        while (m_Index[i].message != nullptr && ! _IsLive(m_Index[i]))
+        {
+            _FreeSlot(i);
+            --m_IndexUsed;
+        }
+    }
+    m_SweptAt = m_NextSequenceNumber;
+}
+
+bool MessageQueue::_IsLive(const IndexSlot& slot) const
+{
+    return static_cast<juce::int32>(slot.sequence - static_cast<juce::uint32>(m_LiveFrom)) >= 0;
+}
+
+void MessageQueue::_ForgetIndexed()
+{
+    m_LiveFrom = m_NextSequenceNumber;
+    m_UnhashedCount = 0;
 }
 
 MessageBaseClass* MessageQueue::_PopPending()
@@ -456,7 +497,7 @@ void MessageQueue::_ReleaseIdleStorage(Storage& released)
 {
     // Once a burst has drained, a small index is kept in the cache rather than a big one spread over memory.
     const bool ringIdle = m_RingCount == 0 && m_Ring != nullptr && m_RingMask + 1 > kKeptStorage;
-    const bool indexIdle = m_IndexCount == 0 && m_Index != nullptr && m_IndexMask + 1 > kKeptStorage;
+    const bool indexIdle = m_LiveFrom == m_NextSequenceNumber && m_Index != nullptr && m_IndexMask + 1 > kKeptStorage;
     if ((! ringIdle && ! indexIdle) || KTime::MonotonicMs() - m_GrewAtMs < kKeepGrownStorageMs)
         return;
     if (ringIdle)
@@ -468,12 +509,13 @@ void MessageQueue::_ReleaseIdleStorage(Storage& released)
     {
         released.index = std::move(m_Index);
         _SetIndexMask(0);
+        m_IndexUsed = 0;
     }
 }
 
 bool MessageQueue::_IsEqualToPending(MessageBaseClass* message)
 {
-    if (m_IndexCount == 0)
+    if (m_LiveFrom == m_NextSequenceNumber)
         return false;
 
     // A pending message is compared only while no dispatch has started it; merged or not, it is pending again.
@@ -492,12 +534,13 @@ bool MessageQueue::_IsEqualToPending(MessageBaseClass* message)
         // Without a hash it may equal any pending message of its type.
         for (size_t i = 0; i <= m_IndexMask; ++i)
             if (auto* pending = m_Index[i].message)
-                if (pending->m_TypeId == typeId && mergesInto(pending))
+                if (_IsLive(m_Index[i]) && pending->m_TypeId == typeId && mergesInto(pending))
                     return true;
         return false;
     }
 
-    // Those of its type without a hash, then those with its hash.
+    // Those of its type without a hash, then those with its hash. Dead slots are passed over: a run goes on behind
+    // them.
     for (const bool hashed : { false, true })
     {
         if (! hashed && m_UnhashedCount == 0)
@@ -505,8 +548,10 @@ bool MessageQueue::_IsEqualToPending(MessageBaseClass* message)
         const auto key = IndexKey(typeId, hashed, message->m_PayloadHash);
         for (size_t i = key & m_IndexMask; m_Index[i].message != nullptr; i = (i + 1) & m_IndexMask)
         {
+            if (m_Index[i].key != key || ! _IsLive(m_Index[i]))
+                continue;
             auto* pending = m_Index[i].message;
-            if (m_Index[i].key == key && pending->m_TypeId == typeId && pending->m_HasPayloadHash == hashed
+            if (pending->m_TypeId == typeId && pending->m_HasPayloadHash == hashed
                 && (! hashed || pending->m_PayloadHash == message->m_PayloadHash) && mergesInto(pending))
                 return true;
         }
@@ -516,12 +561,14 @@ bool MessageQueue::_IsEqualToPending(MessageBaseClass* message)
 
 void MessageQueue::_AddToIndex(MessageBaseClass* message)
 {
+    // Into the first free or dead slot of its run.
     const auto key = IndexKeyOf(*message, message->m_HasPayloadHash, message->m_PayloadHash);
     size_t i = key & m_IndexMask;
-    while (m_Index[i].message != nullptr)
+    while (m_Index[i].message != nullptr && _IsLive(m_Index[i]))
         i = (i + 1) & m_IndexMask;
-    m_Index[i] = { key, message };
-    ++m_IndexCount;
+    if (m_Index[i].message == nullptr)
+        ++m_IndexUsed;
+    m_Index[i] = { key, static_cast<juce::uint32>(message->m_SequenceNumber), message };
     if (! message->m_HasPayloadHash)
         ++m_UnhashedCount;
 }
@@ -543,19 +590,8 @@ void MessageQueue::_PrefetchSlot(const MessageBaseClass* message) const
     }
 }
 
-void MessageQueue::_RemoveFromIndex(MessageBaseClass* message)
+void MessageQueue::_FreeSlot(size_t hole)
 {
-    if (m_Index == nullptr)
-        return;
-    const auto key = IndexKeyOf(*message, message->m_HasPayloadHash, message->m_PayloadHash);
-    size_t hole = key & m_IndexMask;
-    while (m_Index[hole].message != message)
-    {
-        if (m_Index[hole].message == nullptr)
-            return; // not indexed (the bus is going): nothing to take out
-        hole = (hole + 1) & m_IndexMask;
-    }
-
     // Backward shift: a later slot of the run moves into the hole unless its home lies between the two.
     for (size_t next = (hole + 1) & m_IndexMask; m_Index[next].message != nullptr; next = (next + 1) & m_IndexMask)
     {
@@ -567,11 +603,7 @@ void MessageQueue::_RemoveFromIndex(MessageBaseClass* message)
             hole = next;
         }
     }
-    m_Index[hole] = { 0, nullptr };
-
-    if (! message->m_HasPayloadHash)
-        --m_UnhashedCount;
-    --m_IndexCount;
+    m_Index[hole] = {};
 }
 
 void MessageQueue::SetDebugListener(Dbg_Listener* listener)

@@ -75,11 +75,14 @@ private:
         int size = 0;
     };
 
-    /** One slot of the pending index: an open-addressing table over (type id, payload hash). */
+    /** One slot of the pending index: an open-addressing table over (type id, payload hash). A slot dies when its
+        message starts (its number falls below m_LiveFrom) and is reused or swept later, so a delivery costs the
+        index nothing. */
     struct IndexSlot
     {
-        juce::uint64 key;
-        MessageBaseClass* message; // nullptr: free
+        juce::uint32 key;
+        juce::uint32 sequence;               // the message's number, modulo 2^32
+        MessageBaseClass* message = nullptr; // nullptr: free; else read only while the slot lives
     };
 
     /** Storage for the ring and the index to grow into, or that they gave back: allocated and freed outside the
@@ -105,10 +108,13 @@ private:
     void _ReleaseIdleStorage(Storage& released);       // caller holds m_QueueLock
     void _SetIndexMask(size_t mask);                   // caller holds m_QueueLock
     void _PrefetchSlot(const MessageBaseClass* message) const;
-    void _RemoveFromIndex(MessageBaseClass* message); // caller holds m_QueueLock
-    MessageBaseClass* _PopPending();                  // caller holds m_QueueLock
-    void _RequestPass();                              // caller holds m_QueueLock
-    HandlerList* _FindList(int typeId) const;         // any thread
+    void _SweepIndex();                        // caller holds m_QueueLock
+    void _FreeSlot(size_t hole);               // caller holds m_QueueLock
+    bool _IsLive(const IndexSlot& slot) const; // caller holds m_QueueLock
+    void _ForgetIndexed();                     // caller holds m_QueueLock
+    MessageBaseClass* _PopPending();           // caller holds m_QueueLock
+    void _RequestPass();                       // caller holds m_QueueLock
+    HandlerList* _FindList(int typeId) const;  // any thread
     void handleAsyncUpdate() override;
     bool _NextBatch(juce::int64 lastOfPass, bool overBudget);
     void _DropBatch();
@@ -157,11 +163,13 @@ private:
     // The pending messages, oldest first, in a ring that grows by doubling.
     std::unique_ptr<MessageBaseClass*[]> m_Ring;
     size_t m_RingMask = 0, m_RingHead = 0, m_RingCount = 0;
-    // Every message a post may still merge into, or that a dispatch still holds: pending, claimed by the
-    // running pass, or delivered and not yet released. Linear probing, at most half full.
+    // Every message a post may still merge into, pending or claimed by the running pass, and dead slots of those
+    // started since. Linear probing, at most half of it used.
     std::unique_ptr<IndexSlot[]> m_Index;
-    size_t m_IndexMask = 0, m_IndexCount = 0;
-    size_t m_UnhashedCount = 0;
+    size_t m_IndexMask = 0, m_IndexUsed = 0;
+    juce::int64 m_LiveFrom = 1; // the first number not started as far as the index knows
+    juce::int64 m_SweptAt = 1;  // m_NextSequenceNumber when the index last had no dead slots
+    size_t m_UnhashedCount = 0; // live slots without a payload hash, or more
     bool m_PassRequested = false;
     juce::int64 m_GrewAtMs = 0; // when the ring or the index last grew (monotonic)
 
@@ -171,6 +179,8 @@ private:
     alignas(64) MessageBaseClass* m_Batch[kPassStride] {};
     int m_BatchNext = 0, m_BatchSize = 0;
     std::vector<MessageBaseClass*> m_Delivered;
+    juce::int64 m_LastStarted = 0; // told to the index at the next claim, with the unhashed ones among them
+    size_t m_UnhashedStarted = 0;
 
     JUCE_DECLARE_NON_COPYABLE(MessageQueue)
 };

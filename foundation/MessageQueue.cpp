@@ -28,7 +28,8 @@ juce::uint32 IndexKey(int typeId, bool hashed, juce::uint64 hash) noexcept
     auto key = (hashed ? hash : 0x6a09e667f3bcc908ull)
                ^ (static_cast<juce::uint64>(static_cast<juce::uint32>(typeId)) * 0x9e3779b97f4a7c15ull);
     key = (key ^ (key >> 29)) * 0xbf58476d1ce4e5b9ull;
-    return static_cast<juce::uint32>(key ^ (key >> 32)); // the table takes the low bits
+    // The table takes the low bits; the top one marks a used slot.
+    return static_cast<juce::uint32>(key ^ (key >> 32)) | 0x80000000u;
 }
 
 /** Tells the core that this is a spin loop (lets a hyperthread sibling, maybe the lock's holder, run). */
@@ -48,7 +49,7 @@ juce::uint32 IndexKeyOf(const MessageBaseClass& message, bool hashed, juce::uint
 
 // A slot's number is compared with the first live one modulo 2^32: the index is swept clean of dead slots before
 // the numbers could come round again.
-constexpr juce::int64 kSweepEvery = juce::int64 { 1 } << 30;
+constexpr juce::uint32 kSweepEvery = 1u << 30;
 } // namespace
 
 MessageQueue::MessageQueue()
@@ -74,7 +75,7 @@ MessageQueue::~MessageQueue()
     std::vector<MessageBaseClass*> pending;
     {
         const std::lock_guard<SpinningMutex> sl(m_QueueLock);
-        while (m_RingCount > 0)
+        while (m_FirstPending < m_NextSequenceNumber)
             pending.push_back(_PopPending());
         m_Index.reset();
         _SetIndexMask(0);
@@ -184,11 +185,12 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
 
         const size_t ringSize = m_Ring == nullptr ? kMinRingSize : m_RingMask + 1;
         const size_t indexSize = m_Index == nullptr ? kMinIndexSize : m_IndexMask + 1;
-        const size_t wantRing = m_Ring == nullptr ? ringSize : m_RingCount == ringSize ? 2 * ringSize : 0;
+        const auto live = static_cast<size_t>(m_NextSequenceNumber - m_LiveFrom);
+        const size_t wantRing = m_Ring == nullptr ? ringSize : live == ringSize ? 2 * ringSize : 0;
         // An index whose used slots (live or dead) reach half of it is swept of the dead ones, or doubles when the
         // live ones alone fill more than three eighths.
-        const auto live = static_cast<size_t>(m_NextSequenceNumber - m_LiveFrom);
-        const bool crowded = 2 * (m_IndexUsed + 1) > indexSize || m_NextSequenceNumber - m_SweptAt >= kSweepEvery;
+        const bool crowded = 2 * (m_IndexUsed + 1) > indexSize
+                             || static_cast<juce::uint32>(m_NextSequenceNumber) - m_SweptAt >= kSweepEvery;
         const size_t wantIndex = m_Index == nullptr                          ? indexSize
                                  : crowded && 8 * (live + 1) > 3 * indexSize ? 2 * indexSize
                                                                              : 0;
@@ -214,7 +216,7 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
             m_GrewAtMs = KTime::MonotonicMs();
 
         message->m_SequenceNumber = m_NextSequenceNumber++;
-        m_Ring[(m_RingHead + m_RingCount++) & m_RingMask] = message;
+        m_Ring[static_cast<size_t>(message->m_SequenceNumber) & m_RingMask] = message;
         _AddToIndex(message);
 
         if (growing.owns_lock())
@@ -296,12 +298,10 @@ bool MessageQueue::_NextBatch(juce::int64 lastOfPass, bool overBudget)
         m_UnhashedStarted = 0;
         _ReleaseIdleStorage(released);
         m_BatchNext = m_BatchSize = 0;
-        if (m_Closed.load() == 0 && m_RingCount > 0)
+        if (m_Closed.load() == 0 && m_FirstPending < m_NextSequenceNumber)
         {
-            // The pending messages hold consecutive numbers, the newest m_NextSequenceNumber - 1: the pass's share
-            // is counted without touching them.
-            const auto firstPending = m_NextSequenceNumber - static_cast<juce::int64>(m_RingCount);
-            const auto ofPass = std::min<juce::int64>(lastOfPass - firstPending + 1, kPassStride);
+            // The pending messages hold consecutive numbers: the pass's share is counted without touching them.
+            const auto ofPass = std::min<juce::int64>(lastOfPass - m_FirstPending + 1, kPassStride);
             if (overBudget || ofPass <= 0)
             {
                 if (! m_PassRequested)
@@ -310,7 +310,7 @@ bool MessageQueue::_NextBatch(juce::int64 lastOfPass, bool overBudget)
             else
             {
                 // Claimed messages stay in the index: until the dispatcher starts one, it merges equal posts.
-                while (m_BatchSize < ofPass && m_RingCount > 0)
+                while (m_BatchSize < ofPass && m_FirstPending < m_NextSequenceNumber)
                     m_Batch[m_BatchSize++] = _PopPending();
                 more = true;
             }
@@ -400,7 +400,7 @@ void MessageQueue::Close()
     {
         const std::lock_guard<SpinningMutex> sl(m_QueueLock);
         _ForgetIndexed();
-        while (m_RingCount > 0)
+        while (m_FirstPending < m_NextSequenceNumber)
             pending.push_back(_PopPending());
     }
     for (auto* message : pending)
@@ -427,11 +427,12 @@ void MessageQueue::Storage::Allocate()
 
 void MessageQueue::_GrowRing(Storage& spare)
 {
-    for (size_t i = 0; i < m_RingCount; ++i)
-        spare.ring[i] = m_Ring[(m_RingHead + i) & m_RingMask];
+    // Each message keeps its number's place, the claimed ones that may still merge included.
+    const size_t newMask = spare.ringSize - 1;
+    for (auto number = m_LiveFrom; number < m_NextSequenceNumber; ++number)
+        spare.ring[static_cast<size_t>(number) & newMask] = m_Ring[static_cast<size_t>(number) & m_RingMask];
     std::swap(m_Ring, spare.ring);
-    m_RingMask = spare.ringSize - 1;
-    m_RingHead = 0;
+    m_RingMask = newMask;
 }
 
 void MessageQueue::_GrowIndex(Storage& spare)
@@ -443,15 +444,15 @@ void MessageQueue::_GrowIndex(Storage& spare)
     // order.
     m_IndexUsed = 0;
     for (size_t i = 0; i < oldSize; ++i)
-        if (spare.index[i].message != nullptr && _IsLive(spare.index[i]))
+        if (spare.index[i].key != 0 && _IsLive(spare.index[i]))
         {
             size_t j = spare.index[i].key & m_IndexMask;
-            while (m_Index[j].message != nullptr)
+            while (m_Index[j].key != 0)
                 j = (j + 1) & m_IndexMask;
             m_Index[j] = spare.index[i];
             ++m_IndexUsed;
         }
-    m_SweptAt = m_NextSequenceNumber;
+    m_SweptAt = static_cast<juce::uint32>(m_NextSequenceNumber);
 }
 
 void MessageQueue::_SweepIndex()
@@ -459,18 +460,18 @@ void MessageQueue::_SweepIndex()
     // Started from a free slot, no run is entered in its middle; a slot is looked at again after a later one of its
     // run has moved into it.
     size_t start = 0;
-    while (m_Index[start].message != nullptr)
+    while (m_Index[start].key != 0)
         ++start;
     for (size_t n = 1; n <= m_IndexMask + 1; ++n)
     {
         const size_t i = (start + n) & m_IndexMask;
-        while (m_Index[i].message != nullptr && ! _IsLive(m_Index[i]))
+        while (m_Index[i].key != 0 && ! _IsLive(m_Index[i]))
         {
             _FreeSlot(i);
             --m_IndexUsed;
         }
     }
-    m_SweptAt = m_NextSequenceNumber;
+    m_SweptAt = static_cast<juce::uint32>(m_NextSequenceNumber);
 }
 
 bool MessageQueue::_IsLive(const IndexSlot& slot) const
@@ -486,24 +487,21 @@ void MessageQueue::_ForgetIndexed()
 
 MessageBaseClass* MessageQueue::_PopPending()
 {
-    jassert(m_RingCount > 0);
-    auto* message = m_Ring[m_RingHead];
-    m_RingHead = (m_RingHead + 1) & m_RingMask;
-    --m_RingCount;
-    return message;
+    jassert(m_FirstPending < m_NextSequenceNumber);
+    return m_Ring[static_cast<size_t>(m_FirstPending++) & m_RingMask];
 }
 
 void MessageQueue::_ReleaseIdleStorage(Storage& released)
 {
     // Once a burst has drained, a small index is kept in the cache rather than a big one spread over memory.
-    const bool ringIdle = m_RingCount == 0 && m_Ring != nullptr && m_RingMask + 1 > kKeptStorage;
+    const bool ringIdle = m_LiveFrom == m_NextSequenceNumber && m_Ring != nullptr && m_RingMask + 1 > kKeptStorage;
     const bool indexIdle = m_LiveFrom == m_NextSequenceNumber && m_Index != nullptr && m_IndexMask + 1 > kKeptStorage;
     if ((! ringIdle && ! indexIdle) || KTime::MonotonicMs() - m_GrewAtMs < kKeepGrownStorageMs)
         return;
     if (ringIdle)
     {
         released.ring = std::move(m_Ring);
-        m_RingMask = m_RingHead = 0;
+        m_RingMask = 0;
     }
     if (indexIdle)
     {
@@ -532,10 +530,12 @@ bool MessageQueue::_IsEqualToPending(MessageBaseClass* message)
     if (! message->m_HasPayloadHash)
     {
         // Without a hash it may equal any pending message of its type.
-        for (size_t i = 0; i <= m_IndexMask; ++i)
-            if (auto* pending = m_Index[i].message)
-                if (_IsLive(m_Index[i]) && pending->m_TypeId == typeId && mergesInto(pending))
-                    return true;
+        for (auto number = m_LiveFrom; number < m_NextSequenceNumber; ++number)
+        {
+            auto* pending = m_Ring[static_cast<size_t>(number) & m_RingMask];
+            if (pending->m_TypeId == typeId && mergesInto(pending))
+                return true;
+        }
         return false;
     }
 
@@ -546,11 +546,11 @@ bool MessageQueue::_IsEqualToPending(MessageBaseClass* message)
         if (! hashed && m_UnhashedCount == 0)
             continue;
         const auto key = IndexKey(typeId, hashed, message->m_PayloadHash);
-        for (size_t i = key & m_IndexMask; m_Index[i].message != nullptr; i = (i + 1) & m_IndexMask)
+        for (size_t i = key & m_IndexMask; m_Index[i].key != 0; i = (i + 1) & m_IndexMask)
         {
             if (m_Index[i].key != key || ! _IsLive(m_Index[i]))
                 continue;
-            auto* pending = m_Index[i].message;
+            auto* pending = m_Ring[m_Index[i].sequence & m_RingMask];
             if (pending->m_TypeId == typeId && pending->m_HasPayloadHash == hashed
                 && (! hashed || pending->m_PayloadHash == message->m_PayloadHash) && mergesInto(pending))
                 return true;
@@ -564,11 +564,11 @@ void MessageQueue::_AddToIndex(MessageBaseClass* message)
     // Into the first free or dead slot of its run.
     const auto key = IndexKeyOf(*message, message->m_HasPayloadHash, message->m_PayloadHash);
     size_t i = key & m_IndexMask;
-    while (m_Index[i].message != nullptr && _IsLive(m_Index[i]))
+    while (m_Index[i].key != 0 && _IsLive(m_Index[i]))
         i = (i + 1) & m_IndexMask;
-    if (m_Index[i].message == nullptr)
+    if (m_Index[i].key == 0)
         ++m_IndexUsed;
-    m_Index[i] = { key, static_cast<juce::uint32>(message->m_SequenceNumber), message };
+    m_Index[i] = { key, static_cast<juce::uint32>(message->m_SequenceNumber) };
     if (! message->m_HasPayloadHash)
         ++m_UnhashedCount;
 }
@@ -593,7 +593,7 @@ void MessageQueue::_PrefetchSlot(const MessageBaseClass* message) const
 void MessageQueue::_FreeSlot(size_t hole)
 {
     // Backward shift: a later slot of the run moves into the hole unless its home lies between the two.
-    for (size_t next = (hole + 1) & m_IndexMask; m_Index[next].message != nullptr; next = (next + 1) & m_IndexMask)
+    for (size_t next = (hole + 1) & m_IndexMask; m_Index[next].key != 0; next = (next + 1) & m_IndexMask)
     {
         const size_t home = m_Index[next].key & m_IndexMask;
         const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);

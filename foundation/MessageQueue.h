@@ -80,9 +80,8 @@ private:
         index nothing. */
     struct IndexSlot
     {
-        juce::uint32 key;
-        juce::uint32 sequence;               // the message's number, modulo 2^32
-        MessageBaseClass* message = nullptr; // nullptr: free; else read only while the slot lives
+        juce::uint32 key = 0;      // 0: free
+        juce::uint32 sequence = 0; // the message's number modulo 2^32, which is its place in the ring
     };
 
     /** Storage for the ring and the index to grow into, or that they gave back: allocated and freed outside the
@@ -158,19 +157,23 @@ private:
     std::mutex m_GrowLock; // held by the one post that allocates room for the ring or the index
 
     alignas(64) SpinningMutex m_QueueLock; // guards the ring, the index, m_NextSequenceNumber, m_PassRequested
-    // What every post writes, on one cache line.
+    // What every post reads or writes, on one cache line.
     alignas(64) juce::int64 m_NextSequenceNumber = 1;
-    // The pending messages, oldest first, in a ring that grows by doubling.
+    juce::int64 m_LiveFrom = 1; // the first number not started, as far as the index knows
+    // The messages from m_LiveFrom on, each at its number's place, in a ring that grows by doubling: claimed ones,
+    // which may still merge, then the pending ones from m_FirstPending, oldest first.
     std::unique_ptr<MessageBaseClass*[]> m_Ring;
-    size_t m_RingMask = 0, m_RingHead = 0, m_RingCount = 0;
-    // Every message a post may still merge into, pending or claimed by the running pass, and dead slots of those
-    // started since. Linear probing, at most half of it used.
+    size_t m_RingMask = 0;
+    // Every message a post may still merge into, and dead slots of those started since. Linear probing, at most half
+    // of it used.
     std::unique_ptr<IndexSlot[]> m_Index;
-    size_t m_IndexMask = 0, m_IndexUsed = 0;
-    juce::int64 m_LiveFrom = 1; // the first number not started as far as the index knows
-    juce::int64 m_SweptAt = 1;  // m_NextSequenceNumber when the index last had no dead slots
-    size_t m_UnhashedCount = 0; // live slots without a payload hash, or more
+    size_t m_IndexMask = 0;
+    juce::uint32 m_IndexUsed = 0;
+    juce::uint32 m_UnhashedCount = 0; // live slots without a payload hash, or more
+    juce::uint32 m_SweptAt = 1;       // m_NextSequenceNumber modulo 2^32 when the index last had no dead slots
     bool m_PassRequested = false;
+
+    juce::int64 m_FirstPending = 1;
     juce::int64 m_GrewAtMs = 0; // when the ring or the index last grew (monotonic)
 
     // Message thread only. A pass claims up to kPassStride pending messages under one lock; each stays in the
@@ -180,7 +183,7 @@ private:
     int m_BatchNext = 0, m_BatchSize = 0;
     std::vector<MessageBaseClass*> m_Delivered;
     juce::int64 m_LastStarted = 0; // told to the index at the next claim, with the unhashed ones among them
-    size_t m_UnhashedStarted = 0;
+    juce::uint32 m_UnhashedStarted = 0;
 
     JUCE_DECLARE_NON_COPYABLE(MessageQueue)
 };

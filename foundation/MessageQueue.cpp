@@ -353,14 +353,23 @@ void MessageQueue::_Dispatch(MessageBaseClass* message)
     message->m_DispatchTime = KTime::WallClockMs();
 
     // Walk a copy of the list: a handler may create or destroy handlers (itself included) while it runs, and a
-    // destroyed one is cleared from the copy so it is never called afterwards.
-    DispatchSnapshot* snapshot = nullptr;
+    // destroyed one is cleared from the copy so it is never called afterwards. The depth is raised before the
+    // generation is read, and an unregistration counts the generation before it reads the depth: either this
+    // dispatch copies the list again, or the unregistration clears the copy it walks.
+    const int depth = m_DispatchDepth.load(std::memory_order_relaxed);
+    m_DispatchDepth.store(depth + 1);
+    const auto generation = m_HandlersGeneration.load();
+    DispatchSnapshot* snapshot =
+        depth < static_cast<int>(m_Snapshots.size()) ? m_Snapshots[static_cast<size_t>(depth)].get() : nullptr;
+    if (snapshot == nullptr || snapshot->generation != generation || snapshot->typeId != message->m_TypeId)
     {
         const std::lock_guard<std::mutex> sl(m_HandlerLock);
-        if (m_DispatchDepth == static_cast<int>(m_Snapshots.size()))
+        if (depth == static_cast<int>(m_Snapshots.size()))
             m_Snapshots.push_back(std::make_unique<DispatchSnapshot>());
-        snapshot = m_Snapshots[static_cast<size_t>(m_DispatchDepth++)].get();
+        snapshot = m_Snapshots[static_cast<size_t>(depth)].get();
         snapshot->size = 0;
+        snapshot->typeId = message->m_TypeId;
+        snapshot->generation = m_HandlersGeneration.load(std::memory_order_relaxed);
         if (auto* list = _FindList(message->m_TypeId))
         {
             const int count = list->handlers.size();
@@ -379,11 +388,8 @@ void MessageQueue::_Dispatch(MessageBaseClass* message)
     for (int i = 0; i < handlerCount; ++i)
         if (auto* handler = snapshot->handlers[static_cast<size_t>(i)].load(std::memory_order_acquire))
             handler->OnMessage(message);
-    {
-        const std::lock_guard<std::mutex> sl(m_HandlerLock);
-        // A nested dispatch (a handler running a modal loop) has ended before this one.
-        --m_DispatchDepth;
-    }
+    // A nested dispatch (a handler running a modal loop) has ended before this one.
+    m_DispatchDepth.store(depth, std::memory_order_release);
 
     if (m_pDebugListener.load() != nullptr)
     {
@@ -641,6 +647,7 @@ void MessageQueue::_RegisterHandler(MessageHandler* handler, std::initializer_li
         list->handlers.addIfNotAlreadyThere(handler);
         list->listening.store(list->handlers.size(), std::memory_order_release);
     }
+    queue->m_HandlersGeneration.fetch_add(1);
 }
 
 void MessageQueue::_UnregisterHandler(MessageHandler* handler)
@@ -660,9 +667,11 @@ void MessageQueue::_UnregisterHandler(MessageHandler* handler)
             list->listening.store(list->handlers.size(), std::memory_order_release);
         }
     }
-    for (int depth = 0; depth < queue->m_DispatchDepth; ++depth)
+    queue->m_HandlersGeneration.fetch_add(1);
+    const int depth = std::min(queue->m_DispatchDepth.load(), static_cast<int>(queue->m_Snapshots.size()));
+    for (int d = 0; d < depth; ++d)
     {
-        auto& snapshot = *queue->m_Snapshots[static_cast<size_t>(depth)];
+        auto& snapshot = *queue->m_Snapshots[static_cast<size_t>(d)];
         for (int i = 0; i < snapshot.size; ++i)
             if (snapshot.handlers[static_cast<size_t>(i)].load(std::memory_order_relaxed) == handler)
                 snapshot.handlers[static_cast<size_t>(i)].store(nullptr, std::memory_order_relaxed);

@@ -67,12 +67,14 @@ private:
     };
 
     /** The handlers a running dispatch walks; entries of handlers destroyed meanwhile are cleared. One per
-        nesting depth, kept for reuse. */
+        nesting depth, kept for reuse, and walked again as it is while no handler has come or gone. */
     struct DispatchSnapshot
     {
         std::unique_ptr<std::atomic<MessageHandler*>[]> handlers;
         int capacity = 0;
         int size = 0;
+        int typeId = 0;
+        juce::uint64 generation = 0; // m_HandlersGeneration when copied; 0: never
     };
 
     /** One slot of the pending index: an open-addressing table over (type id, payload hash). A slot dies when its
@@ -119,13 +121,15 @@ private:
     void _DropBatch();
     void _Dispatch(MessageBaseClass* message);
 
-    // Taken by registration and by each dispatch, never by a poster, which finds the lists without it.
-    std::mutex m_HandlerLock; // guards m_HandlerLists, the lists' handlers, m_Snapshots, m_DispatchDepth
+    // Taken by registration and by a dispatch that copies a changed list, never by a poster, which finds the lists
+    // without it.
+    std::mutex m_HandlerLock; // guards m_HandlerLists, the lists' handlers, the snapshots' contents
     juce::OwnedArray<HandlerList> m_HandlerLists;
     static constexpr int kListBuckets = 64;
     std::atomic<HandlerList*> m_ListBuckets[kListBuckets] {};
-    std::vector<std::unique_ptr<DispatchSnapshot>> m_Snapshots;
-    int m_DispatchDepth = 0; // running dispatches (modal loops nest)
+    std::vector<std::unique_ptr<DispatchSnapshot>> m_Snapshots; // grown by the message thread under m_HandlerLock
+    std::atomic<int> m_DispatchDepth { 0 };                     // running dispatches (modal loops nest)
+    std::atomic<juce::uint64> m_HandlersGeneration { 1 };       // counts registrations and unregistrations
 
     /** The queue lock: recursive (a debug listener may post), and held for some tens of nanoseconds, far less
         than the kernel takes to put a waiter to sleep and wake it, so a waiter spins, then yields, and only then

@@ -89,11 +89,18 @@ MessageBaseClass* Make(Kind kind, int sender, int value)
     }
 }
 
+/** Counts deliveries and notes when the last one came: the dispatch loop it runs in goes on until its slice is
+    over, which is no part of the bus's time. */
 struct CountingHandler : public MessageHandler
 {
     explicit CountingHandler(int typeId) : MessageHandler({ typeId }) {}
-    void OnMessage(MessageBaseClass*) override { ++count; }
+    void OnMessage(MessageBaseClass*) override
+    {
+        if (++count == kTotal)
+            lastAt = std::chrono::steady_clock::now();
+    }
     long count = 0;
+    std::chrono::steady_clock::time_point lastAt;
 };
 
 /** The plain queue's handler: the same virtual call, without a bus to register with. */
@@ -158,7 +165,7 @@ Timing BusSeconds(Kind kind)
     // Short steps: a dispatch loop always runs for the whole time it is given.
     while (handler.count < kTotal)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
-    const auto end = std::chrono::steady_clock::now();
+    const auto end = handler.lastAt;
     for (auto& s : senders)
         s.join();
     const double seconds = std::chrono::duration<double>(end - start).count();

@@ -201,8 +201,11 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
             // Looked at again once the grow lock is held: another post may have made room meanwhile.
             if (growing.owns_lock() || ! mayWaitToGrow)
             {
-                spare.ringSize = wantRing;
-                spare.indexSize = wantIndex;
+                // What was allocated already for the other one is kept: ring and index often grow on the same post.
+                if (wantRing != 0)
+                    spare.ringSize = wantRing;
+                if (wantIndex != 0)
+                    spare.indexSize = wantIndex;
                 spare.stale = true;
             }
             needGrowLock = mayWaitToGrow;
@@ -426,8 +429,16 @@ void MessageQueue::Close()
 void MessageQueue::Storage::Allocate()
 {
     // The index must start empty; the ring is written before it is read.
-    ring.reset(ringSize == 0 ? nullptr : new MessageBaseClass*[ringSize]);
-    index = indexSize == 0 ? nullptr : std::make_unique<IndexSlot[]>(indexSize);
+    if (ringSize != ringAllocated)
+    {
+        ring.reset(ringSize == 0 ? nullptr : new MessageBaseClass*[ringSize]);
+        ringAllocated = ringSize;
+    }
+    if (indexSize != indexAllocated)
+    {
+        index = indexSize == 0 ? nullptr : std::make_unique<IndexSlot[]>(indexSize);
+        indexAllocated = indexSize;
+    }
     stale = false;
 }
 

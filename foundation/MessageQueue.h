@@ -92,9 +92,9 @@ private:
     {
         void Allocate();
         std::unique_ptr<MessageBaseClass*[]> ring;
-        size_t ringSize = 0;
+        size_t ringSize = 0, ringAllocated = 0; // wanted, and held in ring
         std::unique_ptr<IndexSlot[]> index;
-        size_t indexSize = 0;
+        size_t indexSize = 0, indexAllocated = 0;
         bool stale = false;
     };
 

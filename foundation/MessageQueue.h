@@ -181,8 +181,8 @@ private:
     juce::int64 m_GrewAtMs = 0; // when the ring or the index last grew (monotonic)
 
     // Message thread only. A pass claims up to kPassStride pending messages under one lock; each stays in the
-    // index, merging equal posts, until the dispatcher marks it as started. Delivered ones are released (taken
-    // out of the index and deleted) at the next claim.
+    // index, merging equal posts, until the dispatcher marks it as started. The next claim tells the index how far
+    // messages have started, which kills their slots, and the delivered ones are deleted after it.
     alignas(64) MessageBaseClass* m_Batch[kPassStride] {};
     int m_BatchNext = 0, m_BatchSize = 0;
     std::vector<MessageBaseClass*> m_Delivered;

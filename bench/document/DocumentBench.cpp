@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -295,8 +296,13 @@ BENCHMARK(BM_LoadHostileNames)->Apply(HostileSizes)->Unit(benchmark::kMillisecon
 // anchor's; "peak_mb" and "anchor_peak_mb" are how far the peak resident memory grows over two loads and
 // saves, each measured in a new process of this program (see PeakGrowthMb); "x_peak" their ratio. Goal: both
 // ratios at most 2. The kernel keeps a process's resident count per CPU and adds it up in batches, so below
-// a megabyte or so the resident peak can miss a good part of the growth; "heap_peak_mb", "anchor_heap_peak_mb"
-// and "x_heap_peak" are the same growth as the heap's own high-water mark, exact at every size.
+// a megabyte or so the peak it reports (VmHWM) can miss a good part of the growth. The measuring process
+// therefore keeps every page malloc takes (no trim, no mmap of its own for large blocks, ours and the
+// anchor's alike), so that the resident size only grows and its peak is where it ends, and reads that size
+// from the page tables themselves (smaps_rollup), exactly, before and after: "peak_mb", "anchor_peak_mb" and
+// "x_peak". The kernel's batched figure stays beside it as "hwm_peak_mb", "anchor_hwm_peak_mb" and
+// "x_hwm_peak"; "heap_peak_mb", "anchor_heap_peak_mb" and "x_heap_peak" are the growth of the heap's own
+// high-water mark.
 namespace
 {
 struct SizedFile
@@ -374,7 +380,7 @@ constexpr const char* peakOption = "--document-peak=";
     for the next one (see DocumentJSONMemory) counts, as the tool holds it from its first load on. */
 struct PeakGrowth
 {
-    double residentMb = -1, heapMb = -1;
+    double residentMb = -1, hwmMb = -1, heapMb = -1;
 };
 
 PeakGrowth PeakGrowthMb(bool anchor, const juce::File& file)
@@ -387,14 +393,15 @@ PeakGrowth PeakGrowthMb(bool anchor, const juce::File& file)
     if (! child.start(arguments, juce::ChildProcess::wantStdOut))
         return {};
     const auto output = juce::StringArray::fromTokens(child.readAllProcessOutput().trim(), false);
-    if (child.getExitCode() != 0 || output.size() != 2)
+    if (child.getExitCode() != 0 || output.size() != 3)
         return {};
-    return { output[0].getDoubleValue(), output[1].getDoubleValue() };
+    return { output[0].getDoubleValue(), output[1].getDoubleValue(), output[2].getDoubleValue() };
 }
 
-long StatusKb(const char* field)
+/** A field of /proc/self/status (batched counts) or /proc/self/smaps_rollup (counted in the page tables). */
+long ProcKb(const char* path, const char* field)
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status(path);
     std::string line;
     while (std::getline(status, line))
         if (line.rfind(field, 0) == 0)
@@ -402,9 +409,22 @@ long StatusKb(const char* field)
     return -1;
 }
 
-/** The child side of PeakGrowthMb: prints the growth in megabytes, resident and heap. */
+long StatusKb(const char* field)
+{
+    return ProcKb("/proc/self/status", field);
+}
+
+long ExactResidentKb()
+{
+    return ProcKb("/proc/self/smaps_rollup", "Rss:");
+}
+
+/** The child side of PeakGrowthMb: prints the growth in megabytes, resident (exact and batched) and heap. */
 int MeasurePeak(const std::string& what)
 {
+    // Every page malloc takes stays resident, so the exact resident size at the end is its peak.
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the most glibc allows: a document file is at most 8 MB
     benchsupport::TrackHeap();
     const auto colon = what.find(':');
     const bool anchor = what.substr(0, colon) == "anchor";
@@ -424,11 +444,12 @@ int MeasurePeak(const std::string& what)
         document->LoadFromJSONText(empty);
     }
     RapidJsonDefaultLoadAndSave("{}");
-    malloc_trim(0);
+    malloc_trim(0); // what the set-up freed is given back, so that taking it again counts
 
     // Resets the peak to the present resident size.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKb("VmRSS:");
+    const long exactBefore = ExactResidentKb();
     benchsupport::ResetHeapPeak();
     for (int i = 0; i < 2; ++i)
     {
@@ -438,8 +459,9 @@ int MeasurePeak(const std::string& what)
             FreshLoadAndSave(bytes);
     }
     const auto heapGrowth = benchsupport::HeapPeakGrowth();
-    std::printf("%.3f %.3f\n", (double) (StatusKb("VmHWM:") - before) / 1024.0,
-                (double) heapGrowth / (1024.0 * 1024.0));
+    const long exactAfter = ExactResidentKb();
+    std::printf("%.3f %.3f %.3f\n", (double) (exactAfter - exactBefore) / 1024.0,
+                (double) (StatusKb("VmHWM:") - before) / 1024.0, (double) heapGrowth / (1024.0 * 1024.0));
     return 0;
 }
 
@@ -459,6 +481,9 @@ void BM_FreshDocumentLoadAndSave(benchmark::State& state)
     state.counters["peak_mb"] = peak.residentMb;
     state.counters["anchor_peak_mb"] = anchorPeak.residentMb;
     state.counters["x_peak"] = peak.residentMb / anchorPeak.residentMb;
+    state.counters["hwm_peak_mb"] = peak.hwmMb;
+    state.counters["anchor_hwm_peak_mb"] = anchorPeak.hwmMb;
+    state.counters["x_hwm_peak"] = peak.hwmMb / anchorPeak.hwmMb;
     state.counters["heap_peak_mb"] = peak.heapMb;
     state.counters["anchor_heap_peak_mb"] = anchorPeak.heapMb;
     state.counters["x_heap_peak"] = peak.heapMb / anchorPeak.heapMb;

@@ -263,7 +263,8 @@ void BM_AnnouncementFlood(benchmark::State& state)
                                                     "257:0:" + served.getFullPathName().toStdString() });
         });
         double cachedS = -1;
-        if (real->WaitForLine("READY", 60000))
+        // Waited for with the message loop running: blocking it here would count as a stall of the model's.
+        if (loop.RunUntil([&] { return real->HasLine("READY"); }, 60000))
         {
             const double t0 = juce::Time::getMillisecondCounterHiRes();
             if (loop.RunUntil(

@@ -94,7 +94,7 @@ void RemoteSystemFileCache::ClearEntries()
 {
     const juce::ScopedLock sl(m_Lock);
     m_Items.clear();
-    m_FailingAddresses.clear();
+    m_FailuresInARow.clear();
 }
 
 void RemoteSystemFileCache::OnRemoteAppPresenceConfirmation(
@@ -172,15 +172,16 @@ void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
     // every other device.
     const bool room =
         m_Folder.getBytesFreeOnVolume() >= NetworkModelLimits::MinFreeDiskBytes + NetworkModelLimits::MaxCacheFileBytes;
-    // An address whose last download failed (a host that announces and never serves, as a flood does) waits
-    // until nothing else is queued: each of its attempts holds the one-at-a-time queue for a whole time-out.
+    // An address whose downloads keep failing (a host that announces and never serves, as a flood does) lets
+    // the others go first: each of its attempts holds the one-at-a-time queue for a whole time-out. Two in a
+    // row, so that one lost query does not put a real device among them; failing addresses take turns as any.
     const bool queued = downloader.HasDestination(path);
-    const bool failing = m_FailingAddresses.count(item.m_SourceAddress.toNetworkOrder()) != 0;
+    const bool failing = _IsFailing(item.m_SourceAddress);
     if (! room
         || (! queued
             && (! downloader.CanQueue()
                 || _CountQueuedFrom(item.m_SourceAddress, &item) >= NetworkModelLimits::MaxQueuedDownloadsPerAddress
-                || (failing && _CountQueued(&item) > 0))))
+                || (failing && _CountQueuedFromOthersThanFailing(&item) > 0))))
     {
         if (! room)
         {
@@ -228,11 +229,17 @@ void RemoteSystemFileCache::_DownloadAttemptFailed(RSFCItem& item)
     }
 }
 
-int RemoteSystemFileCache::_CountQueued(const RSFCItem* except) const
+bool RemoteSystemFileCache::_IsFailing(const CNM::IPAddress& source) const
+{
+    const auto found = m_FailuresInARow.find(source.toNetworkOrder());
+    return found != m_FailuresInARow.end() && found->second >= FailuresBeforeYielding;
+}
+
+int RemoteSystemFileCache::_CountQueuedFromOthersThanFailing(const RSFCItem* except) const
 {
     int count = 0;
     for (auto* item : m_Items)
-        if (item != except && item->m_Downloading && item->m_DownloadDue == 0)
+        if (item != except && item->m_Downloading && item->m_DownloadDue == 0 && ! _IsFailing(item->m_SourceAddress))
             ++count;
     return count;
 }
@@ -268,9 +275,9 @@ void RemoteSystemFileCache::OnFileDownloaded(const juce::String& path, bool succ
             return;
         }
         if (success)
-            m_FailingAddresses.erase(item->m_SourceAddress.toNetworkOrder());
+            m_FailuresInARow.erase(item->m_SourceAddress.toNetworkOrder());
         else
-            m_FailingAddresses.insert(item->m_SourceAddress.toNetworkOrder());
+            ++m_FailuresInARow[item->m_SourceAddress.toNetworkOrder()];
         if (success)
         {
             item->m_Downloading = false;
@@ -310,7 +317,7 @@ void RemoteSystemFileCache::_Forget(int index)
         m_Items.remove(index);
         if (std::none_of(m_Items.begin(), m_Items.end(),
                          [&](const RSFCItem* other) { return other->m_SourceAddress == address; }))
-            m_FailingAddresses.erase(address.toNetworkOrder());
+            m_FailuresInARow.erase(address.toNetworkOrder());
         return;
     }
     m_Items.remove(index);

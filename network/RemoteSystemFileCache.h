@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include <set>
+#include <map>
 
 #include "foundation/MessageBaseClass.h"
 #include "foundation/SharedTimer.h"
@@ -95,8 +95,10 @@ private:
     bool _MakeRoomFor(const CNM::IPAddress& source);
     /** Entries of that address, other than `except`, whose download is queued. */
     int _CountQueuedFrom(const CNM::IPAddress& source, const RSFCItem* except) const;
-    /** Entries of any address, other than `except`, whose download is queued. */
-    int _CountQueued(const RSFCItem* except) const;
+    /** Whether the address's last downloads failed often enough in a row to let others go first. */
+    bool _IsFailing(const CNM::IPAddress& source) const;
+    /** Entries of addresses that are not failing, other than `except`, whose download is queued. */
+    int _CountQueuedFromOthersThanFailing(const RSFCItem* except) const;
     /** A download that could not be queued or that failed: tried again later while attempts are left. */
     static void _DownloadAttemptFailed(RSFCItem& item);
     /** Drops the oldest other downloaded entries until the cached files fit the byte cap. */
@@ -106,9 +108,10 @@ private:
     juce::File m_Folder;
     mutable juce::CriticalSection m_Lock; // guards m_Items and every item's fields
     juce::ReferenceCountedArray<RSFCItem> m_Items;
-    // Sending addresses (network order) whose last download failed, while they hold entries: they queue
-    // only when no other download waits.
-    std::set<juce::uint32> m_FailingAddresses;
+    // Downloads that failed in a row, per sending address (network order), while it holds entries. A failing
+    // address queues only while no address that is not failing has a download queued.
+    std::map<juce::uint32, int> m_FailuresInARow;
+    static constexpr int FailuresBeforeYielding = 2;
     bool m_Enabled = false;
 
     JUCE_DECLARE_NON_COPYABLE(RemoteSystemFileCache)

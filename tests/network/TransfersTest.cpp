@@ -684,35 +684,56 @@ TEST_F(CacheLimitsTest, EntriesHeldBackForTheirAddressesShareGoWithTheirDevice)
     downloader.CancelAll();
 }
 
-TEST_F(CacheLimitsTest, AnAddressWhoseDownloadFailedWaitsWhileOthersAreQueued)
+TEST_F(CacheLimitsTest, AnAddressWhoseDownloadsKeepFailingLetsTheOthersGoFirst)
 {
     // A host that announces and never serves holds the one-at-a-time queue for a whole time-out per attempt:
-    // once it failed, its next attempt waits behind every other download; one that never failed does not.
-    auto& downloader = m_Model->GetEngine().GetFileDownloader();
-    for (const bool failed : { true, false })
+    // after two failures in a row its next attempt waits while an address that is not failing has a download
+    // queued. One failure (a lost query) is not enough, and failing addresses take turns among themselves.
+    struct Case
     {
-        SCOPED_TRACE(failed ? "its last download failed" : "no failure");
+        const char* what;
+        int failures;      // of the item's address, in a row
+        int otherFailures; // of the address whose download is queued
+        bool waits;
+    };
+    const Case cases[] = {
+        { "no failure", 0, 0, false },
+        { "one lost query", 1, 0, false },
+        { "failing, a healthy download queued", 2, 0, true },
+        { "failing, the queued download failing too", 2, 2, false },
+    };
+    auto& downloader = m_Model->GetEngine().GetFileDownloader();
+    juce::uint32 hash = 0x70;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
         downloader.CancelAll();
         cache().ClearEntries();
-        // Hashes and addresses of each case its own: the first case's download still ends after it.
-        Announce(failed ? 0x81 : 0x82, failed ? "10.8.0.2" : "10.8.0.4");
-        Announce(failed ? 0x71 : 0x72, failed ? "10.8.0.1" : "10.8.0.3");
+        // Hashes and addresses of each case its own: an earlier case's download may still end after it.
+        ++hash;
+        const auto other = juce::String("10.8.1.") + juce::String(hash);
+        const auto mine = juce::String("10.8.2.") + juce::String(hash);
+        Announce(0x100 + hash, other.toRawUTF8());
+        for (int i = 0; i < c.otherFailures; ++i)
+            cache().OnFileDownloaded(cache().GetItems()[0]->m_File.getFullPathName(), false);
+        Announce(hash, mine.toRawUTF8());
         const auto items = cache().GetItems();
         ASSERT_EQ(items.size(), 2);
-        const auto other = items[0];
+        const auto queuedItem = items[0];
         const auto item = items[1];
-        ASSERT_NE(downloader.AddDestination(other->m_File.getFullPathName()), nullptr);
-        other->m_DownloadDue = 0; // queued
-        if (failed)
+        ASSERT_NE(downloader.AddDestination(queuedItem->m_File.getFullPathName()), nullptr);
+        queuedItem->m_DownloadDue = 0; // queued
+        for (int i = 0; i < c.failures; ++i)
             cache().OnFileDownloaded(item->m_File.getFullPathName(), false);
+
         // Its turn comes (the tick asks for the download synchronously; the attempt itself may end at once).
         item->m_DownloadDue = juce::Time::getMillisecondCounter() - 1;
         cache().sharedTimerCallback();
-        EXPECT_EQ(item->m_WaitingForQueue, failed);
+        EXPECT_EQ(item->m_WaitingForQueue, c.waits);
 
         // The other download ends: the queue is free for it again.
-        other->m_Downloading = false;
-        downloader.CancelDestination(other->m_File.getFullPathName());
+        queuedItem->m_Downloading = false;
+        downloader.CancelDestination(queuedItem->m_File.getFullPathName());
         item->m_DownloadDue = juce::Time::getMillisecondCounter() - 1;
         cache().sharedTimerCallback();
         EXPECT_FALSE(item->m_WaitingForQueue);

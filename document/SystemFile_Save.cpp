@@ -174,6 +174,14 @@ public:
     bool Key(const Ch* text, rapidjson::SizeType length, bool = false) { return String(text, length); }
     bool Key(const Ch* text) { return String(text, (rapidjson::SizeType) std::strlen(text)); }
 
+    /** A whole value, as RapidJSON's Accept hands it to a writer but without its calls per value: inside the
+        value the separators follow from where each piece is. */
+    bool Value(const DM_H::Value& value)
+    {
+        _Prefix();
+        return _WriteValue(value);
+    }
+
     bool StartObject() { return _Start(false, '{'); }
     bool EndObject(rapidjson::SizeType = 0) { return _End('}'); }
     bool StartArray() { return _Start(true, '['); }
@@ -216,6 +224,67 @@ private:
     {
         m_Levels.pop_back();
         m_Out.Put(bracket);
+        return true;
+    }
+
+    bool _WriteValue(const DM_H::Value& value)
+    {
+        switch (value.GetType())
+        {
+            case rapidjson::kNullType: m_Out.Write("null", 4); return true;
+            case rapidjson::kFalseType: m_Out.Write("false", 5); return true;
+            case rapidjson::kTrueType: m_Out.Write("true", 4); return true;
+            case rapidjson::kStringType: _WriteString(value.GetString(), value.GetStringLength()); return true;
+            case rapidjson::kObjectType:
+            {
+                m_Out.Put('{');
+                bool first = true;
+                for (const auto& member : value.GetObject())
+                {
+                    if (! first)
+                        m_Out.Put(',');
+                    first = false;
+                    _WriteString(member.name.GetString(), member.name.GetStringLength());
+                    m_Out.Put(':');
+                    if (! _WriteValue(member.value))
+                        return false;
+                }
+                m_Out.Put('}');
+                return true;
+            }
+            case rapidjson::kArrayType:
+            {
+                m_Out.Put('[');
+                bool first = true;
+                for (const auto& element : value.GetArray())
+                {
+                    if (! first)
+                        m_Out.Put(',');
+                    first = false;
+                    if (! _WriteValue(element))
+                        return false;
+                }
+                m_Out.Put(']');
+                return true;
+            }
+            case rapidjson::kNumberType: break;
+        }
+        // The order in which Accept tells the kinds of number apart.
+        char text[25];
+        if (value.IsDouble())
+        {
+            if (rapidjson::internal::Double(value.GetDouble()).IsNanOrInf())
+                return false;
+            m_Out.Write(text, (size_t) (rapidjson::internal::dtoa(value.GetDouble(), text) - text));
+        }
+        else if (value.IsInt())
+            m_Out.Write(text, (size_t) (rapidjson::internal::i32toa(value.GetInt(), text) - text));
+        else if (value.IsUint())
+            m_Out.Write(text, (size_t) (rapidjson::internal::u32toa(value.GetUint(), text) - text));
+        else if (value.IsInt64())
+            m_Out.Write(text, (size_t) (rapidjson::internal::i64toa(value.GetInt64(), text) - text));
+        else
+            m_Out.Write(text, (size_t) (rapidjson::internal::u64toa(value.GetUint64(), text) - text));
         return true;
     }
 
@@ -266,7 +335,7 @@ public:
         for (const auto& member : object.GetObject())
         {
             m_Writer.Key(member.name.GetString(), member.name.GetStringLength());
-            member.value.Accept(m_Writer);
+            m_Writer.Value(member.value);
         }
         m_Pool.Clear();
     }
@@ -279,7 +348,7 @@ public:
 
     void writeElement(DM_H::Value& element) override
     {
-        element.Accept(m_Writer);
+        m_Writer.Value(element);
         m_Pool.Clear();
     }
 

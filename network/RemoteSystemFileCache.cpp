@@ -173,15 +173,16 @@ void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
     const bool room =
         m_Folder.getBytesFreeOnVolume() >= NetworkModelLimits::MinFreeDiskBytes + NetworkModelLimits::MaxCacheFileBytes;
     // An address whose downloads keep failing (a host that announces and never serves, as a flood does) lets
-    // the others go first: each of its attempts holds the one-at-a-time queue for a whole time-out. Two in a
-    // row, so that one lost query does not put a real device among them; failing addresses take turns as any.
+    // the others go first, also while theirs wait for a retry: each of its attempts holds the one-at-a-time
+    // queue for a whole time-out. Two in a row, so that one lost query does not put a real device among them;
+    // failing addresses take turns as any.
     const bool queued = downloader.HasDestination(path);
     const bool failing = _IsFailing(item.m_SourceAddress);
     if (! room
         || (! queued
             && (! downloader.CanQueue()
                 || _CountQueuedFrom(item.m_SourceAddress, &item) >= NetworkModelLimits::MaxQueuedDownloadsPerAddress
-                || (failing && _CountQueuedFromOthersThanFailing(&item) > 0))))
+                || (failing && _CountDownloadingFromOthersThanFailing(&item) > 0))))
     {
         if (! room)
         {
@@ -235,11 +236,11 @@ bool RemoteSystemFileCache::_IsFailing(const CNM::IPAddress& source) const
     return found != m_FailuresInARow.end() && found->second >= FailuresBeforeYielding;
 }
 
-int RemoteSystemFileCache::_CountQueuedFromOthersThanFailing(const RSFCItem* except) const
+int RemoteSystemFileCache::_CountDownloadingFromOthersThanFailing(const RSFCItem* except) const
 {
     int count = 0;
     for (auto* item : m_Items)
-        if (item != except && item->m_Downloading && item->m_DownloadDue == 0 && ! _IsFailing(item->m_SourceAddress))
+        if (item != except && item->m_Downloading && ! _IsFailing(item->m_SourceAddress))
             ++count;
     return count;
 }

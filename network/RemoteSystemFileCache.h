@@ -97,8 +97,9 @@ private:
     int _CountQueuedFrom(const CNM::IPAddress& source, const RSFCItem* except) const;
     /** Whether the address's last downloads failed often enough in a row to let others go first. */
     bool _IsFailing(const CNM::IPAddress& source) const;
-    /** Entries of addresses that are not failing, other than `except`, whose download is queued. */
-    int _CountQueuedFromOthersThanFailing(const RSFCItem* except) const;
+    /** Entries of addresses that are not failing, other than `except`, still to be downloaded: queued, or
+        waiting for a first attempt, a retry or a place in the queue. */
+    int _CountDownloadingFromOthersThanFailing(const RSFCItem* except) const;
     /** A download that could not be queued or that failed: tried again later while attempts are left. */
     static void _DownloadAttemptFailed(RSFCItem& item);
     /** Drops the oldest other downloaded entries until the cached files fit the byte cap. */
@@ -109,7 +110,7 @@ private:
     mutable juce::CriticalSection m_Lock; // guards m_Items and every item's fields
     juce::ReferenceCountedArray<RSFCItem> m_Items;
     // Downloads that failed in a row, per sending address (network order), while it holds entries. A failing
-    // address queues only while no address that is not failing has a download queued.
+    // address queues only while no address that is not failing has a download to make.
     std::map<juce::uint32, int> m_FailuresInARow;
     static constexpr int FailuresBeforeYielding = 2;
     bool m_Enabled = false;

@@ -688,19 +688,21 @@ TEST_F(CacheLimitsTest, AnAddressWhoseDownloadsKeepFailingLetsTheOthersGoFirst)
 {
     // A host that announces and never serves holds the one-at-a-time queue for a whole time-out per attempt:
     // after two failures in a row its next attempt waits while an address that is not failing has a download
-    // queued. One failure (a lost query) is not enough, and failing addresses take turns among themselves.
+    // to make. One failure (a lost query) is not enough, and failing addresses take turns among themselves.
     struct Case
     {
         const char* what;
         int failures;      // of the item's address, in a row
-        int otherFailures; // of the address whose download is queued
+        int otherFailures; // of the other address
+        bool otherQueued;  // else its download waits for a retry
         bool waits;
     };
     const Case cases[] = {
-        { "no failure", 0, 0, false },
-        { "one lost query", 1, 0, false },
-        { "failing, a healthy download queued", 2, 0, true },
-        { "failing, the queued download failing too", 2, 2, false },
+        { "no failure", 0, 0, true, false },
+        { "one lost query", 1, 0, true, false },
+        { "failing, a healthy download queued", 2, 0, true, true },
+        { "failing, a healthy download waiting for its retry", 2, 0, false, true },
+        { "failing, the queued download failing too", 2, 2, true, false },
     };
     auto& downloader = m_Model->GetEngine().GetFileDownloader();
     juce::uint32 hash = 0x70;
@@ -721,8 +723,15 @@ TEST_F(CacheLimitsTest, AnAddressWhoseDownloadsKeepFailingLetsTheOthersGoFirst)
         ASSERT_EQ(items.size(), 2);
         const auto queuedItem = items[0];
         const auto item = items[1];
-        ASSERT_NE(downloader.AddDestination(queuedItem->m_File.getFullPathName()), nullptr);
-        queuedItem->m_DownloadDue = 0; // queued
+        if (c.otherQueued)
+        {
+            ASSERT_NE(downloader.AddDestination(queuedItem->m_File.getFullPathName()), nullptr);
+            queuedItem->m_DownloadDue = 0;
+        }
+        else
+        {
+            queuedItem->m_DownloadDue = juce::Time::getMillisecondCounter() + 60000;
+        }
         for (int i = 0; i < c.failures; ++i)
             cache().OnFileDownloaded(item->m_File.getFullPathName(), false);
 

@@ -235,7 +235,9 @@ juce::int64 NetworkModelDeviceCurrentStatus::SupportDataInfo::ParseUpTime(const 
         const auto hours = leadingDigits(text.substring(p + 2, p + 4));
         const auto minutes = leadingDigits(text.substring(p + 5, p + 7));
         const auto seconds = leadingDigits(text.substring(p + 8, p + 10));
-        const auto millis = leadingDigits(text.substring(p + 11));
+        // The other parts have two digits at most; the milliseconds run to the end of the text.
+        const auto millis =
+            juce::jmin(leadingDigits(text.substring(p + 11)), std::numeric_limits<juce::int64>::max() / 4);
         clock = hours * 3600000 + minutes * 60000 + seconds * 1000 + millis;
     }
     // A hostile day count must not wrap the sum into a negative up time.

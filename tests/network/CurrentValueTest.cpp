@@ -2,6 +2,8 @@
 
 #include "network/NetworkModelDeviceCurrentStatus.h"
 
+#include <limits>
+
 namespace
 {
 using CurrentValue = NetworkModelDeviceCurrentStatus::CurrentValue;
@@ -199,6 +201,7 @@ TEST(UpTimeText, ReadsDaysAndClock)
         { "h ", 0 },
         { "h 0x:1", 60000 }, // non-digits end a part, the positions stay
         { "99999999999999999999999 d h 00:00:00.0", 53375995583 * 86400000LL },
+        { "h 99:00:00.9223372036853366146", 356400000 + std::numeric_limits<juce::int64>::max() / 4 }, // no overflow
     };
     for (const auto& c : cases)
         EXPECT_EQ(SupportDataInfo::ParseUpTime(c.text), c.ms) << c.text;

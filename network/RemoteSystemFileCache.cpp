@@ -214,7 +214,26 @@ void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
         NetworkModel::LogError(item.m_Source, Texts::failedToDownload, path);
         // No end will ever be reported for it: without this the item would wait as queued for good.
         _DownloadAttemptFailed(item);
+        return;
     }
+    if (! failing)
+        _PutFailingDownloadsBack(item);
+}
+
+void RemoteSystemFileCache::_PutFailingDownloadsBack(const RSFCItem& healthy)
+{
+    auto* model = NetworkModel::m_pInstance;
+    if (model == nullptr)
+        return;
+    auto& downloader = model->GetEngine().GetFileDownloader();
+    for (auto* item : m_Items)
+        if (item != &healthy && item->m_Downloading && item->m_DownloadDue == 0 && _IsFailing(item->m_SourceAddress))
+        {
+            // Cancelled, it reports no end: no attempt is used, and the tick asks again after the delay.
+            downloader.CancelDestination(item->m_File.getFullPathName());
+            item->m_WaitingForQueue = true;
+            item->m_DownloadDue = juce::Time::getMillisecondCounter() + RetryDelayMs;
+        }
 }
 
 void RemoteSystemFileCache::_DownloadAttemptFailed(RSFCItem& item)

@@ -100,6 +100,9 @@ private:
     /** Entries of addresses that are not failing, other than `except`, still to be downloaded: queued, or
         waiting for a first attempt, a retry or a place in the queue. */
     int _CountDownloadingFromOthersThanFailing(const RSFCItem* except) const;
+    /** Takes the queued downloads of failing addresses out of the queue, to wait for a retry without using an
+        attempt: one of them running would hold the queue for its whole time-out before `healthy`. */
+    void _PutFailingDownloadsBack(const RSFCItem& healthy);
     /** A download that could not be queued or that failed: tried again later while attempts are left. */
     static void _DownloadAttemptFailed(RSFCItem& item);
     /** Drops the oldest other downloaded entries until the cached files fit the byte cap. */

@@ -750,6 +750,51 @@ TEST_F(CacheLimitsTest, AnAddressWhoseDownloadsKeepFailingLetsTheOthersGoFirst)
     downloader.CancelAll();
 }
 
+TEST_F(CacheLimitsTest, AFailingAddresssQueuedDownloadMakesWayForAHealthyOne)
+{
+    // Downloads run one at a time: a never-serving host's download that got the queue first would hold it for
+    // a whole time-out before a real device's. It goes back to wait for a retry, without using an attempt.
+    struct Case
+    {
+        const char* what;
+        int failures; // of the queued download's address, in a row
+        bool makesWay;
+    };
+    const Case cases[] = {
+        { "failing", 2, true },
+        { "one lost query", 1, false },
+    };
+    auto& downloader = m_Model->GetEngine().GetFileDownloader();
+    juce::uint32 hash = 0x90;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        downloader.CancelAll();
+        cache().ClearEntries();
+        ++hash;
+        Announce(0x100 + hash, (juce::String("10.8.3.") + juce::String(hash)).toRawUTF8());
+        const auto queued = cache().GetItems()[0];
+        for (int i = 0; i < c.failures; ++i)
+            cache().OnFileDownloaded(queued->m_File.getFullPathName(), false);
+        const auto queuedPath = queued->m_File.getFullPathName();
+        ASSERT_NE(downloader.AddDestination(queuedPath), nullptr);
+        queued->m_DownloadDue = 0;
+        const auto attempts = queued->m_AttemptsLeft;
+
+        Announce(hash, (juce::String("10.8.4.") + juce::String(hash)).toRawUTF8());
+        const auto healthy = cache().GetItems()[1];
+        healthy->m_DownloadDue = juce::Time::getMillisecondCounter() - 1;
+        cache().sharedTimerCallback();
+        EXPECT_FALSE(healthy->m_WaitingForQueue);
+
+        EXPECT_EQ(downloader.HasDestination(queuedPath), ! c.makesWay);
+        EXPECT_EQ(queued->m_WaitingForQueue, c.makesWay);
+        EXPECT_TRUE(queued->m_Downloading);
+        EXPECT_EQ(queued->m_AttemptsLeft, attempts);
+    }
+    downloader.CancelAll();
+}
+
 TEST_F(CacheLimitsTest, AHostileFillerNeverFillsTheLibrarysDisk)
 {
     if (geteuid() != 0)

@@ -4,7 +4,8 @@
 // flood), "peak_mb" and "start_mb"/"after_mb" (resident memory at its peak, before the flood and once the
 // flood and the real device have left and the engine has forgotten their senders), "after_pct" (after over start, in %), "after_real_mb" (once the flood
 // has left, the real device still there), "start_anon_mb"/"after_anon_mb" (the anonymous part of start and
-// after: without the program's mapped code and libraries), "stall_ms" (the longest gap between two 10 ms timer
+// after: without the program's mapped code and libraries), "start_heap_kb"/"after_heap_kb" (heap blocks in use,
+// in every arena, at the same two moments), "stall_ms" (the longest gap between two 10 ms timer
 // callbacks of the message thread), "real_cached_s" (from the real device's start until its configuration is
 // in the remote cache), "held" (most devices the model held), "hosts_apart" (1 when the sender and the real
 // device ran on a CPU of their own, as other hosts do: run the bench on three CPUs or more for that). Goals:
@@ -68,6 +69,14 @@ public:
 private:
     double m_Last = 0;
 };
+
+/** The heap blocks the program holds, in every arena, as malloc counts them: what resident memory holds besides
+    the allocator's own free pages and caches. */
+double HeapInUseKB()
+{
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd) / 1024.0;
+}
 
 /** The discovery records of the flood, coded once; the sender only stamps their sequence numbers. */
 std::vector<std::vector<uint8_t>> CodeFlood(const std::string& address)
@@ -227,6 +236,7 @@ void BM_AnnouncementFlood(benchmark::State& state)
         model._Connect(false);
         loop.RunFor(3000);
         malloc_trim(0);
+        const double startHeapKB = HeapInUseKB();
         const double startMB = benchsupport::StatusMB("VmRSS");
         const double startAnonMB = benchsupport::StatusMB("RssAnon");
 
@@ -304,6 +314,7 @@ void BM_AnnouncementFlood(benchmark::State& state)
         const double sinceFlood = juce::Time::getMillisecondCounterHiRes() - floodEnded;
         loop.RunFor((int) juce::jmax(8000.0, kSenderMemoryMs - sinceFlood));
         malloc_trim(0);
+        const double afterHeapKB = HeapInUseKB();
         const double afterMB = benchsupport::StatusMB("VmRSS");
         const double afterAnonMB = benchsupport::StatusMB("RssAnon");
 
@@ -314,6 +325,8 @@ void BM_AnnouncementFlood(benchmark::State& state)
         state.counters["after_pct"] = startMB > 0 ? 100.0 * afterMB / startMB : 0;
         state.counters["after_real_mb"] = afterWithRealMB;
         state.counters["start_anon_mb"] = startAnonMB;
+        state.counters["start_heap_kb"] = startHeapKB;
+        state.counters["after_heap_kb"] = afterHeapKB;
         state.counters["after_anon_mb"] = afterAnonMB;
         state.counters["stall_ms"] = stallMs;
         state.counters["real_cached_s"] = cachedS;

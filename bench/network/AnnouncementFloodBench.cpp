@@ -1,15 +1,16 @@
 // The network model under a flood: a sender in one test host announces 5,000 instances of its own making,
-// each with its own id and configuration, once a second; a simulated real device in another host appears a
-// few seconds into the flood. Counters: "cpu" (share of one core used by the model's process during the
-// flood), "peak_mb" and "start_mb"/"after_mb" (resident memory at its peak, before the flood and once the
-// flood and the real device have left and the engine has forgotten their senders), "after_pct" (after over start, in %), "after_real_mb" (once the flood
-// has left, the real device still there), "start_anon_mb"/"after_anon_mb" (the anonymous part of start and
-// after: without the program's mapped code and libraries), "start_heap_kb"/"after_heap_kb" (heap blocks in use,
-// in every arena, at the same two moments), "stall_ms" (the longest gap between two 10 ms timer
-// callbacks of the message thread), "real_cached_s" (from the real device's start until its configuration is
-// in the remote cache), "held" (most devices the model held), "hosts_apart" (1 when the sender and the real
-// device ran on a CPU of their own, as other hosts do: run the bench on three CPUs or more for that). Goals:
-// stall below 100 ms, the real device within 5 s, memory back within 10 % of its start.
+// each with its own id and configuration, once a second, spread over the second; a simulated real device in
+// another host appears a few seconds into the flood. Counters: "cpu" (share of one core used by the model's
+// process during the flood), "peak_mb" and "start_mb"/"after_mb" (resident memory at its peak, before the flood
+// and once the flood and the real device have left and the engine has forgotten their senders), "after_pct"
+// (after over start, in %), "after_real_mb" (once the flood has left, the real device still there),
+// "start_anon_mb"/"after_anon_mb" (the anonymous part of start and after: without the program's mapped code and
+// libraries), "start_heap_kb"/"after_heap_kb" (heap blocks in use, in every arena, at the same two moments),
+// "stall_ms" (the longest gap between two 10 ms timer callbacks of the message thread), "real_cached_s" (from the
+// real device's start until its configuration is in the remote cache), "held" (most devices the model held),
+// "hosts_apart" (1 when the sender and the real device ran on a CPU of their own, as other hosts do: run the
+// bench on three CPUs or more for that). Goals: stall below 100 ms, the real device within 5 s, memory back
+// within 10 % of its start.
 
 #include "bench/network/ModelBenchSupport.h"
 #include "foundation/MessageQueue.h"
@@ -47,6 +48,7 @@ using testsupport::TestNetwork;
 
 constexpr int FloodCount = 5000;
 constexpr int FloodSeconds = 20;
+constexpr size_t PacingStep = 50; // records sent back to back: 10 ms apart at 5,000 a second
 constexpr int RealDeviceAfterMs = 5000;
 constexpr juce::uint32 RealHash = 0x5EED0001;
 constexpr double kSenderMemoryMs = 70000; // the engine's minute, and its cleanup pass
@@ -122,11 +124,23 @@ std::vector<std::vector<uint8_t>> CodeFlood(const std::string& address)
     {
         timespec start {};
         clock_gettime(CLOCK_MONOTONIC, &start);
-        for (auto& record : records)
+        for (size_t i = 0; i < records.size(); ++i)
         {
+            auto& record = records[i];
             for (int b = 0; b < 4; ++b) // as the framing codes it: least significant byte first
                 record[size_t(8 + b)] = uint8_t(sequence >> (8 * b));
             sendto(handle, record.data(), record.size(), 0, reinterpret_cast<sockaddr*>(&group), sizeof(group));
+            // Spread over the second as instances of their own would be: all at once, the burst overflows
+            // every receiver's socket each second, the real device's included, which then cannot hear the
+            // tool's queries.
+            if (i % PacingStep == PacingStep - 1)
+            {
+                timespec at = start;
+                at.tv_nsec += (long) ((i + 1) * 1000000000ull / records.size());
+                at.tv_sec += at.tv_nsec / 1000000000;
+                at.tv_nsec %= 1000000000;
+                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+            }
         }
         timespec next = start;
         next.tv_sec += 1;

@@ -15,6 +15,7 @@
 #include "document/MainMenuMessage_SaveFileAsDialog.h"
 #include "document/SystemFileJSON.h"
 #include "document/SystemFileLibrary.h"
+#include "foundation/KJSONUtils.h"
 #include "foundation/TarvikSettings.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/WorkingModeMonitor.h"
@@ -97,17 +98,105 @@ struct EscapeTable
 
 constexpr EscapeTable escapeTable;
 
+/** The key of every tag as the writer puts it before a value: the quoted short form and the colon. The last
+    is the key of a tag past the table. */
+struct KeyTexts
+{
+    std::string texts[DMT_End + 1];
+
+    KeyTexts();
+};
+
 /**
     Writes the values the model hands over as compact JSON, byte for byte as RapidJSON's writer with its
     default flags does (the same separators, escapes and number texts), without its per-character stream calls:
-    a save writes hundreds of thousands of short keys and values.
+    a save writes hundreds of thousands of short keys and values. The model writes most of them straight
+    through DM_Writer, without building values first.
 */
-class DocumentWriter
+class DocumentWriter : public DM_Writer
 {
 public:
     using Ch = char;
 
     explicit DocumentWriter(BlockOutput& out) : m_Out(out) { m_Levels.reserve(16); }
+
+    //==============================================================================
+    void put(DM_Tag tag, bool value) override
+    {
+        _Key(tag);
+        if (value)
+            m_Out.Write("true", 4);
+        else
+            m_Out.Write("false", 5);
+    }
+
+    void put(DM_Tag tag, int32_t value) override
+    {
+        _Key(tag);
+        char text[11];
+        m_Out.Write(text, (size_t) (rapidjson::internal::i32toa(value, text) - text));
+    }
+
+    void put(DM_Tag tag, uint32_t value) override
+    {
+        _Key(tag);
+        char text[10];
+        m_Out.Write(text, (size_t) (rapidjson::internal::u32toa(value, text) - text));
+    }
+
+    void put(DM_Tag tag, const char* text) override { putConstant(tag, text); }
+
+    void put(DM_Tag tag, const std::string& text) override
+    {
+        _Key(tag);
+        _WriteString(text.data(), (rapidjson::SizeType) text.size());
+    }
+
+    void put(DM_Tag tag, const KIP& address) override
+    {
+        _Key(tag);
+        char text[15];
+        _WriteString(text, (rapidjson::SizeType) KJSONUtils::JSONUtils::addressText(address, text));
+    }
+
+    void put(DM_Tag tag, const std::vector<std::string>& texts) override
+    {
+        _Key(tag);
+        m_Out.Put('[');
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            if (i > 0)
+                m_Out.Put(',');
+            _WriteString(texts[i].data(), (rapidjson::SizeType) texts[i].size());
+        }
+        m_Out.Put(']');
+    }
+
+    void putConstant(DM_Tag tag, const char* text) override
+    {
+        _Key(tag);
+        if (text == nullptr)
+            text = "";
+        _WriteString(text, (rapidjson::SizeType) std::strlen(text));
+    }
+
+    void beginObject(DM_Tag tag) override
+    {
+        _Key(tag);
+        _Open(false, '{');
+    }
+
+    void beginArray(DM_Tag tag) override
+    {
+        _Key(tag);
+        _Open(true, '[');
+    }
+
+    void beginElement() override { _Start(false, '{'); }
+
+    void end() override { _End(m_Levels.back().inArray ? ']' : '}'); }
+
+    //==============================================================================
 
     bool Null()
     {
@@ -215,9 +304,26 @@ private:
     bool _Start(bool inArray, char bracket)
     {
         _Prefix();
+        _Open(inArray, bracket);
+        return true;
+    }
+
+    void _Open(bool inArray, char bracket)
+    {
         m_Levels.push_back({ 0, inArray });
         m_Out.Put(bracket);
-        return true;
+    }
+
+    /** The separator before a member, its key and the colon: what the member's value follows. */
+    void _Key(DM_Tag tag)
+    {
+        static const KeyTexts keys;
+        auto& level = m_Levels.back();
+        if (level.valueCount > 0)
+            m_Out.Put(',');
+        level.valueCount += 2;
+        const auto& key = keys.texts[tag < DMT_End ? tag : DMT_End];
+        m_Out.Write(key.data(), key.size());
     }
 
     bool _End(char bracket)
@@ -321,12 +427,29 @@ private:
     std::vector<Level> m_Levels;
 };
 
+KeyTexts::KeyTexts()
+{
+    // Written by the writer itself, so that a key's bytes are what its string writing makes of them.
+    juce::MemoryBlock block;
+    for (size_t tag = 0; tag <= DMT_End; ++tag)
+    {
+        BlockOutput out(block, 64);
+        DocumentWriter writer(out);
+        const char* key = DM_H::key((DM_Tag) tag);
+        writer.String(key, (rapidjson::SizeType) std::strlen(key));
+        out.Put(':');
+        texts[tag].assign(static_cast<const char*>(block.getData()), out.GetSize());
+    }
+}
+
 /** Writes each piece of the document as the model hands it over, then frees it: the text is the same as the
     whole tree's, without the tree. */
 class StreamToWriter : public DM_Stream
 {
 public:
     StreamToWriter(DocumentWriter& writer, DocumentJSONMemory::Pool& pool) : m_Writer(writer), m_Pool(pool) {}
+
+    DM_Writer& writer() override { return m_Writer; }
 
     DM_H::Allocator& allocator() override { return m_Pool.Get(); }
 
@@ -340,19 +463,11 @@ public:
         m_Pool.Clear();
     }
 
-    void beginArray(DM_Tag tag) override
-    {
-        m_Writer.Key(DM_H::key(tag));
-        m_Writer.StartArray();
-    }
-
     void writeElement(DM_H::Value& element) override
     {
         m_Writer.Value(element);
         m_Pool.Clear();
     }
-
-    void endArray() override { m_Writer.EndArray(); }
 
 private:
     DocumentWriter& m_Writer;

@@ -42,11 +42,10 @@ void JSONUtils::addMember(Value& object, const char* name, const std::string& te
     appendMember(object, name, Value(text.c_str(), (rapidjson::SizeType) text.size(), allocator), allocator);
 }
 
-void JSONUtils::addMember(Value& object, const char* name, const KIP& address, Allocator& allocator)
+size_t JSONUtils::addressText(const KIP& address, char (&text)[15])
 {
-    // The stored form is the dotted IPv4 text, never longer than 15 bytes: the fields joined with dots, cut
-    // there. Made in place, as every address of a saved document passes here.
-    char text[15];
+    // The fields joined with dots, cut at the longest an IPv4 text can be. Made in place, as every address of a
+    // saved document passes here.
     size_t length = 0;
     const auto append = [&](const char* bytes, size_t size) {
         const auto taken = std::min(size, sizeof(text) - length);
@@ -60,6 +59,13 @@ void JSONUtils::addMember(Value& object, const char* name, const KIP& address, A
         const auto& field = address.fields.getReference(i);
         append(field.toRawUTF8(), field.getNumBytesAsUTF8());
     }
+    return length;
+}
+
+void JSONUtils::addMember(Value& object, const char* name, const KIP& address, Allocator& allocator)
+{
+    char text[15];
+    const auto length = addressText(address, text);
     appendMember(object, name, Value(text, (rapidjson::SizeType) length, allocator), allocator);
 }
 

@@ -34,6 +34,9 @@ public:
     static void addMember(Value& object, const char* name, const KIP& address, Allocator& allocator);
     static void addMember(Value& object, const char* name, const std::vector<std::string>& texts, Allocator& allocator);
 
+    /** The stored form of an address: the dotted IPv4 text, cut at 15 bytes. Returns its length. */
+    static size_t addressText(const KIP& address, char (&text)[15]);
+
     /** Appends an empty object and returns it for filling. */
     static Value& addObject(Value& object, const char* name, Allocator& allocator);
 

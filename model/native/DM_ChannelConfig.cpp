@@ -1,22 +1,29 @@
 #include "model/native/DM_ChannelConfig.h"
 
 #include "model/native/DM_NameIndex.h"
+#include "model/native/DM_TreeWriter.h"
 #include "model/native/DM_Write.h"
 
 using namespace DM_Write;
 
 bool DM_ChannelConfig::writeTo(Value& object, Allocator& allocator) const
 {
+    DM_TreeWriter tree(object, allocator);
+    write(tree);
+    return true;
+}
+
+void DM_ChannelConfig::write(DM_Writer& out) const
+{
     if (channel != nullptr)
     {
-        put(object, DMT_ch, channel->name, allocator);
-        putEnum(object, DMT_type, channel->type, DM_H::s_channelTypeStrings, allocator);
+        out.put(DMT_ch, channel->name);
+        out.putEnum(DMT_type, channel->type, DM_H::s_channelTypeStrings);
     }
     else
     {
-        put(object, DMT_type, "", allocator);
+        out.put(DMT_type, "");
     }
-    return true;
 }
 
 DM_Channel* DM_ChannelConfig::getChannel(const Value& object, const DM_ChannelList& channels)
@@ -33,11 +40,10 @@ DM_Channel* DM_ChannelConfig::getChannel(const Value& object, const DM_ChannelLi
     return nullptr;
 }
 
-bool DM_TalkChannelConfig::writeTo(Value& object, Allocator& allocator) const
+void DM_TalkChannelConfig::write(DM_Writer& out) const
 {
-    DM_ChannelConfig::writeTo(object, allocator);
-    put(object, DMT_iso, isolate, allocator);
-    return true;
+    DM_ChannelConfig::write(out);
+    out.put(DMT_iso, isolate);
 }
 
 bool DM_TalkChannelConfig::readFrom(const Value& object)
@@ -45,15 +51,14 @@ bool DM_TalkChannelConfig::readFrom(const Value& object)
     return DM_H::__jget(object, DMT_iso, isolate);
 }
 
-bool DM_PartylineConfig::writeTo(Value& object, Allocator& allocator) const
+void DM_PartylineConfig::write(DM_Writer& out) const
 {
-    DM_TalkChannelConfig::writeTo(object, allocator);
-    put(object, DMT_tlkEn, talkEnabled, allocator);
-    put(object, DMT_callEn, callEnabled, allocator);
-    put(object, DMT_IFBEn, IFBEnabled, allocator);
-    put(object, DMT_quiet, quietEnabled, allocator);
-    putEnum(object, DMT_rolePrty, rolePriority, DM_H::s_rolePriorityStrings, allocator);
-    return true;
+    DM_TalkChannelConfig::write(out);
+    out.put(DMT_tlkEn, talkEnabled);
+    out.put(DMT_callEn, callEnabled);
+    out.put(DMT_IFBEn, IFBEnabled);
+    out.put(DMT_quiet, quietEnabled);
+    out.putEnum(DMT_rolePrty, rolePriority, DM_H::s_rolePriorityStrings);
 }
 
 bool DM_PartylineConfig::readFrom(const Value& object)
@@ -70,11 +75,10 @@ bool DM_PartylineConfig::readFrom(const Value& object)
     return true;
 }
 
-bool DM_FastRoleSwitchConfig::writeTo(Value& object, Allocator& allocator) const
+void DM_FastRoleSwitchConfig::write(DM_Writer& out) const
 {
-    DM_ChannelConfig::writeTo(object, allocator);
-    put(object, DMT_alttext, alttext, allocator);
-    return true;
+    DM_ChannelConfig::write(out);
+    out.put(DMT_alttext, alttext);
 }
 
 bool DM_FastRoleSwitchConfig::readFrom(const Value& object)

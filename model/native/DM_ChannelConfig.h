@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/native/DM_Channel.h"
+#include "model/native/DM_Writer.h"
 
 /**
     What a talk key reaches: a channel of the system and the key's options for that
@@ -20,8 +21,11 @@ public:
     explicit DM_ChannelConfig(DM_Channel* referencedChannel = nullptr) : channel(referencedChannel) {}
     virtual ~DM_ChannelConfig() = default;
 
-    /** Appends "ch" (only when a channel is referenced) and "type"; always true. */
-    virtual bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
+    /** Appends what write() writes to the object; always true. */
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
+
+    /** Writes "ch" (only when a channel is referenced) and "type", then the class's own options. */
+    virtual void write(DM_Writer& out) const;
 
     /** Reads the class's own options from a "chCfg" object. */
     virtual bool readFrom(const DM_H::Value& object) { return true; }
@@ -38,7 +42,7 @@ public:
 class DM_TalkChannelConfig : public DM_ChannelConfig
 {
 public:
-    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void write(DM_Writer& out) const override;
 
     /** Reads "iso"; false when it is missing or no boolean. */
     bool readFrom(const DM_H::Value& object) override;
@@ -54,7 +58,7 @@ class DM_PartylineConfig : public DM_TalkChannelConfig
 public:
     using DM_TalkChannelConfig::DM_TalkChannelConfig;
 
-    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void write(DM_Writer& out) const override;
     bool readFrom(const DM_H::Value& object) override;
 
     bool talkEnabled = true;
@@ -102,7 +106,7 @@ public:
     {
     }
 
-    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void write(DM_Writer& out) const override;
 
     /** Reads "alttext"; always true. */
     bool readFrom(const DM_H::Value& object) override;

@@ -2,6 +2,7 @@
 
 #include "model/native/DM_IOSettingRear.h"
 #include "model/native/DM_NameIndex.h"
+#include "model/native/DM_TreeWriter.h"
 #include "model/native/DM_Write.h"
 
 using namespace DM_Write;
@@ -20,38 +21,47 @@ void resetChannelCounters()
 template <typename List>
 void writeList(const List& list, DM_Tag tag, DM_Stream& stream)
 {
-    stream.beginArray(tag);
+    auto& writer = stream.writer();
+    writer.beginArray(tag);
     for (const auto& record : list)
     {
         Value element(rapidjson::kObjectType);
         record->writeTo(element, stream.allocator());
         stream.writeElement(element);
     }
-    stream.endArray();
+    writer.end();
+}
+
+/** A list whose records write straight to the writer, one object each. */
+template <typename List>
+void writeListStraight(const List& list, DM_Tag tag, DM_Writer& writer)
+{
+    writer.beginArray(tag);
+    for (const auto& record : list)
+    {
+        writer.beginElement();
+        record->write(writer);
+        writer.end();
+    }
+    writer.end();
 }
 
 /** Builds the tree: every piece is moved into the object. */
-class TreeStream : public DM_Stream
+class TreeStream : public DM_Stream, private DM_TreeWriter
 {
 public:
-    TreeStream(Value& object, Allocator& allocator) : m_Object(object), m_Allocator(allocator) {}
+    TreeStream(Value& object, Allocator& allocator) : DM_TreeWriter(object, allocator) {}
 
+    DM_Writer& writer() override { return *this; }
     Allocator& allocator() override { return m_Allocator; }
 
     void writeMembers(Value& object) override
     {
         for (auto& member : object.GetObject())
-            m_Object.AddMember(member.name, member.value, m_Allocator);
+            current().AddMember(member.name, member.value, m_Allocator);
     }
 
-    void beginArray(DM_Tag tag) override { m_pArray = &putArray(m_Object, tag, m_Allocator); }
-    void writeElement(Value& element) override { m_pArray->PushBack(element, m_Allocator); }
-    void endArray() override { m_pArray = nullptr; }
-
-private:
-    Value& m_Object;
-    Allocator& m_Allocator;
-    Value* m_pArray = nullptr;
+    void writeElement(Value& element) override { current().PushBack(element, m_Allocator); }
 };
 
 /** The mask bit that lets a role or device default of this kind be read; 0 for no kind. */
@@ -153,7 +163,7 @@ void DM_FandorRLNSystem::writeTo(DM_Stream& stream) const
         KWLANConfig.writeTo(putObject(object, DMT_KWLANCfg, allocator), allocator);
         stream.writeMembers(object);
     }
-    writeList(roles, DMT_roles, stream);
+    writeListStraight(roles, DMT_roles, stream.writer());
     writeList(IOSettings, DMT_IOSettings, stream);
     writeList(interConnects, DMT_interCons, stream);
     writeList(deviceDefaults, DMT_devDefs, stream);

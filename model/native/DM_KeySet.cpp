@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/native/DM_TreeWriter.h"
 #include "model/native/DM_Write.h"
 
 using namespace DM_Write;
@@ -14,9 +15,19 @@ void DM_KeySetConfig::reset()
 
 void DM_KeySetConfig::writeTo(Value& object, Allocator& allocator) const
 {
+    DM_TreeWriter tree(object, allocator);
+    write(tree);
+}
+
+void DM_KeySetConfig::write(DM_Writer& out) const
+{
     if (channelConfig != nullptr)
-        channelConfig->writeTo(putObject(object, DMT_chCfg, allocator), allocator);
-    putEnum(object, DMT_tlkMod, talkMode, DM_H::s_keymodeStrings, allocator);
+    {
+        out.beginObject(DMT_chCfg);
+        channelConfig->write(out);
+        out.end();
+    }
+    out.putEnum(DMT_tlkMod, talkMode, DM_H::s_keymodeStrings);
 }
 
 namespace
@@ -111,8 +122,18 @@ void DM_BaseChannelsKeySet::writeTo(Value& array, Allocator& allocator) const
 {
     if (! array.IsArray())
         return;
+    DM_TreeWriter tree(array, allocator);
+    write(tree);
+}
+
+void DM_BaseChannelsKeySet::write(DM_Writer& out) const
+{
     for (const auto& key : keys)
-        key.writeTo(pushObject(array, allocator), allocator);
+    {
+        out.beginElement();
+        key.write(out);
+        out.end();
+    }
 }
 
 void DM_BaseChannelsKeySet::readFrom(const Value& array, const DM_ChannelList& channels)
@@ -127,8 +148,18 @@ void DM_BaseChannelsKeySet::readFrom(const Value& array, const DM_ChannelList& c
 
 void DM_KeySet_BP::writeTo(Value& object, Allocator& allocator) const
 {
-    left.writeTo(putObject(object, DMT_left, allocator), allocator);
-    right.writeTo(putObject(object, DMT_right, allocator), allocator);
+    DM_TreeWriter tree(object, allocator);
+    write(tree);
+}
+
+void DM_KeySet_BP::write(DM_Writer& out) const
+{
+    out.beginObject(DMT_left);
+    left.write(out);
+    out.end();
+    out.beginObject(DMT_right);
+    right.write(out);
+    out.end();
 }
 
 void DM_KeySet_BP::readFrom(const Value& object, const DM_ChannelList& channels)

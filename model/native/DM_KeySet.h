@@ -19,8 +19,11 @@ public:
     /** No configuration, talk mode "auto". */
     void reset();
 
-    /** Appends "chCfg" (only with a configuration) and "tlkMod". */
+    /** Appends what write() writes to the object. */
     void writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
+
+    /** Writes "chCfg" (only with a configuration) and "tlkMod". */
+    void write(DM_Writer& out) const;
 
     /** Rebuilds the key from a key object, resolving its channel against the list. */
     void readFrom(const DM_H::Value& object, const DM_ChannelList& channels);
@@ -41,6 +44,9 @@ public:
 
     /** Appends one key object per key to an array; writes nothing into another kind of value. */
     void writeTo(DM_H::Value& array, DM_H::Allocator& allocator) const;
+
+    /** Writes one key object per key as elements of the writer's open array. */
+    void write(DM_Writer& out) const;
 
     /** Reads element k into key k up to the key count; a member that is not an array,
         or an empty one, leaves the keys as they are. */
@@ -76,6 +82,7 @@ class DM_KeySet_BP
 {
 public:
     void writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
+    void write(DM_Writer& out) const;
 
     /** A member that is not an object leaves both keys as they are; otherwise both are
         reset and then read from "left" and "right" where those are objects. */

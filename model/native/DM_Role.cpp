@@ -1,5 +1,6 @@
 #include "model/native/DM_Role.h"
 
+#include "model/native/DM_TreeWriter.h"
 #include "model/native/DM_Write.h"
 
 using namespace DM_Write;
@@ -18,18 +19,24 @@ std::unique_ptr<DM_Role> DM_Role::create(uint32_t deviceKind, std::string roleNa
 
 bool DM_Role::writeTo(Value& object, Allocator& allocator) const
 {
-    put(object, DMT_name, name, allocator);
-    putEnum(object, DMT_type, type, DM_H::s_deviceDefaultStrings, allocator);
-    put(object, DMT_IFBdim, IFBdim, allocator);
-    putEnum(object, DMT_lckm, lockMode, DM_H::s_lockmodeStrings, allocator);
-    put(object, DMT_pin, pin, allocator);
-    put(object, DMT_pgmSrc, nameOf(programSource), allocator);
-    putEnum(object, DMT_dspBrn, displayBrightness, DM_H::s_displayBrightnessStrings, allocator);
-    put(object, DMT_ScrSav, screenSaver, allocator);
-    put(object, DMT_msgrec, msgrec, allocator);
-    put(object, DMT_mnuAcs, menuAccess, allocator);
-    putEnum(object, DMT_rolePrty, rolePriority, DM_H::s_rolePriorityStrings, allocator);
+    DM_TreeWriter tree(object, allocator);
+    write(tree);
     return true;
+}
+
+void DM_Role::write(DM_Writer& out) const
+{
+    out.put(DMT_name, name);
+    out.putEnum(DMT_type, type, DM_H::s_deviceDefaultStrings);
+    out.put(DMT_IFBdim, IFBdim);
+    out.putEnum(DMT_lckm, lockMode, DM_H::s_lockmodeStrings);
+    out.put(DMT_pin, pin);
+    out.put(DMT_pgmSrc, nameOf(programSource));
+    out.putEnum(DMT_dspBrn, displayBrightness, DM_H::s_displayBrightnessStrings);
+    out.put(DMT_ScrSav, screenSaver);
+    out.put(DMT_msgrec, msgrec);
+    out.put(DMT_mnuAcs, menuAccess);
+    out.putEnum(DMT_rolePrty, rolePriority, DM_H::s_rolePriorityStrings);
 }
 
 void DM_Role::baseReadFrom(const Value& object, const DM_ChannelList&, const DM_ProgramSourceList& sources)
@@ -65,20 +72,28 @@ void DM_Role::readFrom(const Value& object, const DM_ChannelList& channels, cons
 //==============================================================================
 namespace
 {
-void writeKeyArray(const DM_BaseChannelsKeySet& keySet, DM_Tag tag, Value& object, Allocator& allocator)
+void writeKeyArray(const DM_BaseChannelsKeySet& keySet, DM_Tag tag, DM_Writer& out)
 {
-    keySet.writeTo(putArray(object, tag, allocator), allocator);
+    out.beginArray(tag);
+    keySet.write(out);
+    out.end();
+}
+
+void writeKeySet(const DM_KeySet_BP& keySet, DM_Tag tag, DM_Writer& out)
+{
+    out.beginObject(tag);
+    keySet.write(out);
+    out.end();
 }
 } // namespace
 
-bool DM_Role_SPST::writeTo(Value& object, Allocator& allocator) const
+void DM_Role_SPST::write(DM_Writer& out) const
 {
-    DM_Role::writeTo(object, allocator);
-    put(object, DMT_dismickill, dismickill, allocator);
-    writeKeyArray(mainTwoWayKeySet, DMT_main2WKS, object, allocator);
-    writeKeyArray(mainOneWayKeySet, DMT_main1WKS, object, allocator);
-    writeKeyArray(alternateOneWayKeySet, DMT_alt1WKS, object, allocator);
-    return true;
+    DM_Role::write(out);
+    out.put(DMT_dismickill, dismickill);
+    writeKeyArray(mainTwoWayKeySet, DMT_main2WKS, out);
+    writeKeyArray(mainOneWayKeySet, DMT_main1WKS, out);
+    writeKeyArray(alternateOneWayKeySet, DMT_alt1WKS, out);
 }
 
 void DM_Role_SPST::readFrom(const Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,
@@ -91,11 +106,11 @@ void DM_Role_SPST::readFrom(const Value& object, const DM_ChannelList& channels,
     alternateOneWayKeySet.readFrom(DM_H::jget(object, DMT_alt1WKS), channels);
 }
 
-void DM_BeltpackKeySets::writeKeySets(Value& object, Allocator& allocator) const
+void DM_BeltpackKeySets::writeKeySets(DM_Writer& out) const
 {
-    mainKeySet.writeTo(putObject(object, DMT_mainKS, allocator), allocator);
-    alternateKeySet1.writeTo(putObject(object, DMT_altKS1, allocator), allocator);
-    alternateKeySet2.writeTo(putObject(object, DMT_altKS2, allocator), allocator);
+    writeKeySet(mainKeySet, DMT_mainKS, out);
+    writeKeySet(alternateKeySet1, DMT_altKS1, out);
+    writeKeySet(alternateKeySet2, DMT_altKS2, out);
 }
 
 void DM_BeltpackKeySets::readKeySets(const Value& object, const DM_ChannelList& channels)
@@ -105,11 +120,10 @@ void DM_BeltpackKeySets::readKeySets(const Value& object, const DM_ChannelList& 
     alternateKeySet2.readFrom(DM_H::jget(object, DMT_altKS2), channels);
 }
 
-bool DM_Role_BP::writeTo(Value& object, Allocator& allocator) const
+void DM_Role_BP::write(DM_Writer& out) const
 {
-    DM_Role::writeTo(object, allocator);
-    writeKeySets(object, allocator);
-    return true;
+    DM_Role::write(out);
+    writeKeySets(out);
 }
 
 void DM_Role_BP::readFrom(const Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,
@@ -119,11 +133,10 @@ void DM_Role_BP::readFrom(const Value& object, const DM_ChannelList& channels, c
     readKeySets(object, channels);
 }
 
-bool DM_Role_WMBP::writeTo(Value& object, Allocator& allocator) const
+void DM_Role_WMBP::write(DM_Writer& out) const
 {
-    DM_Role::writeTo(object, allocator);
-    writeKeySets(object, allocator);
-    return true;
+    DM_Role::write(out);
+    writeKeySets(out);
 }
 
 void DM_Role_WMBP::readFrom(const Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,
@@ -133,17 +146,16 @@ void DM_Role_WMBP::readFrom(const Value& object, const DM_ChannelList& channels,
     readKeySets(object, channels);
 }
 
-bool DM_Role_KWLAN::writeTo(Value& object, Allocator& allocator) const
+void DM_Role_KWLAN::write(DM_Writer& out) const
 {
-    DM_Role::writeTo(object, allocator);
-    writeKeyArray(mainKeySet, DMT_mainKS, object, allocator);
-    writeKeyArray(alternateKeySet, DMT_altKS, object, allocator);
+    DM_Role::write(out);
+    writeKeyArray(mainKeySet, DMT_mainKS, out);
+    writeKeyArray(alternateKeySet, DMT_altKS, out);
 
     std::vector<std::string> names;
     for (auto* user : users)
         names.push_back(nameOf(user));
-    put(object, DMT_users, names, allocator);
-    return true;
+    out.put(DMT_users, names);
 }
 
 void DM_Role_KWLAN::readFrom(const Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,

@@ -18,8 +18,11 @@ class DM_Role
 public:
     virtual ~DM_Role() = default;
 
-    /** Appends the members common to all roles, then (in the kinds) their own; always true. */
-    virtual bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
+    /** Appends what write() writes to the object; always true. */
+    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const;
+
+    /** Writes the members common to all roles, then (in the kinds) their own. */
+    virtual void write(DM_Writer& out) const;
 
     /** Reads the common members except "name" and "type". */
     void baseReadFrom(const DM_H::Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources);
@@ -55,7 +58,7 @@ class DM_Role_SPST : public DM_Role
 public:
     explicit DM_Role_SPST(std::string roleName) : DM_Role(DM_DK_SPST, std::move(roleName)) {}
 
-    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void write(DM_Writer& out) const override;
     void readFrom(const DM_H::Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,
                   const DM_KWLANUserList& users) override;
 
@@ -72,7 +75,7 @@ struct DM_BeltpackKeySets
     DM_KeySet_BP alternateKeySet1;
     DM_KeySet_BP alternateKeySet2;
 
-    void writeKeySets(DM_H::Value& object, DM_H::Allocator& allocator) const;
+    void writeKeySets(DM_Writer& out) const;
     void readKeySets(const DM_H::Value& object, const DM_ChannelList& channels);
 };
 
@@ -81,7 +84,7 @@ class DM_Role_BP : public DM_Role, public DM_BeltpackKeySets
 public:
     explicit DM_Role_BP(std::string roleName) : DM_Role(DM_DK_BP, std::move(roleName)) {}
 
-    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void write(DM_Writer& out) const override;
     void readFrom(const DM_H::Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,
                   const DM_KWLANUserList& users) override;
 };
@@ -91,7 +94,7 @@ class DM_Role_WMBP : public DM_Role, public DM_BeltpackKeySets
 public:
     explicit DM_Role_WMBP(std::string roleName) : DM_Role(DM_DK_WMBP, std::move(roleName)) {}
 
-    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void write(DM_Writer& out) const override;
     void readFrom(const DM_H::Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,
                   const DM_KWLANUserList& users) override;
 };
@@ -101,7 +104,7 @@ class DM_Role_KWLAN : public DM_Role
 public:
     explicit DM_Role_KWLAN(std::string roleName) : DM_Role(DM_DK_KWLAN, std::move(roleName)) {}
 
-    bool writeTo(DM_H::Value& object, DM_H::Allocator& allocator) const override;
+    void write(DM_Writer& out) const override;
     void readFrom(const DM_H::Value& object, const DM_ChannelList& channels, const DM_ProgramSourceList& sources,
                   const DM_KWLANUserList& users) override;
 

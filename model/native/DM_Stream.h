@@ -1,23 +1,25 @@
 #pragma once
 
-#include "model/native/DM_H.h"
+#include "model/native/DM_Writer.h"
 
-/** Takes a document's top level piece by piece as the model writes it: a save can write each piece out and
-    reuse its memory for the next, instead of building the whole tree first. Pieces come in document order.
-    The memory of a piece handed over may be reused as soon as the call returns. */
+/** Takes a document's top level as the model writes it: a save can write each piece out and reuse its memory
+    for the next, instead of building the whole tree first. Pieces come in document order, either written
+    straight to writer() or handed over as values built with allocator(). The memory of a value handed over may
+    be reused as soon as the call returns. */
 class DM_Stream
 {
 public:
     virtual ~DM_Stream() = default;
 
-    /** The allocator the pieces are built with. */
+    /** Where the document's members and the pieces written straight go. */
+    virtual DM_Writer& writer() = 0;
+
+    /** The allocator the values handed over are built with. */
     virtual DM_H::Allocator& allocator() = 0;
 
-    /** Every member of the object, in order, as members of the document. */
+    /** Every member of the object, in order, as members of the writer's innermost open object. */
     virtual void writeMembers(DM_H::Value& object) = 0;
 
-    /** A document member holding an array, whose elements follow one by one. */
-    virtual void beginArray(DM_Tag tag) = 0;
+    /** The value as the next element of the writer's innermost open array. */
     virtual void writeElement(DM_H::Value& element) = 0;
-    virtual void endArray() = 0;
 };

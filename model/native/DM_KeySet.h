@@ -1,7 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <memory>
-#include <vector>
 
 #include "model/native/DM_ChannelConfig.h"
 
@@ -32,8 +33,33 @@ public:
     uint32_t talkMode = 2; ///< row of DM_H::s_keymodeStrings: "auto"
 };
 
+/** The keys of a row, held in place rather than on the heap: every load and every save makes the rows of
+    every role anew, and a row has at most four keys. Indexed and iterated as a vector. */
+class DM_KeyRow
+{
+public:
+    static constexpr size_t maxKeys = 4;
+
+    explicit DM_KeyRow(size_t count) noexcept : m_Size(std::min(count, maxKeys)) {}
+
+    size_t size() const noexcept { return m_Size; }
+    bool empty() const noexcept { return m_Size == 0; }
+
+    DM_KeySetConfig& operator[](size_t index) noexcept { return m_Keys[index]; }
+    const DM_KeySetConfig& operator[](size_t index) const noexcept { return m_Keys[index]; }
+
+    DM_KeySetConfig* begin() noexcept { return m_Keys.data(); }
+    DM_KeySetConfig* end() noexcept { return m_Keys.data() + m_Size; }
+    const DM_KeySetConfig* begin() const noexcept { return m_Keys.data(); }
+    const DM_KeySetConfig* end() const noexcept { return m_Keys.data() + m_Size; }
+
+private:
+    std::array<DM_KeySetConfig, maxKeys> m_Keys;
+    size_t m_Size;
+};
+
 /**
-    A row of a fixed number of keys, written as an array of key objects
+    A row of a fixed number of keys (at most DM_KeyRow::maxKeys), written as an array of key objects
     (speaker stations and wireless clients).
 */
 class DM_BaseChannelsKeySet
@@ -53,7 +79,7 @@ public:
     void readFrom(const DM_H::Value& array, const DM_ChannelList& channels);
 
     const uint32_t count;
-    std::vector<DM_KeySetConfig> keys;
+    DM_KeyRow keys;
 
     DM_BaseChannelsKeySet(const DM_BaseChannelsKeySet&) = delete;
     DM_BaseChannelsKeySet& operator=(const DM_BaseChannelsKeySet&) = delete;

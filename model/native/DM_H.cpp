@@ -486,7 +486,7 @@ uint32_t DM_H::enumFromText(const char* text, const xrefitem* table, bool accept
 const char* DM_H::enumToText(uint32_t value, const xrefitem* table)
 {
     const auto& row = _getEnumLabels(value, table);
-    if (std::strcmp(row.shortForm, emptyMarker) == 0)
+    if (sameText(row.shortForm, emptyMarker))
         return "";
     return row.shortForm;
 }

@@ -58,6 +58,38 @@ void CopyKeys(const DM_BaseChannelsKeySet& native, KKeySet* keySet, KChannelName
         keySet->GetKey(n)->From_DM_KeySetConfig(native.keys[(size_t) n], &names);
 }
 
+/** The part of a role record that its device kind adds. */
+struct RoleParts
+{
+    const DM_Role_SPST* speakerStation = nullptr;
+    const DM_BeltpackKeySets* beltpack = nullptr;
+    const DM_Role_KWLAN* wireless = nullptr;
+};
+
+/** The record's own part, asked first of the class its kind names (a cast to the record's very class is the
+    cheapest kind of cast; the one to the beltpack key sets, a cross cast, the dearest), then of every class. */
+RoleParts PartsOf(const DM_Role& record)
+{
+    RoleParts parts;
+    switch (record.type)
+    {
+        case DM_DK_SPST: parts.speakerStation = dynamic_cast<const DM_Role_SPST*>(&record); break;
+        case DM_DK_BP: parts.beltpack = dynamic_cast<const DM_Role_BP*>(&record); break;
+        case DM_DK_WMBP: parts.beltpack = dynamic_cast<const DM_Role_WMBP*>(&record); break;
+        case DM_DK_KWLAN: parts.wireless = dynamic_cast<const DM_Role_KWLAN*>(&record); break;
+        default: break;
+    }
+    if (parts.speakerStation != nullptr || parts.beltpack != nullptr || parts.wireless != nullptr)
+        return parts;
+
+    parts.speakerStation = dynamic_cast<const DM_Role_SPST*>(&record);
+    if (parts.speakerStation == nullptr)
+        parts.beltpack = dynamic_cast<const DM_BeltpackKeySets*>(&record);
+    if (parts.speakerStation == nullptr && parts.beltpack == nullptr)
+        parts.wireless = dynamic_cast<const DM_Role_KWLAN*>(&record);
+    return parts;
+}
+
 juce::StringArray UserNames(const std::vector<const DM_KWLANUser*>& users)
 {
     juce::StringArray names;
@@ -485,21 +517,22 @@ void SystemFile::_DecodeRoles()
         role->m_IFBDim = record->IFBdim;
         role->m_RolePriority = (int) record->rolePriority;
 
-        if (auto* spst = dynamic_cast<const DM_Role_SPST*>(record.get()))
+        const auto parts = PartsOf(*record);
+        if (auto* spst = parts.speakerStation)
         {
             role->m_DisableMicKill = spst->dismickill;
             CopyKeys(spst->mainTwoWayKeySet, role->GetKeyset(DT_SpeakerStationMain2WaysKeySet).get(), names);
             CopyKeys(spst->mainOneWayKeySet, role->GetKeyset(DT_SpeakerStationMain1WayKeySet).get(), names);
             CopyKeys(spst->alternateOneWayKeySet, role->GetKeyset(DT_SpeakerStationAltKeySet).get(), names);
         }
-        else if (auto* keys = dynamic_cast<const DM_BeltpackKeySets*>(record.get()))
+        else if (auto* keys = parts.beltpack)
         {
             if (auto main = role->GetKeyset(DT_BeltpackMainKeySet))
                 main->From_DM_KeySet_BP(keys->mainKeySet, &names);
             if (auto alternate = role->GetKeyset(DT_BeltpackAltKeySet))
                 alternate->From_DM_BeltpackAltKeySet(keys->alternateKeySet1, keys->alternateKeySet2, &names);
         }
-        else if (auto* kwlan = dynamic_cast<const DM_Role_KWLAN*>(record.get()))
+        else if (auto* kwlan = parts.wireless)
         {
             // The values the writer fixes for the wireless client, whatever the record holds.
             role->m_LockFrontPanelMode = 0;

@@ -113,7 +113,8 @@ void KChannelConfig::From_DM_KeySetConfig(const DM_KeySetConfig& key, KChannelNa
     const auto* config = key.channelConfig.get();
     const auto* channel = config->channel;
     const auto name = names != nullptr ? names->NameOf(*channel) : juce::String::fromUTF8(channel->name.c_str());
-    const auto* talkConfig = dynamic_cast<const DM_TalkChannelConfig*>(config);
+    // Only the kinds that have an isolate option ask for it: most keys talk to a partyline.
+    const auto talkConfig = [config] { return dynamic_cast<const DM_TalkChannelConfig*>(config); };
 
     switch (channel->type)
     {
@@ -132,14 +133,14 @@ void KChannelConfig::From_DM_KeySetConfig(const DM_KeySetConfig& key, KChannelNa
         case DM_CT_TalkToMultiple:
             m_DestinationType = DT_TTMGroup;
             m_DestinationName = name;
-            if (talkConfig != nullptr)
-                m_Isolate = talkConfig->isolate;
+            if (const auto* talk = talkConfig())
+                m_Isolate = talk->isolate;
             break;
         case DM_CT_PublicAddress:
             m_DestinationType = DT_PublicAddress;
             m_DestinationName = name;
-            if (talkConfig != nullptr)
-                m_Isolate = talkConfig->isolate;
+            if (const auto* talk = talkConfig())
+                m_Isolate = talk->isolate;
             break;
         case DM_CT_ControlOutput:
             m_DestinationType = DT_Control;

@@ -259,14 +259,23 @@ std::unique_ptr<DM_Role> KRole::Create_DM_Role(KConfigDocument* document, const 
     const auto name = m_InternalName.toStdString();
     const bool isKWLAN = m_DeviceType == DeviceType_KWLAN;
 
+    // The kind is known here: its parts are filled below without asking the record for its class.
+    DM_Role_SPST* spst = nullptr;
+    DM_BeltpackKeySets* beltpackKeys = nullptr;
+    DM_Role_KWLAN* kwlan = nullptr;
+    const auto make = [&role](auto record) {
+        auto* made = record.get();
+        role = std::move(record);
+        return made;
+    };
     if (IsSpeakerStationDeviceType(m_DeviceType))
-        role = std::make_unique<DM_Role_SPST>(name);
+        spst = make(std::make_unique<DM_Role_SPST>(name));
     else if (m_DeviceType == DeviceType_Beltpack)
-        role = std::make_unique<DM_Role_BP>(name);
+        beltpackKeys = make(std::make_unique<DM_Role_BP>(name));
     else if (m_DeviceType == DeviceType_Wallmount)
-        role = std::make_unique<DM_Role_WMBP>(name);
+        beltpackKeys = make(std::make_unique<DM_Role_WMBP>(name));
     else if (isKWLAN)
-        role = std::make_unique<DM_Role_KWLAN>(name);
+        kwlan = make(std::make_unique<DM_Role_KWLAN>(name));
     else
         return nullptr;
 
@@ -295,21 +304,21 @@ std::unique_ptr<DM_Role> KRole::Create_DM_Role(KConfigDocument* document, const 
                                    + ItemIdentity::GetDisplayName(m_InternalName)
                                    + "' is not present in the native data model.");
 
-    if (auto* spst = dynamic_cast<DM_Role_SPST*>(role.get()))
+    if (spst != nullptr)
     {
         spst->dismickill = m_DisableMicKill;
         KeysToNative(GetKeyset(DT_SpeakerStationMain2WaysKeySet).get(), spst->mainTwoWayKeySet);
         KeysToNative(GetKeyset(DT_SpeakerStationMain1WayKeySet).get(), spst->mainOneWayKeySet);
         KeysToNative(GetKeyset(DT_SpeakerStationAltKeySet).get(), spst->alternateOneWayKeySet);
     }
-    else if (auto* beltpackKeys = dynamic_cast<DM_BeltpackKeySets*>(role.get()))
+    else if (beltpackKeys != nullptr)
     {
         if (auto main = GetKeyset(DT_BeltpackMainKeySet))
             main->To_DM_KeySet_BP(beltpackKeys->mainKeySet);
         if (auto alternate = GetKeyset(DT_BeltpackAltKeySet))
             alternate->To_DM_BeltpackAltKeySet(beltpackKeys->alternateKeySet1, beltpackKeys->alternateKeySet2);
     }
-    else if (auto* kwlan = dynamic_cast<DM_Role_KWLAN*>(role.get()))
+    else if (kwlan != nullptr)
     {
         KeysToNative(GetKeyset(DT_KWLANMainKeySet).get(), kwlan->mainKeySet);
         KeysToNative(GetKeyset(DT_KWLANAltKeySet).get(), kwlan->alternateKeySet);

@@ -99,10 +99,17 @@ struct EscapeTable
 constexpr EscapeTable escapeTable;
 
 /** The key of every tag as the writer puts it before a value: the quoted short form and the colon. The last
-    is the key of a tag past the table. */
+    is the key of a tag past the table. A key is copied as a whole block of fixed size, which the compiler does
+    in a few moves instead of a call: the writer puts one before every value. */
 struct KeyTexts
 {
-    std::string texts[DMT_End + 1];
+    struct Key
+    {
+        char bytes[32] {};
+        size_t length = 0; // the text's, at most the block's
+    };
+
+    Key keys[DMT_End + 1];
 
     KeyTexts();
 };
@@ -317,13 +324,15 @@ private:
     /** The separator before a member, its key and the colon: what the member's value follows. */
     void _Key(DM_Tag tag)
     {
-        static const KeyTexts keys;
+        static const KeyTexts texts;
+        const auto& key = texts.keys[tag < DMT_End ? tag : DMT_End];
         auto& level = m_Levels.back();
+        char* out = m_Out.Reserve(1 + sizeof(key.bytes));
         if (level.valueCount > 0)
-            m_Out.Put(',');
+            *out++ = ',';
         level.valueCount += 2;
-        const auto& key = keys.texts[tag < DMT_End ? tag : DMT_End];
-        m_Out.Write(key.data(), key.size());
+        std::memcpy(out, key.bytes, sizeof(key.bytes));
+        m_Out.Commit(out + key.length);
     }
 
     bool _End(char bracket)
@@ -435,10 +444,13 @@ KeyTexts::KeyTexts()
     {
         BlockOutput out(block, 64);
         DocumentWriter writer(out);
-        const char* key = DM_H::key((DM_Tag) tag);
-        writer.String(key, (rapidjson::SizeType) std::strlen(key));
+        const char* text = DM_H::key((DM_Tag) tag);
+        writer.String(text, (rapidjson::SizeType) std::strlen(text));
         out.Put(':');
-        texts[tag].assign(static_cast<const char*>(block.getData()), out.GetSize());
+        // Every short form is a few letters: far within the block.
+        auto& key = keys[tag];
+        key.length = std::min(out.GetSize(), sizeof(key.bytes));
+        std::memcpy(key.bytes, block.getData(), key.length);
     }
 }
 

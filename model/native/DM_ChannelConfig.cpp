@@ -28,9 +28,12 @@ void DM_ChannelConfig::write(DM_Writer& out) const
 
 DM_Channel* DM_ChannelConfig::getChannel(const Value& object, const DM_ChannelList& channels)
 {
-    std::string name;
-    if (! DM_H::__jget(object, DMT_ch, name))
+    // The name up to its first NUL, as the typed reader takes it, without copying it: every key with a channel
+    // comes here.
+    const auto& text = DM_H::jget(object, DMT_ch);
+    if (! text.IsString())
         return nullptr;
+    const std::string_view name(text.GetString());
 
     if (auto* index = DM_NameIndex::covering(channels))
         return index->anyChannel(name);

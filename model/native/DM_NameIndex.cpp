@@ -119,7 +119,7 @@ DM_Channel* DM_NameIndex::channel(const std::string& name, DM_ChannelType type) 
     return found->byType[type];
 }
 
-DM_Channel* DM_NameIndex::anyChannel(const std::string& name) const
+DM_Channel* DM_NameIndex::anyChannel(std::string_view name) const
 {
     const auto* found = m_channelsByName.find(name);
     return found != nullptr ? found->any : nullptr;

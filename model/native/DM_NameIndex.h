@@ -34,7 +34,7 @@ public:
     DM_Channel* channel(const std::string& name, DM_ChannelType type) const;
 
     /** The first channel of any type with this name, or nullptr. */
-    DM_Channel* anyChannel(const std::string& name) const;
+    DM_Channel* anyChannel(std::string_view name) const;
 
     /** The first program source of this type with this name, or nullptr. */
     DM_ProgramSource* programSource(const std::string& name, DM_ProgramSourceType type) const;

@@ -521,15 +521,15 @@ void SystemFile::_DecodeRoles()
         if (auto* spst = parts.speakerStation)
         {
             role->m_DisableMicKill = spst->dismickill;
-            CopyKeys(spst->mainTwoWayKeySet, role->GetKeyset(DT_SpeakerStationMain2WaysKeySet).get(), names);
-            CopyKeys(spst->mainOneWayKeySet, role->GetKeyset(DT_SpeakerStationMain1WayKeySet).get(), names);
-            CopyKeys(spst->alternateOneWayKeySet, role->GetKeyset(DT_SpeakerStationAltKeySet).get(), names);
+            CopyKeys(spst->mainTwoWayKeySet, role->FindKeySet(DT_SpeakerStationMain2WaysKeySet), names);
+            CopyKeys(spst->mainOneWayKeySet, role->FindKeySet(DT_SpeakerStationMain1WayKeySet), names);
+            CopyKeys(spst->alternateOneWayKeySet, role->FindKeySet(DT_SpeakerStationAltKeySet), names);
         }
         else if (auto* keys = parts.beltpack)
         {
-            if (auto main = role->GetKeyset(DT_BeltpackMainKeySet))
+            if (auto* main = role->FindKeySet(DT_BeltpackMainKeySet))
                 main->From_DM_KeySet_BP(keys->mainKeySet, &names);
-            if (auto alternate = role->GetKeyset(DT_BeltpackAltKeySet))
+            if (auto* alternate = role->FindKeySet(DT_BeltpackAltKeySet))
                 alternate->From_DM_BeltpackAltKeySet(keys->alternateKeySet1, keys->alternateKeySet2, &names);
         }
         else if (auto* kwlan = parts.wireless)
@@ -539,8 +539,8 @@ void SystemFile::_DecodeRoles()
             role->m_LockFrontPanelPin = 0;
             role->m_DisplayBrightness = 2;
             role->m_DarkScreenSaver = false;
-            CopyKeys(kwlan->mainKeySet, role->GetKeyset(DT_KWLANMainKeySet).get(), names);
-            CopyKeys(kwlan->alternateKeySet, role->GetKeyset(DT_KWLANAltKeySet).get(), names);
+            CopyKeys(kwlan->mainKeySet, role->FindKeySet(DT_KWLANMainKeySet), names);
+            CopyKeys(kwlan->alternateKeySet, role->FindKeySet(DT_KWLANAltKeySet), names);
             role->m_KWLANUsers = UserNames(kwlan->users);
         }
 

@@ -112,7 +112,10 @@ void KChannelConfig::From_DM_KeySetConfig(const DM_KeySetConfig& key, KChannelNa
 
     const auto* config = key.channelConfig.get();
     const auto* channel = config->channel;
-    const auto name = names != nullptr ? names->NameOf(*channel) : juce::String::fromUTF8(channel->name.c_str());
+    // The shared name is only referred to: the key takes its one reference to the text below.
+    juce::String ownName;
+    const auto& name =
+        names != nullptr ? names->NameOf(*channel) : (ownName = juce::String::fromUTF8(channel->name.c_str()));
     // Only the kinds that have an isolate option ask for it: most keys talk to a partyline.
     const auto talkConfig = [config] { return dynamic_cast<const DM_TalkChannelConfig*>(config); };
 

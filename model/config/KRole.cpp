@@ -192,6 +192,11 @@ void KRole::AddKWLANUser(const juce::String& userName)
 
 KKeySet::Ptr KRole::GetKeyset(int kind) const
 {
+    return FindKeySet(kind);
+}
+
+KKeySet* KRole::FindKeySet(int kind) const noexcept
+{
     for (auto* keySet : m_KeySets)
         if (keySet->GetKind() == kind)
             return keySet;
@@ -307,21 +312,21 @@ std::unique_ptr<DM_Role> KRole::Create_DM_Role(KConfigDocument* document, const 
     if (spst != nullptr)
     {
         spst->dismickill = m_DisableMicKill;
-        KeysToNative(GetKeyset(DT_SpeakerStationMain2WaysKeySet).get(), spst->mainTwoWayKeySet);
-        KeysToNative(GetKeyset(DT_SpeakerStationMain1WayKeySet).get(), spst->mainOneWayKeySet);
-        KeysToNative(GetKeyset(DT_SpeakerStationAltKeySet).get(), spst->alternateOneWayKeySet);
+        KeysToNative(FindKeySet(DT_SpeakerStationMain2WaysKeySet), spst->mainTwoWayKeySet);
+        KeysToNative(FindKeySet(DT_SpeakerStationMain1WayKeySet), spst->mainOneWayKeySet);
+        KeysToNative(FindKeySet(DT_SpeakerStationAltKeySet), spst->alternateOneWayKeySet);
     }
     else if (beltpackKeys != nullptr)
     {
-        if (auto main = GetKeyset(DT_BeltpackMainKeySet))
+        if (auto* main = FindKeySet(DT_BeltpackMainKeySet))
             main->To_DM_KeySet_BP(beltpackKeys->mainKeySet);
-        if (auto alternate = GetKeyset(DT_BeltpackAltKeySet))
+        if (auto* alternate = FindKeySet(DT_BeltpackAltKeySet))
             alternate->To_DM_BeltpackAltKeySet(beltpackKeys->alternateKeySet1, beltpackKeys->alternateKeySet2);
     }
     else if (kwlan != nullptr)
     {
-        KeysToNative(GetKeyset(DT_KWLANMainKeySet).get(), kwlan->mainKeySet);
-        KeysToNative(GetKeyset(DT_KWLANAltKeySet).get(), kwlan->alternateKeySet);
+        KeysToNative(FindKeySet(DT_KWLANMainKeySet), kwlan->mainKeySet);
+        KeysToNative(FindKeySet(DT_KWLANAltKeySet), kwlan->alternateKeySet);
 
         std::vector<std::string> names;
         for (auto& userName : m_KWLANUsers)

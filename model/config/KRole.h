@@ -44,6 +44,10 @@ public:
     /** The first key set of that kind, or null. */
     KKeySet::Ptr GetKeyset(int kind) const;
 
+    /** The same, borrowed from the role without a reference: for converting the keys on the spot, as every
+        load and save does for every role. */
+    KKeySet* FindKeySet(int kind) const noexcept;
+
     /** Disables the destinations that a key of this role already uses; a fast role switch to the role
         itself is never offered, one to another role always is. Descends into the children.
         Entry is the drop-down entry class (fields configItem, enabled, children). */

@@ -409,7 +409,8 @@ private:
     void _RepairNativeAssetNames();
     void _DecodeChannels();
     void _DecodeProgramSources();
-    void _DecodeRoles();
+    /** True when a key of a decoded role switches to another role. */
+    bool _DecodeRoles();
     void _DecodeIOSettings();
     void _DecodeInterconnects();
     void _DecodeDeviceDefaults();

@@ -376,11 +376,11 @@ void SystemFile::DecodeNativeDataModel()
 
     m_SpeakerStationOptions[UseWirelessApp] = m_KWLANConfig.m_UsingKWLAN;
 
-    _DecodeRoles();
-
-    for (int deviceType : { (int) DeviceType_SpeakerStation, (int) DeviceType_SpeakerStation79,
-                            (int) DeviceType_Beltpack, (int) DeviceType_Wallmount })
-        CleanupFastRoleSwitches(deviceType);
+    // Most documents switch no role by key: their lists need no look at every key again.
+    if (_DecodeRoles())
+        for (int deviceType : { (int) DeviceType_SpeakerStation, (int) DeviceType_SpeakerStation79,
+                                (int) DeviceType_Beltpack, (int) DeviceType_Wallmount })
+            CleanupFastRoleSwitches(deviceType);
 
     _DecodeIOSettings();
     _DecodeInterconnects();
@@ -481,11 +481,12 @@ void SystemFile::_DecodeProgramSources()
     }
 }
 
-void SystemFile::_DecodeRoles()
+bool SystemFile::_DecodeRoles()
 {
     // Most keys talk to one of a few channels: their names are made once.
     KChannelNames names;
     bool first = true;
+    bool switchesRoles = false;
     for (const auto& record : m_NativeModel.roles)
     {
         if (record == nullptr)
@@ -544,9 +545,15 @@ void SystemFile::_DecodeRoles()
             role->m_KWLANUsers = UserNames(kwlan->users);
         }
 
+        // Its keys were just made, so this look finds them in the cache.
+        for (auto* keySet : role->m_KeySets)
+            for (auto* key : keySet->GetKeys())
+                switchesRoles = switchesRoles || key->m_DestinationType == DT_FastRoleSwitch;
+
         role->SetDefault(list->GetCount() == 0);
         list->Add(role.get());
     }
+    return switchesRoles;
 }
 
 void SystemFile::_DecodeIOSettings()

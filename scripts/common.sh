@@ -6,6 +6,8 @@ JOBS="${JOBS:-$(nproc)}"
 
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config clang lld clang-format libclang-rt-14-dev
+    # The sanitizers name the functions of their reports (and match race suppressions) with it.
+    llvm
     juce-modules-source rapidjson-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
     libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev

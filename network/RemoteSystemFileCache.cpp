@@ -189,8 +189,7 @@ void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
             static NetworkModelLimits::Warning warning("free disk space for the configuration cache");
             warning.Bite(m_Folder.getFullPathName());
         }
-        item.m_WaitingForQueue = true;
-        item.m_DownloadDue = juce::Time::getMillisecondCounter() + RetryDelayMs;
+        _HoldBack(item);
         return;
     }
     item.m_WaitingForQueue = false;
@@ -199,10 +198,7 @@ void RemoteSystemFileCache::_RequestDownload(RSFCItem& item)
     {
         // Already on its way (its end reaches this item by the path), or the queue filled meanwhile.
         if (! queued)
-        {
-            item.m_WaitingForQueue = true;
-            item.m_DownloadDue = juce::Time::getMillisecondCounter() + RetryDelayMs;
-        }
+            _HoldBack(item);
         return;
     }
     NetworkModel::LogInfo(item.m_Source, Texts::downloadFile, path);
@@ -231,9 +227,14 @@ void RemoteSystemFileCache::_PutFailingDownloadsBack(const RSFCItem& healthy)
         {
             // Cancelled, it reports no end: no attempt is used, and the tick asks again after the delay.
             downloader.CancelDestination(item->m_File.getFullPathName());
-            item->m_WaitingForQueue = true;
-            item->m_DownloadDue = juce::Time::getMillisecondCounter() + RetryDelayMs;
+            _HoldBack(*item);
         }
+}
+
+void RemoteSystemFileCache::_HoldBack(RSFCItem& item)
+{
+    item.m_WaitingForQueue = true;
+    item.m_DownloadDue = juce::Time::getMillisecondCounter() + RetryDelayMs;
 }
 
 void RemoteSystemFileCache::_DownloadAttemptFailed(RSFCItem& item)

@@ -103,6 +103,8 @@ private:
     /** Takes the queued downloads of failing addresses out of the queue, to wait for a retry without using an
         attempt: one of them running would hold the queue for its whole time-out before `healthy`. */
     void _PutFailingDownloadsBack(const RSFCItem& healthy);
+    /** A download that does not go into the queue now: asked again after the delay, no attempt used. */
+    static void _HoldBack(RSFCItem& item);
     /** A download that could not be queued or that failed: tried again later while attempts are left. */
     static void _DownloadAttemptFailed(RSFCItem& item);
     /** Drops the oldest other downloaded entries until the cached files fit the byte cap. */

@@ -11,7 +11,7 @@ constexpr int kMinSleepMs = 20;
 constexpr int kMaxSleepMs = 1000;
 constexpr int kIdlePassMs = 1000; // a pass is planned at least this often
 constexpr int kSlowPassMs = 500;
-constexpr int kStopTimeoutMs = 5000;
+constexpr int kTimerThreadStopMs = 5000;
 } // namespace
 
 SharedTimerManager::SharedTimerManager()
@@ -23,7 +23,7 @@ SharedTimerManager::SharedTimerManager()
 
 SharedTimerManager::~SharedTimerManager()
 {
-    m_Thread.stopThread(kStopTimeoutMs);
+    m_Thread.stopThread(kTimerThreadStopMs);
     if (m_pSTMInstance == this)
         m_pSTMInstance = nullptr;
     const juce::ScopedWriteLock sl(m_RegistryLock);
@@ -50,7 +50,7 @@ void SharedTimerManager::_Unregister(SharedTimer* timer)
     if (m_pMonitor != nullptr)
         m_pMonitor->OnItemsCountChange();
     if (m_Registry.isEmpty())
-        m_Thread.stopThread(kStopTimeoutMs);
+        m_Thread.stopThread(kTimerThreadStopMs);
 }
 
 void SharedTimerManager::SetMonitor(Monitor* monitor)
@@ -189,7 +189,7 @@ SharedTimerManager::TimerThread::TimerThread(SharedTimerManager& manager)
 
 SharedTimerManager::TimerThread::~TimerThread()
 {
-    stopThread(kStopTimeoutMs);
+    stopThread(kTimerThreadStopMs);
     cancelPendingUpdate();
 }
 

@@ -1,5 +1,6 @@
 #include "network/NetworkModelDevice.h"
 
+#include "foundation/KFileNames.h"
 #include "foundation/TextFromBytes.h"
 
 #include <cstring>
@@ -314,26 +315,7 @@ void NetworkModelDevice::WriteDevlog(const juce::String& text)
 
 juce::String NetworkModelDevice::MakeLegalFileName(const juce::String& instanceName)
 {
-    juce::String name;
-    for (auto p = instanceName.getCharPointer(); ! p.isEmpty() && name.length() < MaxFileNameLength; ++p)
-    {
-        const auto c = *p;
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' '
-                           || c == '-' || c == '_' || c == '(' || c == ')' || c == '.';
-        // A dot may not follow another one, so no ".." can form.
-        name << (plain && ! (c == '.' && name.endsWithChar('.')) ? juce::String::charToString(c) : "_");
-    }
-    // Leading dots hide a file and trailing dots and blanks vanish on some file systems.
-    name = name.trimCharactersAtStart(". ").trimCharactersAtEnd(". ");
-
-    static const char* const reserved[] = { "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
-                                            "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
-                                            "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
-    const auto base = name.upToFirstOccurrenceOf(".", false, false).trimEnd();
-    for (auto* r : reserved)
-        if (base.equalsIgnoreCase(r))
-            name = "_" + name;
-    return name.isEmpty() ? juce::String("_") : name.substring(0, MaxFileNameLength);
+    return KFileNames::MakeLegal(instanceName, MaxFileNameLength);
 }
 
 juce::File NetworkModelDevice::GetDevlogFolder()

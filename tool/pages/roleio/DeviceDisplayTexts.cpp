@@ -73,13 +73,10 @@ juce::Font DeviceDisplayTexts::GetPixelFont()
 
 float DeviceDisplayTexts::GetNameFontHeight(int width)
 {
-    const juce::Font font = GetPixelFont();
-    float widest = 0.0f;
-    for (juce::juce_wchar c = 0x20; c < 0x7f; ++c)
-        widest = juce::jmax(widest, font.getStringWidthFloat(juce::String::charToString(c)));
-    if (widest <= 0.0f)
+    const float dot = GetPixelFont().getStringWidthFloat(".");
+    if (dot <= 0.0f)
         return (float) PixelFontHeight;
-    return (float) PixelFontHeight * ((float) (width - 8) / (float) NameCharacters) / widest;
+    return (float) PixelFontHeight * ((float) (width - 8) / (float) NameCharacters) / dot;
 }
 
 juce::Font DeviceDisplayTexts::GetLightFont(float height, bool bold)

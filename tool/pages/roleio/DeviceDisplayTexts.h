@@ -30,8 +30,8 @@ public:
 
     /** The look-and-feel's pixel face at its nominal height (14). */
     static juce::Font GetPixelFont();
-    /** The height of the name font on a device screen of that width: 16 of the face's widest Basic Latin
-        glyphs fit into width - 8 (the face is proportional, so "." alone would cut names short). */
+    /** The height of the name font on a device screen of that width: sixteen "." fill width - 8, as the
+        device's own screen sizes its names. */
     static float GetNameFontHeight(int width);
     /** The look-and-feel's light face at that height; bold takes the embedded bold face. */
     static juce::Font GetLightFont(float height, bool bold);

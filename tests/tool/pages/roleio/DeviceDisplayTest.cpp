@@ -114,17 +114,13 @@ TEST_F(DeviceDisplayTest, LockBadgePerModeAndPosition)
         EXPECT_EQ(Texts::GetLockBadge(c.lockMode, c.position), c.badge) << c.lockMode << "/" << c.position;
 }
 
-TEST_F(DeviceDisplayTest, NameFontFitsSixteenWidestGlyphs)
+TEST_F(DeviceDisplayTest, NameFontFitsSixteenDots)
 {
-    for (const int width : { 91, 150 })
+    for (const int width : { 70, 91, 150 })
     {
         const float height = Texts::GetNameFontHeight(width);
         const auto font = Texts::GetPixelFont().withHeight(height);
-        float widest = 0.0f;
-        for (juce::juce_wchar c = 0x20; c < 0x7f; ++c)
-            widest = juce::jmax(widest, font.getStringWidthFloat(juce::String::charToString(c)));
-        EXPECT_LE(16.0f * widest, (float) (width - 8) + 0.5f) << width;
-        EXPECT_GE(16.0f * widest, (float) (width - 8) - 2.0f) << width;
+        EXPECT_NEAR(font.getStringWidthFloat("................"), (float) (width - 8), 0.5f) << width;
     }
 }
 
@@ -142,8 +138,14 @@ TEST_F(DeviceDisplayTest, BackgroundBadgeAndSelection)
     EXPECT_EQ(image.getPixelAt(2, 150), juce::Colour(DeviceDisplay1::SelectedBackground));
     // "Handsf" on a right-aligned display sits at its right edge, on royal blue.
     const int y4 = (int) (154 * 9 / 76 + 28 + 11.2f);
-    // The badge's first row lies above its text.
-    EXPECT_EQ(image.getPixelAt(90, y4 - 1), juce::Colour(DeviceDisplay1::BadgeColour));
+    // The badge reaches a pixel past its text on the right: the last column is blue, at most touched by the
+    // edge of a glyph.
+    const auto edge = image.getPixelAt(91, y4 - 1);
+    const juce::Colour blue(DeviceDisplay1::BadgeColour);
+    EXPECT_LE(std::abs(edge.getRed() - blue.getRed()) + std::abs(edge.getGreen() - blue.getGreen())
+                  + std::abs(edge.getBlue() - blue.getBlue()),
+              12)
+        << edge.toDisplayString(false);
     EXPECT_NE(image.getPixelAt(2, y4 - 1), juce::Colour(DeviceDisplay1::BadgeColour));
 
     DeviceDisplay3 wireless;

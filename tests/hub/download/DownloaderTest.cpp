@@ -424,17 +424,21 @@ TEST_F(DownloaderTest, SmallRepliesThatStallDribbleOrNeverEndFail)
     TestHttpServer::Answer flood { std::string(65536, 'a') };
     flood.noLength = true;
     flood.endless = true;
+    // Short time-outs keep the test short (the client's stall rule counts in whole seconds). Where a stall is
+    // not the point, its time-out is long, so that a slow machine cannot make one; the flood likewise has all the
+    // time it needs to reach the size limit.
     struct Case
     {
         const char* what;
         TestHttpServer::Answer answer;
+        int stallTimeoutMs, totalTimeoutMs;
         const char* reason;
     };
     const Case cases[] = {
-        { "stalls after nine bytes", stallAfterNine, Downloader_SmallFile::Reasons::Interrupted },
-        { "never answers", silent, Downloader_SmallFile::Reasons::NoReply },
-        { "dribbles without end", dribble, Downloader_SmallFile::Reasons::TimedOut },
-        { "floods without end", flood, Downloader_SmallFile::Reasons::TooLarge },
+        { "stalls after nine bytes", stallAfterNine, 1000, 600000, Downloader_SmallFile::Reasons::Interrupted },
+        { "never answers", silent, 1000, 600000, Downloader_SmallFile::Reasons::NoReply },
+        { "dribbles without end", dribble, 60000, 3000, Downloader_SmallFile::Reasons::TimedOut },
+        { "floods without end", flood, 60000, 600000, Downloader_SmallFile::Reasons::TooLarge },
     };
     for (const auto& c : cases)
     {
@@ -443,8 +447,7 @@ TEST_F(DownloaderTest, SmallRepliesThatStallDribbleOrNeverEndFail)
         local.replaceWithText("old");
         m_Server.Serve("/fw/korvanefirmwares.txt", c.answer);
         DirectDownloader downloader(3, "korvanefirmwares.txt", Base(), m_Folder, m_Reference);
-        // Short time-outs keep the test short; the client's stall rule counts in whole seconds.
-        downloader.GetWorker().SetTimeouts(1000, 3000);
+        downloader.GetWorker().SetTimeouts(c.stallTimeoutMs, c.totalTimeoutMs);
         EXPECT_FALSE(Run(downloader));
         EXPECT_EQ(downloader.GetFailureReason(), c.reason);
         EXPECT_EQ(local.loadFileAsString(), "old");

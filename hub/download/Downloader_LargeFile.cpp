@@ -201,8 +201,7 @@ bool Downloader_LargeFile::_Write(juce::FileOutputStream& out, const char* bytes
     return true;
 }
 
-Downloader_LargeFile::Outcome Downloader_LargeFile::_Transfer(DownloadRequest& request, char* buffer,
-                                                              juce::int64 asked)
+Downloader_LargeFile::Outcome Downloader_LargeFile::_Transfer(DownloadRequest& request, char* buffer, juce::int64 asked)
 {
     const auto address = m_URL.toString(true);
     const int status = request.GetStatusCode();
@@ -255,8 +254,7 @@ Downloader_LargeFile::Outcome Downloader_LargeFile::_Transfer(DownloadRequest& r
         return Outcome::Failed;
     }
     // The announced rest must fit above the floor before a byte of it is asked for.
-    if (total > 0
-        && m_Target.getParentDirectory().getBytesFreeOnVolume() < MinFreeDiskBytes + (total - received))
+    if (total > 0 && m_Target.getParentDirectory().getBytesFreeOnVolume() < MinFreeDiskBytes + (total - received))
     {
         m_Reason = Reasons::DiskFull;
         NSLogger::Write(NSLogger::LevelError, kLargeFileSource, Reasons::DiskFull,

@@ -84,7 +84,9 @@ bool Downloader_SmallFile::_Fetch(juce::MemoryBlock& bytes)
     }
 
     const auto started = juce::Time::getMillisecondCounter();
-    const auto overdue = [&] { return juce::Time::getMillisecondCounter() - started >= (juce::uint32) m_TotalTimeoutMs; };
+    const auto overdue = [&] {
+        return juce::Time::getMillisecondCounter() - started >= (juce::uint32) m_TotalTimeoutMs;
+    };
 
     DownloadRequest request;
     _SetRequest(&request);

@@ -517,8 +517,8 @@ bool ServerSync::_Stage5()
         if (ok && reference.existsAsFile())
         {
             // Named after the cache folder and the full name, so no two backups of the pass meet.
-            const auto backup = KFileNames::ChildOf(
-                m_TempFolder, reference.getParentDirectory().getFileName() + "_" + reference.getFileName() + ".bak");
+            const auto backup = KFileNames::ChildOf(m_TempFolder, reference.getParentDirectory().getFileName() + "_"
+                                                                      + reference.getFileName() + ".bak");
             ok = backup != juce::File() && reference.moveFileTo(backup);
             if (ok)
                 moved.push_back({ reference, backup });

@@ -242,7 +242,8 @@ void TestHttpServer::_Handle(int connection)
     const auto rangeAt = request.find(rangeHeader);
     const bool partial = answer.ranges && answer.status == 200 && rangeAt != std::string::npos;
     if (partial)
-        rangeStart = std::min(answer.body.size(), (size_t) std::strtoull(request.c_str() + rangeAt + rangeHeader.size(), nullptr, 10));
+        rangeStart = std::min(answer.body.size(),
+                              (size_t) std::strtoull(request.c_str() + rangeAt + rangeHeader.size(), nullptr, 10));
     const auto body = answer.body.substr(rangeStart);
 
     // A Date header comes first, as from real servers: the framework's client drops the first header line.
@@ -253,16 +254,16 @@ void TestHttpServer::_Handle(int connection)
         head += line + "\r\n";
     if (partial)
         head += "Content-Range: "
-                + (answer.contentRange.empty() ? "bytes " + std::to_string(rangeStart) + "-"
-                                                     + std::to_string(answer.body.size() - 1) + "/"
-                                                     + std::to_string(answer.body.size())
-                                               : answer.contentRange)
+                + (answer.contentRange.empty()
+                       ? "bytes " + std::to_string(rangeStart) + "-" + std::to_string(answer.body.size() - 1) + "/"
+                             + std::to_string(answer.body.size())
+                       : answer.contentRange)
                 + "\r\n";
     if (answer.chunked)
         head += "Transfer-Encoding: chunked\r\n";
     else if (! answer.noLength)
-        head += "Content-Length: " + std::to_string(answer.stallAfterHeaders ? body.size() + 100000 : body.size())
-                + "\r\n";
+        head +=
+            "Content-Length: " + std::to_string(answer.stallAfterHeaders ? body.size() + 100000 : body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
 
     // The body as sent: whole, in slow pieces, or again and again.

@@ -44,11 +44,11 @@ public:
         size_t cutAfter = std::string::npos; ///< announce the whole body, send this many bytes, close
         std::vector<std::string> headers;    ///< further header lines ("Name: value")
         int delayMs = 0;                     ///< wait before answering
-        bool ranges = false;      ///< answer "Range: bytes=<n>-" with 206 and the rest of the body
-        std::string contentRange; ///< with ranges: this Content-Range instead of the right one
-        size_t dribbleBytes = 0;  ///< send the body in pieces of this size ...
-        int dribbleMs = 0;        ///< ... this far apart
-        bool endless = false;     ///< send the body again and again until the client or the server goes
+        bool ranges = false;                 ///< answer "Range: bytes=<n>-" with 206 and the rest of the body
+        std::string contentRange;            ///< with ranges: this Content-Range instead of the right one
+        size_t dribbleBytes = 0;             ///< send the body in pieces of this size ...
+        int dribbleMs = 0;                   ///< ... this far apart
+        bool endless = false;                ///< send the body again and again until the client or the server goes
     };
 
     TestHttpServer();

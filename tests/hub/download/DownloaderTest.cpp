@@ -370,7 +370,7 @@ TEST_F(DownloaderTest, ABrokenTransferGoesOnFromItsTemporaryOnlyWhenTheRangeFits
         std::string body;
         const char* contentRange; // what the server claims to send; empty: the range asked
         bool accepted;
-        const char* secondRange;  // the range the second request asks for; empty: none
+        const char* secondRange; // the range the second request asks for; empty: none
     };
     const Case cases[] = {
         { "cut, then the rest", payload, "", true, "bytes=700000-" },

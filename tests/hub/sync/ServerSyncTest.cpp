@@ -376,7 +376,8 @@ TEST_F(ServerSyncTest, TheRegularRestartLeavesAPassAloneWhileItGetsBytes)
             EXPECT_EQ(m_Sync->GetPassCount(), 1);
             EXPECT_EQ(LogLines("Cancel").size(), cancels);
             EXPECT_GT(LogLines("Restart postponed").size(), postponed);
-            EXPECT_EQ(Cache("SoftwareUpdateCache/TarvikSetup_2.05.0031.dmg").getSize(), (juce::int64) m_Installer.size());
+            EXPECT_EQ(Cache("SoftwareUpdateCache/TarvikSetup_2.05.0031.dmg").getSize(),
+                      (juce::int64) m_Installer.size());
         }
         m_Sync.reset();
     }

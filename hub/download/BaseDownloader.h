@@ -11,7 +11,7 @@ class BaseDownloader
 {
 public:
     /** The local file is `name` in `folder`; the reference file is `name` in `referenceFolder` when that folder
-        exists now, else none. */
+        exists now, else none. A name that is no plain child of a folder gives neither, and the download fails. */
     BaseDownloader(int id, const juce::String& name, const juce::File& folder, const juce::File& referenceFolder);
     virtual ~BaseDownloader();
 
@@ -21,6 +21,8 @@ public:
     virtual bool CompareToLocal() = 0;
     /** Tells the worker to stop and cuts its transfer short, without waiting; deleting still waits for it. */
     virtual void Cancel() = 0;
+    /** The most bytes of the file the running or last transfer has had; it never goes back during one start. */
+    virtual juce::int64 GetBytesReceived() const = 0;
 
     int GetID() const noexcept { return m_ID; }
     const juce::File& GetLocalFile() const noexcept { return m_LocalFile; }
@@ -31,6 +33,13 @@ public:
     /** Valid once finished. */
     bool IsSuccessful() const noexcept { return m_Success.load() == 1; }
     float GetProgress() const noexcept { return m_Progress.load(); }
+    /** Why the download failed; valid once finished without success. */
+    const juce::String& GetFailureReason() const noexcept { return m_Reason; }
+    /** The address asked, once started. */
+    const juce::URL& GetAddress() const noexcept { return m_Address; }
+
+    /** The failure reason of a name that is no plain file name. */
+    static const char* const UnusableName;
 
     /** The largest file whose text is compared; a larger one never equals. */
     static constexpr juce::int64 MaxComparedBytes = 4 << 20;
@@ -38,8 +47,12 @@ public:
 protected:
     void _ResetStatus();
     void _SetProgress(float fraction);
-    /** Success first, then the finished flag: an owner that sees the flag sees the result. */
-    void _Finish(bool success);
+    /** Success and reason first, then the finished flag: an owner that sees the flag sees the result. */
+    void _Finish(bool success, const juce::String& reason = {});
+    /** Owner's thread, before the worker starts. */
+    void _SetAddress(const juce::URL& address) { m_Address = address; }
+    /** Finishes with failure when the name gave no local file; true then. */
+    bool _RefuseUnusableName();
 
     /** The local and the reference file's texts are equal once CR LF is read as LF; false without reference. */
     bool _LocalEqualsReference() const;
@@ -51,6 +64,9 @@ private:
     std::atomic<int> m_Finished { 0 };
     std::atomic<int> m_Success { 0 };
     std::atomic<float> m_Progress { 0.0f };
+    // Written before the finished flag is set and read after it is seen, so they need no lock.
+    juce::String m_Reason;
+    juce::URL m_Address;
 
     JUCE_DECLARE_NON_COPYABLE(BaseDownloader)
 };

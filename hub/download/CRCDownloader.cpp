@@ -1,5 +1,6 @@
 #include "hub/download/CRCDownloader.h"
 
+#include "foundation/KFileNames.h"
 #include "foundation/NSLogger.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -14,8 +15,9 @@ CRCDownloader::CRCDownloader(int id, const juce::String& name, const juce::URL& 
                              const juce::File& referenceFolder)
     : BaseDownloader(id, name, folder, referenceFolder),
       m_RemoteURL(baseURL.getChildURL(juce::URL::addEscapeChars(name, false))),
-      m_TempFile(GetLocalFile().getSiblingFile(GetLocalFile().getFileName() + ".tmp"))
+      m_TempFile(KFileNames::ChildOf(GetLocalFile().getParentDirectory(), GetLocalFile().getFileName() + ".tmp"))
 {
+    _SetAddress(m_RemoteURL);
 }
 
 CRCDownloader::~CRCDownloader()
@@ -26,6 +28,11 @@ CRCDownloader::~CRCDownloader()
 void CRCDownloader::Start()
 {
     _ResetStatus();
+    if (m_TempFile == juce::File())
+    {
+        _Finish(false, UnusableName);
+        return;
+    }
     if (m_TempFile.exists())
         m_TempFile.deleteFile();
     m_Worker.Download(m_RemoteURL, m_TempFile);
@@ -45,38 +52,42 @@ juce::String CRCDownloader::Digest(const juce::File& file)
     return digest.toHexString();
 }
 
-bool CRCDownloader::_Check()
+juce::String CRCDownloader::_Check()
 {
     const auto digest = Digest(m_TempFile);
     if (digest.isEmpty())
     {
         NSLogger::Write(NSLogger::LevelError, kSource, "Download unreadable", m_TempFile.getFullPathName());
-        return false;
+        return "Download unreadable";
     }
     const auto& local = GetLocalFile();
-    const auto checkFile = local.getSiblingFile(local.getFileName() + ".crc");
+    const auto checkFile = KFileNames::ChildOf(local.getParentDirectory(), local.getFileName() + ".crc");
     if (! checkFile.existsAsFile())
     {
         NSLogger::Write(NSLogger::LevelError, kSource, "Missing CRC file", checkFile.getFullPathName());
-        return false;
+        return "Missing CRC file";
     }
     if (checkFile.getSize() > kMaxCheckValueBytes || checkFile.loadFileAsString() != digest)
     {
         NSLogger::Write(NSLogger::LevelError, kSource, "CRC mismatch", GetReferenceFile().getFullPathName());
-        return false;
+        return "CRC mismatch";
     }
     if (! m_TempFile.copyFileTo(local))
     {
         NSLogger::Write(NSLogger::LevelError, kSource, "Failed to copy file", local.getFullPathName());
-        return false;
+        return "Failed to copy file";
     }
-    m_TempFile.deleteFile();
-    return true;
+    return {};
 }
 
-void CRCDownloader::onFileDownloaded(Downloader_LargeFile*, bool success)
+void CRCDownloader::onFileDownloaded(Downloader_LargeFile* worker, bool success)
 {
-    _Finish(success && _Check());
+    auto reason = success ? _Check() : worker->GetFailureReason();
+    if (! success && reason.isEmpty())
+        reason = "Download failed";
+    // Whatever the outcome, the temporary file is of no more use and must not hold the disk.
+    m_TempFile.deleteFile();
+    _Finish(reason.isEmpty(), reason);
 }
 
 void CRCDownloader::onDownloadedProgress(Downloader_LargeFile*, float fraction)

@@ -4,8 +4,8 @@
 #include "hub/download/Downloader_LargeFile.h"
 
 /** A large file (installer, firmware image, help file): fetched into "<local file>.tmp" and copied into place
-    only when its MD5 digest equals the check value beside the local file ("<local file>.crc"). Owner's thread;
-    the results come from the worker thread. */
+    only when its MD5 digest equals the check value beside the local file ("<local file>.crc"); a failed download
+    leaves no temporary file. Owner's thread; the results come from the worker thread. */
 class CRCDownloader : public BaseDownloader, private Downloader_LargeFile::Listener
 {
 public:
@@ -20,6 +20,7 @@ public:
     /** Always false: a file that passed its check replaces the reference copy. */
     bool CompareToLocal() override { return false; }
     void Cancel() override { m_Worker.Cancel(); }
+    juce::int64 GetBytesReceived() const override { return m_Worker.GetBytesReceived(); }
 
     const juce::URL& GetRemoteURL() const noexcept { return m_RemoteURL; }
     const juce::File& GetTempFile() const noexcept { return m_TempFile; }
@@ -32,7 +33,8 @@ public:
 private:
     void onFileDownloaded(Downloader_LargeFile* worker, bool success) override;
     void onDownloadedProgress(Downloader_LargeFile* worker, float fraction) override;
-    bool _Check();
+    /** Empty when the file passed its check, else the reason. */
+    juce::String _Check();
 
     Downloader_LargeFile m_Worker { this };
     const juce::URL m_RemoteURL;

@@ -5,6 +5,7 @@ DirectDownloader::DirectDownloader(int id, const juce::String& name, const juce:
     : BaseDownloader(id, name, folder, referenceFolder),
       m_RemoteURL(baseURL.getChildURL(juce::URL::addEscapeChars(name, false)))
 {
+    _SetAddress(m_RemoteURL);
 }
 
 DirectDownloader::~DirectDownloader()
@@ -15,11 +16,12 @@ DirectDownloader::~DirectDownloader()
 void DirectDownloader::Start()
 {
     _ResetStatus();
-    m_Worker.Download(m_RemoteURL, GetLocalFile());
+    if (! _RefuseUnusableName())
+        m_Worker.Download(m_RemoteURL, GetLocalFile());
 }
 
-void DirectDownloader::onFileDownloaded(Downloader_SmallFile*, bool success)
+void DirectDownloader::onFileDownloaded(Downloader_SmallFile* worker, bool success)
 {
     _SetProgress(1.0f);
-    _Finish(success);
+    _Finish(success, worker->GetFailureReason());
 }

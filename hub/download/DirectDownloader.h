@@ -18,6 +18,8 @@ public:
     void Start() override;
     bool CompareToLocal() override { return _LocalEqualsReference(); }
     void Cancel() override { m_Worker.Cancel(); }
+    juce::int64 GetBytesReceived() const override { return m_Worker.GetBytesReceived(); }
+    Downloader_SmallFile& GetWorker() noexcept { return m_Worker; }
 
     const juce::URL& GetRemoteURL() const noexcept { return m_RemoteURL; }
 

@@ -58,6 +58,8 @@ bool DownloadRequest::Open(const juce::URL& url, int connectTimeoutMs)
             m_pStream->withNumRedirectsToFollow(0);
             if (connectTimeoutMs > 0)
                 m_pStream->withConnectionTimeout(connectTimeoutMs);
+            if (m_RangeStart > 0)
+                m_pStream->withExtraHeaders("Range: bytes=" + juce::String(m_RangeStart) + "-");
             stream = m_pStream.get();
         }
         // Only this thread replaces the stream, so it stays valid while the connect blocks without the lock.

@@ -19,8 +19,11 @@ public:
     /** True for an HTTPS address, or a plain HTTP one whose host is in 127.0.0.0/8. */
     static bool IsAllowedAddress(const juce::URL& url);
 
+    /** Asks for the body from this byte on ("Range: bytes=<from>-"); 0 asks for all of it. Before Open. */
+    void SetRangeStart(juce::int64 from) noexcept { m_RangeStart = from; }
+
     /** Sends the request (parameters in the address) and waits for the reply's head; a timeout of 0 leaves the
-        client's own. False when there is no reply: no connection, a refused address (redirect included),
+        client's own. A time-out above 0 also ends a reply that stalls for as long (under 100 bytes a second). False when there is no reply: no connection, a refused address (redirect included),
         too many redirects, or a cancel. Called once per object. */
     bool Open(const juce::URL& url, int connectTimeoutMs);
 
@@ -49,6 +52,7 @@ private:
     int m_StatusCode = 0;
     juce::StringPairArray m_Headers;
     juce::int64 m_TotalLength = -1;
+    juce::int64 m_RangeStart = 0;
 
     JUCE_DECLARE_NON_COPYABLE(DownloadRequest)
 };

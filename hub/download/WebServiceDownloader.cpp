@@ -36,12 +36,14 @@ void WebServiceDownloader::Start()
                                                                 : WM_HardProduction;
     m_RequestURL =
         BuildQuery(m_Service, mode, m_Product, m_Version, KC_HostSystem::NewsQuerySystem(KC_HostSystem::Current()));
+    _SetAddress(m_RequestURL);
     _ResetStatus();
-    m_Worker.Download(m_RequestURL, GetLocalFile());
+    if (! _RefuseUnusableName())
+        m_Worker.Download(m_RequestURL, GetLocalFile());
 }
 
-void WebServiceDownloader::onFileDownloaded(Downloader_SmallFile*, bool success)
+void WebServiceDownloader::onFileDownloaded(Downloader_SmallFile* worker, bool success)
 {
     _SetProgress(1.0f);
-    _Finish(success);
+    _Finish(success, worker->GetFailureReason());
 }

@@ -20,6 +20,8 @@ public:
     void Start() override;
     bool CompareToLocal() override { return _LocalEqualsReference(); }
     void Cancel() override { m_Worker.Cancel(); }
+    juce::int64 GetBytesReceived() const override { return m_Worker.GetBytesReceived(); }
+    Downloader_SmallFile& GetWorker() noexcept { return m_Worker; }
 
     /** The query: "wm" ("t", "d" or "c" in modes 2, 3 and 4; absent otherwise), "a" the product in lower case,
         "v" the version, "os" the system's value, in that order. */

@@ -4,6 +4,7 @@
 #include "hub/settings/InstalledToolVersion.h"
 #include "content/KorvaneCache.h"
 #include "content/KorvaneCacheItems.h"
+#include "foundation/KFileNames.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
 #include "foundation/WorkingModeMonitor.h"
@@ -117,8 +118,9 @@ void ServerSync::Sync()
 {
     stopTimer();
     Cleanup();
-    // Without a maker folder a pass would write relative to the working folder.
-    if (m_MakerFolder == juce::File())
+    // Without a maker folder a pass would write relative to the working folder; so would one that the toolkit
+    // leaves relative (a path starting with "~" that names no user).
+    if (m_MakerFolder == juce::File() || m_MakerFolder.getFullPathName().startsWithChar('~'))
         return;
 
     const juce::String address =
@@ -145,13 +147,16 @@ void ServerSync::Sync()
     NSLogger::Write(NSLogger::LevelWarning, kSource, "Start sync", row.logWord);
 
     ++m_PassCount;
+    m_PassProgress = 0;
+    m_ProgressAtTick = 0;
     startThread();
-    startTimer(HourMs);
+    startTimer(m_RestartPeriodMs);
 }
 
 void ServerSync::Cleanup()
 {
-    if (isThreadRunning())
+    const bool cancelled = isThreadRunning();
+    if (cancelled)
     {
         NSLogger::Write(NSLogger::LevelWarning, kSource, "Cancel", {});
         // Every wait of the pass ends on this, and the transfers end with their streams: nothing is killed.
@@ -175,6 +180,9 @@ void ServerSync::Cleanup()
     m_ThirdWave.clear();
     m_NextToStart = 0;
     m_PassNames.clear();
+    // The cancelled pass's partial downloads would hold the disk until the next pass.
+    if (cancelled && m_TempFolder != juce::File())
+        m_TempFolder.deleteRecursively();
 }
 
 void ServerSync::_CancelDownloaders()
@@ -187,7 +195,23 @@ void ServerSync::_CancelDownloaders()
 
 void ServerSync::timerCallback()
 {
+    const auto progress = m_PassProgress.load();
+    if (isThreadRunning() && progress != m_ProgressAtTick)
+    {
+        m_ProgressAtTick = progress;
+        NSLogger::Write(NSLogger::LevelInfo, kSource, "Restart postponed", "Pass still downloading");
+        return;
+    }
     Sync();
+}
+
+void ServerSync::_NoteProgress()
+{
+    juce::int64 progress = 0;
+    for (const auto* wave : { &m_FirstWave, &m_SecondWave, &m_ThirdWave })
+        for (const auto& downloader : *wave)
+            progress += downloader->GetBytesReceived() + (downloader->IsFinished() ? 1 : 0);
+    m_PassProgress = progress;
 }
 
 juce::String ServerSync::GetInstalledVersion() const
@@ -213,14 +237,11 @@ void ServerSync::_PostProgress(int percent, const char* text)
 
 bool ServerSync::IsUsableName(const juce::String& name)
 {
-    if (name.isEmpty() || name.length() > MaxNameLength || name == "." || name.contains(".."))
+    // A plain name keeps the pass's files in its folders: "~" would make the toolkit leave them relative to the
+    // working folder, and separators or ".." would lead elsewhere.
+    if (! KFileNames::IsPlainChildName(name) || (int) name.getNumBytesAsUTF8() > MaxNameLength || name.contains("..")
+        || name.containsChar(':'))
         return false;
-    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':')
-            return false;
-    }
     for (const char* extension : { ".crc", ".bak", ".tmp" })
         if (name.endsWithIgnoreCase(extension))
             return false;
@@ -301,6 +322,7 @@ void ServerSync::run()
                 case 5: pause = _Stage5(); break;
                 default: break;
             }
+            _NoteProgress();
         }
         if (stage >= 2 && stage <= 4)
             wait(_HasWaitingDownloads() ? StartWaitMs : WaveWaitMs);
@@ -495,9 +517,9 @@ bool ServerSync::_Stage5()
         if (ok && reference.existsAsFile())
         {
             // Named after the cache folder and the full name, so no two backups of the pass meet.
-            const auto backup = m_TempFolder.getChildFile(reference.getParentDirectory().getFileName() + "_"
-                                                          + reference.getFileName() + ".bak");
-            ok = reference.moveFileTo(backup);
+            const auto backup = KFileNames::ChildOf(m_TempFolder, reference.getParentDirectory().getFileName() + "_"
+                                                                      + reference.getFileName() + ".bak");
+            ok = backup != juce::File() && reference.moveFileTo(backup);
             if (ok)
                 moved.push_back({ reference, backup });
         }
@@ -511,6 +533,7 @@ bool ServerSync::_Stage5()
             NSLogger::Write(NSLogger::LevelError, kSource, "Failed to copy file", reference.getFullPathName());
             // Back to the caches as they were: no list may name a file that is not there.
             restore();
+            m_TempFolder.deleteRecursively();
             _Post(new Msg_ServerSync_DownloadFailed());
             m_iStage = 0;
             return false;
@@ -562,15 +585,21 @@ float ServerSync::_SumOfProgress(const Wave& wave) const
 
 bool ServerSync::_ReportFailure(const Wave& wave)
 {
+    bool failed = false;
     for (const auto& downloader : wave)
     {
         if (downloader->IsSuccessful())
             continue;
         NSLogger::Write(NSLogger::LevelError, kSource, "Failed to download file",
-                        downloader->GetLocalFile().getFullPathName());
-        _Post(new Msg_ServerSync_DownloadFailed());
-        m_iStage = 0;
-        return true;
+                        downloader->GetLocalFile().getFullPathName() + " | " + downloader->GetAddress().toString(true)
+                            + " | " + downloader->GetFailureReason());
+        failed = true;
     }
-    return false;
+    if (! failed)
+        return false;
+    // Every download of the pass has ended: what they left in the temporary folder is of no more use.
+    m_TempFolder.deleteRecursively();
+    _Post(new Msg_ServerSync_DownloadFailed());
+    m_iStage = 0;
+    return true;
 }

@@ -30,7 +30,7 @@ public:
     static constexpr int MaxListEntries = 1000;
     /** Transfers of the second and third wave running at once. */
     static constexpr int MaxRunningDownloads = 4;
-    /** The longest file name a list may name. */
+    /** The longest file name a list may name, in bytes; its ".crc", ".tmp" and backup names must still fit. */
     static constexpr int MaxNameLength = 200;
 
     /** The progress texts. */
@@ -66,12 +66,12 @@ public:
     void Sync();
 
     /** Stops a running pass (logging "Cancel"): its waits end and its transfers are cut short; then the
-        pass's downloaders are deleted. */
+        pass's downloaders and its temporary folder are deleted. */
     void Cleanup();
 
-    /** Whether a list's third field may name a file of the pass: a bare file name of at most MaxNameLength
-        characters, without "/", "\", ":", "..", control characters, and not a check value, backup or
-        temporary name (".crc", ".bak", ".tmp") nor one of the pass's fixed files. */
+    /** Whether a list's third field may name a file of the pass: a plain file name (KFileNames) of at most
+        MaxNameLength bytes, without ":" or "..", and not a check value, backup or temporary name (".crc",
+        ".bak", ".tmp") nor one of the pass's fixed files. */
     static bool IsUsableName(const juce::String& name);
 
     /** The fields of a list line, split at every ";" without quoting. */
@@ -79,6 +79,8 @@ public:
 
     /** The entries taken from one list (MaxListEntries unless a test lowers it). Before Sync. */
     void SetListLimit(int entries) noexcept { m_ListLimit = entries; }
+    /** The period of the regular restart (HourMs unless a test lowers it). Before Sync. */
+    void SetRestartPeriod(int milliseconds) noexcept { m_RestartPeriodMs = milliseconds; }
 
     /** Passes started so far. */
     int GetPassCount() const noexcept { return m_PassCount.load(); }
@@ -96,6 +98,8 @@ public:
 private:
     using Wave = std::vector<std::unique_ptr<BaseDownloader>>;
 
+    /** Restarts, unless the running pass has gained bytes or finished downloads since the last tick: a
+        restart would throw away what a slow pass has fetched, and it would never end. */
     void timerCallback() override;
 
     static void _Post(MessageBaseClass* message);
@@ -116,6 +120,8 @@ private:
     float _SumOfProgress(const Wave& wave) const;
     /** Logs and reports the first failed downloader; false when none failed. */
     bool _ReportFailure(const Wave& wave);
+    /** Notes what the pass's downloads have got so far, for the regular restart. */
+    void _NoteProgress();
     void _AddListEntries(const BaseDownloader& list, int id, const juce::URL& base, const juce::File& reference);
     void _CancelDownloaders();
 
@@ -123,6 +129,11 @@ private:
     DovrelSettings* const m_pSettings;
     std::atomic<int> m_PassCount { 0 };
     int m_ListLimit = MaxListEntries;
+    int m_RestartPeriodMs = HourMs;
+    // Bytes and finished downloads of the running pass: grows while it makes progress. Set by the pass thread,
+    // read by the timer.
+    std::atomic<juce::int64> m_PassProgress { 0 };
+    juce::int64 m_ProgressAtTick = 0; // message thread
 
     // Chosen by Sync on the message thread while no pass runs; read by the pass.
     juce::File m_TempFolder, m_NewsFolder, m_HelpFolder, m_SoftwareFolder, m_FirmwareFolder;

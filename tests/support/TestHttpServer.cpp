@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace testsupport
@@ -88,6 +89,12 @@ std::vector<std::string> TestHttpServer::Targets()
     return m_Targets;
 }
 
+std::vector<std::string> TestHttpServer::Heads()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Heads;
+}
+
 void TestHttpServer::WatchPrefix(const std::string& prefix)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -100,6 +107,7 @@ void TestHttpServer::ResetCounts()
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Counts.clear();
     m_Targets.clear();
+    m_Heads.clear();
     m_MostAtOnce = 0;
 }
 
@@ -179,6 +187,7 @@ void TestHttpServer::_Handle(int connection)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Targets.push_back(target);
+        m_Heads.push_back(request.substr(0, request.find("\r\n\r\n")));
         watched = target.rfind(m_WatchedPrefix, 0) == 0;
         ++m_Counts[target];
         if (path != target)
@@ -227,17 +236,48 @@ void TestHttpServer::_Handle(int connection)
         return;
     }
 
+    // A range request on an answer that takes ranges gets the rest of the body from the byte asked.
+    size_t rangeStart = 0;
+    const std::string rangeHeader = "\r\nRange: bytes=";
+    const auto rangeAt = request.find(rangeHeader);
+    const bool partial = answer.ranges && answer.status == 200 && rangeAt != std::string::npos;
+    if (partial)
+        rangeStart = std::min(answer.body.size(),
+                              (size_t) std::strtoull(request.c_str() + rangeAt + rangeHeader.size(), nullptr, 10));
+    const auto body = answer.body.substr(rangeStart);
+
     // A Date header comes first, as from real servers: the framework's client drops the first header line.
-    std::string head = "HTTP/1.1 " + std::to_string(answer.status) + (answer.status == 200 ? " OK" : " Status")
+    const int status = partial ? 206 : answer.status;
+    std::string head = "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Status")
                        + "\r\nDate: Thu, 01 Jan 2026 00:00:00 GMT\r\n";
     for (const auto& line : answer.headers)
         head += line + "\r\n";
+    if (partial)
+        head += "Content-Range: "
+                + (answer.contentRange.empty()
+                       ? "bytes " + std::to_string(rangeStart) + "-" + std::to_string(answer.body.size() - 1) + "/"
+                             + std::to_string(answer.body.size())
+                       : answer.contentRange)
+                + "\r\n";
     if (answer.chunked)
         head += "Transfer-Encoding: chunked\r\n";
     else if (! answer.noLength)
-        head += "Content-Length: "
-                + std::to_string(answer.stallAfterHeaders ? answer.body.size() + 100000 : answer.body.size()) + "\r\n";
+        head +=
+            "Content-Length: " + std::to_string(answer.stallAfterHeaders ? body.size() + 100000 : body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
+
+    // The body as sent: whole, in slow pieces, or again and again.
+    const auto sendBody = [&](const std::string& bytes) {
+        if (answer.dribbleBytes == 0)
+            return _Send(connection, bytes);
+        for (size_t at = 0; at < bytes.size(); at += answer.dribbleBytes)
+        {
+            if (! _Send(connection, bytes.substr(at, answer.dribbleBytes)))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(answer.dribbleMs));
+        }
+        return true;
+    };
 
     if (_Send(connection, head))
     {
@@ -245,9 +285,9 @@ void TestHttpServer::_Handle(int connection)
         {
             // Several pieces per read buffer, but few enough sends that a loaded machine still streams them fast.
             const size_t piece = 64000;
-            for (size_t at = 0; at < answer.body.size(); at += piece)
+            for (size_t at = 0; at < body.size(); at += piece)
             {
-                const auto part = answer.body.substr(at, piece);
+                const auto part = body.substr(at, piece);
                 char size[32];
                 std::snprintf(size, sizeof(size), "%zx\r\n", part.size());
                 if (! _Send(connection, size + part + "\r\n"))
@@ -257,11 +297,17 @@ void TestHttpServer::_Handle(int connection)
         }
         else if (answer.cutAfter != std::string::npos)
         {
-            _Send(connection, answer.body.substr(0, answer.cutAfter));
+            sendBody(body.substr(0, answer.cutAfter));
+        }
+        else if (answer.endless)
+        {
+            while (! body.empty() && sendBody(body))
+            {
+            }
         }
         else
         {
-            _Send(connection, answer.body + answer.extraBytes);
+            sendBody(body + answer.extraBytes);
         }
     }
     while (answer.stallAfterHeaders && ! m_Stop)

@@ -14,7 +14,8 @@ namespace testsupport
 /** A small HTTP/1.1 server on 127.0.0.1 (a port of its own) for tests: canned answers by request target (the
     path with its query, else the path alone), request counts, and misbehaving answers (error statuses, HTML
     pages, chunked bodies, bodies without a length, more or fewer bytes than announced, stalls before or after
-    the head). One thread per connection, one request per connection. Unknown paths answer 404. */
+    the head, bodies that dribble or never end, byte ranges). One thread per connection, one request per
+    connection. Unknown paths answer 404. */
 class TestHttpServer
 {
 public:
@@ -43,6 +44,11 @@ public:
         size_t cutAfter = std::string::npos; ///< announce the whole body, send this many bytes, close
         std::vector<std::string> headers;    ///< further header lines ("Name: value")
         int delayMs = 0;                     ///< wait before answering
+        bool ranges = false;                 ///< answer "Range: bytes=<n>-" with 206 and the rest of the body
+        std::string contentRange;            ///< with ranges: this Content-Range instead of the right one
+        size_t dribbleBytes = 0;             ///< send the body in pieces of this size ...
+        int dribbleMs = 0;                   ///< ... this far apart
+        bool endless = false;                ///< send the body again and again until the client or the server goes
     };
 
     TestHttpServer();
@@ -65,6 +71,8 @@ public:
     int TotalRequests();
     /** Every request target received, in order. */
     std::vector<std::string> Targets();
+    /** The head of every request received (request line and headers), in order. */
+    std::vector<std::string> Heads();
     /** The most requests whose target starts with the watched prefix that were being answered at once. */
     int MostAtOnce() const { return m_MostAtOnce.load(); }
     void WatchPrefix(const std::string& prefix);
@@ -92,6 +100,7 @@ private:
     Answer m_Others;
     std::map<std::string, int> m_Counts;
     std::vector<std::string> m_Targets;
+    std::vector<std::string> m_Heads;
     std::vector<std::thread> m_Connections;
 };
 } // namespace testsupport

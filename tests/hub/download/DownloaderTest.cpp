@@ -1,6 +1,7 @@
 // The downloaders against a loopback server: retries and their log lines, statuses, replies that are cut,
-// chunked, longer than announced or HTML pages, the check-value test, the news query per working mode, and an
-// HTTPS server whose certificate nobody trusts.
+// chunked, longer than announced or HTML pages, the check-value test, the news query per working mode, an
+// HTTPS server whose certificate nobody trusts, broken transfers resumed, small replies that stall, dribble or
+// never end, hostile names, and a small disk.
 #include "tests/hub/sync/SyncFixture.h"
 
 #include "foundation/WorkingModeMonitor.h"
@@ -8,6 +9,7 @@
 #include "hub/download/DirectDownloader.h"
 #include "hub/download/DownloadRequest.h"
 #include "hub/download/WebServiceDownloader.h"
+#include "tests/support/HostileNames.h"
 
 using testsupport::TestHttpServer;
 
@@ -16,7 +18,7 @@ namespace
 class DownloaderTest : public synctest::SyncTest
 {
 public:
-    DownloaderTest()
+    explicit DownloaderTest(juce::int64 diskBytes = 0) : SyncTest(1, diskBytes)
     {
         m_Folder.createDirectory();
         m_Reference.createDirectory();
@@ -104,7 +106,8 @@ TEST_F(DownloaderTest, LargeFilesAreTakenOnlyWholeAndChecked)
         { "no length, matching", unannounced, Md5(payload), true, nullptr },
         { "digest mismatch", plain({ payload }), Md5(payload + "x"), false, "CRC mismatch" },
         { "more bytes than announced", longer, Md5(payload + "more"), false, "CRC mismatch" },
-        { "body cut short", cut, Md5(payload), false, "Download interrupted by broken internet connection" },
+        // Every attempt breaks off at the same byte and the server takes no ranges: it starts over each time.
+        { "body cut short", cut, Md5(payload), false, "Download failed" },
         { "check value with a line end", plain({ payload }), Md5(payload) + "\n", false, "CRC mismatch" },
         { "leading CR LF dropped", crlf, Md5(payload), true, nullptr },
         { "no check value", plain({ payload }), "", false, "Missing CRC file" },
@@ -127,6 +130,7 @@ TEST_F(DownloaderTest, LargeFilesAreTakenOnlyWholeAndChecked)
         const std::string stored((const char*) bytes.getData(), bytes.getSize());
         EXPECT_EQ(stored, c.accepted ? payload : std::string("old image"));
         EXPECT_FALSE(downloader.CompareToLocal());
+        EXPECT_FALSE(downloader.GetTempFile().exists()) << "no temporary file stays behind";
         if (c.logEvent != nullptr)
         {
             // The line may be written after the transfer has reported its end.
@@ -355,4 +359,180 @@ TEST_F(DownloaderTest, AServerWhoseCertificateIsNotTrustedIsNotDownloadedFrom)
     // The handshakes reached the server and the client ended them over the certificate.
     const auto output = server.StopAndReadOutput();
     EXPECT_TRUE(output.containsIgnoreCase("alert unknown ca")) << output.toStdString();
+}
+
+TEST_F(DownloaderTest, ABrokenTransferGoesOnFromItsTemporaryOnlyWhenTheRangeFits)
+{
+    const auto payload = Payload(1300000);
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        const char* contentRange; // what the server claims to send; empty: the range asked
+        bool accepted;
+        const char* secondRange; // the range the second request asks for; empty: none
+    };
+    const Case cases[] = {
+        { "cut, then the rest", payload, "", true, "bytes=700000-" },
+        // The two bytes dropped at the start still count on the server's side.
+        { "leading CR LF dropped, cut, then the rest", "\r\n" + payload, "", true, "bytes=700000-" },
+        // A reply to a range that starts elsewhere is not appended: the download starts over, and so again.
+        { "a range that does not continue the file", payload, "bytes 0-1299999/1300000", false, "bytes=700000-" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto local = m_Folder.getChildFile("KorvaneKL4_V2.1.5.bcd");
+        local.deleteFile();
+        local.getSiblingFile("KorvaneKL4_V2.1.5.bcd.crc").replaceWithText(Md5(payload), false, false, nullptr);
+        TestHttpServer::Answer answer { c.body };
+        answer.cutAfter = 700000;
+        answer.ranges = true;
+        answer.contentRange = c.contentRange;
+        m_Server.Serve("/fw/KorvaneKL4_V2.1.5.bcd", answer);
+        m_Server.ResetCounts();
+
+        CRCDownloader downloader(8, "KorvaneKL4_V2.1.5.bcd", Base(), m_Folder, m_Reference);
+        EXPECT_EQ(Run(downloader), c.accepted);
+        juce::MemoryBlock bytes;
+        local.loadFileAsData(bytes);
+        EXPECT_EQ(std::string((const char*) bytes.getData(), bytes.getSize()), c.accepted ? payload : std::string());
+        EXPECT_FALSE(downloader.GetTempFile().exists());
+
+        const auto heads = m_Server.Heads();
+        ASSERT_GE(heads.size(), c.accepted ? 2u : 3u);
+        EXPECT_EQ(juce::String(heads[0]).contains("Range:"), false);
+        EXPECT_TRUE(juce::String(heads[1]).contains(juce::String("Range: ") + c.secondRange)) << heads[1];
+        if (c.accepted)
+            EXPECT_EQ(heads.size(), 2u);
+        else
+            EXPECT_FALSE(juce::String(heads[2]).contains("Range:")) << "started over: " << heads[2];
+    }
+}
+
+TEST_F(DownloaderTest, SmallRepliesThatStallDribbleOrNeverEndFail)
+{
+    TestHttpServer::Answer stallAfterNine { "123456789", true };
+    TestHttpServer::Answer silent;
+    silent.stallBeforeHeaders = true;
+    // Fast enough for the stall rule of the client (100 bytes a second), so only the overall time-out ends it.
+    TestHttpServer::Answer dribble { "KL4;1;x.bcd\n" };
+    dribble.noLength = true;
+    dribble.endless = true;
+    dribble.dribbleBytes = 12;
+    dribble.dribbleMs = 20;
+    TestHttpServer::Answer flood { std::string(65536, 'a') };
+    flood.noLength = true;
+    flood.endless = true;
+    // Short time-outs keep the test short (the client's stall rule counts in whole seconds). Where a stall is
+    // not the point, its time-out is long, so that a slow machine cannot make one; the flood likewise has all the
+    // time it needs to reach the size limit.
+    struct Case
+    {
+        const char* what;
+        TestHttpServer::Answer answer;
+        int stallTimeoutMs, totalTimeoutMs;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "stalls after nine bytes", stallAfterNine, 1000, 600000, Downloader_SmallFile::Reasons::Interrupted },
+        { "never answers", silent, 1000, 600000, Downloader_SmallFile::Reasons::NoReply },
+        { "dribbles without end", dribble, 60000, 3000, Downloader_SmallFile::Reasons::TimedOut },
+        { "floods without end", flood, 60000, 600000, Downloader_SmallFile::Reasons::TooLarge },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto local = m_Folder.getChildFile("korvanefirmwares.txt");
+        local.replaceWithText("old");
+        m_Server.Serve("/fw/korvanefirmwares.txt", c.answer);
+        DirectDownloader downloader(3, "korvanefirmwares.txt", Base(), m_Folder, m_Reference);
+        downloader.GetWorker().SetTimeouts(c.stallTimeoutMs, c.totalTimeoutMs);
+        EXPECT_FALSE(Run(downloader));
+        EXPECT_EQ(downloader.GetFailureReason(), c.reason);
+        EXPECT_EQ(local.loadFileAsString(), "old");
+        EXPECT_FALSE(local.withFileExtension(".bak").exists());
+    }
+}
+
+TEST_F(DownloaderTest, HostileNamesMakeNoFileAnywhere)
+{
+    // The working folder of the process is where a name the toolkit leaves relative would land.
+    const auto work = Maker().getChildFile("Work");
+    ASSERT_TRUE(work.createDirectory());
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    work.setAsCurrentWorkingDirectory();
+    struct Restore
+    {
+        juce::File folder;
+        ~Restore() { folder.setAsCurrentWorkingDirectory(); }
+    } restore { previous };
+
+    m_Server.ServeOthers({ "0123456789abcdef0123456789abcdef" });
+    auto names = testsupport::HostileNames();
+    names.push_back("~evil");
+    names.push_back("~evil.crc");
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE(name.toStdString());
+        DirectDownloader small(6, name, Base(), m_Folder, m_Reference);
+        CRCDownloader large(8, name, Base(), m_Folder, m_Reference);
+        EXPECT_FALSE(Run(small));
+        EXPECT_FALSE(Run(large));
+        EXPECT_EQ(small.GetFailureReason(), BaseDownloader::UnusableName);
+        EXPECT_EQ(large.GetFailureReason(), BaseDownloader::UnusableName);
+    }
+    EXPECT_EQ(m_Server.TotalRequests(), 0);
+    EXPECT_EQ(work.getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0);
+    EXPECT_EQ(m_Folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+}
+
+namespace
+{
+/** The floor and a little more: a download of a few megabytes reaches the floor. */
+constexpr juce::int64 kSmallDiskBytes = Downloader_LargeFile::MinFreeDiskBytes + 12 * 1024 * 1024;
+
+class SmallDiskDownloaderTest : public DownloaderTest
+{
+public:
+    SmallDiskDownloaderTest() : DownloaderTest(kSmallDiskBytes) {}
+};
+} // namespace
+
+TEST_F(SmallDiskDownloaderTest, ALargeDownloadLeavesTheFloorFree)
+{
+    if (! CanMount())
+        GTEST_SKIP() << "needs root to mount a small disk";
+    ASSERT_TRUE(HasSmallDisk());
+    TestHttpServer::Answer announcedTooMuch { "KL4 image" };
+    announcedTooMuch.noLength = true;
+    announcedTooMuch.headers.push_back("Content-Length: 100000000");
+    TestHttpServer::Answer endless { std::string(65536, 'x') };
+    endless.noLength = true;
+    endless.endless = true;
+    struct Case
+    {
+        const char* what;
+        TestHttpServer::Answer answer;
+    };
+    const Case cases[] = {
+        { "announces more than fits", announcedTooMuch },
+        { "a body without length that never ends", endless },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Server.Serve("/fw/big.bcd", c.answer);
+        m_Server.ResetCounts();
+        const int before = LogLines(Downloader_LargeFile::Reasons::DiskFull).size();
+        CRCDownloader downloader(8, "big.bcd", Base(), m_Folder, m_Reference);
+        EXPECT_FALSE(Run(downloader));
+        EXPECT_EQ(downloader.GetFailureReason(), Downloader_LargeFile::Reasons::DiskFull);
+        EXPECT_EQ(m_Server.TotalRequests(), 1) << "a full disk is not retried";
+        EXPECT_FALSE(downloader.GetTempFile().exists());
+        EXPECT_GE(m_Folder.getBytesFreeOnVolume(), Downloader_LargeFile::MinFreeDiskBytes);
+        m_Loop.RunUntil([&] { return LogLines(Downloader_LargeFile::Reasons::DiskFull).size() > before; });
+        EXPECT_EQ(LogLines(Downloader_LargeFile::Reasons::DiskFull).size(), before + 1);
+        EXPECT_EQ(LogLines("Failed to create file").size(), 0);
+    }
 }

@@ -1,10 +1,14 @@
 // Whole passes against a loopback server with a fixture tree: the first pass fills the caches, the next one
-// only asks; failures leave every cache as it was; hostile lists; restarts and quitting while a pass waits.
+// only asks; failures leave every cache as it was and no temporary folder; hostile lists; restarts and quitting
+// while a pass waits; the regular restart of a slow pass; a small disk.
 #include "tests/hub/sync/SyncFixture.h"
 
 #include "content/KC_InstalledTool.h"
 #include "content/KorvaneCacheItems.h"
+#include "hub/download/Downloader_LargeFile.h"
+#include "hub/download/Downloader_SmallFile.h"
 #include "hub/sync/ServerSync.h"
+#include "tests/support/HostileNames.h"
 
 using testsupport::TestHttpServer;
 
@@ -13,7 +17,7 @@ namespace
 class ServerSyncTest : public synctest::SyncTest
 {
 public:
-    ServerSyncTest() { ServeTree(); }
+    explicit ServerSyncTest(juce::int64 diskBytes = 0) : SyncTest(1, diskBytes) { ServeTree(); }
 
     ~ServerSyncTest() override { m_Sync.reset(); }
 
@@ -119,11 +123,18 @@ TEST_F(ServerSyncTest, FailedDownloadsLeaveEveryCacheAsItWas)
         const char* what;
         const char* path;
         TestHttpServer::Answer answer;
+        juce::String reason;
     };
     const Case cases[] = {
-        { "third wave: digest mismatch", "/fw/KorvaneKT6_V1.0.3.bcd", { "other bytes" } },
-        { "second wave: 500 with a text", "/fw/KorvaneKT6_V1.0.3.bcd.crc", { "error", false, 500 } },
-        { "first wave: an HTML page", "/fw/korvanefirmwares.txt", { "<!DOCTYPE html><p>busy</p>" } },
+        { "third wave: digest mismatch", "/fw/KorvaneKT6_V1.0.3.bcd", { "other bytes" }, "CRC mismatch" },
+        { "second wave: 500 with a text",
+          "/fw/KorvaneKT6_V1.0.3.bcd.crc",
+          { "error", false, 500 },
+          juce::String(Downloader_SmallFile::Reasons::HttpStatus) + "500" },
+        { "first wave: an HTML page",
+          "/fw/korvanefirmwares.txt",
+          { "<!DOCTYPE html><p>busy</p>" },
+          Downloader_SmallFile::Reasons::NotText },
     };
     for (const auto& c : cases)
     {
@@ -133,11 +144,16 @@ TEST_F(ServerSyncTest, FailedDownloadsLeaveEveryCacheAsItWas)
         Serve("/fw/KorvaneKT6_V1.0.3.bcd", "KT6 1.0.3");
         m_Server.Serve(c.path, c.answer);
         const int failures = m_pMessages->failures;
+        const int lines = LogLines("Failed to download file").size();
         Pass();
         EXPECT_EQ(m_pMessages->failures, failures + 1);
         EXPECT_EQ(Snapshot(), before);
+        EXPECT_FALSE(Cache("Temp").exists()) << "a failed pass leaves no temporary folder";
+        // The line says which file, from where, and why.
+        const auto found = LogLines("Failed to download file");
+        ASSERT_EQ(found.size(), lines + 1);
+        EXPECT_TRUE(found[lines].endsWith(" | " + m_Server.Url(c.path) + " | " + c.reason)) << found[lines];
     }
-    EXPECT_EQ(LogLines("Failed to download file").size(), 3);
 }
 
 TEST_F(ServerSyncTest, AFailedMoveRestoresEveryFileOfThePass)
@@ -155,6 +171,7 @@ TEST_F(ServerSyncTest, AFailedMoveRestoresEveryFileOfThePass)
     Pass();
     EXPECT_EQ(m_pMessages->failures, 1);
     EXPECT_EQ(Snapshot(), expected);
+    EXPECT_FALSE(Cache("Temp").exists());
     const auto lines = LogLines("Failed to copy file");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith("KorvaneKL4_V2.1.6.bcd.crc"));
@@ -187,7 +204,13 @@ TEST_F(ServerSyncTest, HostileListEntriesAreSkippedOrCapped)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ServerSync::IsUsableName(c.name), c.usable) << c.name;
+    for (const auto& name : testsupport::HostileNames())
+        EXPECT_FALSE(ServerSync::IsUsableName(name)) << name;
+    for (const char* name : { "~evil", "~root.bcd" })
+        EXPECT_FALSE(ServerSync::IsUsableName(name)) << name;
     EXPECT_FALSE(ServerSync::IsUsableName(juce::String::repeatedString("a", ServerSync::MaxNameLength + 1)));
+    // Counted in bytes: a name of fewer characters may still be too long for its ".crc" and backup names.
+    EXPECT_FALSE(ServerSync::IsUsableName(juce::String::repeatedString(juce::CharPointer_UTF8("\xc3\xa9"), 150)));
     EXPECT_EQ(ServerSync::SplitFields("a;b;c;"), juce::StringArray({ "a", "b", "c", "" }));
 
     // 5000 lines, duplicates and hostile names among them: capped (here at 100, so the test stays short; each
@@ -280,4 +303,129 @@ TEST_F(ServerSyncTest, AnAddressNeitherLoopbackNorHttpsStartsNoPass)
     EXPECT_FALSE(sync.isThreadRunning());
     ASSERT_EQ(LogLines("Download address refused").size(), 1);
     EXPECT_EQ(m_Server.TotalRequests(), 0);
+}
+
+TEST_F(ServerSyncTest, AListOfHostileNamesWritesNothingOutsideTheHubsFolders)
+{
+    // The working folder of the process is where a name the toolkit leaves relative would land.
+    const auto work = m_Home.Path().string() + "/work";
+    const juce::File workFolder(work);
+    ASSERT_TRUE(workFolder.createDirectory());
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    workFolder.setAsCurrentWorkingDirectory();
+    struct Restore
+    {
+        juce::File folder;
+        ~Restore() { folder.setAsCurrentWorkingDirectory(); }
+    } restore { previous };
+
+    std::string list = "KT6;1.0.2;KorvaneKT6_V1.0.2.bcd\r\n";
+    auto names = testsupport::HostileNames();
+    names.push_back("~evil");
+    for (const auto& name : names)
+        if (! name.containsChar('\n') && ! name.containsChar('\r') && ! name.containsChar(';'))
+            list += "KT6;1;" + name.toStdString() + "\r\n";
+    Serve("/fw/korvanefirmwares.txt", list);
+    m_Server.ServeOthers({ "0123456789abcdef0123456789abcdef" });
+    Pass();
+    ASSERT_EQ(m_pMessages->masks, std::vector<int>({ 15 }));
+    EXPECT_EQ(workFolder.getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0);
+    for (const auto& target : m_Server.Targets())
+        EXPECT_FALSE(juce::String(target).startsWith("/fw/~")) << target;
+    EXPECT_EQ(LogLines("List entries skipped").size(), 1);
+}
+
+TEST_F(ServerSyncTest, TheRegularRestartLeavesAPassAloneWhileItGetsBytes)
+{
+    // Pieces far more often than ticks, but the whole takes longer than two periods.
+    TestHttpServer::Answer dribble { m_Installer };
+    dribble.dribbleBytes = 8192;
+    dribble.dribbleMs = 100;
+    TestHttpServer::Answer silent;
+    silent.stallBeforeHeaders = true;
+    struct Case
+    {
+        const char* what;
+        TestHttpServer::Answer installer;
+        bool restarted;
+    };
+    const Case cases[] = {
+        { "an installer that arrives slowly", dribble, false },
+        { "an installer whose server never answers", silent, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Cache("SoftwareUpdateCache").deleteRecursively();
+        m_Server.Serve("/sw/TarvikSetup_2.05.0031.dmg", c.installer);
+        const int cancels = LogLines("Cancel").size();
+        const int postponed = LogLines("Restart postponed").size();
+        const auto masks = m_pMessages->masks.size();
+        m_Sync = std::make_unique<ServerSync>(Maker(), &m_Settings);
+        m_Sync->SetRestartPeriod(3000);
+        m_Sync->Sync();
+        if (c.restarted)
+        {
+            EXPECT_TRUE(m_Loop.RunUntil([&] { return m_Sync->GetPassCount() >= 2; }, 60000));
+            EXPECT_GT(LogLines("Cancel").size(), cancels);
+        }
+        else
+        {
+            ASSERT_TRUE(m_Loop.RunUntil([&] { return m_pMessages->masks.size() > masks; }, 120000));
+            EXPECT_EQ(m_pMessages->masks.back(), 15);
+            EXPECT_EQ(m_Sync->GetPassCount(), 1);
+            EXPECT_EQ(LogLines("Cancel").size(), cancels);
+            EXPECT_GT(LogLines("Restart postponed").size(), postponed);
+            EXPECT_EQ(Cache("SoftwareUpdateCache/TarvikSetup_2.05.0031.dmg").getSize(),
+                      (juce::int64) m_Installer.size());
+        }
+        m_Sync.reset();
+    }
+}
+
+TEST_F(ServerSyncTest, QuittingDuringADownloadLeavesNoTemporaryFolder)
+{
+    TestHttpServer::Answer stalled { m_Installer, true };
+    m_Server.Serve("/sw/TarvikSetup_2.05.0031.dmg", stalled);
+    m_Sync = std::make_unique<ServerSync>(Maker(), &m_Settings);
+    m_Sync->Sync();
+    const auto temporary = Cache("Temp/TarvikSetup_2.05.0031.dmg.tmp");
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return temporary.getSize() > 0; }, 60000));
+    m_Sync.reset();
+    EXPECT_FALSE(Cache("Temp").exists());
+}
+
+namespace
+{
+/** The floor and a little more: the first pass's small files fit, an endless installer does not. */
+class SmallDiskSyncTest : public ServerSyncTest
+{
+public:
+    SmallDiskSyncTest() : ServerSyncTest(Downloader_LargeFile::MinFreeDiskBytes + 12 * 1024 * 1024) {}
+};
+} // namespace
+
+TEST_F(SmallDiskSyncTest, AnEndlessInstallerStopsAtTheFloorAndThePassCleansUp)
+{
+    if (! CanMount())
+        GTEST_SKIP() << "needs root to mount a small disk";
+    ASSERT_TRUE(HasSmallDisk());
+    TestHttpServer::Answer endless { std::string(65536, 'x') };
+    endless.noLength = true;
+    endless.endless = true;
+    m_Server.Serve("/sw/TarvikSetup_2.05.0031.dmg", endless);
+    Pass();
+    EXPECT_EQ(m_pMessages->failures, 1);
+    EXPECT_FALSE(Cache("Temp").exists());
+    EXPECT_GE(Maker().getBytesFreeOnVolume(), Downloader_LargeFile::MinFreeDiskBytes);
+    const auto lines = LogLines("Failed to download file");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(juce::String(" | ") + Downloader_LargeFile::Reasons::DiskFull)) << lines[0];
+    EXPECT_EQ(LogLines(Downloader_LargeFile::Reasons::DiskFull).size(), 1);
+    EXPECT_EQ(LogLines("Failed to create file").size(), 0);
+
+    // With a finite installer the next pass goes through on the same disk.
+    Serve("/sw/TarvikSetup_2.05.0031.dmg", m_Installer);
+    Pass();
+    EXPECT_EQ(m_pMessages->masks, std::vector<int>({ 15 }));
 }

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "foundation/KCommon.h"
 #include "foundation/MessageHandler.h"
@@ -46,13 +51,16 @@ struct SyncMessages : MessageHandler
 };
 
 /** A home folder of the test's own with the hub's common services in a working mode, the settings pointing
-    the download service at a loopback server, and helpers for the log and the cache folders. */
+    the download service at a loopback server, and helpers for the log and the cache folders. With a disk size the
+    home folder is a tmpfs of that size (root only), mounted before the services start. */
 class SyncTest : public testsupport::MessageLoopTest
 {
 public:
-    explicit SyncTest(int mode = 1)
+    explicit SyncTest(int mode = 1, juce::int64 diskBytes = 0)
     {
         static const char* const markers[] = { nullptr, "070", "071", "072", "074" };
+        if (diskBytes > 0)
+            _MountSmallDisk(diskBytes);
         ::setenv("HOME", m_Home.Path().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (m_Home.Path() / ".config").c_str(), 1);
         m_Folders = HubFolders::FromApplicationData();
@@ -70,7 +78,13 @@ public:
     {
         m_pMessages.reset();
         m_Common.reset();
+        if (m_SmallDisk)
+            ::umount2(m_Home.Path().c_str(), MNT_DETACH);
     }
+
+    /** Whether the home folder is the small disk; false (and the test should skip) when not run as root. */
+    bool HasSmallDisk() const { return m_SmallDisk; }
+    static bool CanMount() { return ::geteuid() == 0; }
 
     void SetServer(const juce::String& address)
     {
@@ -115,10 +129,24 @@ public:
     }
 
     testsupport::TempFolder m_Home { "hub-sync" };
+    bool m_SmallDisk = false;
     testsupport::TestHttpServer m_Server;
     HubFolders m_Folders;
     std::unique_ptr<KCommon> m_Common;
     DovrelSettings m_Settings;
     std::unique_ptr<SyncMessages> m_pMessages;
+
+private:
+    /** A mount namespace of this thread's own, so that nothing outside the test sees the disk; the threads this
+        thread starts from now on (the services', the pass's, the downloaders') share it. */
+    void _MountSmallDisk(juce::int64 bytes)
+    {
+        if (! CanMount())
+            return;
+        const auto options = "size=" + std::to_string(bytes);
+        m_SmallDisk = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                      && ::mount("tmpfs", m_Home.Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+        EXPECT_TRUE(m_SmallDisk) << "a tmpfs for the home folder";
+    }
 };
 } // namespace synctest

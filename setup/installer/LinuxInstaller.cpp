@@ -88,7 +88,9 @@ int WriteNewFile(const fs::path& target, mode_t mode, const fs::path* source, co
         in = ::open(source->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (in < 0)
             return errno == ELOOP ? kNotARegularFile : errno;
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::fstat(in, &info) != 0 || ! S_ISREG(info.st_mode))
         {
             ::close(in);
@@ -340,7 +342,9 @@ bool LinuxInstaller::_Stage(const juce::File& target, const juce::File& source, 
 
 bool LinuxInstaller::_Place(StagedFile& file)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(file.target.c_str(), &info) == 0)
     {
         if (S_ISDIR(info.st_mode))

@@ -420,10 +420,10 @@ protected:
             fs::copy_file(FAKE_PROGRAM_PATH, programs / name);
             m_Running.push_back(StartHolding(programs / name, "--serve"));
         }
-        ASSERT_TRUE(WaitFor(
-            [&] { return fs::exists(programs / "Tarvik.ready") && fs::exists(programs / "Dovrel.ready"); }));
-        ASSERT_TRUE(KC_InstalledTool::Write(places.makerFolder, places.programFolder.getChildFile("Tarvik"),
-                                            kOldVersion));
+        ASSERT_TRUE(
+            WaitFor([&] { return fs::exists(programs / "Tarvik.ready") && fs::exists(programs / "Dovrel.ready"); }));
+        ASSERT_TRUE(
+            KC_InstalledTool::Write(places.makerFolder, places.programFolder.getChildFile("Tarvik"), kOldVersion));
     }
 
     /** The old installation as it was: its files, its record, no new file and nothing hidden left. */

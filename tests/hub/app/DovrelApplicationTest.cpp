@@ -93,8 +93,8 @@ void ScreenshotOfTheDesktop(const char* name)
     const Window root = DefaultRootWindow(display);
     XWindowAttributes attributes {};
     XGetWindowAttributes(display, root, &attributes);
-    XImage* grab = XGetImage(display, root, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes,
-                             ZPixmap);
+    XImage* grab =
+        XGetImage(display, root, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
     ASSERT_NE(grab, nullptr);
     juce::Image image(juce::Image::RGB, attributes.width, attributes.height, false);
     for (int y = 0; y < attributes.height; ++y)

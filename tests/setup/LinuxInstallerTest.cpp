@@ -456,6 +456,11 @@ TEST_F(LinuxInstallerFailureTest, AFullDiskKeepsTheOldProgramsRunningAndLeavesNo
     const auto disk = m_Home / "disk";
     fs::create_directories(disk);
     ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m,mode=0755"), 0) << std::strerror(errno);
+    struct Unmount
+    {
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+        fs::path path;
+    } unmount { disk };
     const auto places = LinuxInstaller::Places::ForHome(juce::File(disk.string()), 0);
     InstallOld(places);
     if (HasFatalFailure())
@@ -484,7 +489,6 @@ TEST_F(LinuxInstallerFailureTest, AFullDiskKeepsTheOldProgramsRunningAndLeavesNo
     const auto log = m_Logger.getLogFile().loadFileAsString();
     EXPECT_TRUE(log.contains("Cannot copy Dovrel;The disk is full (")) << log;
     EXPECT_FALSE(log.contains("Input/output error")) << log;
-    ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 TEST_F(LinuxInstallerFailureTest, AFailureAfterTheStopPutsTheOldProgramsBackAndStartsThemAgain)

@@ -133,6 +133,8 @@ void DovrelApplication::initialise(const juce::String&)
 
     m_pTray.reset();
     m_pTray = std::make_unique<SysTray>(*this, m_Folders);
+    // A desktop without a tray (or whose tray starts later) still shows the hub.
+    m_pTray->ShowHubWindowWhileNoTray();
     // Files of former versions in the shared program folder; on a thread of its own, so a prompt for rights
     // never holds up the start.
     m_pProgramFolderCleanup = std::make_unique<ProgramFolderCleanup>();

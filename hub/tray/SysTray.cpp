@@ -7,6 +7,7 @@
 #include "hub/settings/DovrelSettings.h"
 #include "hub/support/SupportWindow.h"
 #include "hub/sync/ServerSync.h"
+#include "hub/tray/SystemTrayPresence.h"
 #include "hub/window/HubWindow.h"
 #include "platform/InstallerTrust.h"
 #include "widgets/popups/ProgressOverlay.h"
@@ -27,6 +28,9 @@ const char* const kTemplatePicture = "tray_template.png";
 // Progress overlay animations: the notices' spinner and the progress bar.
 constexpr int kNoticeAnimation = 2;
 constexpr int kProgressAnimation = 4;
+
+// How often the tray is looked for: a tray that starts after the hub gets the icon about this much later.
+constexpr int kTrayWatchIntervalMs = 1000;
 
 /** The colour picture of each working mode; modes 0 and 1 share one. */
 const char* const kModePictures[] = { "tray_production", "tray_production", "tray_test", "tray_development",
@@ -76,6 +80,18 @@ public:
     }
 };
 
+/** Looks for the desktop's tray now and then, on the message thread. */
+class SysTray::TrayWatch : public juce::Timer
+{
+public:
+    explicit TrayWatch(SysTray& tray) : m_Tray(tray) { startTimer(kTrayWatchIntervalMs); }
+    ~TrayWatch() override { stopTimer(); }
+    void timerCallback() override { m_Tray._OnTrayWatch(); }
+
+private:
+    SysTray& m_Tray;
+};
+
 SysTray::SysTray(DovrelSettings& settings, const HubFolders& folders, Desktop* desktop)
     : MessageHandler({ kHandledIds[0], kHandledIds[1], kHandledIds[2], kHandledIds[3], kHandledIds[4], kHandledIds[5],
                        kHandledIds[6], kHandledIds[7], kHandledIds[8], kHandledIds[9], kHandledIds[10] }),
@@ -105,10 +121,12 @@ SysTray::SysTray(DovrelSettings& settings, const HubFolders& folders, Desktop* d
     m_pCache->addChangeListener(this);
     ApplyWorkingMode();
     m_pCache->Reset();
+    m_pTrayWatch = std::make_unique<TrayWatch>(*this);
 }
 
 SysTray::~SysTray()
 {
+    m_pTrayWatch.reset();
     // Late messages of the synchronisation thread are dropped from here on.
     if (MessageQueue::m_pInstance != nullptr)
         MessageQueue::m_pInstance->Close();
@@ -168,7 +186,34 @@ void SysTray::_UpdateIcon()
     m_IconPicture = GetIconPictureName(currentMode(), m_bNewSoftware);
     if (m_IconPicture.isEmpty())
         return;
+    // Without a tray the framework would put the icon's bare window on the desktop; it waits for a tray instead.
+    m_TrayShown = FindSystemTray();
+    if (m_TrayShown == 0)
+        return;
     setIconImage(LoadPicture(m_IconPicture), LoadPicture(kTemplatePicture));
+    m_pHubWindow->SetHidesWhenInactive(true);
+}
+
+void SysTray::_OnTrayWatch()
+{
+    const auto tray = FindSystemTray();
+    if (tray != 0 && tray != m_TrayShown)
+    {
+        NSLogger::Write(NSLogger::LevelInfo, kSource, "Tray appeared", {});
+        _UpdateIcon();
+    }
+    else if (tray == 0)
+        m_TrayShown = 0;
+}
+
+void SysTray::ShowHubWindowWhileNoTray()
+{
+    if (IsIconShown())
+        return;
+    NSLogger::Write(NSLogger::LevelInfo, kSource, "No tray", "The hub window is shown until a tray appears");
+    m_pHubWindow->SetHidesWhenInactive(false);
+    if (! m_pHubWindow->isVisible())
+        m_pHubWindow->Show(AMID_ShowApps);
 }
 
 void SysTray::ApplyWorkingMode()

@@ -63,6 +63,13 @@ public:
     /** Applies the current working mode: the SUPPORT tab's flag, a new synchronisation pass, the icon. */
     void ApplyWorkingMode();
 
+    /** Whether the icon sits in a tray now. Without a tray (none yet, or it went) the icon waits for one, and
+        is added as soon as one appears. */
+    bool IsIconShown() const noexcept { return m_TrayShown != 0; }
+    /** At start without a tray the hub window is the only way in: it is shown and stays shown when it loses
+        activation, until the icon has a tray. */
+    void ShowHubWindowWhileNoTray();
+
     /** The mode menu for a mode and permitted-mode mask: its header and the items, the current mode ticked;
         empty in mode 0, which offers no menu. */
     static juce::PopupMenu BuildModeMenu(int mode, int permittedMask);
@@ -82,6 +89,10 @@ public:
 
 private:
     class SystemDesktop;
+    class TrayWatch;
+
+    /** Adds the icon when a tray has appeared, or another took over. */
+    void _OnTrayWatch();
 
     void _ShowNotice(const char* text);
     void _OpenSupportForm();
@@ -102,6 +113,8 @@ private:
     std::unique_ptr<SupportWindow> m_pSupportWindow;
     bool m_bNewSoftware = false;
     juce::String m_IconPicture;
+    unsigned long m_TrayShown = 0; // the tray that holds the icon, 0 for none
+    std::unique_ptr<TrayWatch> m_pTrayWatch;
 
     JUCE_DECLARE_NON_COPYABLE(SysTray)
 };

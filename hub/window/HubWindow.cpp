@@ -79,7 +79,7 @@ void HubWindow::resized()
 
 void HubWindow::activeWindowStatusChanged()
 {
-    if (! isActiveWindow() && isVisible())
+    if (m_bHidesWhenInactive && ! isActiveWindow() && isVisible())
         setVisible(false);
 }
 

@@ -25,6 +25,8 @@ public:
     void Show(int appMessageId);
     /** Closes every popup of the window's popup layer, then hides the window. */
     void Hide();
+    /** Whether the window hides itself when it loses activation (it does while a tray icon can bring it back). */
+    void SetHidesWhenInactive(bool hides) noexcept { m_bHidesWhenInactive = hides; }
 
     /** Where the window goes for a mouse position: on the display that contains the mouse (else the one whose
         centre is nearest, the later one on a tie), at the top of its user area, at most 10 pixels inside its
@@ -41,6 +43,7 @@ public:
 
 private:
     MainComponent m_MainComponent;
+    bool m_bHidesWhenInactive = true;
 
     JUCE_DECLARE_NON_COPYABLE(HubWindow)
 };

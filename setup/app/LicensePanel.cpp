@@ -35,6 +35,12 @@ LicensePanel::~LicensePanel()
     m_AcceptButton.removeListener(this);
 }
 
+void LicensePanel::paint(juce::Graphics& g)
+{
+    // The viewer draws no background of its own: the dark grey text needs the page's white behind it.
+    g.fillAll(juce::Colours::white);
+}
+
 void LicensePanel::resized()
 {
     m_Header.setBounds(0, 0, getWidth(), kHeaderHeight);

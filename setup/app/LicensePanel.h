@@ -14,6 +14,7 @@ public:
     explicit LicensePanel(MainComponent* owner);
     ~LicensePanel() override;
 
+    void paint(juce::Graphics& g) override;
     void resized() override;
     void buttonClicked(juce::Button* button) override;
     void OnHTMLEditorScrolledToEnd() override;

@@ -2,12 +2,17 @@
 
 #include "setup/installer/BaseInstaller.h"
 
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
 #include <vector>
 
-/** The Linux installer: per user, without elevation, with plain file operations. It stops the user's running
-    tool and hub of the program folder, copies both programs side by side into it, the firmware images into
-    the firmware cache, writes the hub's autostart entry and the installed-tool record, then starts the hub and
-    the tool. The payload folder "Payload" lies beside the setup program. */
+/** The Linux installer: per user, without elevation, with plain file operations. It writes every new file
+    (both programs, the firmware images, the hub's autostart entry) under a hidden name beside its place, stops
+    the user's running tool and hub of the program folder, moves the new files into place, writes the
+    installed-tool record, then starts the hub and the tool. A failure at any step removes the new files, puts
+    the old ones back and starts again what it had stopped. Only plain files are taken from the payload folder
+    "Payload", which lies beside the setup program. */
 class LinuxInstaller : public BaseInstaller
 {
 public:
@@ -49,11 +54,24 @@ public:
     void RunInstall() override;
 
 private:
+    /** A new file written under a hidden name beside its place, and the old one it replaces. */
+    struct StagedFile
+    {
+        std::filesystem::path target;
+        std::filesystem::path temporary; // ".<name>.new"
+        std::filesystem::path backup;    // ".<name>.old": the old file until the installation has succeeded
+        bool hadOld = false;
+        bool placed = false;
+    };
+
     bool _Install();
+    /** Writes the source file's bytes (or the text when there is no source) under the target's hidden name. */
+    bool _Stage(const juce::File& target, const juce::File& source, const std::string& text, mode_t mode);
+    bool _Place(StagedFile& file);
+    /** Removes every new file and puts the old ones back. */
+    void _RollBack();
     bool _StopRunningPrograms();
-    bool _CopyProgram(const juce::String& name);
-    bool _CopyFirmware();
-    bool _WriteAutostartEntry();
+    void _RestartStoppedPrograms();
     bool _StartPrograms();
     static bool _Fail(const juce::String& event, const juce::String& details);
 
@@ -62,4 +80,7 @@ private:
     // Set by Prepare on the message thread before the thread starts; only read by it afterwards.
     juce::String m_Version;
     std::vector<juce::File> m_FirmwareImages;
+    // The installer thread's own, during RunInstall.
+    std::vector<StagedFile> m_Staged;
+    std::vector<std::string> m_Stopped;
 };

@@ -1,7 +1,8 @@
 // The device simulator as the pages need it, seen from the tool's network model in another test host (root
 // only, skipped with the reason otherwise): received strings printed verbatim, device-side changes told
 // through the status word's flag bits, renames and factory resets, call and alarm, silences, run-time
-// commands, and devices of one name.
+// commands, devices of one name, and the system a device joins when it restarts with a configuration it was
+// sent.
 
 #include "network/NetworkModelDeviceMessages.h"
 #include "protocol/CNMMessages.h"
@@ -404,3 +405,70 @@ TEST_F(DevSimChangesTest, DevicesOfOneNameKeepItOnlyWithDifferentSystemIds)
     }
 }
 } // namespace
+
+TEST_F(DevSimChangesTest, ADeviceSentAConfigurationAnnouncesItsSystemAfterItsReset)
+{
+    const char* root = std::getenv("TARVIK_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const auto factory = juce::File(root).getChildFile("document/resources/FactoryDefault.rlns").loadFileAsString();
+    const juce::String factoryName = "\"cfgName\":\"factory default configuration\"";
+    ASSERT_TRUE(factory.contains(factoryName));
+
+    struct Case
+    {
+        int host;
+        const char* written; // the name as JSON writes it
+        const char* system;  // as the device announces it
+    };
+    const Case cases[] = {
+        { 1, "B", "B" },
+        { 2, "B\\u00fchne \\\"2\\\"", "B\xc3\xbchne \"2\"" },
+    };
+    std::map<int, nettest::DevSimProcess*> sims;
+    for (const auto& c : cases)
+        sims[c.host] = &Start(c.host, "Desk" + std::to_string(c.host), "77", { "--reset-after", "2000" }, "A");
+    Connect();
+
+    auto systemOf = [&](int host) {
+        auto app = App(IdOf(host));
+        return app != nullptr ? app->GetIdentity().SystemName.std() : std::string();
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.system);
+        const auto id = IdOf(c.host);
+        ASSERT_TRUE(m_Loop.RunUntil(
+            [&] {
+                auto device = m_Model->GetDevices().FindDevice(id);
+                return device != nullptr && m_Model->GetPhysicalNetworks().IsDeviceAccessible(*device);
+            },
+            15000));
+        const auto configuration = Folder().getChildFile("sent" + juce::String(c.host) + ".rlns");
+        ASSERT_TRUE(configuration.replaceWithText(
+            factory.replace(factoryName, "\"cfgName\":\"" + juce::String::fromUTF8(c.written) + "\"")));
+        NetworkModel::FileUploadRequest(configuration, (CNM::FilePurposes) 257, id);
+        ASSERT_TRUE(m_Loop.RunUntil(
+            [&] {
+                for (auto& line : sims[c.host]->Lines())
+                    if (line.rfind("UPLOAD DONE ", 0) == 0)
+                        return true;
+                return false;
+            },
+            20000));
+        // Held, not yet run: the device is still in its old system.
+        m_Loop.RunFor(500);
+        EXPECT_EQ(systemOf(c.host), "A");
+
+        NetworkModel::_SendReset(id);
+        ASSERT_TRUE(WaitForLine(*sims[c.host], "RESET"));
+        ASSERT_TRUE(WaitForLine(*sims[c.host], "BACK", 30000));
+        EXPECT_TRUE(sims[c.host]->HasLine(std::string("SYSTEM ") + c.system));
+        EXPECT_TRUE(m_Loop.RunUntil([&] { return systemOf(c.host) == c.system; }, 20000)) << systemOf(c.host);
+        EXPECT_TRUE(m_Loop.RunUntil(
+            [&] {
+                auto device = m_Model->GetDevices().FindDevice(id);
+                return device != nullptr && device->GetSystemName() == juce::String::fromUTF8(c.system);
+            },
+            20000));
+    }
+}

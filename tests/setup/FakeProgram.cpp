@@ -1,6 +1,7 @@
 // A stand-in for the installed tool and hub. Started without arguments (as the installer starts them) it notes
 // "<its file>.started" and ends; with "--hold" it notes "<its file>.ready", then runs on, noting "<its file>.term"
-// when asked to end and ignoring that request, until it is killed.
+// when asked to end and ignoring that request, until it is killed; with "--serve" it notes "<its file>.ready"
+// and runs until it is asked to end.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,12 @@ int main(int argc, char** argv)
     if (length <= 0)
         return 1;
     const std::string path(self, static_cast<std::size_t>(length));
+    if (argc >= 2 && std::strcmp(argv[1], "--serve") == 0)
+    {
+        Note((path + ".ready").c_str());
+        for (;;)
+            pause();
+    }
     if (argc < 2 || std::strcmp(argv[1], "--hold") != 0)
     {
         Note((path + ".started").c_str());

@@ -4,6 +4,7 @@
 
 #include "content/KC_InstalledTool.h"
 #include "content/KorvaneCacheItems.h"
+#include "foundation/NSLogger.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,10 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +27,13 @@
 namespace
 {
 namespace fs = std::filesystem;
+
+// Before main, while the process has a single thread: a mount namespace of its own, so that the small disk a
+// test mounts is seen by this process alone and goes away with it.
+const bool s_PrivateMounts = [] {
+    return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0
+           && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
 
 const char* const kVersion = "2.05.0030";
 
@@ -90,15 +101,35 @@ int ModeOf(const fs::path& path)
     return stat(path.c_str(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
-pid_t StartHolding(const fs::path& program)
+pid_t StartHolding(const fs::path& program, const char* how = "--hold")
 {
     const pid_t pid = fork();
     if (pid == 0)
     {
-        execl(program.c_str(), program.c_str(), "--hold", static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), how, static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
+}
+
+std::uint64_t FreeBytes(const fs::path& folder)
+{
+    struct statvfs info
+    {
+    };
+    return ::statvfs(folder.c_str(), &info) == 0 ? std::uint64_t(info.f_bavail) * info.f_frsize : 0;
+}
+
+/** The hidden files below a folder: what an installation may leave behind. */
+std::vector<fs::path> HiddenFiles(const fs::path& folder)
+{
+    std::vector<fs::path> hidden;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); ! ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (! it->is_directory() && it->path().filename().string()[0] == '.')
+            hidden.push_back(it->path());
+    return hidden;
 }
 
 class LinuxInstallerTest : public ::testing::Test
@@ -255,6 +286,18 @@ TEST_F(LinuxInstallerTest, AnIncompletePayloadIsMissingResources)
         { "no hub", [&] { fs::remove(Payload() / "Dovrel"); } },
         { "no version", [&] { fs::remove(Payload() / "Tarvik.version"); } },
         { "not a version", [&] { m_Home.WriteFile("payload/Tarvik.version", "2.05; rm -rf /\n"); } },
+        // Links are not taken from the payload, whatever they point to.
+        { "the tool a link",
+          [&] {
+              fs::remove(Payload() / "Tarvik");
+              fs::create_symlink(FAKE_PROGRAM_PATH, Payload() / "Tarvik");
+          } },
+        { "the version a link",
+          [&] {
+              m_Home.WriteFile("elsewhere/version", std::string(kVersion) + "\n");
+              fs::remove(Payload() / "Tarvik.version");
+              fs::create_symlink(m_Home / "elsewhere/version", Payload() / "Tarvik.version");
+          } },
     };
     for (const auto& c : cases)
     {
@@ -322,5 +365,177 @@ TEST(LinuxInstallerAutostartTest, TheExecLineGivesBackThePathWhateverItHolds)
         EXPECT_EQ(readExec(entry), path);
         // One value per line: nothing in the path starts a key of its own.
         EXPECT_EQ(juce::StringArray::fromLines(entry.trimEnd()).size(), 6);
+    }
+}
+
+TEST_F(LinuxInstallerTest, OnlyPlainFilesOfThePayloadReachTheFirmwareCache)
+{
+    const auto secret = m_Home.WriteFile("secret", "only for root\n");
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(secret, Payload() / "KorvaneSecret.bcd");
+    fs::create_directory(Payload() / "KorvaneFolder.bcd");
+
+    LinuxInstaller installer(&m_Listener, JuceFile(Payload()), LinuxInstaller::Places::ForCurrentUser(0));
+    Install(installer);
+    EXPECT_EQ(m_Listener.result, 1);
+    std::vector<std::string> images;
+    for (const auto& entry : fs::directory_iterator(MakerFolder() / "FirmwareCache"))
+        images.push_back(entry.path().filename().string());
+    std::sort(images.begin(), images.end());
+    EXPECT_EQ(images, (std::vector<std::string> { "KorvaneKL4_2.05.0001.bcd", "KorvaneKT6_2.05.0002.bcd" }));
+}
+
+/** An earlier installation that runs while a new one fails. */
+class LinuxInstallerFailureTest : public LinuxInstallerTest
+{
+protected:
+    static constexpr const char* kOldVersion = "2.04.0001";
+
+    LinuxInstallerFailureTest() : m_Logger(juce::File((m_Home / "log").string()), "Calvet", "1.00.0015")
+    {
+        const auto program = testsupport::TempFolder::ReadFile(FAKE_PROGRAM_PATH);
+        // The new programs differ from the old ones (and still run: the bytes after the program are ignored).
+        for (const char* name : { "Tarvik", "Dovrel" })
+            m_Home.WriteFile(std::string("payload/") + name, program + "new\n");
+    }
+
+    ~LinuxInstallerFailureTest() override
+    {
+        for (const pid_t pid : m_Running)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    /** The old programs in place, running, with their record, autostart entry and a firmware folder. */
+    void InstallOld(const LinuxInstaller::Places& places)
+    {
+        const fs::path programs = places.programFolder.getFullPathName().toStdString();
+        fs::create_directories(programs);
+        fs::create_directories(places.firmwareFolder.getFullPathName().toStdString());
+        fs::create_directories(places.autostartFolder.getFullPathName().toStdString());
+        for (const char* name : { "Tarvik", "Dovrel" })
+        {
+            fs::copy_file(FAKE_PROGRAM_PATH, programs / name);
+            m_Running.push_back(StartHolding(programs / name, "--serve"));
+        }
+        ASSERT_TRUE(
+            WaitFor([&] { return fs::exists(programs / "Tarvik.ready") && fs::exists(programs / "Dovrel.ready"); }));
+        ASSERT_TRUE(
+            KC_InstalledTool::Write(places.makerFolder, places.programFolder.getChildFile("Tarvik"), kOldVersion));
+    }
+
+    /** The old installation as it was: its files, its record, no new file and nothing hidden left. */
+    void ExpectOldInstallation(const LinuxInstaller::Places& places, bool withRecord = true)
+    {
+        const fs::path programs = places.programFolder.getFullPathName().toStdString();
+        const auto old = testsupport::TempFolder::ReadFile(FAKE_PROGRAM_PATH);
+        for (const char* name : { "Tarvik", "Dovrel" })
+        {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(testsupport::TempFolder::ReadFile(programs / name) == old);
+            EXPECT_EQ(ModeOf(programs / name), 0755);
+        }
+        if (withRecord)
+            EXPECT_EQ(KC_InstalledTool::Read(places.makerFolder).version, kOldVersion);
+        EXPECT_FALSE(places.firmwareFolder.getChildFile("KorvaneKL4_2.05.0001.bcd").exists());
+        EXPECT_FALSE(places.autostartFolder.getChildFile(LinuxInstaller::AutostartFileName).exists());
+        for (const auto& folder : { places.programFolder, places.makerFolder, places.autostartFolder })
+            EXPECT_EQ(HiddenFiles(folder.getFullPathName().toStdString()), std::vector<fs::path> {});
+    }
+
+    NSLogger m_Logger;
+    std::vector<pid_t> m_Running;
+};
+
+TEST_F(LinuxInstallerFailureTest, AFullDiskKeepsTheOldProgramsRunningAndLeavesNothingBehind)
+{
+    if (! s_PrivateMounts)
+        GTEST_SKIP() << "a disk of its own needs root and a mount namespace";
+    const auto disk = m_Home / "disk";
+    fs::create_directories(disk);
+    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m,mode=0755"), 0) << std::strerror(errno);
+    struct Unmount
+    {
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+        fs::path path;
+    } unmount { disk };
+    const auto places = LinuxInstaller::Places::ForHome(juce::File(disk.string()), 0);
+    InstallOld(places);
+    if (HasFatalFailure())
+        return;
+
+    // Room for the new tool, not for the hub as well.
+    const auto free = FreeBytes(disk);
+    ASSERT_GT(free, 64u * 1024);
+    const auto program = testsupport::TempFolder::ReadFile(FAKE_PROGRAM_PATH);
+    for (const char* name : { "Tarvik", "Dovrel" })
+        m_Home.WriteFile(std::string("payload/") + name, program + std::string(free * 3 / 5, 'x'));
+
+    LinuxInstaller installer(&m_Listener, JuceFile(Payload()), places);
+    Install(installer);
+    EXPECT_EQ(m_Listener.result, 0);
+    EXPECT_EQ(m_Listener.doneCount, 1);
+
+    ExpectOldInstallation(places);
+    EXPECT_EQ(HiddenFiles(disk), std::vector<fs::path> {});
+    EXPECT_EQ(FreeBytes(disk), free);
+    // Never stopped: the old programs run on.
+    for (const pid_t pid : m_Running)
+        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);
+
+    ASSERT_TRUE(m_Logger.Flush(10000));
+    const auto log = m_Logger.getLogFile().loadFileAsString();
+    EXPECT_TRUE(log.contains("Cannot copy Dovrel;The disk is full (")) << log;
+    EXPECT_FALSE(log.contains("Input/output error")) << log;
+}
+
+TEST_F(LinuxInstallerFailureTest, AFailureAfterTheStopPutsTheOldProgramsBackAndStartsThemAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const LinuxInstaller::Places&)> block;
+    };
+    auto folderAt = [](const juce::File& file) { fs::create_directories(file.getFullPathName().toStdString()); };
+    const Case cases[] = {
+        { "a folder where a firmware image goes",
+          [&](const LinuxInstaller::Places& places) {
+              folderAt(places.firmwareFolder.getChildFile("KorvaneKT6_2.05.0002.bcd"));
+          } },
+        { "a folder where the record goes",
+          [&](const LinuxInstaller::Places& places) {
+              fs::remove(KC_InstalledTool::GetFile(places.makerFolder).getFullPathName().toStdString());
+              folderAt(KC_InstalledTool::GetFile(places.makerFolder).getChildFile("kept"));
+          } },
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto home = juce::File((m_Home / ("home" + std::to_string(index++))).string());
+        const auto places = LinuxInstaller::Places::ForHome(home, 0);
+        InstallOld(places);
+        if (HasFatalFailure())
+            return;
+        c.block(places);
+
+        m_Listener.doneCount = 0;
+        LinuxInstaller installer(&m_Listener, JuceFile(Payload()), places);
+        Install(installer);
+        EXPECT_EQ(m_Listener.result, 0);
+
+        // Stopped, then started again from the old files.
+        for (const pid_t pid : m_Running)
+        {
+            int status = 0;
+            EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        }
+        m_Running.clear();
+        const fs::path programs = places.programFolder.getFullPathName().toStdString();
+        EXPECT_TRUE(WaitFor(
+            [&] { return fs::exists(programs / "Tarvik.started") && fs::exists(programs / "Dovrel.started"); }));
+        ExpectOldInstallation(places, ! KC_InstalledTool::GetFile(places.makerFolder).isDirectory());
     }
 }

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 const auto* const s_Display = testsupport::X11TestDisplay();
 
@@ -49,6 +51,22 @@ public:
 private:
     Script& m_Script;
 };
+
+/** The relative luminance of a colour, as contrast ratios are measured. */
+double Luminance(juce::Colour colour)
+{
+    auto channel = [](juce::uint8 value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.getRed()) + 0.7152 * channel(colour.getGreen()) + 0.0722 * channel(colour.getBlue());
+}
+
+double Contrast(juce::Colour a, juce::Colour b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 class SetupPagesTest : public testsupport::MessageLoopTest
 {
@@ -138,6 +156,22 @@ TEST_F(SetupPagesTest, FromWelcomeThroughTheLicenceToTheErrorView)
     EXPECT_FALSE(accept.isEnabled());
     EXPECT_TRUE(licence.isVisible());
     Screenshot("setup_licence.png");
+    {
+        // Dark text on white, where the text is: the page behind the viewer and the text's own pixels.
+        const auto viewerArea = licence.GetViewer().getBounds();
+        const auto image = licence.createComponentSnapshot(viewerArea);
+        // Beside the text: the margin left of the viewer and the gap right of the title.
+        const auto margin = licence.createComponentSnapshot({ 0, viewerArea.getY(), viewerArea.getX(), 100 });
+        const auto background = image.getPixelAt(image.getWidth() - 30, 2);
+        EXPECT_EQ(background, juce::Colours::white) << background.toDisplayString(false);
+        EXPECT_EQ(margin.getPixelAt(margin.getWidth() / 2, 50), juce::Colours::white);
+        juce::Colour darkest = background;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (Luminance(image.getPixelAt(x, y)) < Luminance(darkest))
+                    darkest = image.getPixelAt(x, y);
+        EXPECT_GE(Contrast(darkest, background), 4.5) << darkest.toDisplayString(false);
+    }
 
     // Read to its end, the licence can be accepted, and stays so.
     auto& bar = licence.GetViewer().GetScrollBar();

@@ -1,5 +1,6 @@
 // The application object in the test's process, on a home and runtime folder of its own: what it builds, the
-// working mode re-applied by the monitor through the tray, and an unusable maker folder.
+// working mode re-applied by the monitor through the tray, an unusable maker folder, and a desktop whose tray
+// appears only after the hub has started.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,9 +14,17 @@
 #include "hub/tray/SysTray.h"
 #include "hub/window/HubWindow.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/X11TestDisplay.h"
 #include "tool/crash/NSCrashReporter.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+const auto* const s_Display = testsupport::X11TestDisplay();
 
 namespace
 {
@@ -30,6 +39,80 @@ struct ModeMessages : MessageHandler
     void OnMessage(MessageBaseClass*) override { ++count; }
     int count = 0;
 };
+
+/** A system tray as a desktop panel runs one: a client of its own that owns the tray selection of screen 0 and
+    receives the icons' dock requests. */
+class FakeTray
+{
+public:
+    FakeTray() : m_pDisplay(XOpenDisplay(nullptr))
+    {
+        if (m_pDisplay == nullptr)
+            return;
+        m_Window = XCreateSimpleWindow(m_pDisplay, DefaultRootWindow(m_pDisplay), 0, 0, 1, 1, 0, 0, 0);
+        m_Opcode = XInternAtom(m_pDisplay, "_NET_SYSTEM_TRAY_OPCODE", False);
+        XSetSelectionOwner(m_pDisplay, XInternAtom(m_pDisplay, "_NET_SYSTEM_TRAY_S0", False), m_Window, CurrentTime);
+        XSync(m_pDisplay, False);
+    }
+    ~FakeTray()
+    {
+        if (m_pDisplay != nullptr)
+            XCloseDisplay(m_pDisplay);
+    }
+
+    /** The windows that asked to be docked so far. */
+    std::vector<unsigned long> DockRequests()
+    {
+        if (m_pDisplay == nullptr)
+            return {};
+        XSync(m_pDisplay, False);
+        while (XPending(m_pDisplay) > 0)
+        {
+            XEvent event {};
+            XNextEvent(m_pDisplay, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == m_Opcode && event.xclient.data.l[1] == 0)
+                m_Docked.push_back((unsigned long) event.xclient.data.l[2]);
+        }
+        return m_Docked;
+    }
+
+    bool IsOwner() const { return m_pDisplay != nullptr; }
+
+private:
+    Display* m_pDisplay;
+    Window m_Window = 0;
+    Atom m_Opcode = 0;
+    std::vector<unsigned long> m_Docked;
+};
+
+/** The whole screen as a user sees it, into the screenshot folder. */
+void ScreenshotOfTheDesktop(const char* name)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes {};
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* grab =
+        XGetImage(display, root, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
+    ASSERT_NE(grab, nullptr);
+    juce::Image image(juce::Image::RGB, attributes.width, attributes.height, false);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+        {
+            const auto pixel = XGetPixel(grab, x, y);
+            image.setPixelAt(x, y,
+                             juce::Colour((juce::uint8)((pixel >> 16) & 0xFF), (juce::uint8)((pixel >> 8) & 0xFF),
+                                          (juce::uint8)(pixel & 0xFF)));
+        }
+    XDestroyImage(grab);
+    XCloseDisplay(display);
+    const auto png = testsupport::ScreenshotFolder("hub").getChildFile(name);
+    png.deleteFile();
+    juce::FileOutputStream out(png);
+    juce::PNGImageFormat format;
+    EXPECT_TRUE(out.openedOk() && format.writeImageToStream(image, out));
+}
 
 class DovrelApplicationTest : public testsupport::MessageLoopTest
 {
@@ -141,6 +224,40 @@ TEST_F(DovrelApplicationTest, AnUnusableMakerFolderStopsTheFileWork)
     EXPECT_EQ(app->GetTray()->GetServerSync().GetPassCount(), 0);
     EXPECT_EQ(Count("Start sync"), 0);
     EXPECT_FALSE(juce::File::getCurrentWorkingDirectory().getChildFile("Korvane").exists());
+    app->shutdown();
+    app.reset();
+}
+
+TEST_F(DovrelApplicationTest, WithoutATrayTheWindowShowsAndTheIconWaitsForATray)
+{
+    auto app = std::make_unique<DovrelApplication>();
+    app->initialise({});
+    ASSERT_NE(app->GetTray(), nullptr);
+    auto& tray = *app->GetTray();
+    auto& window = tray.GetHubWindow();
+
+    // The test's display has no tray: the window is the way in, and it stays when another window takes over.
+    EXPECT_FALSE(tray.IsIconShown());
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return window.isShowing(); }, 5000));
+    juce::DocumentWindow other("other", juce::Colours::grey, 0);
+    other.setBounds(20, 20, 200, 100);
+    other.setVisible(true);
+    other.toFront(true);
+    m_Loop.RunFor(500);
+    EXPECT_TRUE(window.isVisible());
+    other.setVisible(false);
+    m_Loop.RunFor(200);
+    ScreenshotOfTheDesktop("dovrel_no_tray.png");
+
+    // A tray that starts later gets the icon.
+    FakeTray fakeTray;
+    ASSERT_TRUE(fakeTray.IsOwner());
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return tray.IsIconShown(); }, 15000));
+    const auto icon = (unsigned long) (juce::pointer_sized_uint) tray.getWindowHandle();
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return ! fakeTray.DockRequests().empty(); }, 5000));
+    EXPECT_EQ(fakeTray.DockRequests().back(), icon);
+    EXPECT_TRUE(window.isVisible()) << "the window the user has stays";
+
     app->shutdown();
     app.reset();
 }

@@ -23,7 +23,8 @@
 //                          "RECV 26 <sender> 0x8000106 4"
 //   --heaps N              publishes N heap reports ("MONEXT", 1 to 3) with new values every second (DevSimHeaps.h)
 //   --upload MODE          what a file upload request gets (DevSimUpload.h): accept (default), refuse, fail, ignore,
-//                          stall
+//                          stall; a configuration it holds names its system ("cfgName"), which it
+//                          joins at its next restart, printing "SYSTEM <name>"
 //   --reset-after MS|never, --reset-address IF=IP/PREFIX   how it restarts on a reset request (DevSimReset.h)
 //   --shell-http, --ptp-master, --shell-padding, --shell-stall-ms   its command shell and the shell log it
 //                          serves over HTTP (DevSimShell.h); only the first device of a process serves it
@@ -72,6 +73,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <vector>
@@ -163,6 +165,7 @@ public:
         uint32_t fileID = 0;
         {
             std::lock_guard<std::mutex> l(fileIDsLock);
+            heldSystemName.reset();
             auto held = fileIDs.find({ 257, 0 });
             if (held == fileIDs.end())
                 return;
@@ -170,6 +173,25 @@ public:
             fileIDs.erase(held);
         }
         RemoveFileInfo(fileID);
+    }
+
+    /** On a restart: a device runs the configuration it was sent, and so joins that configuration's system. */
+    void JoinHeldSystem()
+    {
+        std::optional<std::string> name;
+        {
+            std::lock_guard<std::mutex> l(fileIDsLock);
+            name = heldSystemName;
+        }
+        if (! name.has_value())
+            return;
+        auto identity = GetIdentity();
+        if (identity.SystemName.std() == *name)
+            return;
+        identity.SystemName = String(*name);
+        SetIdentity(identity);
+        std::printf("SYSTEM %s\n", name->c_str());
+        std::fflush(stdout);
     }
 
     /** The address and mask of the first interface the device is connected on. */
@@ -292,6 +314,15 @@ public:
             engine.fileIDs[{ 257, 0 }] = fileID;
         }
         engine.SetFileInfo(257, fileID, (uint32_t) engine.heldFiles.back().size(), engine.heldFiles.back().data());
+        // Its system it takes only when it restarts with it.
+        std::string systemName;
+        {
+            std::lock_guard<std::mutex> l(engine.fileIDsLock);
+            if (devsim::Upload::FindSystemName(bytes, systemName))
+                engine.heldSystemName = systemName;
+            else
+                engine.heldSystemName.reset();
+        }
         auto identity = engine.GetIdentity();
         identity.SystemSubID = hash;
         engine.SetIdentity(identity);
@@ -299,8 +330,9 @@ public:
 
     std::unique_ptr<DevSimShell> shell;                        // the device's command shell and its log
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> fileIDs; // (purpose, index) -> file id
-    std::mutex fileIDsLock; // guards fileIDs, heldFiles and nextFileID once the engine runs
+    std::mutex fileIDsLock; // guards fileIDs, heldFiles, heldSystemName and nextFileID once the engine runs
     std::list<std::vector<uint8_t>> heldFiles;
+    std::optional<std::string> heldSystemName; // of the configuration held last, taken on the next restart
     uint32_t nextFileID = 0x1001;
     std::unique_ptr<devsim::Upload> upload;
     std::unique_ptr<devsim::Firmware> firmware;
@@ -377,6 +409,8 @@ const char* const kUsage =
     "                              and the index: RECV 23 <sender> 0x8000104, RECV 27 <sender> 0x8000102 4\n"
     "  --upload MODE               what a file upload request gets: accept (default), refuse, fail, ignore,\n"
     "                              stall (hang halfway through the pull)\n"
+    "                              A configuration it was sent it runs from its next restart on, in the\n"
+    "                              system the configuration names (printed as SYSTEM <name>).\n"
     "  --call 0|1  --alarm 0|1     the call and alarm published in the intercom status from the start\n"
     "Numbers are decimal, 0x hexadecimal or 0 octal. Prints READY once connected and FOUND <name>\n"
     "for every instance it discovers; exits 0 on SIGTERM or SIGINT.\n"
@@ -694,6 +728,8 @@ int main(int argc, char** argv)
         engine.changes->SetAlarm(deviceOptions.alarm != 0);
         engine.changes->SetHeaps(deviceOptions.heaps);
         resets.back()->SetBeforeReconnect([self] {
+            // A factory reset (in the changes' restart) then leaves the system again.
+            self->JoinHeldSystem();
             self->firmware->OnRestart();
             self->changes->OnRestart();
             if (self->network != nullptr)

@@ -69,6 +69,113 @@ uint32_t Upload::FindConformanceHash(const std::vector<uint8_t>& bytes)
     return (uint32_t) std::strtoul(text.c_str() + at, nullptr, 10);
 }
 
+namespace
+{
+void AppendUtf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80)
+        out += (char) c;
+    else if (c < 0x800)
+        out += (char) (0xC0 | (c >> 6)), out += (char) (0x80 | (c & 0x3F));
+    else if (c < 0x10000)
+        out += (char) (0xE0 | (c >> 12)), out += (char) (0x80 | ((c >> 6) & 0x3F)), out += (char) (0x80 | (c & 0x3F));
+    else
+        out += (char) (0xF0 | (c >> 18)), out += (char) (0x80 | ((c >> 12) & 0x3F)),
+            out += (char) (0x80 | ((c >> 6) & 0x3F)), out += (char) (0x80 | (c & 0x3F));
+}
+
+bool ReadHex4(const std::string& text, size_t at, uint32_t& value)
+{
+    if (at + 4 > text.size())
+        return false;
+    value = 0;
+    for (size_t i = at; i < at + 4; ++i)
+    {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return false;
+        value = value * 16 + (uint32_t) digit;
+    }
+    return true;
+}
+} // namespace
+
+bool Upload::FindSystemName(const std::vector<uint8_t>& bytes, std::string& name)
+{
+    // The tool writes the top-level members first, so the first "cfgName" is the document's own.
+    const std::string text(bytes.begin(), bytes.end());
+    const auto key = text.find("\"cfgName\"");
+    if (key == std::string::npos)
+        return false;
+    size_t at = key + 9;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    if (at >= text.size() || text[at] != ':')
+        return false;
+    ++at;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    if (at >= text.size() || text[at] != '"')
+        return false;
+    std::string value;
+    for (++at; at < text.size(); ++at)
+    {
+        const char c = text[at];
+        if (c == '"')
+        {
+            name = value;
+            return true;
+        }
+        if ((unsigned char) c < 0x20)
+            return false;
+        if (c != '\\')
+        {
+            value += c;
+            continue;
+        }
+        if (++at >= text.size())
+            return false;
+        switch (text[at])
+        {
+            case '"': value += '"'; break;
+            case '\\': value += '\\'; break;
+            case '/': value += '/'; break;
+            case 'b': value += '\b'; break;
+            case 'f': value += '\f'; break;
+            case 'n': value += '\n'; break;
+            case 'r': value += '\r'; break;
+            case 't': value += '\t'; break;
+            case 'u':
+            {
+                uint32_t unit = 0;
+                if (! ReadHex4(text, at + 1, unit))
+                    return false;
+                at += 4;
+                // A surrogate pair is one character; a lone half is not well formed.
+                if (unit >= 0xD800 && unit < 0xDC00)
+                {
+                    uint32_t low = 0;
+                    if (at + 2 >= text.size() || text[at + 1] != '\\' || text[at + 2] != 'u'
+                        || ! ReadHex4(text, at + 3, low) || low < 0xDC00 || low >= 0xE000)
+                        return false;
+                    at += 6;
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                }
+                else if (unit >= 0xDC00 && unit < 0xE000)
+                    return false;
+                AppendUtf8(value, unit);
+                break;
+            }
+            default: return false;
+        }
+    }
+    return false;
+}
+
 void Upload::_SetStatus(uint32_t state, uint32_t progress)
 {
     m_Engine.SetStatusWord((state << 16) | (progress & 0xFFFF));

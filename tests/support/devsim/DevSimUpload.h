@@ -73,6 +73,9 @@ public:
 
     /** The conformance hash a configuration document names ("cnfH"), 0 when it names none. */
     static uint32_t FindConformanceHash(const std::vector<uint8_t>& bytes);
+    /** The system name a configuration document names ("cfgName", a JSON string, as UTF-8); false when it names
+        none or the string is not well formed. */
+    static bool FindSystemName(const std::vector<uint8_t>& bytes, std::string& name);
     /** The check value a file of that size is announced with. */
     static uint32_t CheckValue(uint64_t size);
     /** A chunk reply while a file is pulled (`pulling`, its id and size): when it is the next chunk of that file

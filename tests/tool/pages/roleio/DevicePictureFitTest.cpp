@@ -173,21 +173,34 @@ TEST_F(DevicePictureFit, KeysAndDisplaysLieInsideTheirFrames)
         dynamic_cast<DeviceTwoKeyPicture&>(c).SetAltView(alternate);
     };
     const Case cases[] = {
-        { "beltpack", "keyset_beltpack.svg", [](NoticeSink& s) { return std::make_unique<DeviceBeltpack>(s); },
-          twoKeyView, false, { { 760, 210 }, { 1400, 210 }, { 300, 210 } } },
-        { "desktop", "keyset_wallmount.svg", [](NoticeSink& s) { return std::make_unique<DeviceWallmount>(s); },
-          twoKeyView, false, { { 760, 280 }, { 1400, 280 }, { 300, 280 } } },
-        { "speaker station", "keyset_speaker_station.svg",
+        { "beltpack",
+          "keyset_beltpack.svg",
+          [](NoticeSink& s) { return std::make_unique<DeviceBeltpack>(s); },
+          twoKeyView,
+          false,
+          { { 760, 210 }, { 1400, 210 }, { 300, 210 } } },
+        { "desktop",
+          "keyset_wallmount.svg",
+          [](NoticeSink& s) { return std::make_unique<DeviceWallmount>(s); },
+          twoKeyView,
+          false,
+          { { 760, 280 }, { 1400, 280 }, { 300, 280 } } },
+        { "speaker station",
+          "keyset_speaker_station.svg",
           [](NoticeSink& s) { return std::make_unique<DeviceSpeakerStation>(s); },
           [](juce::Component& c, bool alternate) { dynamic_cast<DeviceSpeakerStation&>(c).SetAltView(alternate); },
-          false, { { 1000, 210 }, { 1600, 210 }, { 2400, 210 } } },
-        { "wireless app", "keyset_wireless.svg", [](NoticeSink& s) { return std::make_unique<DeviceKWLAN>(s); },
+          false,
+          { { 1000, 210 }, { 1600, 210 }, { 2400, 210 } } },
+        { "wireless app",
+          "keyset_wireless.svg",
+          [](NoticeSink& s) { return std::make_unique<DeviceKWLAN>(s); },
           [](juce::Component& c, bool alternate) {
               auto& picture = dynamic_cast<DeviceKWLAN&>(c);
               if (picture.IsAltView() != alternate)
                   picture.buttonClicked(&picture.GetAlternatePageButton());
           },
-          true, { { 600, 420 }, { 900, 600 }, { 380, 300 } } },
+          true,
+          { { 600, 420 }, { 900, 600 }, { 380, 300 } } },
     };
     for (const auto& c : cases)
     {
@@ -243,7 +256,8 @@ TEST_F(DevicePictureFit, KeysAndDisplaysLieInsideTheirFrames)
                                 << screen.Outer().toString();
                     }
                     for (int j = i + 1; j < parts.keys.size(); ++j)
-                        EXPECT_TRUE(Apart(key, parts.keys[j])) << parts.keyNames[i] << " overlaps " << parts.keyNames[j];
+                        EXPECT_TRUE(Apart(key, parts.keys[j]))
+                            << parts.keyNames[i] << " overlaps " << parts.keyNames[j];
                 }
 
                 // The displays of a device's screen fill it from side to side, an even margin left and right.
@@ -284,8 +298,7 @@ juce::Rectangle<int> InkBounds(juce::Component& display)
 TEST_F(DevicePictureFit, NamesAtTheHeightOfSixteenDotsAcross)
 {
     // The displays use the toolkit's pixel face.
-    EXPECT_EQ(DeviceDisplayTexts::GetPixelFont().getTypefaceName(),
-              m_Toolkit.m_Layout.m_FontDisplay.getTypefaceName());
+    EXPECT_EQ(DeviceDisplayTexts::GetPixelFont().getTypefaceName(), m_Toolkit.m_Layout.m_FontDisplay.getTypefaceName());
 
     DeviceBeltpack beltpack(m_Sink);
     beltpack.setSize(760, 210);
@@ -293,10 +306,10 @@ TEST_F(DevicePictureFit, NamesAtTheHeightOfSixteenDotsAcross)
     desktop.setSize(760, 280);
     DeviceSpeakerStation station(m_Sink);
     station.setSize(1200, 210);
-    juce::Component* displays[] = { &beltpack.GetMainDisplay(1),   &beltpack.GetMainDisplay(2),
-                                    &desktop.GetMainDisplay(1),    &desktop.GetMainDisplay(2),
-                                    &station.GetUpperDisplay(1),   &station.GetUpperDisplay(4),
-                                    &station.GetLowerDisplay(0),   &station.GetLowerDisplay(1) };
+    juce::Component* displays[] = { &beltpack.GetMainDisplay(1), &beltpack.GetMainDisplay(2),
+                                    &desktop.GetMainDisplay(1),  &desktop.GetMainDisplay(2),
+                                    &station.GetUpperDisplay(1), &station.GetUpperDisplay(4),
+                                    &station.GetLowerDisplay(0), &station.GetLowerDisplay(1) };
     for (auto* display : displays)
     {
         // A name alone: no destination, so no mode word, no flags and no badge.
@@ -351,9 +364,10 @@ TEST_F(DevicePictureFit, EachPictureWithLongAndShortNames)
         const char* tag;
         const char* names[4];
     };
-    const Names sets[] = { { "short", { "A", "PL2", "Go", "B|7" } },
-                           { "long", { "Production|Director", "Stage Manager West", "WWWWWWWWWWWWWWWW",
-                                       "Lighting Desk|Follow Spot" } } };
+    const Names sets[] = {
+        { "short", { "A", "PL2", "Go", "B|7" } },
+        { "long", { "Production|Director", "Stage Manager West", "WWWWWWWWWWWWWWWW", "Lighting Desk|Follow Spot" } }
+    };
     for (const auto& set : sets)
         for (const bool alternate : { false, true })
         {

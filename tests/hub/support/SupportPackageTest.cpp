@@ -3,6 +3,7 @@
 // folder and its removal once handed over, the desktop copy, the mail program's recorded arguments and a send
 // that reaches nobody.
 #include "tests/hub/support/SupportFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include <sys/stat.h>
 
@@ -392,6 +393,18 @@ TEST_F(SupportFormTest, ArchiveOfTooManyEntriesIsCutAndExtractedOffTheMessageThr
     // Meanwhile the request cannot be sent.
     EXPECT_TRUE(Tab3().IsExtracting());
     EXPECT_FALSE(Tab3().GetSendButton().isEnabled());
+    Form().ShowPage(SupportComponent::Page_Submit);
+    {
+        juce::Image image(juce::Image::ARGB, Form().getWidth(), Form().getHeight(), true);
+        juce::Graphics g(image);
+        g.fillAll(Window().getBackgroundColour());
+        Form().paintEntireComponent(g, false);
+        const auto png = testsupport::ScreenshotFolder("hub").getChildFile("support_3_submit_extracting.png");
+        png.deleteFile();
+        juce::FileOutputStream out(png);
+        juce::PNGImageFormat format;
+        EXPECT_TRUE(out.openedOk() && format.writeImageToStream(image, out));
+    }
 
     // The entries come in while this, the message thread, runs no message at all: another thread writes them.
     const auto extracted = [&] { return folder.getNumberOfChildFiles(juce::File::findFiles, "e*.txt"); };

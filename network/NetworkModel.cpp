@@ -7,6 +7,7 @@
 #include "network/NetworkModelDevice.h"
 #include "network/NetworkModelDeviceStateMachine.h"
 #include "network/NetworkModelMessages.h"
+#include "platform/FreedMemory.h"
 
 NetworkModel* NetworkModel::m_pInstance = nullptr;
 const char* const NetworkModel::DiscoveryGroup = "239.255.255.250";
@@ -55,7 +56,7 @@ NetworkModel::NetworkModel(NetworkModelHandler* handler, const CNM::NetworkInter
             NetworkModelMessageTypes::CNMFileDownloaded, NetworkModelMessageTypes::CNMRemoteAppVersionInfoReply }),
       // The registry must exist before the engine creates its first thread.
       m_pThreadRegistry(CNM::WorkingThreadManager::getInstance()), m_pHandler(handler), m_AdapterChangeDetector(hosts),
-      m_PhysicalNetworks(hosts)
+      m_PhysicalNetworks(hosts), m_FloodWatch(platform::ReturnFreedMemory)
 {
     m_Engine.GetInterfaces() = hosts;
     // The devices listen to their remote applications and query through them: the engine must make full ones.
@@ -229,6 +230,7 @@ void NetworkModel::sharedTimerCallback()
 
     // Lost devices are destroyed here, never inside the handler that removed them.
     m_Devices.ReleaseLostDevices();
+    m_FloodWatch.OnDeviceCount(m_Devices.GetDeviceCount(), (juce::int64) juce::Time::getMillisecondCounterHiRes());
 
     SendResetIfPending();
 

@@ -11,6 +11,7 @@
 #include "network/NetworkModelEventLog.h"
 #include "network/NetworkModelFileTransferCache.h"
 #include "network/NetworkModelFirmwareTransferCache.h"
+#include "network/NetworkModelFloodWatch.h"
 #include "network/NetworkModelHandler.h"
 #include "network/NetworkModelScenarioRunner.h"
 #include "network/PhysicalNetworks.h"
@@ -44,6 +45,7 @@ public:
     NetworkModelDeviceCollection& GetDevices() noexcept { return m_Devices; }
     RemoteSystemFileCache& GetRemoteSystemFileCache() noexcept { return m_RemoteSystemFileCache; }
     PhysicalNetworks& GetPhysicalNetworks() noexcept { return m_PhysicalNetworks; }
+    const NetworkModelFloodWatch& GetFloodWatch() const noexcept { return m_FloodWatch; }
     /** The scenario runner, or null when no factory was registered. */
     NetworkModelScenarioRunner* GetScenarios() noexcept { return m_pScenarios.get(); }
     NetworkAdapterChangeDetector& GetAdapterChangeDetector() noexcept { return m_AdapterChangeDetector; }
@@ -154,6 +156,7 @@ private:
     RemoteSystemFileCache m_RemoteSystemFileCache;
     NetworkAdapterChangeDetector m_AdapterChangeDetector;
     PhysicalNetworks m_PhysicalNetworks;
+    NetworkModelFloodWatch m_FloodWatch;
     bool m_Connected = false;
 
     JUCE_DECLARE_NON_COPYABLE(NetworkModel)

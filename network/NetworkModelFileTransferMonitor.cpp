@@ -1,5 +1,7 @@
 #include "network/NetworkModelFileTransferMonitor.h"
 
+#include <algorithm>
+
 NetworkModelFileTransferMonitor::~NetworkModelFileTransferMonitor()
 {
     const juce::ScopedLock sl(m_Lock);
@@ -51,8 +53,59 @@ void NetworkModelFileTransferMonitor::InitiateFileTransfer(const CNM::InstanceID
     m_Changed = true;
 }
 
+void NetworkModelFileTransferMonitor::ChunkFigures::Add(juce::uint32 offset, juce::int64 time, int chunkSize)
+{
+    if (count == 0)
+    {
+        firstOffset = offset;
+    }
+    else
+    {
+        const int delay = (int) (time - lastTime);
+        delaySum += delay;
+        shortestDelay = shortestDelay < 0 ? delay : juce::jmin(shortestDelay, delay);
+        longestDelay = juce::jmax(longestDelay, delay);
+        if ((juce::int64) offset - (juce::int64) lastOffset != (juce::int64) chunkSize)
+            ++badSteps;
+        if (lastOffset >= offset)
+            ++retries;
+        _CountDelay(delay);
+    }
+    ++count;
+    lastOffset = offset;
+    lastTime = time;
+}
+
+void NetworkModelFileTransferMonitor::ChunkFigures::_CountDelay(int delay)
+{
+    auto at = std::lower_bound(delayCounts.begin(), delayCounts.end(), delay,
+                               [](const std::pair<int, juce::int64>& entry, int d) { return entry.first < d; });
+    if (at != delayCounts.end() && at->first == delay)
+    {
+        ++at->second;
+        return;
+    }
+    if ((int) delayCounts.size() < MaxDelayValues)
+    {
+        delayCounts.insert(at, { delay, 1 });
+        return;
+    }
+    // Full: the nearest kept delay takes it. Only a transfer of very uneven pace gets here, whose histogram
+    // buckets are then far wider than the shift.
+    if (at == delayCounts.end()
+        || (at != delayCounts.begin() && (juce::int64) delay - std::prev(at)->first < (juce::int64) at->first - delay))
+        --at;
+    ++at->second;
+}
+
 void NetworkModelFileTransferMonitor::OnChunkRequest(const CNM::InstanceID& device, juce::uint32 fileId,
                                                      juce::uint32 offset)
+{
+    OnChunkRequest(device, fileId, offset, juce::Time::currentTimeMillis());
+}
+
+void NetworkModelFileTransferMonitor::OnChunkRequest(const CNM::InstanceID& device, juce::uint32 fileId,
+                                                     juce::uint32 offset, juce::int64 timeMs)
 {
     const juce::ScopedLock sl(m_Lock);
     if (! m_Enabled)
@@ -67,9 +120,10 @@ void NetworkModelFileTransferMonitor::OnChunkRequest(const CNM::InstanceID& devi
     m_Changed = true;
     if (item == nullptr)
         return;
-    item->chunkRequests.add({ offset, juce::Time::currentTimeMillis() });
-    if (item->chunkRequests.size() >= 2 && item->chunkStep == 0)
-        item->chunkStep = static_cast<int>(item->chunkRequests[1].offset - item->chunkRequests[0].offset);
+    // The chunk size is the step between the first two requests.
+    if (item->chunks.count == 1)
+        item->chunkStep = static_cast<int>(offset - item->chunks.firstOffset);
+    item->chunks.Add(offset, timeMs, item->chunkStep);
     item->state =
         offset + static_cast<juce::uint32>(item->chunkStep) < item->size ? State_InProgress : State_LastChunkRequested;
 }

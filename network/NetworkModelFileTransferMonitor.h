@@ -10,14 +10,32 @@
 /** The transfers to devices, for the diagnostics window: each transfer started (firmware image or
     configuration file) and every chunk a device asked for. Records only while enabled (the window is open) and
     keeps the newest MaxItems transfers. Written on the message thread (transfers) and on the engine's receive
-    threads (chunk requests); read by the diagnostics window every 500 ms. A member of the engine bridge. */
+    threads (chunk requests); read by the diagnostics window every 500 ms. A member of the engine bridge. Each
+    transfer keeps running figures of its requests, not the requests: a copy stays small. */
 class NetworkModelFileTransferMonitor
 {
 public:
-    struct ChunkRequest
+    /** A transfer's chunk requests as running figures, what the diagnostics row shows of them: the memory they
+        take stays bounded however many requests a device sends. */
+    struct ChunkFigures
     {
-        juce::uint32 offset;
-        juce::int64 time; // ms since 1970
+        /** Delays (ms) counted apart for the histogram; a new one past them counts with the nearest kept one. */
+        static constexpr int MaxDelayValues = 1024;
+
+        juce::int64 count = 0; // requests
+        juce::uint32 firstOffset = 0, lastOffset = 0;
+        juce::int64 lastTime = 0; // ms since 1970, of the last request
+        juce::int64 delaySum = 0; // of the delays between consecutive requests
+        int shortestDelay = -1, longestDelay = -1;
+        juce::int64 badSteps = 0;                             // steps that differ from the chunk size
+        juce::int64 retries = 0;                              // requests at or before the previous offset
+        std::vector<std::pair<int, juce::int64>> delayCounts; // by delay, ascending; at most MaxDelayValues
+
+        /** Adds a request at time (ms since 1970); chunkSize as the transfer knows it by then. */
+        void Add(juce::uint32 offset, juce::int64 time, int chunkSize);
+
+    private:
+        void _CountDelay(int delay);
     };
 
     /** One recorded transfer. */
@@ -31,7 +49,7 @@ public:
         juce::String deviceName;
         int state = 0; // State_…
         juce::int64 started = 0;
-        juce::Array<ChunkRequest> chunkRequests;
+        ChunkFigures chunks;
     };
 
     class Item : public juce::ReferenceCountedObject, public Transfer
@@ -54,8 +72,9 @@ public:
     ~NetworkModelFileTransferMonitor();
 
     void InitiateFileTransfer(const CNM::InstanceID& device, bool firmware, int fileId, juce::uint32 size);
-    /** A device asked for a chunk of the file with this id (any file, ours or not). */
+    /** A device asked for a chunk of the file with this id (any file, ours or not), now or at timeMs. */
     void OnChunkRequest(const CNM::InstanceID& device, juce::uint32 fileId, juce::uint32 offset);
+    void OnChunkRequest(const CNM::InstanceID& device, juce::uint32 fileId, juce::uint32 offset, juce::int64 timeMs);
 
     /** Forgets every recorded transfer and keeps the flag: nothing is recorded while it is off. */
     void Enable(bool enable);

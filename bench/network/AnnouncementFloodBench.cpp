@@ -9,8 +9,10 @@
 // "stall_ms" (the longest gap between two 10 ms timer callbacks of the message thread), "real_cached_s" (from the
 // real device's start until its configuration is in the remote cache), "held" (most devices the model held),
 // "hosts_apart" (1 when the sender and the real device ran on a CPU of their own, as other hosts do: run the
-// bench on three CPUs or more for that). Goals: stall below 100 ms, the real device within 5 s, memory back
-// within 10 % of its start.
+// bench on three CPUs or more for that), "after_back" (1 when "after" is within 5 % of "start": the model has
+// handed the flood's memory back by itself, the bench trims only before "start"), "after_trim_mb" (resident once
+// the bench trims after all: what the allocator still kept), "releases" (how often the model handed memory back).
+// Goals: stall below 100 ms, the real device within 5 s, memory back within 5 % of its start.
 
 #include "bench/network/ModelBenchSupport.h"
 #include "foundation/MessageQueue.h"
@@ -52,6 +54,9 @@ constexpr size_t PacingStep = 50; // records sent back to back: 10 ms apart at 5
 constexpr int RealDeviceAfterMs = 5000;
 constexpr juce::uint32 RealHash = 0x5EED0001;
 constexpr double kSenderMemoryMs = 70000; // the engine's minute, and its cleanup pass
+// The model hands freed memory back now and again after a flood: once more after the engine's memory lapsed.
+constexpr double kModelReleaseMs = 2.0 * NetworkModelFloodWatch::ReleaseIntervalMs;
+constexpr double kAfterGoalPct = 105.0;
 
 /** The longest gap between two callbacks of a 10 ms timer on the message thread. */
 class StallMeter : public juce::Timer
@@ -317,7 +322,6 @@ void BM_AnnouncementFlood(benchmark::State& state)
         // The flood leaves: its devices are lost and released, its cache entries expire.
         loop.RunUntil([&] { return model.GetDevices().GetDeviceCount() <= 1; }, 120000);
         loop.RunFor(8000);
-        malloc_trim(0);
         const double afterWithRealMB = benchsupport::StatusMB("VmRSS");
         // Then the real device too, so that "after" is taken in the state "start" was: no device, no cache entry.
         real->Stop(SIGTERM);
@@ -326,17 +330,22 @@ void BM_AnnouncementFlood(benchmark::State& state)
         // The engine remembers each sender's last message for a minute, to drop repeats: the flood has left once
         // that memory has lapsed too.
         const double sinceFlood = juce::Time::getMillisecondCounterHiRes() - floodEnded;
-        loop.RunFor((int) juce::jmax(8000.0, kSenderMemoryMs - sinceFlood));
-        malloc_trim(0);
+        loop.RunFor((int) juce::jmax(8000.0, kSenderMemoryMs + kModelReleaseMs - sinceFlood));
         const double afterHeapKB = HeapInUseKB();
         const double afterMB = benchsupport::StatusMB("VmRSS");
         const double afterAnonMB = benchsupport::StatusMB("RssAnon");
+        // What a trim would still give back: the allocator's share of what stays.
+        malloc_trim(0);
+        const double afterTrimMB = benchsupport::StatusMB("VmRSS");
 
         state.counters["cpu"] = cpuShare;
         state.counters["peak_mb"] = benchsupport::StatusMB("VmHWM");
         state.counters["start_mb"] = startMB;
         state.counters["after_mb"] = afterMB;
         state.counters["after_pct"] = startMB > 0 ? 100.0 * afterMB / startMB : 0;
+        state.counters["after_back"] = startMB > 0 && 100.0 * afterMB / startMB <= kAfterGoalPct ? 1 : 0;
+        state.counters["after_trim_mb"] = afterTrimMB;
+        state.counters["releases"] = model.GetFloodWatch().GetReleaseCount();
         state.counters["after_real_mb"] = afterWithRealMB;
         state.counters["start_anon_mb"] = startAnonMB;
         state.counters["start_heap_kb"] = startHeapKB;

@@ -47,7 +47,34 @@ bool StaysInside(const juce::String& name)
             return false;
     return true;
 }
+constexpr int kCopyBlockBytes = 65536;
+constexpr int kExtractionStopWaitMs = 10000;
 } // namespace
+
+/** The worker that extracts a "Data" archive into the request folder; tells the page when it is done. */
+class SupportTab3::Extraction : public juce::Thread
+{
+public:
+    Extraction(juce::AsyncUpdater& done, const juce::File& archive, const juce::File& folder)
+        : juce::Thread("Support data"), m_Done(done), m_Archive(archive), m_Folder(folder)
+    {
+    }
+
+    ~Extraction() override { stopThread(kExtractionStopWaitMs); }
+
+    void run() override
+    {
+        ExtractArchive(m_Archive, m_Folder, MaxExtractedBytes, MaxExtractedEntries,
+                       [this] { return threadShouldExit(); });
+        if (! threadShouldExit())
+            m_Done.triggerAsyncUpdate();
+    }
+
+private:
+    juce::AsyncUpdater& m_Done;
+    const juce::File m_Archive;
+    const juce::File m_Folder;
+};
 
 SupportTab3::SupportTab3(const SupportTab1& customer, const SupportTab2& issue)
     : m_Customer(customer), m_Issue(issue), m_Prev(Texts::Prev), m_Send(Texts::Send)
@@ -64,12 +91,12 @@ SupportTab3::SupportTab3(const SupportTab1& customer, const SupportTab2& issue)
 
 SupportTab3::~SupportTab3()
 {
+    _StopExtraction();
     m_Prev.removeListener(this);
     m_Send.removeListener(this);
-    if (m_RequestFolder != juce::File() && m_RequestFolder.isDirectory())
-        m_RequestFolder.deleteRecursively();
-    if (m_ZipFile != juce::File() && m_ZipFile.existsAsFile())
-        m_ZipFile.deleteFile();
+    _DeleteRequestFolder();
+    for (const auto& folder : m_MailedFolders)
+        folder.deleteRecursively();
 }
 
 juce::StringArray SupportTab3::BuildComputerDescription()
@@ -86,10 +113,11 @@ juce::StringArray SupportTab3::BuildComputerDescription()
 
 void SupportTab3::Reset(const juce::StringPairArray& pairs)
 {
-    if (m_RequestFolder != juce::File() && m_RequestFolder.isDirectory())
-        m_RequestFolder.deleteRecursively();
+    _StopExtraction();
+    _DeleteRequestFolder();
     m_RequestFolder = juce::File();
     m_RequestFile = juce::File();
+    m_ZipFile = juce::File();
 
     // A folder only this user may enter, under a name nobody can take first: the request holds personal data.
     const auto prefix = FolderPrefix + juce::Time::getCurrentTime().formatted("%Y%m%d%H%M%S") + "_";
@@ -101,12 +129,53 @@ void SupportTab3::Reset(const juce::StringPairArray& pairs)
     else
         NSLogger::Write(NSLogger::LevelError, kSource, "Request folder not created", prefix);
 
+    const auto data = pairs["Data"].unquoted();
+    if (m_RequestFolder == juce::File() || data.isEmpty() || ! juce::File::isAbsolutePath(data)
+        || ! juce::File(data).existsAsFile())
+    {
+        _FinishReset();
+        return;
+    }
+    // An archive may hold many entries: the form stays responsive while the worker extracts them, and the
+    // request can be sent once they are in and "computer.txt" has taken the archive's lines.
+    m_Send.setEnabled(false);
+    UpdateRequest();
+    m_pExtraction =
+        std::make_unique<Extraction>(static_cast<juce::AsyncUpdater&>(*this), juce::File(data), m_RequestFolder);
+    m_pExtraction->startThread();
+}
+
+void SupportTab3::_DeleteRequestFolder()
+{
+    // A folder whose ZIP the user was told to fetch is theirs now.
+    if (m_RequestFolder != juce::File() && m_RequestFolder.isDirectory() && ! m_KeepFolder)
+        m_RequestFolder.deleteRecursively();
+    m_KeepFolder = false;
+}
+
+void SupportTab3::handleAsyncUpdate()
+{
+    if (m_pExtraction == nullptr)
+        return;
+    m_pExtraction.reset();
+    _FinishReset();
+    m_Send.setEnabled(true);
+}
+
+void SupportTab3::_StopExtraction()
+{
+    if (m_pExtraction == nullptr)
+        return;
+    m_pExtraction->signalThreadShouldExit();
+    m_pExtraction.reset();
+    cancelPendingUpdate();
+    m_Send.setEnabled(true);
+}
+
+void SupportTab3::_FinishReset()
+{
     if (m_RequestFolder != juce::File())
     {
-        const auto data = pairs["Data"].unquoted();
-        if (data.isNotEmpty() && juce::File::isAbsolutePath(data) && juce::File(data).existsAsFile())
-            ExtractArchive(juce::File(data), m_RequestFolder, MaxExtractedBytes);
-
         auto lines = BuildComputerDescription();
         const auto computer = m_RequestFolder.getChildFile(ComputerFileName);
         if (computer.existsAsFile())
@@ -123,11 +192,16 @@ void SupportTab3::Reset(const juce::StringPairArray& pairs)
     UpdateRequest();
 }
 
-void SupportTab3::ExtractArchive(const juce::File& archive, const juce::File& folder, juce::int64 maxBytes)
+void SupportTab3::ExtractArchive(const juce::File& archive, const juce::File& folder, juce::int64 maxBytes,
+                                 int maxEntries, const std::function<bool()>& shouldStop)
 {
+    const auto stop = [&] { return shouldStop != nullptr && shouldStop(); };
     juce::ZipFile zip(archive);
+    if (zip.getNumEntries() > maxEntries)
+        NSLogger::Write(NSLogger::LevelWarning, kSource, "Archive cut",
+                        archive.getFullPathName() + ": " + juce::String(zip.getNumEntries()) + " entries");
     juce::int64 left = maxBytes;
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    for (int i = 0; i < juce::jmin(zip.getNumEntries(), maxEntries) && ! stop(); ++i)
     {
         const auto* entry = zip.getEntry(i);
         // A link could lead a later entry out of the folder, and names with ".." or a root lead there directly.
@@ -149,7 +223,16 @@ void SupportTab3::ExtractArchive(const juce::File& archive, const juce::File& fo
         if (! out.openedOk() || ! out.setPosition(0) || out.truncate().failed())
             return;
         // The sizes in the archive may lie: the cap counts what is actually written.
-        const auto written = out.writeFromInputStream(*in, left + 1);
+        juce::int64 written = 0;
+        juce::HeapBlock<char> block(kCopyBlockBytes);
+        while (written <= left && ! stop())
+        {
+            const auto wanted = (int) juce::jmin((juce::int64) kCopyBlockBytes, left + 1 - written);
+            const int got = in->read(block, wanted);
+            if (got <= 0 || ! out.write(block, (size_t) got))
+                break;
+            written += got;
+        }
         out.flush();
         if (written > left)
         {
@@ -211,13 +294,16 @@ bool SupportTab3::_WriteZip(const juce::File& zip) const
 {
     juce::ZipFile::Builder builder;
     for (const auto& file : m_RequestFolder.findChildFiles(juce::File::findFiles, false, "*"))
-        builder.addFile(file, kCompressionLevel, file.getFileName());
+        if (file != zip) // the ZIP of an earlier attempt lies in the folder too
+            builder.addFile(file, kCompressionLevel, file.getFileName());
 
-    // A fresh temporary file that replaces the target whole: never appended to, never half written.
+    // A fresh temporary file that replaces the target whole: never appended to, never half written. Only the
+    // user may read it, also once it is copied or moved out of the private folder.
     juce::TemporaryFile temporary(zip, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out(temporary.getFile(), kZipBufferBytes);
-        if (! out.openedOk() || ! builder.writeToStream(out, nullptr))
+        if (! out.openedOk() || ! platform::MakeFilePrivate(temporary.getFile().getFullPathName().toStdString())
+            || ! builder.writeToStream(out, nullptr))
             return false;
         out.flush();
         if (out.getStatus().failed())
@@ -228,8 +314,8 @@ bool SupportTab3::_WriteZip(const juce::File& zip) const
 
 void SupportTab3::_Send()
 {
-    if (m_ZipFile != juce::File() && m_ZipFile.existsAsFile())
-        m_ZipFile.deleteFile();
+    if (IsExtracting())
+        return;
     m_ZipFile = juce::File();
     if (m_RequestFolder == juce::File() || ! m_RequestFolder.isDirectory())
     {
@@ -237,7 +323,9 @@ void SupportTab3::_Send()
                      juce::translate(Texts::ZipFailed));
         return;
     }
-    const auto zip = m_RequestFolder.getSiblingFile(m_RequestFolder.getFileName() + ".zip");
+    // Inside the private folder: the request holds personal data, which no other user of the shared temporary
+    // folder may read.
+    const auto zip = m_RequestFolder.getChildFile(m_RequestFolder.getFileName() + ".zip");
     if (! _WriteZip(zip))
     {
         _ShowMessage(juce::MessageBoxIconType::WarningIcon, juce::translate(Texts::ErrorTitle),
@@ -248,22 +336,42 @@ void SupportTab3::_Send()
 
     const auto body = m_RequestFile.loadFileAsString();
     const auto desktop = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
-    const bool copied = desktop.isDirectory() && zip.copyFileTo(desktop.getChildFile(zip.getFileName()));
-    const bool mailed =
-        platform::ComposeMail(SupportAddress, MailSubject, body.toStdString(), { zip.getFullPathName().toStdString() });
+    const auto copy = desktop.getChildFile(zip.getFileName());
+    // The copy is the user's alone too: a home folder may be open to other users.
+    const bool copied = desktop.isDirectory() && zip.copyFileTo(copy)
+                        && platform::MakeFilePrivate(copy.getFullPathName().toStdString());
+    // The mail program reads its attachment whenever it likes, up to the moment the user sends: it gets the
+    // user's own desktop copy, so the one in the temporary folder can go at once.
+    const auto attachment = copied ? copy : zip;
+    const bool mailed = platform::ComposeMail(SupportAddress, MailSubject, body.toStdString(),
+                                              { attachment.getFullPathName().toStdString() });
     NSLogger::Write(NSLogger::LevelInfo, kSource, "Support request prepared",
                     juce::String("desktop copy ") + (copied ? "made" : "failed") + ", mail program "
                         + (mailed ? "started" : "not started"));
     if (! copied && ! mailed)
     {
-        // The request reached nobody: the ZIP stays where it is, and the user is told where.
+        // The request reached nobody: the ZIP stays in its private folder, and the user is told where.
         const auto path = zip.getFullPathName();
-        m_ZipFile = juce::File();
+        m_KeepFolder = true;
         _ShowMessage(juce::MessageBoxIconType::WarningIcon, juce::translate(Texts::NotSentTitle),
                      juce::translate(Texts::NotSent).replace("%address%", SupportAddress).replace("%path%", path));
         return;
     }
-    m_RequestFolder.deleteRecursively();
+    if (copied)
+    {
+        m_RequestFolder.deleteRecursively();
+    }
+    else
+    {
+        // The mail program was handed the private ZIP: it stays, unreadable to others, until the hub ends; only
+        // the texts beside it go now.
+        for (const auto& file : m_RequestFolder.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+            if (file != zip)
+                file.deleteRecursively();
+        m_MailedFolders.add(m_RequestFolder);
+        m_RequestFolder = juce::File();
+        m_RequestFile = juce::File();
+    }
     if (auto* window = findParentComponentOfClass<SupportWindow>())
         window->setVisible(false);
 }

@@ -1,6 +1,7 @@
 #include "platform/PrivateFolder.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <vector>
 
 namespace platform
@@ -19,6 +20,11 @@ bool CreatePrivateFolder(const std::string& parent, const std::string& prefix, s
         return false;
     created.assign(buffer.data());
     return true;
+}
+
+bool MakeFilePrivate(const std::string& file)
+{
+    return chmod(file.c_str(), S_IRUSR | S_IWUSR) == 0;
 }
 
 } // namespace platform

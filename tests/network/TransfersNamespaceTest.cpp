@@ -197,7 +197,7 @@ TEST_F(TransfersNamespaceTest, AnOfferedConfigurationIsPulledHeldAndLandsInTheRe
     EXPECT_EQ(transfers[0].fileId, 1);
     EXPECT_EQ(transfers[0].chunkStep, 960);
     EXPECT_EQ(transfers[0].state, NetworkModelFileTransferMonitor::State_LastChunkRequested);
-    EXPECT_EQ(transfers[0].chunkRequests.size(), (int) ((size + 959) / 960));
+    EXPECT_EQ(transfers[0].chunks.count, (int) ((size + 959) / 960));
 
     // The device now serves what it holds: the model hands its announcement to the remote cache, which pulls the
     // file and hears of the finished download from the model.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "document/SystemFile.h"
 #include "network/CNMFileDownloader.h"
@@ -169,8 +170,8 @@ TEST(TransferMonitor, ChunkRequestsFollowTheNewestTransferOfTheirKey)
     monitor.OnChunkRequest(device, 5, 0);
     const auto items = monitor.GetItems();
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].chunkRequests.size(), 3);
-    EXPECT_EQ(items[1].chunkRequests.size(), 1);
+    EXPECT_EQ(items[0].chunks.count, 3);
+    EXPECT_EQ(items[1].chunks.count, 1);
     EXPECT_TRUE(items[1].firmware);
 
     monitor.Enable(true);
@@ -203,7 +204,7 @@ TEST(TransferMonitor, RecordsOnlyWhileEnabledKeepsTheNewestHundredAndTakesNames)
     monitor.OnChunkRequest(device, 0, 0);
     monitor.OnChunkRequest(device, 20, 0);
     items = monitor.GetItems();
-    EXPECT_EQ(items.front().chunkRequests.size(), 1);
+    EXPECT_EQ(items.front().chunks.count, 1);
 
     // Names go to the device's unnamed transfers only.
     monitor.SetDeviceName(device, "Station");
@@ -215,6 +216,80 @@ TEST(TransferMonitor, RecordsOnlyWhileEnabledKeepsTheNewestHundredAndTakesNames)
     monitor.Enable(false);
     monitor.InitiateFileTransfer(device, true, 1, 1000);
     EXPECT_TRUE(monitor.GetItems().empty());
+}
+
+TEST(TransferMonitor, MillionsOfChunkRequestsKeepBoundedFiguresThatMatchThem)
+{
+    using Figures = NetworkModelFileTransferMonitor::ChunkFigures;
+    struct Case
+    {
+        const char* what;
+        int requests;
+        int (*delayOf)(int i);
+        bool exactHistogram; // fewer distinct delays than are kept apart
+    };
+    const Case cases[] = {
+        { "steady pace", 2000000, [](int i) { return 20 + i % 5; }, true },
+        { "a pace of many delays", 3000000, [](int i) { return (int) ((juce::int64) i * 7919 % 3000); }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NetworkModelFileTransferMonitor monitor;
+        monitor.Enable(true);
+        CNM::InstanceID device;
+        device.m_Bytes[0] = 4;
+        monitor.InitiateFileTransfer(device, true, 9, 0xFFFFFFFFu);
+
+        // The same figures worked out here without the monitor: every 1000th request repeats the one before.
+        juce::int64 time = 1700000000000, sum = 0, bad = 0, retries = 0;
+        int shortest = -1, longest = -1;
+        juce::uint32 previous = 0;
+        std::map<int, juce::int64> delays;
+        for (int i = 0; i < c.requests; ++i)
+        {
+            const juce::uint32 offset = i % 1000 == 999 ? previous : (juce::uint32) i * 1024u;
+            if (i > 0)
+            {
+                const int delay = c.delayOf(i);
+                time += delay;
+                sum += delay;
+                shortest = shortest < 0 ? delay : std::min(shortest, delay);
+                longest = std::max(longest, delay);
+                bad += (juce::int64) offset - (juce::int64) previous != 1024 ? 1 : 0;
+                retries += previous >= offset ? 1 : 0;
+                ++delays[delay];
+            }
+            monitor.OnChunkRequest(device, 9, offset, time);
+            previous = offset;
+        }
+
+        const auto items = monitor.GetItems();
+        ASSERT_EQ(items.size(), 1u);
+        const auto& figures = items[0].chunks;
+        EXPECT_EQ(items[0].chunkStep, 1024);
+        EXPECT_EQ(figures.count, c.requests);
+        EXPECT_EQ(figures.lastOffset, previous);
+        EXPECT_EQ(figures.lastTime, time);
+        EXPECT_EQ(figures.delaySum, sum);
+        EXPECT_EQ(figures.shortestDelay, shortest);
+        EXPECT_EQ(figures.longestDelay, longest);
+        EXPECT_EQ(figures.badSteps, bad);
+        EXPECT_EQ(figures.retries, retries);
+
+        // What it keeps is bounded, whatever the count; no delay goes uncounted.
+        EXPECT_LE((int) figures.delayCounts.size(), Figures::MaxDelayValues);
+        EXPECT_TRUE(std::is_sorted(figures.delayCounts.begin(), figures.delayCounts.end()));
+        juce::int64 counted = 0;
+        for (const auto& entry : figures.delayCounts)
+            counted += entry.second;
+        EXPECT_EQ(counted, c.requests - 1);
+        const std::map<int, juce::int64> kept(figures.delayCounts.begin(), figures.delayCounts.end());
+        if (c.exactHistogram)
+            EXPECT_EQ(kept, delays);
+        else
+            EXPECT_GT((int) delays.size(), Figures::MaxDelayValues);
+    }
 }
 
 TEST_F(TransfersTest, DeviceNamesInTheRefusalBoxesAreShownAsWritten)

@@ -36,8 +36,7 @@ float Diag_FileTransfer::ItemComponent::ProgressOf(const NetworkModelFileTransfe
 {
     if (transfer.size == 0)
         return 0.0f;
-    const juce::int64 last =
-        transfer.chunkRequests.isEmpty() ? 0 : (juce::int64) transfer.chunkRequests.getLast().offset;
+    const juce::int64 last = transfer.chunks.count == 0 ? 0 : (juce::int64) transfer.chunks.lastOffset;
     // In 64 bits: a size above 42 MB times 100 overflows 32.
     const juce::int64 read = juce::jmax((juce::int64) 0, last + (juce::int64) transfer.chunkStep);
     return (float) juce::jmin((juce::int64) 100 * 1000, read * 100 * 1000 / (juce::int64) transfer.size) / 1000.0f;
@@ -47,8 +46,7 @@ void Diag_FileTransfer::ItemComponent::Update(int row, const NetworkModelFileTra
 {
     m_Row = row;
     const bool same = m_HasTransfer && transfer.device == m_Transfer.device
-                      && transfer.chunkStep == m_Transfer.chunkStep
-                      && transfer.chunkRequests.size() == m_Transfer.chunkRequests.size();
+                      && transfer.chunkStep == m_Transfer.chunkStep && transfer.chunks.count == m_Transfer.chunks.count;
     if (same)
     {
         // The name may have come meanwhile; nothing derived depends on it.
@@ -64,8 +62,9 @@ void Diag_FileTransfer::ItemComponent::Update(int row, const NetworkModelFileTra
 
 void Diag_FileTransfer::ItemComponent::_Recompute()
 {
-    const auto& samples = m_Transfer.chunkRequests;
-    const int n = samples.size();
+    // The monitor keeps running figures of the requests, not the requests: however many came, this is quick.
+    const auto& figures = m_Transfer.chunks;
+    const juce::int64 n = figures.count;
     m_Progress = ProgressOf(m_Transfer);
     m_AverageDelay = 0;
     m_ShortestDelay = m_LongestDelay = -1;
@@ -75,38 +74,27 @@ void Diag_FileTransfer::ItemComponent::_Recompute()
     if (n < 2)
         return;
 
-    juce::int64 sum = 0;
-    std::vector<int> delays;
-    delays.reserve((size_t) n - 1);
-    for (int i = 1; i < n; ++i)
-    {
-        const int delay = (int) (samples[i].time - samples[i - 1].time);
-        delays.push_back(delay);
-        sum += delay;
-        m_ShortestDelay = m_ShortestDelay < 0 ? delay : juce::jmin(m_ShortestDelay, delay);
-        m_LongestDelay = juce::jmax(m_LongestDelay, delay);
-        if ((juce::int64) samples[i].offset - (juce::int64) samples[i - 1].offset != (juce::int64) m_Transfer.chunkStep)
-            ++m_BadChunkSizes;
-        if (samples[i - 1].offset >= samples[i].offset)
-            ++m_Retries;
-    }
-    m_AverageDelay = (int) (sum / (n - 1));
+    m_ShortestDelay = figures.shortestDelay;
+    m_LongestDelay = figures.longestDelay;
+    m_BadChunkSizes = figures.badSteps;
+    m_Retries = figures.retries;
+    m_AverageDelay = (int) (figures.delaySum / (n - 1));
 
     const int range = m_LongestDelay - m_ShortestDelay;
     const int buckets = juce::jmin(range, kMaxBuckets - 1) + 1;
     const float width = (float) range / (float) buckets;
     if (m_ShortestDelay < 0 || width <= 0.0f)
         return;
-    int counts[kMaxBuckets] = {};
-    for (int delay : delays)
-        ++counts[juce::jlimit(0, buckets - 1, (int) std::floor((float) (delay - m_ShortestDelay) / width))];
-    const int most = *std::max_element(counts, counts + buckets);
+    juce::int64 counts[kMaxBuckets] = {};
+    for (const auto& [delay, count] : figures.delayCounts)
+        counts[juce::jlimit(0, buckets - 1, (int) std::floor((float) (delay - m_ShortestDelay) / width))] += count;
+    const juce::int64 most = *std::max_element(counts, counts + buckets);
     if (most == 0)
         return;
     for (int k = 0; k < buckets; ++k)
     {
         const float x = (float) (kBucketPitch * k);
-        const int c = counts[k];
+        const juce::int64 c = counts[k];
         if (c == 0)
         {
             m_Bars.addLineSegment({ x + 10.0f, 10.0f, x + 11.0f, 10.0f }, 0.5f);
@@ -124,7 +112,7 @@ void Diag_FileTransfer::ItemComponent::_Recompute()
 
 juce::StringArray Diag_FileTransfer::ItemComponent::GetTexts() const
 {
-    const juce::int64 last = m_Transfer.chunkRequests.isEmpty() ? 0 : m_Transfer.chunkRequests.getLast().time;
+    const juce::int64 last = m_Transfer.chunks.count == 0 ? 0 : m_Transfer.chunks.lastTime;
     return { m_Transfer.deviceName,
              m_Transfer.firmware ? Texts::Firmware : Texts::System,
              juce::String(m_Progress, 1) + "%",

@@ -34,13 +34,13 @@ public:
         int GetExpectedHeight(int) override { return Height; }
         void paint(juce::Graphics& g) override;
 
-        /** The derived values, recomputed only when the device, the chunk size or the sample count changed. */
+        /** The derived values, recomputed only when the device, the chunk size or the request count changed. */
         float GetProgress() const noexcept { return m_Progress; }
         int GetAverageDelay() const noexcept { return m_AverageDelay; }
         int GetShortestDelay() const noexcept { return m_ShortestDelay; }
         int GetLongestDelay() const noexcept { return m_LongestDelay; }
-        int GetBadChunkSizes() const noexcept { return m_BadChunkSizes; }
-        int GetRetries() const noexcept { return m_Retries; }
+        juce::int64 GetBadChunkSizes() const noexcept { return m_BadChunkSizes; }
+        juce::int64 GetRetries() const noexcept { return m_Retries; }
         bool HasHistogram() const noexcept { return ! m_Bars.isEmpty(); }
         const NetworkModelFileTransferMonitor::Transfer& GetTransfer() const noexcept { return m_Transfer; }
         /** The texts of the row, in drawing order. */
@@ -58,7 +58,7 @@ public:
         bool m_HasTransfer = false;
         float m_Progress = 0.0f;
         int m_AverageDelay = 0, m_ShortestDelay = -1, m_LongestDelay = -1;
-        int m_BadChunkSizes = 0, m_Retries = 0;
+        juce::int64 m_BadChunkSizes = 0, m_Retries = 0;
         juce::Path m_Bars, m_Labels;
     };
 

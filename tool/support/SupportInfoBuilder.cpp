@@ -5,6 +5,7 @@
 #include "network/NetworkModel.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Processes.h"
+#include "tool/support/SupportDocumentMask.h"
 #include "tool/support/SupportInfoBuilder_DeviceState.h"
 #include "widgets/popups/PopupInfo.h"
 #include "widgets/popups/PopupManager.h"
@@ -334,6 +335,9 @@ void SupportInfoBuilder::Task::_WriteDocument()
 {
     juce::MemoryBlock json;
     m_pDocument->SaveToJSONString(json, false);
+    // Without the password hashes and PINs: the bundle goes to people outside the user's system.
+    if (! SupportDocumentMask::Apply(json))
+        return;
     m_Folder.getChildFile(MakeEntryName(m_pDocument->m_SystemName, ".rlns", m_UsedTopNames))
         .replaceWithData(json.getData(), json.getSize());
 }

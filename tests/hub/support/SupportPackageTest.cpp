@@ -1,7 +1,9 @@
 // The support request package: the private request folder, "computer.txt" and "supportrequest.txt" with CRLF
-// lines, hostile "Data" archives, the ZIP, the desktop copy, the mail program's recorded arguments and a send
+// lines, hostile "Data" archives (extracted on a worker, cut after too many entries), the ZIP inside the private
+// folder and its removal once handed over, the desktop copy, the mail program's recorded arguments and a send
 // that reaches nobody.
 #include "tests/hub/support/SupportFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include <sys/stat.h>
 
@@ -200,6 +202,7 @@ TEST_F(SupportFormTest, DataArchiveIsExtractedOnlyInsideTheFolder)
     juce::StringPairArray pairs; // keys without regard to case
     pairs.set("data", "\"" + archive.getFullPathName() + "\"");
     Window().Show(pairs);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return ! Tab3().IsExtracting(); }));
     const auto folder = Tab3().GetRequestFolder();
 
     EXPECT_FALSE(m_Temp.getChildFile("escaped.txt").exists());
@@ -230,7 +233,7 @@ TEST_F(SupportFormTest, DataArchiveIsExtractedOnlyInsideTheFolder)
     EXPECT_FALSE(capped.getChildFile("after.txt").exists());
 }
 
-TEST_F(SupportFormTest, SendZipsCopiesToTheDesktopAndHandsTheMailOver)
+TEST_F(SupportFormTest, SendCopiesToTheDesktopHandsThatCopyToTheMailAndLeavesNothingInTheTemporaryFolder)
 {
     const auto desktop = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
     ASSERT_TRUE(desktop.createDirectory());
@@ -251,38 +254,77 @@ TEST_F(SupportFormTest, SendZipsCopiesToTheDesktopAndHandsTheMailOver)
     Tab3().GetSendButton().triggerClick();
     ASSERT_TRUE(m_Loop.RunUntil([&] { return juce::File(juce::String(record.string())).existsAsFile(); }));
 
+    // The ZIP was made inside the private folder, which has gone with it once handed over.
     const auto zip = Tab3().GetZipFile();
-    EXPECT_EQ(zip, m_Temp.getChildFile(folder.getFileName() + ".zip"));
-    ASSERT_TRUE(zip.existsAsFile());
-    EXPECT_EQ(EntryNames(zip), juce::StringArray({ "computer.txt", "supportrequest.txt" }));
+    EXPECT_EQ(zip, folder.getChildFile(folder.getFileName() + ".zip"));
+    EXPECT_FALSE(folder.exists());
+    EXPECT_FALSE(zip.exists());
+    EXPECT_EQ(m_Temp.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "KorvaneSupport_*"), 0);
+    EXPECT_EQ(m_Temp.getNumberOfChildFiles(juce::File::findFilesAndDirectories, ".*"), 0);
+
+    // The desktop copy is the user's alone, holds the two texts (not itself) and is what the mail program got,
+    // with the arguments exactly as given, the body unread by any shell.
+    const auto copy = desktop.getChildFile(folder.getFileName() + ".zip");
+    ASSERT_TRUE(copy.existsAsFile());
+    EXPECT_EQ(Mode(copy), 0600);
+    EXPECT_EQ(EntryNames(copy), juce::StringArray({ "computer.txt", "supportrequest.txt" }));
     juce::ChildProcess unzip;
-    ASSERT_TRUE(unzip.start(juce::StringArray { "/usr/bin/unzip", "-t", zip.getFullPathName() }));
+    ASSERT_TRUE(unzip.start(juce::StringArray { "/usr/bin/unzip", "-t", copy.getFullPathName() }));
     unzip.readAllProcessOutput();
     EXPECT_EQ(unzip.getExitCode(), 0u);
-
-    // The desktop copy, and the mail program's arguments exactly as given, the body unread by any shell.
-    const auto copy = desktop.getChildFile(zip.getFileName());
-    ASSERT_TRUE(copy.existsAsFile());
-    EXPECT_TRUE(copy.hasIdenticalContentTo(zip));
     const auto arguments = ReadRecord(juce::File(juce::String(record.string())));
     const juce::StringArray expected {
         juce::String("--utf8"), "--subject",          "Support request", "--body", body, "--attach",
-        zip.getFullPathName(),  "support@korvane.com"
+        copy.getFullPathName(), "support@korvane.com"
     };
     EXPECT_EQ(arguments, expected);
     EXPECT_TRUE(body.contains("He said \"stop\" 'now'\r\n$(touch "));
     EXPECT_FALSE(injected.exists());
 
-    // Sent: the folder is gone, the window hidden, no message; the ZIP goes with the page.
-    EXPECT_FALSE(folder.exists());
+    // Sent: the window hidden, no message; the desktop copy stays the user's.
     EXPECT_FALSE(Window().isVisible());
     EXPECT_EQ(Tab3().GetLastMessage(), "");
     m_Window.reset();
-    EXPECT_FALSE(zip.exists());
     EXPECT_TRUE(copy.existsAsFile());
 }
 
-TEST_F(SupportFormTest, SendThatReachesNobodyKeepsTheZipAndNamesIt)
+TEST_F(SupportFormTest, SendWithoutADesktopHandsThePrivateZipToTheMailUntilTheHubEnds)
+{
+    const auto desktop = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
+    ASSERT_TRUE(desktop.replaceWithText("not a folder"));
+    const auto record = m_Home.Path() / "mail-arguments";
+    InstallRecordingMailer(m_Programs, juce::File(juce::String(record.string())));
+
+    Window().Show({});
+    FillCustomer();
+    FillIssue();
+    Form().ShowPage(SupportComponent::Page_Submit);
+    const auto folder = Tab3().GetRequestFolder();
+    const auto zip = folder.getChildFile(folder.getFileName() + ".zip");
+
+    Tab3().GetSendButton().triggerClick();
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return juce::File(juce::String(record.string())).existsAsFile(); }));
+    const auto arguments = ReadRecord(juce::File(juce::String(record.string())));
+    ASSERT_EQ(arguments.size(), 8);
+    EXPECT_EQ(arguments[6], zip.getFullPathName());
+
+    // The mail program reads it when it likes: it stays, only the user may read it, and nothing else of the
+    // request is left beside it.
+    ASSERT_TRUE(zip.existsAsFile());
+    EXPECT_EQ(Mode(zip), 0600);
+    EXPECT_EQ(Mode(folder), 0700);
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 1);
+    EXPECT_EQ(EntryNames(zip), juce::StringArray({ "computer.txt", "supportrequest.txt" }));
+    EXPECT_FALSE(Window().isVisible());
+
+    // A new request does not take it away from the mail program; the end of the hub does.
+    Window().Show({});
+    EXPECT_TRUE(zip.existsAsFile());
+    m_Window.reset();
+    EXPECT_FALSE(folder.exists());
+}
+
+TEST_F(SupportFormTest, SendThatReachesNobodyKeepsThePrivateZipAndNamesIt)
 {
     // No mail program on the path, and a desktop that cannot take a file.
     const auto desktop = juce::File::getSpecialLocation(juce::File::userDesktopDirectory);
@@ -294,19 +336,29 @@ TEST_F(SupportFormTest, SendThatReachesNobodyKeepsTheZipAndNamesIt)
     Form().ShowPage(SupportComponent::Page_Submit);
     Tab3().UpdateRequest();
     const auto folder = Tab3().GetRequestFolder();
-    const auto zip = m_Temp.getChildFile(folder.getFileName() + ".zip");
+    const auto zip = folder.getChildFile(folder.getFileName() + ".zip");
 
-    Tab3().GetSendButton().triggerClick();
-    ASSERT_TRUE(m_Loop.RunUntil([&] { return Tab3().GetLastMessage().isNotEmpty(); }));
-    EXPECT_TRUE(Tab3().GetLastMessage().contains(zip.getFullPathName()));
-    EXPECT_TRUE(zip.existsAsFile());
-    EXPECT_TRUE(folder.isDirectory());
-    EXPECT_TRUE(Window().isVisible());
+    // Twice: the second ZIP does not hold the first.
+    const juce::Time longAgo(2000, 0, 1, 0, 0);
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        zip.setLastModificationTime(longAgo);
+        Tab3().GetSendButton().triggerClick();
+        ASSERT_TRUE(m_Loop.RunUntil([&] { return zip.existsAsFile() && zip.getLastModificationTime() > longAgo; }));
+        EXPECT_TRUE(Tab3().GetLastMessage().contains(zip.getFullPathName()));
+        ASSERT_TRUE(zip.existsAsFile());
+        EXPECT_EQ(Mode(zip), 0600);
+        EXPECT_EQ(Mode(folder), 0700);
+        EXPECT_EQ(EntryNames(zip), juce::StringArray({ "computer.txt", "supportrequest.txt" }));
+        EXPECT_TRUE(Window().isVisible());
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        m_Loop.RunFor(50);
+    }
 
     // Kept for the user, also once the hub closes the form.
     m_Window.reset();
     EXPECT_TRUE(zip.existsAsFile());
-    EXPECT_FALSE(folder.exists());
 }
 
 TEST_F(SupportFormTest, ZipThatCannotBeWrittenIsReported)
@@ -314,7 +366,7 @@ TEST_F(SupportFormTest, ZipThatCannotBeWrittenIsReported)
     Window().Show({});
     const auto folder = Tab3().GetRequestFolder();
     // A non-empty folder where the ZIP should go cannot be replaced.
-    const auto blocker = m_Temp.getChildFile(folder.getFileName() + ".zip");
+    const auto blocker = folder.getChildFile(folder.getFileName() + ".zip");
     ASSERT_TRUE(blocker.getChildFile("keep").create());
 
     Tab3().GetSendButton().triggerClick();
@@ -322,5 +374,61 @@ TEST_F(SupportFormTest, ZipThatCannotBeWrittenIsReported)
     EXPECT_EQ(Tab3().GetLastMessage(), "Failed to zip request data");
     EXPECT_TRUE(folder.isDirectory());
     EXPECT_TRUE(blocker.getChildFile("keep").existsAsFile());
-    EXPECT_EQ(m_Temp.getNumberOfChildFiles(juce::File::findFiles, ".*"), 0); // no temporary file left
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles, ".*"), 0); // no temporary file left
+}
+
+TEST_F(SupportFormTest, ArchiveOfTooManyEntriesIsCutAndExtractedOffTheMessageThread)
+{
+    const int count = SupportTab3::MaxExtractedEntries + 50;
+    std::vector<std::pair<juce::String, juce::String>> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back({ "e" + juce::String(i).paddedLeft('0', 5) + ".txt", "x" });
+    const auto archive = m_Temp.getChildFile("many.zip");
+    WriteArchive(archive, entries);
+    juce::StringPairArray pairs;
+    pairs.set("Data", archive.getFullPathName());
+
+    Window().Show(pairs);
+    const auto folder = Tab3().GetRequestFolder();
+    // Meanwhile the request cannot be sent.
+    EXPECT_TRUE(Tab3().IsExtracting());
+    EXPECT_FALSE(Tab3().GetSendButton().isEnabled());
+    Form().ShowPage(SupportComponent::Page_Submit);
+    {
+        juce::Image image(juce::Image::ARGB, Form().getWidth(), Form().getHeight(), true);
+        juce::Graphics g(image);
+        g.fillAll(Window().getBackgroundColour());
+        Form().paintEntireComponent(g, false);
+        const auto png = testsupport::ScreenshotFolder("hub").getChildFile("support_3_submit_extracting.png");
+        png.deleteFile();
+        juce::FileOutputStream out(png);
+        juce::PNGImageFormat format;
+        EXPECT_TRUE(out.openedOk() && format.writeImageToStream(image, out));
+    }
+
+    // The entries come in while this, the message thread, runs no message at all: another thread writes them.
+    const auto extracted = [&] { return folder.getNumberOfChildFiles(juce::File::findFiles, "e*.txt"); };
+    for (int waited = 0; extracted() < SupportTab3::MaxExtractedEntries && waited < 120000; waited += 20)
+        juce::Thread::sleep(20);
+    EXPECT_EQ(extracted(), SupportTab3::MaxExtractedEntries);
+
+    // Then the page finishes the request, with no more entries than the cap.
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return ! Tab3().IsExtracting(); }, 60000));
+    EXPECT_TRUE(Tab3().GetSendButton().isEnabled());
+    EXPECT_EQ(extracted(), SupportTab3::MaxExtractedEntries);
+    EXPECT_TRUE(folder.getChildFile("e00000.txt").existsAsFile());
+    EXPECT_FALSE(folder.getChildFile("e" + juce::String(count - 1).paddedLeft('0', 5) + ".txt").exists());
+    EXPECT_EQ(CrlfLines(folder.getChildFile("computer.txt")).size(), 7);
+    EXPECT_TRUE(Tab3().GetRequestFile().existsAsFile());
+
+    // A new opening, and the end of the form, while an archive is being extracted: each stops it and removes
+    // its folder.
+    Window().Show(pairs);
+    const auto second = Tab3().GetRequestFolder();
+    EXPECT_FALSE(folder.exists());
+    Window().Show(pairs);
+    EXPECT_FALSE(second.exists());
+    const auto third = Tab3().GetRequestFolder();
+    m_Window.reset();
+    EXPECT_FALSE(third.exists());
 }

@@ -102,7 +102,7 @@ Transfer MakeTransfer(juce::uint32 size, int step, std::vector<std::pair<juce::u
     t.deviceName = "Station";
     t.started = 1000000;
     for (auto& s : samples)
-        t.chunkRequests.add({ s.first, t.started + s.second });
+        t.chunks.Add(s.first, t.started + s.second, step);
     return t;
 }
 

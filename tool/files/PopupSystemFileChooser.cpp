@@ -34,7 +34,7 @@ void PopupSystemFileChooser::RevealInFileBrowser(const juce::File& fileOrFolder)
         return;
     NSLogger::Write(NSLogger::LevelInfo, "Popup", "No file browser", folder.getFullPathName());
     QuestionAsker::Message(QuestionAsker::IconWarning, juce::translate(Texts::Reveal),
-                           juce::translate(Texts::NoFileBrowser).replace("%folder%", folder.getFullPathName()));
+                           juce::translate(Texts::NoFileBrowser).replace("%folder%", QuestionAsker::AsWritten(folder.getFullPathName())));
 }
 
 juce::String PopupSystemFileChooser::GetTitle()

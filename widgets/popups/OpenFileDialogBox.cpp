@@ -1,5 +1,6 @@
 #include "widgets/popups/OpenFileDialogBox.h"
 
+#include "foundation/QuestionAsker.h"
 #include "widgets/popups/PopupInfo.h"
 #include "widgets/popups/PopupManager.h"
 
@@ -176,7 +177,7 @@ int OpenFileDialogBox::_onAction()
     else if (file.exists() && m_confirmOverwrite)
     {
         const juce::String text = juce::translate("There's already a file called: FLNM")
-                                      .replace("FLNM", PopupInfo::EscapeText(file.getFileName()))
+                                      .replace("FLNM", QuestionAsker::AsWritten(file.getFileName()))
                                   + "\n\n" + juce::translate("Are you sure you want to overwrite it?");
         const int answer =
             PopupInfo::showOkCancelBox(PopupInfoIcon_Warning, juce::translate("File already exists"), text,

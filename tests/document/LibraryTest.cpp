@@ -160,7 +160,7 @@ TEST_F(LibraryTest, TemporaryFileNames)
 
     // A system whose file would look like one is kept under another name.
     const auto fileName = SystemFile::GetLibraryFileNameForSystemName(".Main_temp1f") + ".rlns";
-    EXPECT_EQ(fileName, "_.Main_temp1f.rlns");
+    EXPECT_EQ(fileName, "Main_temp1f.rlns");
     EXPECT_FALSE(SystemFileLibrary::IsTemporaryFileName(fileName));
 }
 

@@ -144,8 +144,9 @@ TEST_F(MultiTarvikManagerTest, AFileThatDoesNotLoadIsExplainedAndCostsNoWork)
             EXPECT_TRUE(m_Owner.questions.isEmpty()) << "a failed load loses nothing";
             ASSERT_EQ(m_Boxes.boxes.size(), 1u);
             EXPECT_EQ(m_Boxes.boxes[0].title, "Open file");
-            EXPECT_TRUE(
-                m_Boxes.boxes[0].text.startsWith("The file \"" + file.getFullPathName() + "\" cannot be opened:\n"))
+            // The path is marked to be shown as it stands, not in the boxes' upper case.
+            EXPECT_TRUE(m_Boxes.boxes[0].text.startsWith(
+                "The file \"" + QuestionAsker::AsWritten(file.getFullPathName()) + "\" cannot be opened:\n"))
                 << m_Boxes.boxes[0].text;
             EXPECT_TRUE(m_Boxes.boxes[0].text.contains(c.reason)) << m_Boxes.boxes[0].text;
             EXPECT_EQ(m_Owner.firmwareChecks, 0);
@@ -203,7 +204,7 @@ TEST_F(MultiTarvikManagerTest, ARemoteCopysSystemNameNeverChoosesTheFolder)
         const char* libraryFile;
     };
     const Case cases[] = {
-        { "../../outside", ".._.._outside.rlns" },
+        { "../../outside", "__.__outside.rlns" },
         { "/etc/passwd", "_etc_passwd.rlns" },
         { "Show", "Show.rlns" },
     };
@@ -312,7 +313,8 @@ TEST_F(MultiTarvikManagerTest, SavingRespectsTakeOverFactoryDefaultAndFailures)
     ASSERT_EQ(m_Boxes.boxes.size(), 1u);
     EXPECT_EQ(m_Boxes.boxes[0].icon, QuestionAsker::IconError);
     EXPECT_EQ(m_Boxes.boxes[0].title, "Save file");
-    EXPECT_EQ(m_Boxes.boxes[0].text, "Failed to save the file.");
+    EXPECT_EQ(m_Boxes.boxes[0].text, "Failed to save the file.\n" + QuestionAsker::AsWritten(Library().getFullPathName())
+                                         + "\nThe library folder cannot be written to. (File exists)");
     EXPECT_TRUE(document->IsModified());
 }
 

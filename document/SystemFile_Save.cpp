@@ -503,12 +503,18 @@ public:
     bool Write(const void* data, size_t size)
     {
         auto* bytes = static_cast<const char*>(data);
+        m_Ok = m_Ok && m_Out.openedOk();
         for (size_t done = 0; m_Ok && done < size;)
         {
             const auto piece = juce::jmin(writeChunkSize, size - done);
-            m_Ok = m_Out.openedOk() && m_Out.write(bytes + done, piece) && m_Out.getStatus().wasOk();
-            done += piece;
-            m_Written += (juce::int64) piece;
+            const auto before = m_Out.getPosition();
+            const bool whole = m_Out.write(bytes + done, piece);
+            const auto wrote = m_Out.getPosition() - before;
+            // A short write is no error yet: the rest is written again, and that write tells why it stops (a
+            // full disk answers the second one with its error).
+            m_Ok = m_Out.getStatus().wasOk() && (whole || wrote > 0);
+            done += (size_t) wrote;
+            m_Written += wrote;
         }
         return m_Ok;
     }

@@ -207,7 +207,8 @@ TEST_F(FileDialogTest, SavingOverAFileAsksAndDeletesNothing)
     m_Loop.RunFor(50);
     EXPECT_EQ(title, "FILE ALREADY EXISTS");
     EXPECT_EQ(buttons, juce::StringArray({ "OVERWRITE", "CANCEL" }));
-    EXPECT_EQ(shown, "THERE'S ALREADY A FILE CALLED: OLD <B>BUNDLE.ZIP ARE YOU SURE YOU WANT TO OVERWRITE IT?");
+    // The file name as it is on the disk, not in the box's upper case.
+    EXPECT_EQ(shown, "THERE'S ALREADY A FILE CALLED: old <b>bundle.zip ARE YOU SURE YOU WANT TO OVERWRITE IT?");
     EXPECT_EQ(View().GetTopPage(), &m_Dialog);
     EXPECT_TRUE(m_Listener.actions.isEmpty());
     EXPECT_EQ(existing.loadFileAsString(), "previous bundle");

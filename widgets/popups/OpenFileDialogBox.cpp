@@ -1,5 +1,6 @@
 #include "widgets/popups/OpenFileDialogBox.h"
 
+#include "foundation/KFileNames.h"
 #include "foundation/QuestionAsker.h"
 #include "widgets/popups/PopupInfo.h"
 #include "widgets/popups/PopupManager.h"
@@ -233,7 +234,9 @@ void OpenFileDialogBox::createNewFolderCallback(int result, OpenFileDialogBox* p
         return;
 
     auto& browser = page->m_content->m_Browser;
-    if (! browser.getRoot().getChildFile(legalName).createDirectory())
+    // Typed text: "~", ".." or an absolute path must not reach a folder other than the shown one.
+    const auto folder = KFileNames::ChildOf(browser.getRoot(), legalName);
+    if (folder == juce::File() || ! folder.createDirectory())
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, juce::translate("New Folder"),
                                                juce::translate("Couldn't create the folder!"), juce::translate("OK"));
     browser.refresh();

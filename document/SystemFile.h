@@ -246,6 +246,10 @@ public:
     };
     const SaveFailure& GetLastSaveFailure() const noexcept { return m_LastSaveFailure; }
 
+    /** The last failed save as a message box shows it: the file on a line of its own, marked to be shown as
+        written (QuestionAsker::AsWritten), then what failed and the system's reason. Empty after a success. */
+    juce::String GetLastSaveFailureText() const;
+
     /** For the factory default: tells the user it is read only and asks for the save-as popup; true then. */
     bool InitiateSaveAsIfThisIsFactoryDefault();
 

@@ -791,6 +791,20 @@ void SystemFile::_SetSaveFailure(const juce::File& file, const juce::String& wha
                       + (cause.isNotEmpty() ? ": " + cause : juce::String());
 }
 
+juce::String SystemFile::GetLastSaveFailureText() const
+{
+    const auto& failure = m_LastSaveFailure;
+    if (failure.what.isEmpty())
+        return {};
+    juce::String text;
+    if (failure.file != juce::File())
+        text << QuestionAsker::AsWritten(failure.file.getFullPathName()) << "\n";
+    text << failure.what;
+    if (failure.cause.isNotEmpty())
+        text << " (" << failure.cause << ")";
+    return text;
+}
+
 bool SystemFile::SaveToJSONFileIfNeeded(bool force)
 {
     m_LastSaveError.clear();

@@ -44,5 +44,6 @@ juce::String QuestionAsker::AsWritten(const juce::String& text)
 
 juce::String QuestionAsker::WithoutMarks(const juce::String& text)
 {
-    return text.removeCharacters(juce::String::charToString(AsWrittenOpen) + juce::String::charToString(AsWrittenClose));
+    return text.removeCharacters(juce::String::charToString(AsWrittenOpen)
+                                 + juce::String::charToString(AsWrittenClose));
 }

@@ -367,8 +367,7 @@ TEST_F(LibraryTest, AFailedSaveAsKeepsTheNameAndSaysWhichFileAndWhy)
         juce::File target;
     };
     const Case cases[] = {
-        { "a name longer than the file system takes",
-          InLibrary(juce::String::repeatedString("n", 300) + ".rlns") },
+        { "a name longer than the file system takes", InLibrary(juce::String::repeatedString("n", 300) + ".rlns") },
         { "a folder that is a file", blocker.getChildFile("New name.rlns") },
     };
     for (const auto& c : cases)

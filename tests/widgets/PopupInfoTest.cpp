@@ -85,7 +85,8 @@ TEST(PopupInfoMarkup, APathMarkedAsWrittenKeepsItsLettersAndIsPlainText)
     };
     const Case cases[] = {
         { "The file \"" + QuestionAsker::AsWritten(path) + "\" cannot be opened:\nThe file is empty.",
-          "<div>THE FILE \"/tmp/Library/Damaged &amp; &lt;New&gt;.rlns\" CANNOT BE OPENED:<br>THE FILE IS EMPTY.</div>" },
+          "<div>THE FILE \"/tmp/Library/Damaged &amp; &lt;New&gt;.rlns\" CANNOT BE OPENED:<br>THE FILE IS "
+          "EMPTY.</div>" },
         // Text after the path is upper case again; marks inside the path cannot end it early.
         { QuestionAsker::AsWritten("/a/" + QuestionAsker::AsWritten("b") + "/c.rlns") + " missing",
           "<div>/a/b/c.rlns MISSING</div>" },

@@ -197,8 +197,7 @@ void PopupSystemFileSaveAs::textEditorTextChanged(juce::TextEditor&)
 void PopupSystemFileSaveAs::_UpdateSaveButton()
 {
     const auto text = m_NameEditor.getText();
-    SetFooterButtonEnabled(Button_Save,
-                           text.isNotEmpty() && ! IsReservedName(text) && GetNameProblem(text).isEmpty());
+    SetFooterButtonEnabled(Button_Save, text.isNotEmpty() && ! IsReservedName(text) && GetNameProblem(text).isEmpty());
     _ShowNameProblem();
 }
 

@@ -234,11 +234,10 @@ bool MultiTarvikManager::_MayReplaceLocalDocument(SystemFile& remote, bool userA
 void MultiTarvikManager::_OnLoadFailed(const juce::File& file, const juce::String& reason)
 {
     NSLogger::Write(NSLogger::LevelInfo, "System", "Open file failed", file.getFullPathName() + ": " + reason);
-    QuestionAsker::Message(
-        QuestionAsker::IconError, juce::translate(Texts::OpenTitle),
-        juce::translate(Texts::OpenFailed)
-            .replace("%file%", QuestionAsker::AsWritten(file.getFullPathName()))
-            .replace("%reason%", reason));
+    QuestionAsker::Message(QuestionAsker::IconError, juce::translate(Texts::OpenTitle),
+                           juce::translate(Texts::OpenFailed)
+                               .replace("%file%", QuestionAsker::AsWritten(file.getFullPathName()))
+                               .replace("%reason%", reason));
     // The open document stays as it was: a file that cannot be read costs no work. Only without one (at
     // start-up) a new document takes its place.
     if (m_pSystemFile == nullptr)
@@ -311,18 +310,13 @@ void MultiTarvikManager::SaveFileAs(const juce::File& file)
 
 void MultiTarvikManager::_OnSaveFailed()
 {
-    const auto& failure = m_pSystemFile->GetLastSaveFailure();
     // The factory default's refusal has told the user already.
-    if (failure.what.isEmpty())
+    const auto failure = m_pSystemFile->GetLastSaveFailureText();
+    if (failure.isEmpty())
         return;
     NSLogger::Write(NSLogger::LevelError, "System", "Save file failed", m_pSystemFile->GetLastSaveError());
-    juce::String text = juce::translate(Texts::SaveFailed);
-    if (failure.file != juce::File())
-        text << "\n" << QuestionAsker::AsWritten(failure.file.getFullPathName());
-    text << "\n" << failure.what;
-    if (failure.cause.isNotEmpty())
-        text << " (" << failure.cause << ")";
-    QuestionAsker::Message(QuestionAsker::IconError, juce::translate(Texts::SaveTitle), text);
+    QuestionAsker::Message(QuestionAsker::IconError, juce::translate(Texts::SaveTitle),
+                           juce::translate(Texts::SaveFailed) + "\n" + failure);
 }
 
 //==============================================================================

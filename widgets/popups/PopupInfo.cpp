@@ -139,9 +139,10 @@ juce::String PopupInfo::MakeBodyMarkup(const juce::String& text)
             if (c == '\n')
                 body << "<br>";
             else
-                body << (c == '&' ? juce::String("&amp;")
-                                  : c == '<' ? juce::String("&lt;")
-                                             : c == '>' ? juce::String("&gt;") : juce::String::charToString(c));
+                body << (c == '&'   ? juce::String("&amp;")
+                         : c == '<' ? juce::String("&lt;")
+                         : c == '>' ? juce::String("&gt;")
+                                    : juce::String::charToString(c));
             ++i;
         }
         else if (c == '&')

@@ -321,7 +321,8 @@ TEST_F(MultiTarvikManagerTest, SavingRespectsTakeOverFactoryDefaultAndFailures)
     ASSERT_EQ(m_Boxes.boxes.size(), 1u);
     EXPECT_EQ(m_Boxes.boxes[0].icon, QuestionAsker::IconError);
     EXPECT_EQ(m_Boxes.boxes[0].title, "Save file");
-    EXPECT_EQ(m_Boxes.boxes[0].text, "Failed to save the file.\n" + QuestionAsker::AsWritten(Library().getFullPathName())
+    EXPECT_EQ(m_Boxes.boxes[0].text, "Failed to save the file.\n"
+                                         + QuestionAsker::AsWritten(Library().getFullPathName())
                                          + "\nThe library folder cannot be written to. (File exists)");
     EXPECT_TRUE(document->IsModified());
 }

@@ -1,4 +1,10 @@
+#include <cerrno>
+#include <cstring>
 #include <functional>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include "foundation/NSLogger.h"
 #include "network/NetworkModel.h"
@@ -561,4 +567,50 @@ TEST_F(MultiTarvikManagerTest, HostileSystemNamesOfRemoteCopiesStayInTheLibrary)
         EXPECT_EQ(Library().getNumberOfChildFiles(juce::File::findFiles, "*.rlns"), 1);
     }
     EXPECT_EQ(Folder().getNumberOfChildFiles(juce::File::findFiles, "*.rlns"), 0);
+}
+
+TEST_F(MultiTarvikManagerTest, AFullLibraryKeepsTheOldFileAndTheBoxSaysTheDiskIsFull)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    // A small file system on the library, in a mount namespace of this thread's own: nobody else sees it.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
+    const auto library = Library().getFullPathName();
+    ASSERT_TRUE(Library().createDirectory());
+    ASSERT_EQ(::mount("tmpfs", library.toRawUTF8(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+    struct Unmount
+    {
+        ~Unmount() { ::umount2(path.toRawUTF8(), MNT_DETACH); }
+        juce::String path;
+    } unmount { library };
+
+    MultiTarvikManager manager(m_Owner);
+    const auto show = WriteDocument("Show", 1, Library(), "Show.rlns");
+    manager.OpenFile(show, false, true);
+    auto document = manager.GetSystemFile();
+    const auto before = documenttest::FileText(show);
+
+    // The disk fills up.
+    {
+        juce::FileOutputStream filler(Library().getChildFile("filler"));
+        ASSERT_TRUE(filler.openedOk());
+        const juce::HeapBlock<char> zeros(4096, true);
+        while (filler.write(zeros.get(), 4096) && filler.getStatus().wasOk())
+        {
+        }
+    }
+    document->AddNewAsset(DT_Channel);
+    m_Boxes.boxes.clear();
+    EXPECT_FALSE(manager.SaveFile());
+
+    EXPECT_EQ(documenttest::FileText(show), before);
+    EXPECT_TRUE(document->IsModified());
+    ASSERT_EQ(m_Boxes.boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes.boxes[0].title, "Save file");
+    const auto lines = juce::StringArray::fromLines(m_Boxes.boxes[0].text);
+    ASSERT_EQ(lines.size(), 3) << m_Boxes.boxes[0].text;
+    EXPECT_EQ(lines[0], "Failed to save the file.");
+    EXPECT_EQ(lines[1], QuestionAsker::AsWritten(show.getFullPathName()));
+    EXPECT_EQ(lines[2], "The file could not be written. (No space left on device)");
 }

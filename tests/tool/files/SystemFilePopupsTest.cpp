@@ -9,6 +9,7 @@
 #include "tool/shell/FolderProblems.h"
 #include "tool/pages/MainMenuMessage_OpenFile.h"
 #include "tool/shell/MainMenuMessage_SaveFileAs.h"
+#include "widgets/popups/PopupManager.h"
 
 namespace
 {
@@ -402,11 +403,23 @@ TEST_F(SystemFilePopupsTest, SaveAsSaysWhileTypingWhenTheNameCannotBeAFileName)
         EXPECT_EQ(asker.asked[0], "2|Invalid file name|" + note.text);
         if (c.typed == "Odd: *?<>|\"name")
         {
-            const auto shot = saveAs.createComponentSnapshot(saveAs.getLocalBounds());
-            const auto png = testsupport::ScreenshotFolder("files").getChildFile("saveas_name_problem.png");
-            png.deleteFile();
-            juce::FileOutputStream out(png);
-            EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out));
+            // As the user sees it: the popup in the popup layer over a window.
+            juce::Component window;
+            window.setSize(1000, 700);
+            {
+                PopupManager popups(&window);
+                PopupManager::ShowPopup(&saveAs);
+                saveAs.SetFooterButtonEnabled(PopupSystemFileSaveAs::Button_Save, saveEnabled());
+                juce::Image shot(juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+                juce::Graphics g(shot);
+                window.paintEntireComponent(g, false);
+                const auto png = testsupport::ScreenshotFolder("files").getChildFile("saveas_name_problem.png");
+                png.deleteFile();
+                juce::FileOutputStream out(png);
+                EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out));
+                popups.GetView().Pop();
+            }
+            saveAs.setSize(700, 420);
         }
     }
     m_Loop.RunFor(50);

@@ -839,6 +839,7 @@ bool SystemFile::SaveToJSONFileIfNeeded(bool force)
 
 bool SystemFile::_WriteDocumentFile(juce::File file, bool force, bool keepBackup, bool takeNameFromFile)
 {
+    // The file is taken by value: the build below may clear the current file, which the caller may have passed.
     // A save-as names the system after its file only once the file is written: the build writes the new name
     // into the file, and a failed or refused save gives the old name and file back.
     const auto previousName = m_SystemName;

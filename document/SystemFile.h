@@ -232,18 +232,46 @@ public:
         not there yet; the previous file of that name is kept as ".bak". True when the document is on disk. */
     bool SaveToJSONFileIfNeeded(bool force);
 
-    /** Why the last save failed, for the user; empty after a success, and when the user was told already
-        (the factory default). */
+    /** Why the last save failed, for the user and the log; empty after a success, and when the user was told
+        already (the factory default). */
     const juce::String& GetLastSaveError() const noexcept { return m_LastSaveError; }
+
+    /** The pieces of the last failed save: the file or folder that could not be written, what failed, and the
+        system's own reason (disk full, no permission...) when it gave one. Empty after a success. */
+    struct SaveFailure
+    {
+        juce::File file;
+        juce::String what;
+        juce::String cause;
+    };
+    const SaveFailure& GetLastSaveFailure() const noexcept { return m_LastSaveFailure; }
+
+    /** The last failed save as a message box shows it: the file on a line of its own, marked to be shown as
+        written (QuestionAsker::AsWritten), then what failed and the system's reason. Empty after a success. */
+    juce::String GetLastSaveFailureText() const;
 
     /** For the factory default: tells the user it is read only and asks for the save-as popup; true then. */
     bool InitiateSaveAsIfThisIsFactoryDefault();
 
     bool IsFactoryDefault() const;
 
-    /** The file name (without folder) under which SaveToJSONFileIfNeeded keeps a system of that name: the
-        name with every character that could leave the library folder or is illegal in a file name replaced. */
+    /** The file name (without folder and extension) under which a system of that name is kept: the name as it
+        stands when it can be a file name (see GetFileNameProblem), else the shared legal form of it. Save-as
+        takes only names of the first kind, so the two agree on one file for a system. */
     static juce::String GetLibraryFileNameForSystemName(const juce::String& systemName);
+
+    /** The file of the library folder that SaveToJSONFileIfNeeded writes for this system now: the file it lives
+        in when it has one there, else the file named after it (numbered past files of other systems). Always a
+        direct child of the library folder; none when no library folder is set. */
+    juce::File GetLibraryFileForSave() const;
+
+    /** Why the name cannot be the name of a document file as it stands (a character or form that file systems
+        refuse or read otherwise, or too long), for the user; empty when it can. */
+    static juce::String GetFileNameProblem(const juce::String& systemName);
+
+    /** The longest a document file's name may be in UTF-8 bytes, without its extension: the save's temporary
+        file beside it adds a few more. */
+    static constexpr int maxFileNameBytes = 200;
 
     /** The text of the last sanity check (load or build). */
     const juce::String& GetSanityCheckReport() const noexcept { return m_SanityCheckReport; }
@@ -432,6 +460,7 @@ private:
     void _BuildInterconnects();
     juce::uint32 _ComputeDocumentHash();
     bool _WriteDocumentFile(juce::File file, bool force, bool keepBackup, bool takeNameFromFile);
+    void _SetSaveFailure(const juce::File& file, const juce::String& what, const juce::String& cause);
 
     void _DeleteItemWithDefault(DataListHandle* list, KDataListItemWithDefault* item, bool force);
 
@@ -440,6 +469,7 @@ private:
     std::unique_ptr<DocumentJSONMemory> m_JSONMemory; // reused by every load and save of this document
     juce::String m_SanityCheckReport;
     juce::String m_LastSaveError;
+    SaveFailure m_LastSaveFailure;
     juce::String m_LastLoadError;
     bool m_NativeModelUpToDate = false;
     bool m_NetworkSettingsModified = false;

@@ -1,5 +1,8 @@
 #include "document/SystemFileLibrary.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace
 {
 /** Set before main runs: every file written by this process is at least this new. */
@@ -18,6 +21,14 @@ bool IsLowerHexDigit(juce::juce_wchar c)
 juce::Time SystemFileLibrary::GetProcessStartTime()
 {
     return processStartTime;
+}
+
+bool SystemFileLibrary::IsRegularFile(const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(file.getFullPathName().toStdString()), error);
 }
 
 bool SystemFileLibrary::IsTemporaryFileName(const juce::String& fileName)

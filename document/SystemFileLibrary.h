@@ -23,6 +23,10 @@ public:
     /** True for the name of a temporary file that a save writes beside a document or backup. */
     static bool IsTemporaryFileName(const juce::String& fileName);
 
+    /** True for a regular file (or a link to one): never a folder, a pipe, a socket or a device, whose opening
+        or reading could wait for ever. */
+    static bool IsRegularFile(const juce::File& file);
+
     /** The time this process started (taken when the program's static data is set up). */
     static juce::Time GetProcessStartTime();
 };

@@ -1,5 +1,6 @@
 // Loading a ".rlns" file and decoding the native model into the document's lists.
 #include "document/SystemFile.h"
+#include "document/SystemFileLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -262,6 +263,13 @@ bool SystemFile::LoadFromJSONFile(const juce::File& file, bool takeNameFromFile)
         LoadNewSystem();
         return false;
     }
+    // A pipe or device would block the open or the read, at start-up too: only plain files are documents.
+    if (! SystemFileLibrary::IsRegularFile(file))
+    {
+        m_LastLoadError = "The file is not a regular file.";
+        LoadNewSystem();
+        return false;
+    }
 
     // A damaged file leaves the document as it was: it must never become an empty document that the next
     // save would write over the original and its backup.
@@ -271,8 +279,11 @@ bool SystemFile::LoadFromJSONFile(const juce::File& file, bool takeNameFromFile)
 
     m_CurrentFile = file;
 
+    // The file that a save made of the system's name (characters a file name cannot hold replaced) is that
+    // system's own file: it keeps its name, or the next save would write another file.
     const auto fileName = file.getFileNameWithoutExtension();
-    if (takeNameFromFile && ! m_SystemName.equalsIgnoreCase(fileName))
+    if (takeNameFromFile && ! m_SystemName.equalsIgnoreCase(fileName)
+        && GetLibraryFileNameForSystemName(m_SystemName) != fileName)
         m_SystemName = fileName;
     return true;
 }

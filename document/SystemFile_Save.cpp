@@ -15,6 +15,7 @@
 #include "document/MainMenuMessage_SaveFileAsDialog.h"
 #include "document/SystemFileJSON.h"
 #include "document/SystemFileLibrary.h"
+#include "foundation/KFileNames.h"
 #include "foundation/KJSONUtils.h"
 #include "foundation/TarvikSettings.h"
 #include "foundation/MessageQueue.h"
@@ -502,12 +503,18 @@ public:
     bool Write(const void* data, size_t size)
     {
         auto* bytes = static_cast<const char*>(data);
+        m_Ok = m_Ok && m_Out.openedOk();
         for (size_t done = 0; m_Ok && done < size;)
         {
             const auto piece = juce::jmin(writeChunkSize, size - done);
-            m_Ok = m_Out.openedOk() && m_Out.write(bytes + done, piece) && m_Out.getStatus().wasOk();
-            done += piece;
-            m_Written += (juce::int64) piece;
+            const auto before = m_Out.getPosition();
+            const bool whole = m_Out.write(bytes + done, piece);
+            const auto wrote = m_Out.getPosition() - before;
+            // A short write is no error yet: the rest is written again, and that write tells why it stops (a
+            // full disk answers the second one with its error).
+            m_Ok = m_Out.getStatus().wasOk() && (whole || wrote > 0);
+            done += (size_t) wrote;
+            m_Written += wrote;
         }
         return m_Ok;
     }
@@ -527,6 +534,15 @@ public:
         return m_Ok;
     }
 
+    /** Why the bytes did not all arrive, as the system said it; after a failed Write or Finish. */
+    juce::String GetReason() const
+    {
+        const auto status = m_Out.getStatus();
+        if (status.failed())
+            return status.getErrorMessage();
+        return juce::translate("Not all of the file reached the disk.");
+    }
+
 private:
     juce::File m_File;
     // Unbuffered: each write reaches the system at once and its result is the one checked.
@@ -536,13 +552,16 @@ private:
 };
 
 /** A hidden temporary file beside the target holding the bytes, or none when they could not all be written. */
-std::unique_ptr<juce::TemporaryFile> WriteBeside(const juce::File& target, const void* data, size_t size)
+std::unique_ptr<juce::TemporaryFile> WriteBeside(const juce::File& target, const void* data, size_t size,
+                                                 juce::String& reason)
 {
     auto temporary = std::make_unique<juce::TemporaryFile>(target, juce::TemporaryFile::useHiddenFile);
     bool written = false;
     {
         CheckedFileWriter writer(temporary->getFile());
         written = writer.Write(data, size) && writer.Finish();
+        if (! written)
+            reason = writer.GetReason();
     }
     if (! written)
     {
@@ -554,7 +573,8 @@ std::unique_ptr<juce::TemporaryFile> WriteBeside(const juce::File& target, const
 
 /** A hidden temporary file beside the target holding a copy of the source, or none when the copy is not
     complete. */
-std::unique_ptr<juce::TemporaryFile> CopyBeside(const juce::File& target, const juce::File& source)
+std::unique_ptr<juce::TemporaryFile> CopyBeside(const juce::File& target, const juce::File& source,
+                                                juce::String& reason)
 {
     auto temporary = std::make_unique<juce::TemporaryFile>(target, juce::TemporaryFile::useHiddenFile);
     bool copied = false;
@@ -572,6 +592,8 @@ std::unique_ptr<juce::TemporaryFile> CopyBeside(const juce::File& target, const 
             done += read;
         }
         copied = copied && writer.Finish();
+        if (! copied)
+            reason = in.openedOk() ? writer.GetReason() : in.getStatus().getErrorMessage();
     }
     if (! copied)
     {
@@ -582,13 +604,14 @@ std::unique_ptr<juce::TemporaryFile> CopyBeside(const juce::File& target, const 
 }
 
 /** Moves the temporary file over its target in one rename; the target is never removed before. */
-bool MoveOverTarget(juce::TemporaryFile& temporary)
+bool MoveOverTarget(juce::TemporaryFile& temporary, juce::String& reason)
 {
     std::error_code error;
     std::filesystem::rename(std::filesystem::u8path(temporary.getFile().getFullPathName().toStdString()),
                             std::filesystem::u8path(temporary.getTargetFile().getFullPathName().toStdString()), error);
     if (error)
     {
+        reason = juce::String(error.message());
         temporary.deleteTemporaryFile();
         return false;
     }
@@ -599,7 +622,7 @@ bool MoveOverTarget(juce::TemporaryFile& temporary)
     cannot be read as a document. */
 std::optional<juce::String> ReadStoredSystemName(const juce::File& file)
 {
-    if (file.getSize() > SystemFile::maxDocumentFileSize)
+    if (! SystemFileLibrary::IsRegularFile(file) || file.getSize() > SystemFile::maxDocumentFileSize)
         return std::nullopt;
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData(bytes))
@@ -618,8 +641,11 @@ std::optional<juce::String> ReadStoredSystemName(const juce::File& file)
     system, and a file of the system's very name that holds the system whose library file it is. */
 bool IsHeldByAnotherSystem(const juce::File& file, const juce::String& systemName)
 {
-    if (! file.existsAsFile())
+    if (! file.exists())
         return false;
+    // A folder, pipe or device under the name is nobody's document, and is never opened nor replaced.
+    if (! SystemFileLibrary::IsRegularFile(file))
+        return true;
 
     const auto stored = ReadStoredSystemName(file);
     if (stored.has_value() && stored->equalsIgnoreCase(systemName))
@@ -663,29 +689,37 @@ bool SystemFile::InitiateSaveAsIfThisIsFactoryDefault()
     return true;
 }
 
+juce::String SystemFile::GetFileNameProblem(const juce::String& systemName)
+{
+    if (systemName.isEmpty())
+        return juce::translate("A file name cannot be empty.");
+    for (auto p = systemName.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p < 32 || *p == 127 || juce::String("/\\:*?\"<>|").containsChar(*p))
+            return juce::translate("A file name cannot contain any of these characters: / \\ : * ? \" < > |");
+    // "~" would be read as a home folder, a leading dot hides the file or names a folder.
+    if (systemName.startsWithChar('~') || systemName.startsWithChar('.'))
+        return juce::translate("A file name cannot begin with \"~\" or \".\".");
+    // Some file systems drop them, which would merge two names.
+    if (systemName.endsWithChar('.') || systemName.endsWithChar(' '))
+        return juce::translate("A file name cannot end with a dot or a blank.");
+    if (IsReservedDeviceName(systemName))
+        return juce::translate("\"%name%\" is reserved for devices and cannot be a file name.")
+            .replace("%name%", systemName);
+    if ((int) systemName.getNumBytesAsUTF8() > maxFileNameBytes)
+        return juce::translate("The name is too long for a file name (at most %n% characters).")
+            .replace("%n%", juce::String(maxFileNameBytes));
+    // The last word is the shared rule of what names a file of a folder.
+    if (! KFileNames::IsPlainChildName(systemName + ".rlns")
+        || SystemFileLibrary::IsTemporaryFileName(systemName + ".rlns"))
+        return juce::translate("This name cannot be a file name.");
+    return {};
+}
+
 juce::String SystemFile::GetLibraryFileNameForSystemName(const juce::String& systemName)
 {
-    // The name must stay one legal file name inside the library folder: no separator, no "..", no control
-    // character and none of the characters or names that the target systems refuse.
-    juce::String name;
-    for (auto p = systemName.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (c < 32 || c == 127 || juce::String("/\\:*?\"<>|").containsChar(c))
-            name << '_';
-        else
-            name << juce::String::charToString(c);
-    }
-
-    // Trailing dots and blanks are dropped by some file systems, which would merge names or reach "..".
-    while (name.endsWithChar('.') || name.endsWithChar(' '))
-        name = name.dropLastCharacters(1) + "_";
-
-    // Nor may it look like a temporary file of a save, which the library removes when it is left over.
-    if (name.isEmpty() || name.containsOnly(". ") || IsReservedDeviceName(name)
-        || SystemFileLibrary::IsTemporaryFileName(name + ".rlns"))
-        name = "_" + name;
-    return name;
+    if (GetFileNameProblem(systemName).isEmpty())
+        return systemName;
+    return KFileNames::MakeLegal(systemName, maxFileNameBytes);
 }
 
 //==============================================================================
@@ -720,27 +754,79 @@ bool SystemFile::SaveToJSONFile(const juce::File& file, bool force)
     return _WriteDocumentFile(file, force, false, true);
 }
 
-bool SystemFile::SaveToJSONFileIfNeeded(bool force)
+juce::File SystemFile::GetLibraryFileForSave() const
 {
-    m_LastSaveError.clear();
     const auto library = TarvikSettings::GetLibraryFolder();
     if (library == juce::File())
-    {
-        m_LastSaveError = juce::translate("No library folder is set.");
-        return false;
-    }
+        return {};
+    const auto base = GetLibraryFileNameForSystemName(m_SystemName);
+
+    // A system keeps the file it lives in: the one it was opened from or saved to when that is its library
+    // file (its name, in any letter case, or the file name made of it), else a file of its very name.
+    const juce::File own[] = {
+        m_CurrentFile.getParentDirectory() == library
+                && (m_CurrentFile.getFileNameWithoutExtension().equalsIgnoreCase(m_SystemName)
+                    || m_CurrentFile.getFileNameWithoutExtension() == base)
+                && m_CurrentFile.getFileExtension() == ".rlns"
+            ? m_CurrentFile
+            : juce::File(),
+        KFileNames::ChildOf(library, m_SystemName + ".rlns"),
+    };
+    for (const auto& file : own)
+        if (file != juce::File() && file.existsAsFile() && ! IsHeldByAnotherSystem(file, m_SystemName))
+            return file;
 
     // A file that another system's document holds is never written over: this system's file then gets a
     // number, as the name of a new system does.
-    const auto base = GetLibraryFileNameForSystemName(m_SystemName);
-    auto file = library.getChildFile(base + ".rlns");
-    for (int n = 1; IsHeldByAnotherSystem(file, m_SystemName); ++n)
-        file = library.getChildFile(base + " (" + juce::String(n) + ").rlns");
-    m_CurrentFile = file;
-    if (file.getParentDirectory().createDirectory().failed())
+    auto file = KFileNames::ChildOf(library, base + ".rlns");
+    for (int n = 1; file != juce::File() && IsHeldByAnotherSystem(file, m_SystemName); ++n)
+        file = KFileNames::ChildOf(library, base + " (" + juce::String(n) + ").rlns");
+    return file;
+}
+
+void SystemFile::_SetSaveFailure(const juce::File& file, const juce::String& what, const juce::String& cause)
+{
+    m_LastSaveFailure = { file, what, cause };
+    m_LastSaveError = what + (file != juce::File() ? " (" + file.getFullPathName() + ")" : juce::String())
+                      + (cause.isNotEmpty() ? ": " + cause : juce::String());
+}
+
+juce::String SystemFile::GetLastSaveFailureText() const
+{
+    const auto& failure = m_LastSaveFailure;
+    if (failure.what.isEmpty())
+        return {};
+    juce::String text;
+    if (failure.file != juce::File())
+        text << QuestionAsker::AsWritten(failure.file.getFullPathName()) << "\n";
+    text << failure.what;
+    if (failure.cause.isNotEmpty())
+        text << " (" << failure.cause << ")";
+    return text;
+}
+
+bool SystemFile::SaveToJSONFileIfNeeded(bool force)
+{
+    m_LastSaveError.clear();
+    m_LastSaveFailure = {};
+    const auto library = TarvikSettings::GetLibraryFolder();
+    if (library == juce::File())
     {
-        m_LastSaveError = juce::translate("The library folder \"%s\" is not a folder that can be written to.")
-                              .replace("%s", file.getParentDirectory().getFullPathName());
+        _SetSaveFailure({}, juce::translate("No library folder is set."), {});
+        return false;
+    }
+
+    const auto file = GetLibraryFileForSave();
+    if (file == juce::File())
+    {
+        _SetSaveFailure(library, juce::translate("The library folder cannot hold a file of this name."), {});
+        return false;
+    }
+    m_CurrentFile = file;
+    if (const auto created = library.createDirectory(); created.failed())
+    {
+        _SetSaveFailure(library, juce::translate("The library folder cannot be written to."),
+                        created.getErrorMessage());
         return false;
     }
 
@@ -753,17 +839,29 @@ bool SystemFile::SaveToJSONFileIfNeeded(bool force)
 
 bool SystemFile::_WriteDocumentFile(juce::File file, bool force, bool keepBackup, bool takeNameFromFile)
 {
-    // By value: the build below may clear the current file, which the caller may have passed.
+    // The file is taken by value: the build below may clear the current file, which the caller may have passed.
+    // A save-as names the system after its file only once the file is written: the build writes the new name
+    // into the file, and a failed or refused save gives the old name and file back.
+    const auto previousName = m_SystemName;
+    const auto previousFile = m_CurrentFile;
     const auto name = file.getFileNameWithoutExtension();
     if (takeNameFromFile && ! name.equalsIgnoreCase(m_SystemName))
         m_SystemName = name;
+    const auto failed = [&] {
+        if (takeNameFromFile)
+        {
+            m_SystemName = previousName;
+            m_CurrentFile = previousFile;
+        }
+        return false;
+    };
 
     m_LastSaveError.clear();
+    m_LastSaveFailure = {};
     // The user has been told already about the factory default: no reason to repeat.
     if (_GetWorkingMode() != WM_AppCoding && InitiateSaveAsIfThisIsFactoryDefault())
-        return false;
-    const auto cannotWrite =
-        juce::translate("The file \"%s\" could not be written.").replace("%s", file.getFullPathName());
+        return failed();
+    const auto cannotWrite = juce::translate("The file could not be written.");
 
     juce::MemoryBlock block;
     SaveToJSONString(block, force);
@@ -778,29 +876,30 @@ bool SystemFile::_WriteDocumentFile(juce::File file, bool force, bool keepBackup
     // Never a moment without a complete file: the new content goes to a temporary file beside the target,
     // a complete copy of the previous content replaces the backup, then the temporary file replaces the
     // target, each in one rename. Whatever fails leaves the target and the previous backup as they were.
-    auto temporary = WriteBeside(file, block.getData(), length);
+    juce::String reason;
+    auto temporary = WriteBeside(file, block.getData(), length, reason);
     if (temporary == nullptr)
     {
-        m_LastSaveError = cannotWrite;
-        return false;
+        _SetSaveFailure(file, cannotWrite, reason);
+        return failed();
     }
 
-    if (keepBackup && file.existsAsFile())
+    if (keepBackup && SystemFileLibrary::IsRegularFile(file))
     {
-        auto backup = CopyBeside(file.withFileExtension(".bak"), file);
-        if (backup == nullptr || ! MoveOverTarget(*backup))
+        const auto backupFile = file.withFileExtension(".bak");
+        auto backup = CopyBeside(backupFile, file, reason);
+        if (backup == nullptr || ! MoveOverTarget(*backup, reason))
         {
             temporary->deleteTemporaryFile();
-            m_LastSaveError = juce::translate("The backup \"%s\" could not be written.")
-                                  .replace("%s", file.withFileExtension(".bak").getFullPathName());
-            return false;
+            _SetSaveFailure(backupFile, juce::translate("The backup of the file could not be written."), reason);
+            return failed();
         }
     }
 
-    if (! MoveOverTarget(*temporary))
+    if (! MoveOverTarget(*temporary, reason))
     {
-        m_LastSaveError = cannotWrite;
-        return false;
+        _SetSaveFailure(file, cannotWrite, reason);
+        return failed();
     }
 
     ClearModifiedFlag();

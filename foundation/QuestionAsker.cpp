@@ -35,3 +35,15 @@ int QuestionAsker::OkCancel(int iconType, const juce::String& title, const juce:
     }
     return defaultResult;
 }
+
+juce::String QuestionAsker::AsWritten(const juce::String& text)
+{
+    // A mark inside the text would end the span early: the text's own marks go.
+    return juce::String::charToString(AsWrittenOpen) + WithoutMarks(text) + juce::String::charToString(AsWrittenClose);
+}
+
+juce::String QuestionAsker::WithoutMarks(const juce::String& text)
+{
+    return text.removeCharacters(juce::String::charToString(AsWrittenOpen)
+                                 + juce::String::charToString(AsWrittenClose));
+}

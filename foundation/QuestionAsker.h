@@ -45,6 +45,17 @@ public:
     static int OkCancel(int iconType, const juce::String& title, const juce::String& text,
                         const juce::String& firstButtonText, const juce::String& secondButtonText, int defaultResult);
 
+    /** Text a box shows exactly as written, not in the boxes' upper case: a file path, which would name another
+        file or none in other letters. The marks around it are the box's to read; put it into a title or text. */
+    static juce::String AsWritten(const juce::String& text);
+
+    /** The text without the marks of AsWritten: what a log line or a test reads. */
+    static juce::String WithoutMarks(const juce::String& text);
+
+    /** The characters that open and close a span of AsWritten (private-use code points, never typed). */
+    static constexpr juce::juce_wchar AsWrittenOpen = 0xE000;
+    static constexpr juce::juce_wchar AsWrittenClose = 0xE001;
+
     /** The boxes shown through Message and OkCancel that wait for their answer now (nested boxes count each). */
     static int OpenQuestionCount() noexcept { return s_OpenQuestions.load(); }
 

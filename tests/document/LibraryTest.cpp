@@ -1,11 +1,15 @@
 // The library folder: files of other systems are never written over, leftovers of killed saves go away and
 // are never listed, and a backup that the disk cannot hold leaves the previous one intact.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "tests/document/DocumentTestSupport.h"
 
 #include "document/SystemFileLibrary.h"
 #include "tests/document/FixtureDocuments.h"
+#include "tests/support/HostileNames.h"
 
 using namespace documenttest;
 
@@ -160,7 +164,7 @@ TEST_F(LibraryTest, TemporaryFileNames)
 
     // A system whose file would look like one is kept under another name.
     const auto fileName = SystemFile::GetLibraryFileNameForSystemName(".Main_temp1f") + ".rlns";
-    EXPECT_EQ(fileName, "_.Main_temp1f.rlns");
+    EXPECT_EQ(fileName, "Main_temp1f.rlns");
     EXPECT_FALSE(SystemFileLibrary::IsTemporaryFileName(fileName));
 }
 
@@ -219,11 +223,14 @@ TEST_F(FullDiskTest, ABackupTheDiskCannotHoldLeavesThePreviousOne)
     {
         const char* what;
         juce::int64 free;
+        juce::File failed; // the file the failure names
+        const char* failure;
     };
     // Room for the new document but not for the copy of the previous one; and room for nothing.
     const auto pages = (main.getSize() + 4095) / 4096 * 4096;
-    for (const auto& c :
-         { Case { "document fits, backup does not", pages + pages - 4096 }, Case { "nothing fits", 0 } })
+    for (const auto& c : { Case { "document fits, backup does not", pages + pages - 4096, backup,
+                                  "The backup of the file could not be written." },
+                           Case { "nothing fits", 0, main, "The file could not be written." } })
     {
         SCOPED_TRACE(c.what);
         LeaveFree(c.free);
@@ -231,6 +238,10 @@ TEST_F(FullDiskTest, ABackupTheDiskCannotHoldLeavesThePreviousOne)
 
         EXPECT_FALSE(document->SaveToJSONFileIfNeeded(false));
         EXPECT_TRUE(document->IsModified());
+        // The user learns which file and the system's reason.
+        EXPECT_EQ(document->GetLastSaveFailure().file, c.failed);
+        EXPECT_EQ(document->GetLastSaveFailure().what, c.failure);
+        EXPECT_EQ(document->GetLastSaveFailure().cause, "No space left on device");
         EXPECT_EQ(FileText(main), mainText);
         EXPECT_EQ(FileText(backup), backupText);
         EXPECT_EQ(FileNames(Library()), "filler/Main.bak/Main.rlns");
@@ -241,4 +252,159 @@ TEST_F(FullDiskTest, ABackupTheDiskCannotHoldLeavesThePreviousOne)
     ASSERT_TRUE(document->SaveToJSONFileIfNeeded(false));
     EXPECT_EQ(FileText(backup), mainText);
     EXPECT_EQ(StoredName(main), "Main");
+}
+
+TEST_F(LibraryTest, ASystemKeepsOneFileThroughSaveAsLaterSavesAndTheNextStart)
+{
+    // The ways a system arrives at its library file; each then saves twice more and is opened again as the last
+    // file at the next start, and saves again: one file throughout, and the system keeps its name.
+    const juce::String odd = "Odd: *?<>|\"name";
+    struct Case
+    {
+        juce::String what;
+        std::function<SystemFile::Ptr()> arrive;
+        juce::String systemName;
+        juce::String fileName;
+    };
+    const Case cases[] = {
+        { "save-as under a plain name",
+          [&] {
+              auto document = MakeSystem("Main");
+              EXPECT_TRUE(document->SaveToJSONFile(InLibrary("Studio B.rlns"), true));
+              return document;
+          },
+          "Studio B", "Studio B.rlns" },
+        { "a remote copy whose name cannot be a file name",
+          [&] {
+              auto copy = MakeSystem(odd);
+              juce::MemoryBlock bytes;
+              copy->SaveToJSONString(bytes, true);
+              const auto cached = Folder().getChildFile("cache").getChildFile("1a.rlns");
+              cached.getParentDirectory().createDirectory();
+              EXPECT_TRUE(cached.replaceWithData(bytes.getData(), bytes.getSize() - 1));
+              SystemFile::Ptr document = new SystemFile();
+              EXPECT_TRUE(document->LoadFromJSONFile(cached, false));
+              EXPECT_TRUE(document->SaveToJSONFileIfNeeded(true));
+              return document;
+          },
+          odd, "Odd_ ______name.rlns" },
+        { "a file that an older save-as wrote under that very name",
+          [&] {
+              auto older = MakeSystem(odd);
+              juce::MemoryBlock bytes;
+              older->SaveToJSONString(bytes, true);
+              EXPECT_TRUE(InLibrary(odd + ".rlns").replaceWithData(bytes.getData(), bytes.getSize() - 1));
+              SystemFile::Ptr document = new SystemFile();
+              EXPECT_TRUE(document->LoadFromJSONFile(InLibrary(odd + ".rlns"), true));
+              return document;
+          },
+          odd, odd + ".rlns" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Library().deleteRecursively();
+        Library().createDirectory();
+
+        auto document = c.arrive();
+        ASSERT_NE(document, nullptr);
+        for (int save = 0; save < 2; ++save)
+        {
+            document->AddNewAsset(DT_Channel);
+            ASSERT_TRUE(document->SaveToJSONFileIfNeeded(save == 0));
+        }
+        EXPECT_EQ(document->m_SystemName, c.systemName);
+        EXPECT_EQ(document->GetCurrentFile(), InLibrary(c.fileName));
+
+        SystemFile::Ptr nextStart = new SystemFile();
+        ASSERT_TRUE(nextStart->LoadFromJSONFile(juce::File(m_Settings.LastFile()), true));
+        EXPECT_EQ(nextStart->m_SystemName, c.systemName);
+        nextStart->AddNewAsset(DT_Channel);
+        ASSERT_TRUE(nextStart->SaveToJSONFileIfNeeded(false));
+        EXPECT_EQ(nextStart->GetCurrentFile(), InLibrary(c.fileName));
+        EXPECT_EQ(StoredName(InLibrary(c.fileName)), c.systemName);
+        EXPECT_EQ(Library().getNumberOfChildFiles(juce::File::findFiles, "*.rlns"), 1) << FileNames(Library());
+    }
+}
+
+TEST_F(LibraryTest, HostileSystemNamesAreSavedAsFilesOfTheLibrary)
+{
+    for (const auto& name : testsupport::HostileNames())
+    {
+        SCOPED_TRACE(name.substring(0, 40));
+        Library().deleteRecursively();
+        Library().createDirectory();
+
+        auto document = MakeSystem(name);
+        ASSERT_TRUE(document->SaveToJSONFileIfNeeded(true)) << document->GetLastSaveError();
+        const auto file = document->GetCurrentFile();
+        EXPECT_EQ(file.getParentDirectory(), Library());
+        EXPECT_TRUE(file.existsAsFile());
+        EXPECT_EQ(document->m_SystemName, name) << "only the file name is made safe";
+        EXPECT_EQ(FileNames(Library()), file.getFileName());
+        // Saved again, the system writes the same file.
+        document->AddNewAsset(DT_Channel);
+        ASSERT_TRUE(document->SaveToJSONFileIfNeeded(false));
+        EXPECT_EQ(document->GetCurrentFile(), file);
+        EXPECT_EQ(Library().getNumberOfChildFiles(juce::File::findFiles, "*.rlns"), 1);
+    }
+    EXPECT_EQ(Folder().getNumberOfChildFiles(juce::File::findFiles, "*.rlns"), 0);
+}
+
+TEST_F(LibraryTest, AFailedSaveAsKeepsTheNameAndSaysWhichFileAndWhy)
+{
+    auto document = MakeSystem("Main");
+    ASSERT_TRUE(document->SaveToJSONFileIfNeeded(true));
+    const auto mainFile = InLibrary("Main.rlns");
+    document->AddNewAsset(DT_Channel);
+    const auto currentFile = document->GetCurrentFile();
+    const auto blocker = Folder().getChildFile("blocker");
+    ASSERT_TRUE(blocker.replaceWithText("a file where a folder should be"));
+
+    struct Case
+    {
+        const char* what;
+        juce::File target;
+    };
+    const Case cases[] = {
+        { "a name longer than the file system takes", InLibrary(juce::String::repeatedString("n", 300) + ".rlns") },
+        { "a folder that is a file", blocker.getChildFile("New name.rlns") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Settings.ForgetLastFile();
+        EXPECT_FALSE(document->SaveToJSONFile(c.target, true));
+        EXPECT_EQ(document->m_SystemName, "Main");
+        EXPECT_EQ(document->GetCurrentFile(), currentFile);
+        EXPECT_TRUE(document->IsModified());
+        EXPECT_TRUE(m_Settings.LastFile().isEmpty());
+        const auto& failure = document->GetLastSaveFailure();
+        EXPECT_EQ(failure.file, c.target);
+        EXPECT_EQ(failure.what, "The file could not be written.");
+        EXPECT_TRUE(failure.cause.isNotEmpty());
+        EXPECT_TRUE(document->GetLastSaveError().contains(c.target.getFullPathName()));
+    }
+
+    // The later save still goes to the system's own file.
+    ASSERT_TRUE(document->SaveToJSONFileIfNeeded(false));
+    EXPECT_EQ(document->GetCurrentFile(), mainFile);
+    EXPECT_TRUE(document->GetLastSaveError().isEmpty());
+}
+
+TEST_F(LibraryTest, APipeIsNeverOpenedAsADocument)
+{
+    // A pipe with no writer would block its opening for ever: as the last file at start-up, and where the
+    // library file of a system should be.
+    const auto pipe = InLibrary("Main.rlns");
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    SystemFile::Ptr opened = new SystemFile();
+    EXPECT_FALSE(opened->LoadFromJSONFile(pipe, true));
+    EXPECT_EQ(opened->GetLastLoadError(), "The file is not a regular file.");
+
+    auto document = MakeSystem("Main");
+    ASSERT_TRUE(document->SaveToJSONFileIfNeeded(true));
+    EXPECT_EQ(document->GetCurrentFile(), InLibrary("Main (1).rlns"));
+    EXPECT_FALSE(InLibrary("Main.bak").exists());
 }

@@ -233,19 +233,23 @@ TEST_F(SaveTest, FileNamesFromSystemNamesStayInsideTheLibrary)
     {
         juce::String systemName;
         juce::String fileName;
+        juce::String savedAs; // when not fileName: another system's file has that name already
     };
     const Case cases[] = {
         { "Main", "Main.rlns" },
-        { "Stage (1) & Co.", "Stage (1) & Co_.rlns" },
-        { "../outside", ".._outside.rlns" },
-        { "..", "._.rlns" },
+        { "Stage (1) & Co", "Stage (1) & Co.rlns" },
+        { "Stage (1) & Co.", "Stage (1) _ Co.rlns" },
+        { "../outside", "__outside.rlns" },
+        { "..", "_.rlns" },
         { "a/b\\c", "a_b_c.rlns" },
         { "line\nbreak", "line_break.rlns" },
         { "What? <Yes>|No:*\"", "What_ _Yes__No___.rlns" },
-        { "", "_.rlns" },
+        { "", "_.rlns", "_ (1).rlns" },
         { "CON", "_CON.rlns" },
         { "lpt1.backup", "_lpt1.backup.rlns" },
         { "Console", "Console.rlns" },
+        { "~x", "_x.rlns" },
+        { ".hidden", "hidden.rlns" },
     };
 
     const auto outside = Library().getParentDirectory();
@@ -256,8 +260,9 @@ TEST_F(SaveTest, FileNamesFromSystemNamesStayInsideTheLibrary)
 
         m_Document->m_SystemName = c.systemName;
         ASSERT_TRUE(m_Document->SaveToJSONFileIfNeeded(true));
-        EXPECT_EQ(m_Document->GetCurrentFile(), InLibrary(c.fileName));
-        EXPECT_TRUE(InLibrary(c.fileName).existsAsFile());
+        const auto savedAs = c.savedAs.isNotEmpty() ? c.savedAs : c.fileName;
+        EXPECT_EQ(m_Document->GetCurrentFile(), InLibrary(savedAs));
+        EXPECT_TRUE(InLibrary(savedAs).existsAsFile());
         // The system keeps its name; only the file name is made safe.
         EXPECT_EQ(m_Document->m_SystemName, c.systemName);
     }

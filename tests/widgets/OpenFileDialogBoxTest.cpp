@@ -1,3 +1,4 @@
+#include "tests/support/HostileNames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/widgets/PopupTestSupport.h"
 #include "widgets/markup/HTMLEditor_DOMItem.h"
@@ -207,7 +208,8 @@ TEST_F(FileDialogTest, SavingOverAFileAsksAndDeletesNothing)
     m_Loop.RunFor(50);
     EXPECT_EQ(title, "FILE ALREADY EXISTS");
     EXPECT_EQ(buttons, juce::StringArray({ "OVERWRITE", "CANCEL" }));
-    EXPECT_EQ(shown, "THERE'S ALREADY A FILE CALLED: OLD <B>BUNDLE.ZIP ARE YOU SURE YOU WANT TO OVERWRITE IT?");
+    // The file name as it is on the disk, not in the box's upper case.
+    EXPECT_EQ(shown, "THERE'S ALREADY A FILE CALLED: old <b>bundle.zip ARE YOU SURE YOU WANT TO OVERWRITE IT?");
     EXPECT_EQ(View().GetTopPage(), &m_Dialog);
     EXPECT_TRUE(m_Listener.actions.isEmpty());
     EXPECT_EQ(existing.loadFileAsString(), "previous bundle");
@@ -267,6 +269,34 @@ TEST_F(FileDialogTest, NewFolderIsCreatedInTheShownFolder)
     prompt("???", 1); // nothing legal is left of it
     EXPECT_EQ(m_Root.getNumberOfChildFiles(juce::File::findFilesAndDirectories), before);
     EXPECT_TRUE(AlertWindows().isEmpty());
+
+    // Hostile names make a folder right inside the shown one, or none (and say so); never one elsewhere.
+    // Relative leftovers would land in the working folder: an empty one of its own here.
+    testsupport::TempFolder outsideFolder("new-folder-cwd");
+    const juce::File outside(outsideFolder.Path().string());
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    outside.setAsCurrentWorkingDirectory();
+    for (const auto& hostile : testsupport::HostileNames())
+    {
+        SCOPED_TRACE(hostile.substring(0, 40));
+        const auto before = m_Root.findChildFiles(juce::File::findFilesAndDirectories, false);
+        prompt(hostile, 1);
+        const bool warned = ! AlertWindows().isEmpty();
+        for (auto* window : AlertWindows())
+            window->exitModalState(0);
+        m_Loop.RunFor(20);
+        int made = 0;
+        for (const auto& entry : m_Root.findChildFiles(juce::File::findFilesAndDirectories, false))
+            if (! before.contains(entry))
+            {
+                ++made;
+                EXPECT_TRUE(entry.isDirectory() && entry.getParentDirectory() == m_Root) << entry.getFullPathName();
+                entry.deleteRecursively(); // so that a later name made the same is new again
+            }
+        EXPECT_TRUE(warned != (made == 1)) << "a new folder here, or the warning";
+    }
+    EXPECT_EQ(outside.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+    workingFolder.setAsCurrentWorkingDirectory();
 
     // A file of that name is in the way: the failure is reported and the page stays.
     prompt("notes.txt", 1);

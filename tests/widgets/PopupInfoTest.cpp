@@ -1,3 +1,4 @@
+#include "foundation/QuestionAsker.h"
 #include "tests/widgets/PopupTestSupport.h"
 #include "widgets/markup/HTMLEditor_DOMItem.h"
 #include "widgets/look/ImageResources.h"
@@ -72,6 +73,48 @@ TEST(PopupInfoMarkup, CallerTextIsShownAsTextInUpperCase)
     EXPECT_EQ(PopupInfo::EscapeText("x<y>&z"), "x&lt;y&gt;&amp;z");
     EXPECT_EQ(PopupInfo::MakeBodyMarkup("File " + PopupInfo::EscapeText("<b>a&b.zip") + " exists"),
               "<div>FILE &lt;B&gt;A&amp;B.ZIP EXISTS</div>");
+}
+
+TEST(PopupInfoMarkup, APathMarkedAsWrittenKeepsItsLettersAndIsPlainText)
+{
+    const juce::String path = "/tmp/Library/Damaged & <New>.rlns";
+    struct Case
+    {
+        juce::String text;
+        const char* markup;
+    };
+    const Case cases[] = {
+        { "The file \"" + QuestionAsker::AsWritten(path) + "\" cannot be opened:\nThe file is empty.",
+          "<div>THE FILE \"/tmp/Library/Damaged &amp; &lt;New&gt;.rlns\" CANNOT BE OPENED:<br>THE FILE IS "
+          "EMPTY.</div>" },
+        // Text after the path is upper case again; marks inside the path cannot end it early.
+        { QuestionAsker::AsWritten("/a/" + QuestionAsker::AsWritten("b") + "/c.rlns") + " missing",
+          "<div>/a/b/c.rlns MISSING</div>" },
+        // What looks like markup inside a path is shown as text.
+        { QuestionAsker::AsWritten("/tmp/<b>bold</b>"), "<div>/tmp/&lt;b&gt;bold&lt;/b&gt;</div>" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PopupInfo::MakeBodyMarkup(c.text), c.markup) << c.text;
+    EXPECT_EQ(QuestionAsker::WithoutMarks("Open " + QuestionAsker::AsWritten(path)), "Open " + path);
+}
+
+TEST_F(PopupTest, ABoxShowsAPathAsItIsInTitleAndText)
+{
+    juce::String title, shown;
+    WhenModal([&] {
+        auto* box = TopBox();
+        ASSERT_NE(box, nullptr);
+        title = box->GetTitleLabel().text;
+        shown = ShownText(*box);
+        View().GetFooterButton(0)->triggerClick();
+    });
+    PopupInfo::showMessageBox(PopupInfoIcon_Error, "Save " + QuestionAsker::AsWritten("Main.rlns"),
+                              "Failed to save the file.\n" + QuestionAsker::AsWritten("/tmp/Library/Main.rlns")
+                                  + "\nThe file could not be written. (No space left on device)",
+                              {});
+    EXPECT_EQ(title, "SAVE Main.rlns");
+    EXPECT_EQ(shown, "FAILED TO SAVE THE FILE. /tmp/Library/Main.rlns THE FILE COULD NOT BE WRITTEN. (NO SPACE LEFT ON "
+                     "DEVICE)");
 }
 
 TEST_F(PopupTest, MessageBoxShowsTitleTextAndTheDefaultButton)

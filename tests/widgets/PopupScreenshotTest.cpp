@@ -1,3 +1,4 @@
+#include "foundation/QuestionAsker.h"
 #include "tests/support/Screenshots.h"
 #include "tests/widgets/PopupTestSupport.h"
 #include "widgets/popups/ProgressOverlay.h"
@@ -86,6 +87,34 @@ protected:
     std::unique_ptr<ProgressOverlay> m_Overlay;
 };
 } // namespace
+
+TEST_F(PopupScreenshotTest, FileMessageBoxesShowPathsAsTheyAre)
+{
+    // The boxes of a failed save and a failed open, with paths in mixed case as a Linux library has them.
+    struct Case
+    {
+        const char* png;
+        const char* title;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { "messagebox_save_failed.png", "Save file",
+          "Failed to save the file.\n" + QuestionAsker::AsWritten("/home/ann/Documents/Tarvik/Main Hall.bak")
+              + "\nThe backup of the file could not be written. (No space left on device)" },
+        { "messagebox_open_failed.png", "Open file",
+          "The file \"" + QuestionAsker::AsWritten("/tmp/Library/damaged.rlns")
+              + "\" cannot be opened:\nThe file is not valid JSON (The document is empty. at offset 0)." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.png);
+        PopupInfo::showMessageBox(PopupInfoIcon_Error, c.title, c.text, {}, nullptr, false);
+        ASSERT_NE(dynamic_cast<PopupInfo*>(m_Popups->GetView().GetTopPage()), nullptr);
+        EXPECT_TRUE(Save(widgetstest::Render(m_Main), c.png));
+        m_Popups->GetView().GetFooterButton(0)->triggerClick();
+        m_Loop.RunFor(30);
+    }
+}
 
 TEST_F(PopupScreenshotTest, MessageBoxOverAPage)
 {

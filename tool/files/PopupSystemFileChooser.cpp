@@ -33,8 +33,9 @@ void PopupSystemFileChooser::RevealInFileBrowser(const juce::File& fileOrFolder)
     if (platform::OpenWithDesktop(folder.getFullPathName().toStdString()))
         return;
     NSLogger::Write(NSLogger::LevelInfo, "Popup", "No file browser", folder.getFullPathName());
-    QuestionAsker::Message(QuestionAsker::IconWarning, juce::translate(Texts::Reveal),
-                           juce::translate(Texts::NoFileBrowser).replace("%folder%", folder.getFullPathName()));
+    QuestionAsker::Message(
+        QuestionAsker::IconWarning, juce::translate(Texts::Reveal),
+        juce::translate(Texts::NoFileBrowser).replace("%folder%", QuestionAsker::AsWritten(folder.getFullPathName())));
 }
 
 juce::String PopupSystemFileChooser::GetTitle()

@@ -1,5 +1,6 @@
 #include "tool/files/PopupSystemFileSaveAs.h"
 
+#include "foundation/KFileNames.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/QuestionAsker.h"
 #include "foundation/TarvikSettings.h"
@@ -28,6 +29,14 @@ constexpr int kLabelHeight = 35;
 constexpr int kLabelBottom = 45;
 constexpr int kEditorGap = 7;
 constexpr int kEditorHeight = 24;
+constexpr int kProblemHeight = 24;
+
+/** The name without the document extension that a user may type. */
+juce::String StemOfTypedName(const juce::String& name)
+{
+    const juce::String extension(PopupSystemFile_SortableList::DocumentExtension);
+    return name.endsWithIgnoreCase(extension) ? name.dropLastCharacters(extension.length()) : name;
+}
 } // namespace
 
 PopupSystemFileSaveAs::PopupSystemFileSaveAs(juce::Component* mainComponent)
@@ -42,6 +51,9 @@ PopupSystemFileSaveAs::PopupSystemFileSaveAs(juce::Component* mainComponent)
     m_NameEditor.setInputFilter(this, false);
     m_NameEditor.addListener(this);
     addAndMakeVisible(m_NameEditor);
+    m_NameProblem.colourID = CPID_Error;
+    m_NameProblem.justification = juce::Justification::centredLeft;
+    addChildComponent(m_NameProblem);
 }
 
 PopupSystemFileSaveAs::~PopupSystemFileSaveAs()
@@ -53,6 +65,7 @@ PopupSystemFileSaveAs::~PopupSystemFileSaveAs()
 void PopupSystemFileSaveAs::SetName(const juce::String& name)
 {
     m_NameEditor.setText(name, false);
+    _ShowNameProblem();
 }
 
 juce::String PopupSystemFileSaveAs::GetTitle()
@@ -77,12 +90,16 @@ bool PopupSystemFileSaveAs::IsReservedName(const juce::String& name)
     return name.equalsIgnoreCase(SystemFile::factoryDefaultName);
 }
 
+juce::String PopupSystemFileSaveAs::GetNameProblem(const juce::String& name)
+{
+    return name.isEmpty() ? juce::String() : SystemFile::GetFileNameProblem(StemOfTypedName(name));
+}
+
 juce::File PopupSystemFileSaveAs::GetTargetFile(const juce::File& library, const juce::String& name)
 {
-    juce::String fileName = name;
-    if (fileName.endsWithIgnoreCase(PopupSystemFile_SortableList::DocumentExtension))
-        fileName = fileName.dropLastCharacters((int) std::strlen(PopupSystemFile_SortableList::DocumentExtension));
-    return library.getChildFile(fileName + PopupSystemFile_SortableList::DocumentExtension);
+    if (GetNameProblem(name).isNotEmpty())
+        return {};
+    return KFileNames::ChildOf(library, StemOfTypedName(name) + PopupSystemFile_SortableList::DocumentExtension);
 }
 
 int PopupSystemFileSaveAs::OnFooterButton(int index)
@@ -108,10 +125,17 @@ int PopupSystemFileSaveAs::OnFooterButton(int index)
                                juce::translate(Texts::InvalidNameText).replace("%name%", name));
         return -1;
     }
+    if (const auto problem = GetNameProblem(name); problem.isNotEmpty())
+    {
+        QuestionAsker::Message(QuestionAsker::IconError, juce::translate(Texts::InvalidNameTitle), problem);
+        return -1;
+    }
     const juce::File library = TarvikSettings::GetLibraryFolder();
     if (library == juce::File())
         return -1;
     const juce::File target = GetTargetFile(library, name);
+    if (target == juce::File())
+        return -1;
     if (target.existsAsFile())
     {
         const int choice =
@@ -139,10 +163,19 @@ void PopupSystemFileSaveAs::OnSortableListModelSelection(bool usable, bool doubl
     if (! usable)
     {
         m_NameEditor.setText({}, false);
+        _ShowNameProblem();
         return;
     }
     if (const auto item = m_List.GetSelectedItem())
         m_NameEditor.setText(item->m_Name, false);
+    // A row whose system name cannot be a file name (a copy kept under a name made legal) is said so, too.
+    if (GetNameProblem(m_NameEditor.getText()).isNotEmpty())
+    {
+        SetFooterButtonEnabled(Button_Save, false);
+        _ShowNameProblem();
+        return;
+    }
+    _ShowNameProblem();
     if (doubleClick && PopupManager::m_pInstance != nullptr
         && PopupManager::m_pInstance->GetView().GetFooterButtonCount() >= 2)
         PopupManager::m_pInstance->GetView().GetFooterButton(Button_Save)->triggerClick();
@@ -164,7 +197,19 @@ void PopupSystemFileSaveAs::textEditorTextChanged(juce::TextEditor&)
 void PopupSystemFileSaveAs::_UpdateSaveButton()
 {
     const auto text = m_NameEditor.getText();
-    SetFooterButtonEnabled(Button_Save, text.isNotEmpty() && ! IsReservedName(text));
+    SetFooterButtonEnabled(Button_Save, text.isNotEmpty() && ! IsReservedName(text) && GetNameProblem(text).isEmpty());
+    _ShowNameProblem();
+}
+
+void PopupSystemFileSaveAs::_ShowNameProblem()
+{
+    const auto problem = GetNameProblem(m_NameEditor.getText());
+    if (problem == m_NameProblem.text && m_NameProblem.isVisible() == problem.isNotEmpty())
+        return;
+    m_NameProblem.text = problem;
+    m_NameProblem.setVisible(problem.isNotEmpty());
+    resized();
+    repaint();
 }
 
 void PopupSystemFileSaveAs::resized()
@@ -175,7 +220,11 @@ void PopupSystemFileSaveAs::resized()
     const int editorX = m_NameLabel.getRight() + kEditorGap;
     m_NameEditor.setBounds(editorX, m_NameLabel.getY() + (kLabelHeight - kEditorHeight) / 2,
                            W - m_NameLabel.getX() - m_NameLabel.getWidth() - 17, kEditorHeight);
-    m_List.setBounds(0, 0, W, m_NameLabel.getY());
+    // The note of a name that cannot be saved sits right above the name, where the user looks while typing.
+    const int listBottom = m_NameProblem.isVisible() ? m_NameLabel.getY() - kProblemHeight : m_NameLabel.getY();
+    m_NameProblem.setBounds(kNameMargin, listBottom, W - 2 * kNameMargin, kProblemHeight);
+    m_NameProblem._SetArrangement(m_NameProblem.getWidth());
+    m_List.setBounds(0, 0, W, listBottom);
 }
 
 void PopupSystemFileSaveAs::paint(juce::Graphics& g)

@@ -39,13 +39,19 @@ public:
     void paint(juce::Graphics& g) override;
 
     /** The library file a name saves to: ".rlns" added unless the name ends with it in any letter case, and
-        then written in lower case, as the library lists and opens it. */
+        then written in lower case, as the library lists and opens it. None when the name cannot be a file
+        name of the library (see GetNameProblem). */
     static juce::File GetTargetFile(const juce::File& library, const juce::String& name);
+    /** Why the typed name cannot be the system's file name, for the user; empty when it can. The system takes
+        the file's name, and every later save writes that same file. */
+    static juce::String GetNameProblem(const juce::String& name);
     /** True when the name is that of the factory default document, in any letter case. */
     static bool IsReservedName(const juce::String& name);
 
     PopupSystemFile_SortableList& GetList() noexcept { return m_List; }
     juce::TextEditor& GetNameEditor() noexcept { return m_NameEditor; }
+    /** The note under the list that says why the typed name cannot be saved; hidden while it can. */
+    KLabel& GetNameProblemLabel() noexcept { return m_NameProblem; }
 
     std::function<void(const juce::File&)> m_Reveal;
 
@@ -71,10 +77,12 @@ public:
 
 private:
     void _UpdateSaveButton();
+    void _ShowNameProblem();
 
     PopupSystemFile_SortableList m_List;
     KLabel m_NameLabel;
     juce::TextEditor m_NameEditor;
+    KLabel m_NameProblem;
 
     JUCE_DECLARE_NON_COPYABLE(PopupSystemFileSaveAs)
 };

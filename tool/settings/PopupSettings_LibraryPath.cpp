@@ -5,6 +5,7 @@
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/ImageResources.h"
 #include "widgets/look/KLookAndFeel.h"
+#include "foundation/QuestionAsker.h"
 #include "widgets/popups/PopupInfo.h"
 
 namespace
@@ -59,9 +60,9 @@ private:
 juce::String RefusalText(const juce::String& path, const juce::String& reason, const juce::String& kept)
 {
     return juce::translate(Texts::refusal)
-        .replace("%path%", PopupInfo::EscapeText(path))
+        .replace("%path%", QuestionAsker::AsWritten(path))
         .replace("%reason%", reason)
-        .replace("%kept%", PopupInfo::EscapeText(kept));
+        .replace("%kept%", QuestionAsker::AsWritten(kept));
 }
 } // namespace
 

@@ -29,7 +29,7 @@ bool FolderProblems::ReportOnce(const juce::File& folder, const juce::String& wh
     QuestionAsker::Message(QuestionAsker::IconWarning, juce::translate(Texts::Title),
                            juce::translate(Texts::Text)
                                .replace("%what%", juce::translate(what))
-                               .replace("%folder%", folder.getFullPathName()));
+                               .replace("%folder%", QuestionAsker::AsWritten(folder.getFullPathName())));
     return true;
 }
 

@@ -212,13 +212,10 @@ bool MultiTarvikManager::_MayReplaceLocalDocument(SystemFile& remote, bool userA
     if (userAgreedToReplace)
         return true;
 
-    // The file the save would write: the system name mapped to a legal file name in the library.
-    const juce::File library = TarvikSettings::GetLibraryFolder();
-    if (library == juce::File())
-        return true;
-    const juce::File local =
-        library.getChildFile(SystemFile::GetLibraryFileNameForSystemName(remote.m_SystemName) + ".rlns");
-    if (! local.existsAsFile())
+    // The file the save would write, always a child of the library: a name such as "~x" or "../y" never
+    // makes it look elsewhere.
+    const juce::File local = remote.GetLibraryFileForSave();
+    if (local == juce::File() || ! local.existsAsFile())
         return true;
 
     juce::ReferenceCountedObjectPtr<SystemFile> localDocument(new SystemFile());
@@ -237,9 +234,10 @@ bool MultiTarvikManager::_MayReplaceLocalDocument(SystemFile& remote, bool userA
 void MultiTarvikManager::_OnLoadFailed(const juce::File& file, const juce::String& reason)
 {
     NSLogger::Write(NSLogger::LevelInfo, "System", "Open file failed", file.getFullPathName() + ": " + reason);
-    QuestionAsker::Message(
-        QuestionAsker::IconError, juce::translate(Texts::OpenTitle),
-        juce::translate(Texts::OpenFailed).replace("%file%", file.getFullPathName()).replace("%reason%", reason));
+    QuestionAsker::Message(QuestionAsker::IconError, juce::translate(Texts::OpenTitle),
+                           juce::translate(Texts::OpenFailed)
+                               .replace("%file%", QuestionAsker::AsWritten(file.getFullPathName()))
+                               .replace("%reason%", reason));
     // The open document stays as it was: a file that cannot be read costs no work. Only without one (at
     // start-up) a new document takes its place.
     if (m_pSystemFile == nullptr)
@@ -298,8 +296,7 @@ bool MultiTarvikManager::SaveFile()
     if (m_pSystemFile->SaveToJSONFileIfNeeded(true))
         return true;
 
-    QuestionAsker::Message(QuestionAsker::IconError, juce::translate(Texts::SaveTitle),
-                           juce::translate(Texts::SaveFailed));
+    _OnSaveFailed();
     return false;
 }
 
@@ -308,8 +305,18 @@ void MultiTarvikManager::SaveFileAs(const juce::File& file)
     if (m_pSystemFile == nullptr || m_pSystemFile->m_ControlledElsewhere)
         return;
     if (! m_pSystemFile->SaveToJSONFile(file, true))
-        QuestionAsker::Message(QuestionAsker::IconError, juce::translate(Texts::SaveTitle),
-                               juce::translate(Texts::SaveFailed));
+        _OnSaveFailed();
+}
+
+void MultiTarvikManager::_OnSaveFailed()
+{
+    // The factory default's refusal has told the user already.
+    const auto failure = m_pSystemFile->GetLastSaveFailureText();
+    if (failure.isEmpty())
+        return;
+    NSLogger::Write(NSLogger::LevelError, "System", "Save file failed", m_pSystemFile->GetLastSaveError());
+    QuestionAsker::Message(QuestionAsker::IconError, juce::translate(Texts::SaveTitle),
+                           juce::translate(Texts::SaveFailed) + "\n" + failure);
 }
 
 //==============================================================================

@@ -91,6 +91,8 @@ private:
     void _OpenFile(const juce::File& file, bool remoteCopy, bool showSelectDevicesPage, bool userAgreedToReplace);
     bool _MayReplaceLocalDocument(SystemFile& remote, bool userAgreedToReplace);
     void _OnLoadFailed(const juce::File& file, const juce::String& reason);
+    /** Tells the user and the log which file the save could not write, and why. */
+    void _OnSaveFailed();
     void _OnRemoteTakeOver();
     static void _CloseAllPopups();
     static void _SetGrey(bool grey);

@@ -7,6 +7,7 @@
 #include "platform/Processes.h"
 #include "tool/support/SupportDocumentMask.h"
 #include "tool/support/SupportInfoBuilder_DeviceState.h"
+#include "foundation/QuestionAsker.h"
 #include "widgets/popups/PopupInfo.h"
 #include "widgets/popups/PopupManager.h"
 
@@ -38,7 +39,7 @@ SupportInfoBuilder::SupportInfoBuilder(DocumentLookup document)
           const bool shown = platform::OpenWithDesktop(file.getParentDirectory().getFullPathName().toStdString());
           PopupInfo::showMessageBox(PopupInfoIcon_Information, juce::translate(Texts::WrittenTitle),
                                     juce::translate(shown ? Texts::WrittenText : Texts::NotOpenedText)
-                                        .replace("%file%", file.getFullPathName()),
+                                        .replace("%file%", QuestionAsker::AsWritten(file.getFullPathName())),
                                     {}, nullptr, false);
       }),
       m_Document(std::move(document)), m_ProgressPage([this] { Cancel(); })

@@ -1,5 +1,7 @@
 #include "widgets/popups/OpenFileDialogBox.h"
 
+#include "foundation/KFileNames.h"
+#include "foundation/QuestionAsker.h"
 #include "widgets/popups/PopupInfo.h"
 #include "widgets/popups/PopupManager.h"
 
@@ -176,7 +178,7 @@ int OpenFileDialogBox::_onAction()
     else if (file.exists() && m_confirmOverwrite)
     {
         const juce::String text = juce::translate("There's already a file called: FLNM")
-                                      .replace("FLNM", PopupInfo::EscapeText(file.getFileName()))
+                                      .replace("FLNM", QuestionAsker::AsWritten(file.getFileName()))
                                   + "\n\n" + juce::translate("Are you sure you want to overwrite it?");
         const int answer =
             PopupInfo::showOkCancelBox(PopupInfoIcon_Warning, juce::translate("File already exists"), text,
@@ -232,7 +234,9 @@ void OpenFileDialogBox::createNewFolderCallback(int result, OpenFileDialogBox* p
         return;
 
     auto& browser = page->m_content->m_Browser;
-    if (! browser.getRoot().getChildFile(legalName).createDirectory())
+    // Typed text: "~", ".." or an absolute path must not reach a folder other than the shown one.
+    const auto folder = KFileNames::ChildOf(browser.getRoot(), legalName);
+    if (folder == juce::File() || ! folder.createDirectory())
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, juce::translate("New Folder"),
                                                juce::translate("Couldn't create the folder!"), juce::translate("OK"));
     browser.refresh();

@@ -1,5 +1,6 @@
 #include "widgets/popups/PopupInfo.h"
 
+#include "foundation/QuestionAsker.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/markup/HTMLEDITORTag.h"
 #include "widgets/help/HelpProvider.h"
@@ -74,6 +75,22 @@ int TagLengthAt(const juce::String& text, int index)
     return 0;
 }
 
+/** Plain text (a title) in upper case, except the spans a caller marked to be shown as written. */
+juce::String UpperCaseExceptAsWritten(const juce::String& text)
+{
+    juce::String result;
+    bool asWritten = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c == QuestionAsker::AsWrittenOpen || c == QuestionAsker::AsWrittenClose)
+            asWritten = c == QuestionAsker::AsWrittenOpen;
+        else
+            result << juce::String::charToString(asWritten ? c : juce::CharacterFunctions::toUpperCase(c));
+    }
+    return result;
+}
+
 juce::Colour PaletteColour(int colourId)
 {
     return juce::LookAndFeel::getDefaultLookAndFeel().findColour(colourId);
@@ -107,10 +124,28 @@ juce::String PopupInfo::MakeBodyMarkup(const juce::String& text)
 {
     juce::String body;
     const int length = text.length();
+    bool asWritten = false;
     for (int i = 0; i < length;)
     {
         const juce::juce_wchar c = text[i];
-        if (c == '&')
+        if (c == QuestionAsker::AsWrittenOpen || c == QuestionAsker::AsWrittenClose)
+        {
+            asWritten = c == QuestionAsker::AsWrittenOpen;
+            ++i;
+        }
+        else if (asWritten)
+        {
+            // A path or name shown as it stands: no markup, no upper case.
+            if (c == '\n')
+                body << "<br>";
+            else
+                body << (c == '&'   ? juce::String("&amp;")
+                         : c == '<' ? juce::String("&lt;")
+                         : c == '>' ? juce::String("&gt;")
+                                    : juce::String::charToString(c));
+            ++i;
+        }
+        else if (c == '&')
         {
             juce::String entity;
             if (const int n = EntityLengthAt(text, i, &entity))
@@ -176,7 +211,7 @@ void PopupInfo::_Setup(PopupInfoIconType type, const juce::String& title, const 
             m_ButtonTexts.add(button2.toUpperCase());
     }
 
-    m_TitleLabel.text = title.toUpperCase();
+    m_TitleLabel.text = UpperCaseExceptAsWritten(title);
     m_TitleLabel.colourID = CPID_PopupInfo_Fg;
     m_TitleLabel.justification = juce::Justification::centred;
     m_TitleLabel._SetArrangement(m_TitleLabel.getWidth());

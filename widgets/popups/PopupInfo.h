@@ -52,7 +52,8 @@ public:
     static juce::String EscapeText(const juce::String& text);
 
     /** The markup the body shows for a text: upper case (entities kept as they are), a "<" that opens no tag of
-        the viewer and a "&" that starts no entity written as text, line breaks as "<br>", inside a "div". */
+        the viewer and a "&" that starts no entity written as text, line breaks as "<br>", inside a "div". A span
+        marked by QuestionAsker::AsWritten (a file path) is shown as it stands: plain text in its own letters. */
     static juce::String MakeBodyMarkup(const juce::String& text);
 
     void OnClose() override {}

@@ -2,12 +2,14 @@
 // the sort keys kept in the settings, the selection that stays with the picked document, and the save-as
 // name rules.
 #include "document/FactoryDefaultDocument.h"
+#include "tests/support/Screenshots.h"
 #include "tests/tool/header/ShellFixture.h"
 #include "tool/files/PopupSystemFileChooser.h"
 #include "tool/files/PopupSystemFileSaveAs.h"
 #include "tool/shell/FolderProblems.h"
 #include "tool/pages/MainMenuMessage_OpenFile.h"
 #include "tool/shell/MainMenuMessage_SaveFileAs.h"
+#include "widgets/popups/PopupManager.h"
 
 namespace
 {
@@ -343,5 +345,84 @@ TEST_F(SystemFilePopupsTest, SaveAsTargetsTheLibraryAndAsksBeforeReplacing)
     EXPECT_TRUE(m_Loop.RunUntil([&] { return requests.saved.size() == 2; }));
     EXPECT_EQ(requests.saved[0], existing.getFullPathName());
     EXPECT_EQ(requests.saved[1], Library().getChildFile("New one.rlns").getFullPathName());
+}
+TEST_F(SystemFilePopupsTest, SaveAsSaysWhileTypingWhenTheNameCannotBeAFileName)
+{
+    shelltest::Asker asker;
+    QuestionAsker::SetInstance(&asker);
+    Requests requests;
+    PopupSystemFileSaveAs saveAs(nullptr);
+    saveAs.setSize(700, 420);
+    auto& editor = saveAs.GetNameEditor();
+    auto& note = saveAs.GetNameProblemLabel();
+
+    struct Case
+    {
+        juce::String typed;
+        const char* problem; // a part of the note; null when the name can be saved
+    };
+    const Case cases[] = {
+        { "Studio B", nullptr },
+        { "abc.RLNS", nullptr },
+        { "Odd: *?<>|\"name", "cannot contain" },
+        { "~x", "cannot begin" },
+        { "~root", "cannot begin" },
+        { "..", "cannot begin" },
+        { ".hidden", "cannot begin" },
+        { "Show.", "cannot end" },
+        { "Show ", "cannot end" },
+        { "CON", "reserved" },
+        { juce::String::repeatedString("x", 300), "too long" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed.substring(0, 40));
+        // Typed as a user types: through the editor's filter, its change notice comes from the message loop.
+        const auto saveEnabled = [&] { return saveAs.IsFooterButtonEnabled(PopupSystemFileSaveAs::Button_Save); };
+        editor.setText({}, false);
+        saveAs.textEditorTextChanged(editor);
+        ASSERT_TRUE(! note.isVisible() && ! saveEnabled());
+        editor.insertTextAtCaret(c.typed);
+        ASSERT_EQ(editor.getText(), c.typed);
+        const bool problem = c.problem != nullptr;
+        ASSERT_TRUE(m_Loop.RunUntil([&] { return problem ? note.isVisible() : saveEnabled(); }));
+        EXPECT_EQ(saveAs.IsFooterButtonEnabled(PopupSystemFileSaveAs::Button_Save), ! problem);
+        if (! problem)
+        {
+            EXPECT_EQ(PopupSystemFileSaveAs::GetTargetFile(Library(), c.typed).getParentDirectory(), Library());
+            continue;
+        }
+        EXPECT_TRUE(note.text.contains(c.problem)) << note.text;
+        EXPECT_EQ(note.getBottom(), saveAs.GetList().getBottom() + note.getHeight()) << "the note sits over the name";
+        EXPECT_EQ(PopupSystemFileSaveAs::GetTargetFile(Library(), c.typed), juce::File());
+
+        // Pressed all the same (a double click on a row), SAVE says why and requests nothing.
+        asker.asked.clear();
+        EXPECT_LT(saveAs.OnFooterButton(PopupSystemFileSaveAs::Button_Save), 0);
+        ASSERT_EQ(asker.asked.size(), 1);
+        EXPECT_EQ(asker.asked[0], "2|Invalid file name|" + note.text);
+        if (c.typed == "Odd: *?<>|\"name")
+        {
+            // As the user sees it: the popup in the popup layer over a window.
+            juce::Component window;
+            window.setSize(1000, 700);
+            {
+                PopupManager popups(&window);
+                PopupManager::ShowPopup(&saveAs);
+                saveAs.SetFooterButtonEnabled(PopupSystemFileSaveAs::Button_Save, saveEnabled());
+                juce::Image shot(juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+                juce::Graphics g(shot);
+                window.paintEntireComponent(g, false);
+                const auto png = testsupport::ScreenshotFolder("files").getChildFile("saveas_name_problem.png");
+                png.deleteFile();
+                juce::FileOutputStream out(png);
+                EXPECT_TRUE(out.openedOk() && juce::PNGImageFormat().writeImageToStream(shot, out));
+                popups.GetView().Pop();
+            }
+            saveAs.setSize(700, 420);
+        }
+    }
+    m_Loop.RunFor(50);
+    EXPECT_TRUE(requests.saved.isEmpty());
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "scenarios/FirmwareUpdater.h"
 #include "tests/tool/header/ShellFixture.h"
 #include "tool/main/MainComponent.h"
+#include "tool/pages/MainMenuMessage_OpenFile.h"
 #include "widgets/help/BuiltInHelpFile.h"
 
 #include "tests/support/X11TestDisplay.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -294,4 +297,44 @@ TEST_F(MainComponentTest, TheTitleFollowsTheWorkingModeTheAdvancedModeAndTheHelp
     // The built-in help went into the development mode's help folder.
     EXPECT_TRUE(MainComponent::GetDefaultHelpFile().existsAsFile());
     EXPECT_EQ(MainComponent::GetDefaultHelpFile().getParentDirectory().getFileName(), "Help_Dev");
+}
+
+TEST_F(MainComponentTest, AFailedOpenLeavesTheDocumentAndThePageBehindAsTheyWere)
+{
+    SystemFile::Ptr show(new SystemFile());
+    show->m_SystemName = "Show";
+    show->AddNewAsset(DT_Channel);
+    const auto good = Library().getChildFile("Show.rlns");
+    ASSERT_TRUE(show->SaveToJSONFile(good, true));
+    m_pMain->GetMultiTarvikManager()->OpenFile(good, false, true);
+    m_Loop.RunFor(300); // the page request of the open
+    m_pMain->_SelectPage(PageID_SystemAssets);
+    ASSERT_EQ(m_pMain->GetCurrentPageID(), (int) PageID_SystemAssets);
+    const auto document = Document();
+
+    const auto empty = Library().getChildFile("empty.rlns");
+    ASSERT_TRUE(empty.replaceWithText(""));
+    const auto pipe = Library().getChildFile("pipe.rlns");
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto remote = TarvikSettings::GetRemoteConfigurationCacheDirectory().getChildFile("1a.rlns");
+    remote.getParentDirectory().createDirectory();
+    ASSERT_TRUE(remote.replaceWithText("[1, 2]"));
+    struct Case
+    {
+        juce::File file;
+        bool remote;
+    };
+    for (const auto& c : { Case { Library().getChildFile("missing.rlns"), false }, Case { empty, false },
+                           Case { pipe, false }, Case { remote, true } })
+    {
+        SCOPED_TRACE(c.file.getFileName());
+        m_Asker.asked.clear();
+        // As the chooser's LOAD asks for it.
+        MessageQueue::QueueMessage(new MainMenuMessage_OpenFile(c.file.getFullPathName(), c.remote, true, false));
+        ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Asker.asked.size() == 1; }));
+        EXPECT_TRUE(m_Asker.asked[0].startsWith("2|Open file|")) << m_Asker.asked[0];
+        m_Loop.RunFor(300);
+        EXPECT_EQ(Document(), document);
+        EXPECT_EQ(m_pMain->GetCurrentPageID(), (int) PageID_SystemAssets) << "the page behind stays";
+    }
 }

@@ -1,6 +1,16 @@
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "foundation/NSLogger.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkModelMessages.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "tests/support/HostileNames.h"
 #include "tool/shell/MainMenuMessage_ShowSelectDevicesPage.h"
 #include "tool/shell/MultiTarvikManager.h"
 
@@ -144,8 +154,9 @@ TEST_F(MultiTarvikManagerTest, AFileThatDoesNotLoadIsExplainedAndCostsNoWork)
             EXPECT_TRUE(m_Owner.questions.isEmpty()) << "a failed load loses nothing";
             ASSERT_EQ(m_Boxes.boxes.size(), 1u);
             EXPECT_EQ(m_Boxes.boxes[0].title, "Open file");
-            EXPECT_TRUE(
-                m_Boxes.boxes[0].text.startsWith("The file \"" + file.getFullPathName() + "\" cannot be opened:\n"))
+            // The path is marked to be shown as it stands, not in the boxes' upper case.
+            EXPECT_TRUE(m_Boxes.boxes[0].text.startsWith(
+                "The file \"" + QuestionAsker::AsWritten(file.getFullPathName()) + "\" cannot be opened:\n"))
                 << m_Boxes.boxes[0].text;
             EXPECT_TRUE(m_Boxes.boxes[0].text.contains(c.reason)) << m_Boxes.boxes[0].text;
             EXPECT_EQ(m_Owner.firmwareChecks, 0);
@@ -158,8 +169,12 @@ TEST_F(MultiTarvikManagerTest, AFileThatDoesNotLoadIsExplainedAndCostsNoWork)
             auto open = manager.GetSystemFile();
             open->AddNewAsset(DT_Channel);
             m_Boxes.boxes.clear();
+            Settle(300);
+            const int pages = m_Pages.count;
             manager.OpenFile(file, false, true);
             EXPECT_EQ(manager.GetSystemFile(), open);
+            Settle(300);
+            EXPECT_EQ(m_Pages.count, pages) << "the page behind stays where it was";
             EXPECT_TRUE(open->IsModified());
             EXPECT_TRUE(m_Owner.questions.isEmpty());
             EXPECT_EQ(m_Boxes.boxes.size(), 1u);
@@ -203,7 +218,7 @@ TEST_F(MultiTarvikManagerTest, ARemoteCopysSystemNameNeverChoosesTheFolder)
         const char* libraryFile;
     };
     const Case cases[] = {
-        { "../../outside", ".._.._outside.rlns" },
+        { "../../outside", "__.__outside.rlns" },
         { "/etc/passwd", "_etc_passwd.rlns" },
         { "Show", "Show.rlns" },
     };
@@ -312,7 +327,9 @@ TEST_F(MultiTarvikManagerTest, SavingRespectsTakeOverFactoryDefaultAndFailures)
     ASSERT_EQ(m_Boxes.boxes.size(), 1u);
     EXPECT_EQ(m_Boxes.boxes[0].icon, QuestionAsker::IconError);
     EXPECT_EQ(m_Boxes.boxes[0].title, "Save file");
-    EXPECT_EQ(m_Boxes.boxes[0].text, "Failed to save the file.");
+    EXPECT_EQ(m_Boxes.boxes[0].text, "Failed to save the file.\n"
+                                         + QuestionAsker::AsWritten(Library().getFullPathName())
+                                         + "\nThe library folder cannot be written to. (File exists)");
     EXPECT_TRUE(document->IsModified());
 }
 
@@ -458,4 +475,142 @@ TEST_F(MultiTarvikManagerTest, ANeverSavedDocumentIsNeverTakenOverNorClaimsContr
     }
     MessageQueue::QueueMessage(new NetworkModelMessages_OnRemoteTakeOver("other-host", "ann"));
     EXPECT_TRUE(m_Loop.RunUntil([&] { return document->m_ControlledElsewhere; }));
+}
+
+TEST_F(MultiTarvikManagerTest, AFailedSaveNamesTheFileAndTheReasonLogsItAndRenamesNothing)
+{
+    const juce::File logFolder = Folder().getChildFile("log");
+    NSLogger logger(logFolder, "ManagerTest", "2.05.0030");
+
+    MultiTarvikManager manager(m_Owner);
+    manager.OpenFile(WriteDocument("Show", 1, Library(), "Show.rlns"), false, true);
+    auto document = manager.GetSystemFile();
+    document->AddNewAsset(DT_Channel);
+    const juce::File blocker = Folder().getChildFile("blocker");
+    ASSERT_TRUE(blocker.replaceWithText("a file where a folder should be"));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> save;
+        juce::File failed;
+        const char* failure;
+    };
+    const juce::File tooLong = Library().getChildFile(juce::String::repeatedString("n", 300) + ".rlns");
+    const juce::File inBlocker = blocker.getChildFile("Studio B.rlns");
+    const Case cases[] = {
+        { "save-as under a name longer than the file system takes", [&] { manager.SaveFileAs(tooLong); }, tooLong,
+          "The file could not be written." },
+        { "save-as into a folder that is a file", [&] { manager.SaveFileAs(inBlocker); }, inBlocker,
+          "The file could not be written." },
+        { "save whose backup cannot be made",
+          [&] {
+              Library().getChildFile("Show.bak").getChildFile("inside").createDirectory();
+              EXPECT_FALSE(manager.SaveFile());
+          },
+          Library().getChildFile("Show.bak"), "The backup of the file could not be written." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Boxes.boxes.clear();
+        c.save();
+        EXPECT_EQ(document->m_SystemName, "Show") << "a failed save renames nothing";
+        EXPECT_TRUE(document->IsModified());
+        ASSERT_EQ(m_Boxes.boxes.size(), 1u);
+        EXPECT_EQ(m_Boxes.boxes[0].icon, QuestionAsker::IconError);
+        EXPECT_EQ(m_Boxes.boxes[0].title, "Save file");
+        // The system's own first line, then the file as it is written, then what failed and why.
+        const auto lines = juce::StringArray::fromLines(m_Boxes.boxes[0].text);
+        ASSERT_EQ(lines.size(), 3) << m_Boxes.boxes[0].text;
+        EXPECT_EQ(lines[0], "Failed to save the file.");
+        EXPECT_EQ(lines[1], QuestionAsker::AsWritten(c.failed.getFullPathName()));
+        EXPECT_TRUE(lines[2].startsWith(c.failure)) << lines[2];
+        EXPECT_TRUE(lines[2].endsWith(")")) << "the system's reason follows: " << lines[2];
+    }
+    EXPECT_FALSE(Library().getChildFile("Studio B.rlns").exists());
+
+    ASSERT_TRUE(logger.Flush(5000));
+    const auto log = logger.getLogFile().loadFileAsString();
+    for (const auto& c : cases)
+        EXPECT_TRUE(log.contains(";Save file failed;" + juce::String(c.failure) + " (" + c.failed.getFullPathName()))
+            << c.what;
+}
+
+TEST_F(MultiTarvikManagerTest, HostileSystemNamesOfRemoteCopiesStayInTheLibrary)
+{
+    // A remote copy's name comes from another instance. Its library file, and the local document the user is
+    // asked about before it is replaced, are children of the library whatever the name.
+    for (const auto& name : testsupport::HostileNames())
+    {
+        SCOPED_TRACE(name.substring(0, 40));
+        Library().deleteRecursively();
+        Cache().deleteRecursively();
+
+        m_Boxes.boxes.clear();
+        MultiTarvikManager manager(m_Owner);
+        manager.OpenFile(WriteDocument(name, 1, Cache(), "1.rlns"), true, true);
+        ASSERT_NE(manager.GetSystemFile(), nullptr);
+        EXPECT_EQ(manager.GetSystemFile()->m_SystemName, name);
+        EXPECT_TRUE(m_Boxes.boxes.empty()) << "no local document yet";
+        const auto local = manager.GetSystemFile()->GetCurrentFile();
+        EXPECT_EQ(local.getParentDirectory(), Library());
+        ASSERT_TRUE(local.existsAsFile());
+        const auto localText = documenttest::FileText(local);
+
+        // A different copy of the same system: the user is asked about the local file it would replace.
+        m_Boxes.answer = 0;
+        manager.OpenFile(WriteDocument(name, 3, Cache(), "2.rlns"), true, true);
+        ASSERT_EQ(m_Boxes.boxes.size(), 1u);
+        EXPECT_EQ(m_Boxes.boxes[0].second, "Replace with REMOTE copy");
+        EXPECT_EQ(documenttest::FileText(local), localText);
+        EXPECT_EQ(Library().getNumberOfChildFiles(juce::File::findFiles, "*.rlns"), 1);
+    }
+    EXPECT_EQ(Folder().getNumberOfChildFiles(juce::File::findFiles, "*.rlns"), 0);
+}
+
+TEST_F(MultiTarvikManagerTest, AFullLibraryKeepsTheOldFileAndTheBoxSaysTheDiskIsFull)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    // A small file system on the library, in a mount namespace of this thread's own: nobody else sees it.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
+    const auto library = Library().getFullPathName();
+    ASSERT_TRUE(Library().createDirectory());
+    ASSERT_EQ(::mount("tmpfs", library.toRawUTF8(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+    struct Unmount
+    {
+        ~Unmount() { ::umount2(path.toRawUTF8(), MNT_DETACH); }
+        juce::String path;
+    } unmount { library };
+
+    MultiTarvikManager manager(m_Owner);
+    const auto show = WriteDocument("Show", 1, Library(), "Show.rlns");
+    manager.OpenFile(show, false, true);
+    auto document = manager.GetSystemFile();
+    const auto before = documenttest::FileText(show);
+
+    // The disk fills up.
+    {
+        juce::FileOutputStream filler(Library().getChildFile("filler"));
+        ASSERT_TRUE(filler.openedOk());
+        const juce::HeapBlock<char> zeros(4096, true);
+        while (filler.write(zeros.get(), 4096) && filler.getStatus().wasOk())
+        {
+        }
+    }
+    document->AddNewAsset(DT_Channel);
+    m_Boxes.boxes.clear();
+    EXPECT_FALSE(manager.SaveFile());
+
+    EXPECT_EQ(documenttest::FileText(show), before);
+    EXPECT_TRUE(document->IsModified());
+    ASSERT_EQ(m_Boxes.boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes.boxes[0].title, "Save file");
+    const auto lines = juce::StringArray::fromLines(m_Boxes.boxes[0].text);
+    ASSERT_EQ(lines.size(), 3) << m_Boxes.boxes[0].text;
+    EXPECT_EQ(lines[0], "Failed to save the file.");
+    EXPECT_EQ(lines[1], QuestionAsker::AsWritten(show.getFullPathName()));
+    EXPECT_EQ(lines[2], "The file could not be written. (No space left on device)");
 }

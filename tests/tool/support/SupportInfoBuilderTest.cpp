@@ -104,7 +104,7 @@ TEST_F(SupportInfoBuilderTest, ProposedNameIsTheSystemTheTimeAndZip)
     };
     const Case cases[] = {
         { "Show", "Show_20260305070809.zip" },
-        { "../up/and away", ".._up_and away_20260305070809.zip" },
+        { "../up/and away", "__up_and away_20260305070809.zip" },
     };
     for (auto& c : cases)
         EXPECT_EQ(SupportInfoBuilder::GetProposedFileName(c.system, when), c.expected);

@@ -64,7 +64,7 @@ TEST(SupportNamesTest, EntryNamesAreLegalCappedAndUnique)
     };
     const Case cases[] = {
         { "short", "Show", ".rlns", "Show.rlns" },
-        { "a separator", "../a/b", ".txt", ".._a_b.txt" },
+        { "a separator", "../a/b", ".txt", "__a_b.txt" },
         { "400 characters", long400, ".rlns", {} },
         { "two-byte characters", wide, "", {} },
     };

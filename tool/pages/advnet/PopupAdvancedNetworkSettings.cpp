@@ -419,7 +419,7 @@ int PopupAdvancedNetworkSettings::_Apply()
             NSLogger::Write(NSLogger::LevelError, kLogSource, "Save failed", reason);
             if (reason.isNotEmpty())
                 Tell(PopupInfoIcon_Error, juce::translate(Texts::NotSavedTitle),
-                     PopupInfo::EscapeText(reason) + "<br><br>" + juce::translate(Texts::NotSavedText));
+                     document->GetLastSaveFailureText() + "<br><br>" + juce::translate(Texts::NotSavedText));
             _StartEvaluationTimer();
             return -1;
         }

@@ -426,7 +426,8 @@ TEST_F(AdvancedNetworkSettingsTest, AFailedSaveIsShownAndApplyCanBePressedAgain)
 
     EXPECT_TRUE(Shown());
     ASSERT_NE(TopBox(), nullptr);
-    EXPECT_TRUE(TopBox()->GetBody().document.sourceText.contains(Library().getFullPathName().toUpperCase()));
+    // The path as it is on the disk, not in the box's upper case.
+    EXPECT_TRUE(TopBox()->GetBody().document.sourceText.contains(Library().getFullPathName()));
     EXPECT_EQ(m_Popup->m_SyncStarts, 0);
     EXPECT_TRUE(m_Document->m_ManualIPForDevices); // the values are in the document
     View().GetFooterButton(0)->triggerClick();     // the box's OK

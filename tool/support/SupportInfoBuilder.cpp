@@ -1,5 +1,6 @@
 #include "tool/support/SupportInfoBuilder.h"
 
+#include "foundation/KFileNames.h"
 #include "foundation/NSLogger.h"
 #include "foundation/TarvikSettings.h"
 #include "network/NetworkModel.h"
@@ -392,9 +393,12 @@ void SupportInfoBuilder::Task::_WriteDeviceFiles()
         auto found = folderOfSystem.find(system);
         if (found == folderOfSystem.end())
             found = folderOfSystem.emplace(system, MakeEntryName(system, {}, m_UsedTopNames)).first;
-        const auto folder = m_Folder.getChildFile(found->second);
-        folder.createDirectory();
-        folder.getChildFile(MakeEntryName("device_" + device->GetInstanceName(), ".txt", usedInFolder[found->second]))
-            .replaceWithText(job->GetText(), false, false, "\r\n");
+        // Both names come from the devices: only a file of the bundle's own folder is written.
+        const auto folder = KFileNames::ChildOf(m_Folder, found->second);
+        const auto file = KFileNames::ChildOf(
+            folder, MakeEntryName("device_" + device->GetInstanceName(), ".txt", usedInFolder[found->second]));
+        if (file == juce::File() || ! folder.createDirectory())
+            continue;
+        file.replaceWithText(job->GetText(), false, false, "\r\n");
     }
 }

@@ -1,4 +1,6 @@
 #include "tests/network/OnlineDeviceFixture.h"
+#include "foundation/KFileNames.h"
+#include "tests/support/HostileNames.h"
 #include "tool/support/SupportInfoBuilder.h"
 
 #include <cstdio>
@@ -108,6 +110,26 @@ TEST_F(SupportInfoBuilderTest, ProposedNameIsTheSystemTheTimeAndZip)
     };
     for (auto& c : cases)
         EXPECT_EQ(SupportInfoBuilder::GetProposedFileName(c.system, when), c.expected);
+}
+
+// Devices choose their system and instance names: every name the bundle makes of them is a file of its folder.
+TEST(SupportInfoBuilderNamesTest, HostileDeviceAndSystemNamesStayInsideTheBundle)
+{
+    const juce::File folder("/tmp/bundle");
+    const juce::Time when(2026, 2, 5, 7, 8, 9, 0, true);
+    juce::StringArray used;
+    for (const auto& name : testsupport::HostileNames())
+    {
+        for (const auto& entry : { SupportInfoBuilder::MakeEntryName(name, {}, used),
+                                   SupportInfoBuilder::MakeEntryName(name + " [Active]", {}, used),
+                                   SupportInfoBuilder::MakeEntryName("device_" + name, ".txt", used),
+                                   SupportInfoBuilder::GetProposedFileName(name, when) })
+        {
+            const auto file = folder.getChildFile(entry);
+            EXPECT_EQ(file.getParentDirectory(), folder) << entry;
+            EXPECT_NE(KFileNames::ChildOf(folder, entry), juce::File()) << entry;
+        }
+    }
 }
 
 TEST_F(SupportInfoBuilderTest, BundleHoldsEverythingAndEveryDeviceFileReplacingTheTarget)

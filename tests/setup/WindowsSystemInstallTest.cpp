@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <chrono>
 #include <thread>
 
@@ -23,6 +26,31 @@
 
 namespace
 {
+/** Points the process's temporary folder (TMP and TEMP) at `folder` while it lives. */
+class ScopedTempFolder
+{
+public:
+    explicit ScopedTempFolder(const juce::File& folder)
+    {
+        for (auto* name : { L"TMP", L"TEMP" })
+        {
+            wchar_t value[MAX_PATH * 2] = {};
+            const DWORD length = GetEnvironmentVariableW(name, value, (DWORD) std::size(value));
+            m_Before.push_back(length > 0 && length < std::size(value) ? std::wstring(value) : std::wstring());
+            SetEnvironmentVariableW(name, folder.getFullPathName().toWideCharPointer());
+        }
+    }
+    ~ScopedTempFolder()
+    {
+        const wchar_t* names[] = { L"TMP", L"TEMP" };
+        for (size_t i = 0; i < m_Before.size(); ++i)
+            SetEnvironmentVariableW(names[i], m_Before[i].empty() ? nullptr : m_Before[i].c_str());
+    }
+
+private:
+    std::vector<std::wstring> m_Before;
+};
+
 struct DoneListener : BaseInstaller::Listener
 {
     void OnInstallerProgress(double) override {}
@@ -176,7 +204,11 @@ TEST_F(WindowsSystemInstallTest, InstallsTheEmbeddedPayloadTwice)
     ASSERT_TRUE(namesake.start(juce::StringArray { decoy.getFullPathName() }, 0));
     ASSERT_TRUE(WaitFor([&] { return IsRunning(tool) && IsRunning(decoy); })) << "stand-ins did not start";
 
-    const auto temp = juce::File::getSpecialLocation(juce::File::tempDirectory);
+    // A temporary folder of this test's own: other tests write batch files into the shared one meanwhile.
+    const auto temp = juce::File(m_Folder.Path().string()).getChildFile("Temp");
+    ASSERT_TRUE(temp.createDirectory());
+    const ScopedTempFolder scopedTemp(temp);
+    ASSERT_EQ(juce::File::getSpecialLocation(juce::File::tempDirectory), temp);
     const auto batchFilesBefore = temp.findChildFiles(juce::File::findFiles, true, "*.bat").size();
 
     ASSERT_EQ(Install(), 1) << m_Log.Text();

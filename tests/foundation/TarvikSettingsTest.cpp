@@ -308,7 +308,8 @@ TEST_F(TarvikSettingsTest, WhatIsNoSettingsFileIsSetAsideWithoutBlockingOrReadin
     };
     const Case cases[] = {
         { "a pipe", [](const juce::File& f) { ASSERT_EQ(::mkfifo(f.getFullPathName().toRawUTF8(), 0600), 0); } },
-        { "a link to /dev/zero", [](const juce::File& f) { ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(f, true)); } },
+        { "a link to /dev/zero",
+          [](const juce::File& f) { ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(f, true)); } },
         { "a folder", [](const juce::File& f) { ASSERT_TRUE(f.createDirectory()); } },
         { "deep markup in a value", [&](const juce::File& f) { ASSERT_TRUE(f.replaceWithText(deepValue)); } },
     };
@@ -341,7 +342,8 @@ TEST_F(TarvikSettingsTest, ASettingsFileThatIsALinkIsSavedThroughTheLink)
     m_Store.reset();
     const auto target = Home().getChildFile("dotfiles/tarvik.xml");
     target.getParentDirectory().createDirectory();
-    target.replaceWithText("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"lastfile\" val=\"/a.rlns\"/></PROPERTIES>");
+    target.replaceWithText(
+        "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"lastfile\" val=\"/a.rlns\"/></PROPERTIES>");
     SettingsFile().getParentDirectory().createDirectory();
     // Relative, as links in a home folder usually are.
     ASSERT_EQ(::symlink("../../dotfiles/tarvik.xml", SettingsFile().getFullPathName().toRawUTF8()), 0);

@@ -84,7 +84,10 @@ set(TARVIK_WINDOWS_SKIPPED_TESTS
     # Windows is not under HOME but under the user's application data.
     foundation_common
     foundation_settings
-    foundation_settings_large)
+    foundation_settings_large
+    # Pipes, devices and links in a file's place are made with POSIX calls, which MinGW lacks.
+    foundation_file_read
+    foundation_workingmode_files)
 
 # Single cases that fail under Wine, as "test|GoogleTest filter": left out there, each a lead for the Windows work.
 set(TARVIK_WINDOWS_EXCLUDED_CASES

@@ -12,6 +12,7 @@
 
 #include "document/SystemFileJSON.h"
 #include "document/SystemFileSanityCheck.h"
+#include "foundation/KFileRead.h"
 #include "foundation/ItemIdentity.h"
 #include "model/config/KBeltpackDefault.h"
 #include "model/config/KFixedChannel.h"
@@ -223,28 +224,20 @@ private:
 //==============================================================================
 bool SystemFile::_ReadFileText(const juce::File& file, juce::MemoryBlock& bytes)
 {
-    const auto size = file.getSize();
-    if (size > maxDocumentFileSize)
+    // Read through a handle that is known to be a regular file, at most one byte beyond the cap: a file that
+    // was swapped for a pipe since it was looked at never blocks, and one that grew is refused too.
+    switch (KFileRead::ReadBytes(file, maxDocumentFileSize, bytes))
     {
-        m_LastLoadError = "The file is larger than " + juce::String(maxDocumentFileSize / (1024 * 1024)) + " MiB.";
-        return false;
+        case KFileRead::Result::Read: return true;
+        case KFileRead::Result::TooLarge:
+            m_LastLoadError = "The file is larger than " + juce::String(maxDocumentFileSize / (1024 * 1024)) + " MiB.";
+            return false;
+        case KFileRead::Result::NotRegularFile: m_LastLoadError = "The file is not a regular file."; return false;
+        case KFileRead::Result::Missing: m_LastLoadError = "The file does not exist."; return false;
+        case KFileRead::Result::ReadError: break;
     }
-
-    juce::FileInputStream in(file);
-    if (in.failedToOpen())
-    {
-        m_LastLoadError = "The file cannot be read.";
-        return false;
-    }
-
-    // Read at most one byte beyond the cap: a file that grew since its size was taken is refused too.
-    in.readIntoMemoryBlock(bytes, (ssize_t) maxDocumentFileSize + 1);
-    if ((juce::int64) bytes.getSize() > maxDocumentFileSize)
-    {
-        m_LastLoadError = "The file is larger than " + juce::String(maxDocumentFileSize / (1024 * 1024)) + " MiB.";
-        return false;
-    }
-    return true;
+    m_LastLoadError = "The file cannot be read.";
+    return false;
 }
 
 bool SystemFile::LoadFromJSONFile(const juce::File& file, bool takeNameFromFile)

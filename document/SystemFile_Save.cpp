@@ -16,6 +16,7 @@
 #include "document/SystemFileJSON.h"
 #include "document/SystemFileLibrary.h"
 #include "foundation/KFileNames.h"
+#include "foundation/KFileRead.h"
 #include "foundation/KJSONUtils.h"
 #include "foundation/TarvikSettings.h"
 #include "foundation/MessageQueue.h"
@@ -622,10 +623,8 @@ bool MoveOverTarget(juce::TemporaryFile& temporary, juce::String& reason)
     cannot be read as a document. */
 std::optional<juce::String> ReadStoredSystemName(const juce::File& file)
 {
-    if (! SystemFileLibrary::IsRegularFile(file) || file.getSize() > SystemFile::maxDocumentFileSize)
-        return std::nullopt;
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData(bytes))
+    if (KFileRead::ReadBytes(file, SystemFile::maxDocumentFileSize, bytes) != KFileRead::Result::Read)
         return std::nullopt;
 
     rapidjson::Document json;

@@ -1,8 +1,6 @@
 #include "foundation/TarvikSettings.h"
 
-#include "foundation/NSLogger.h"
-
-#include <string_view>
+#include "foundation/KSettingsFile.h"
 
 const char* const TarvikSettings::Keys::LastFile = "lastfile";
 const char* const TarvikSettings::Keys::RecentFiles = "recentfiles";
@@ -78,72 +76,12 @@ juce::PropertiesFile::Options TarvikSettings::GetDefaultOptions()
 
 bool TarvikSettings::IsReadableSettingsFile(const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return true;
-    if (file.getSize() > MaxSettingsFileBytes)
-        return false;
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData(bytes))
-        return true; // unreadable: the framework finds nothing either
-    // One pass over the markup, counting open elements; quoted attribute values, comments, declarations and
-    // processing instructions are skipped so that a '>' inside them does not count.
-    const auto* text = static_cast<const char*>(bytes.getData());
-    const auto size = bytes.getSize();
-    int depth = 0;
-    for (size_t i = 0; i < size; ++i)
-    {
-        if (text[i] != '<' || i + 1 >= size)
-            continue;
-        const char next = text[i + 1];
-        if (next == '!' || next == '?')
-        {
-            const std::string_view end =
-                next == '!' && i + 3 < size && text[i + 2] == '-' && text[i + 3] == '-' ? "-->" : ">";
-            const auto found = std::string_view(text, size).find(end, i + 2);
-            if (found == std::string_view::npos)
-                return true; // unterminated: the framework's reader stops there
-            i = found;
-            continue;
-        }
-        if (next == '/')
-        {
-            depth = juce::jmax(0, depth - 1);
-            continue;
-        }
-        char quote = 0;
-        size_t j = i + 1;
-        for (; j < size; ++j)
-        {
-            const char c = text[j];
-            if (quote != 0)
-                quote = c == quote ? 0 : quote;
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
-                break;
-        }
-        if (j >= size)
-            break;
-        if (text[j - 1] != '/' && ++depth > MaxSettingsDepth)
-            return false;
-        i = j;
-    }
-    return true;
+    return KSettingsFile::Check(file).isEmpty();
 }
 
 void TarvikSettings::setStorageParameters(const juce::PropertiesFile::Options& options)
 {
-    const auto file = options.getDefaultFile();
-    if (! IsReadableSettingsFile(file))
-    {
-        const auto aside = file.withFileExtension(file.getFileExtension() + ".damaged");
-        aside.deleteFile();
-        if (! file.moveFileTo(aside))
-            file.deleteFile();
-        NSLogger::Write(NSLogger::LevelWarning, "Tarvik", "Settings file not read",
-                        "too large or nested too deep, moved to " + aside.getFullPathName());
-    }
-    juce::ApplicationProperties::setStorageParameters(options);
+    juce::ApplicationProperties::setStorageParameters(KSettingsFile::Prepare(options, kApplicationName));
 }
 
 void TarvikSettings::ReadRecentFiles()

@@ -45,17 +45,12 @@ public:
         folder, XML, saved 3000 ms after a change. */
     static juce::PropertiesFile::Options GetDefaultOptions();
 
-    /** A settings file larger than this is not read: the tool's own file stays far below it. */
-    static constexpr juce::int64 MaxSettingsFileBytes = 4 * 1024 * 1024;
-    /** Elements nested deeper than this are not read: the tool's own file nests two deep. */
-    static constexpr int MaxSettingsDepth = 16;
-
-    /** Chooses the settings file, as the base does; a file that is too large or nested too deep to be the
-        tool's own is first moved aside (to the suffix ".damaged"), so that the store starts from defaults
-        instead of handing it to the recursive XML reader. */
+    /** Chooses the settings file, as the base does; a file that is no regular file, too large or nested too
+        deep to be the tool's own is first moved aside (to the suffix ".damaged") and logged, so that the store
+        starts from defaults; a file that is a link is read and saved through it (KSettingsFile). */
     void setStorageParameters(const juce::PropertiesFile::Options& options);
 
-    /** True when the file is absent or within the size and nesting limits; reads it once, without recursion. */
+    /** True when the file is absent or fit to read: a regular file within the size and nesting limits. */
     static bool IsReadableSettingsFile(const juce::File& file);
 
     /** Saves the file if a value changed, or later when saves are held. */

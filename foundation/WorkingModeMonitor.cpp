@@ -1,5 +1,6 @@
 #include "foundation/WorkingModeMonitor.h"
 
+#include "foundation/KFileRead.h"
 #include "foundation/MainMenuMessage_WorkingModeChanged.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
@@ -8,11 +9,13 @@ WorkingModeMonitor* WorkingModeMonitor::m_pInstance = nullptr;
 
 namespace
 {
-const char* const kMakerFolder = "Korvane";
+const char* const kMarkerMakerFolder = "Korvane";
 const char* const kHubFolder = "Dovrel";
 const char* const kMarkerFileName = "_m_.m";
 const char* const kLegacyFileName = "kright.dat";
 constexpr int kCheckPeriodMs = 2000;
+// Three characters take at most 12 bytes and a byte-order mark: anything longer is "other content" anyway.
+constexpr juce::int64 kMaxMarkerBytes = 64;
 
 struct ModeInfo
 {
@@ -34,7 +37,7 @@ const ModeInfo* findMode(int mode)
 juce::File WorkingModeMonitor::GetMarkerFolder()
 {
     return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile(kMakerFolder)
+        .getChildFile(kMarkerMakerFolder)
         .getChildFile(kHubFolder);
 }
 
@@ -82,14 +85,21 @@ void WorkingModeMonitor::timerCallback()
     int newMode = previous;
     juce::String modeName;
 
-    if (m_Path == juce::File() || ! m_Path.existsAsFile())
+    // Only a regular file is read, and only its start: the check runs on the message thread, where a pipe's
+    // open or a device's endless content would hold the program. What cannot be read counts as empty text.
+    juce::String text;
+    const auto read = m_Path == juce::File() || m_Path.isDirectory()
+                          ? KFileRead::Result::Missing
+                          : KFileRead::ReadText(m_Path, kMaxMarkerBytes, text);
+    _NoteReadProblem(read);
+
+    if (read == KFileRead::Result::Missing)
     {
         newMode = WM_HardProduction;
         modeName = GetModeName(WM_HardProduction);
     }
     else
     {
-        const auto text = m_Path.loadFileAsString();
         int code = 0;
         if (text.length() != 3)
         {
@@ -124,6 +134,19 @@ void WorkingModeMonitor::timerCallback()
             MessageQueue::QueueMessage(new MainMenuMessage_WorkingModeChanged());
         NSLogger::Write(NSLogger::LevelInfo, "Global", "Working mode changed", modeName);
     }
+}
+
+void WorkingModeMonitor::_NoteReadProblem(KFileRead::Result result)
+{
+    // Logged once when it appears, not at every check.
+    const bool problem = result != KFileRead::Result::Read && result != KFileRead::Result::Missing;
+    const auto description = problem ? KFileRead::Describe(result) : juce::String();
+    if (description == m_ReadProblem)
+        return;
+    m_ReadProblem = description;
+    if (problem)
+        NSLogger::Write(NSLogger::LevelWarning, "Global", "Working mode file not read",
+                        m_Path.getFullPathName() + ": " + description);
 }
 
 void WorkingModeMonitor::SetWorkingMode(WorkingMode mode)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/KFileRead.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -55,11 +57,14 @@ public:
     static WorkingModeMonitor* m_pInstance;
 
 private:
+    void _NoteReadProblem(KFileRead::Result result);
+
     std::atomic<int> m_Mode { WM_HardProduction };
     bool m_ReportPending = true;
     juce::File m_Path;
     std::atomic<int> m_PermittedMask { 0 };
     ChangeHandler m_ChangeHandler;
+    juce::String m_ReadProblem;
 
     JUCE_DECLARE_NON_COPYABLE(WorkingModeMonitor)
 };

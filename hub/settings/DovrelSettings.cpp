@@ -1,5 +1,6 @@
 #include "hub/settings/DovrelSettings.h"
 
+#include "foundation/KSettingsFile.h"
 #include "hub/settings/HubFolders.h"
 
 const char* const DovrelSettings::Keys::SupportName = "supportname";
@@ -49,7 +50,7 @@ juce::PropertiesFile::Options DovrelSettings::GetDefaultOptions()
 
 void DovrelSettings::SetStorageOptions(const juce::PropertiesFile::Options& options)
 {
-    m_Properties.setStorageParameters(options);
+    m_Properties.setStorageParameters(KSettingsFile::Prepare(options, kApplicationName));
 }
 
 juce::PropertiesFile* DovrelSettings::GetUserSettings()

@@ -35,7 +35,8 @@ public:
         XML, saved 3000 ms after a change. */
     static juce::PropertiesFile::Options GetDefaultOptions();
 
-    /** Chooses the file; the application does it in initialise. */
+    /** Chooses the file; the application does it in initialise. A file unfit to read is set aside first and
+        a link is read and saved through (KSettingsFile). */
     void SetStorageOptions(const juce::PropertiesFile::Options& options);
 
     /** The user settings file, or null before the options are set. */

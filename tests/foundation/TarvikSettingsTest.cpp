@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/TarvikSettings.h"
 #include "tests/support/MessageLoop.h"
@@ -290,6 +293,72 @@ TEST_F(TarvikSettingsTest, HostileFilesReadAsDefaultsWithoutCrashingAndAreKeptAs
             EXPECT_EQ(aside.getSize(), (juce::int64) c.text.getNumBytesAsUTF8());
         }
     }
+}
+
+TEST_F(TarvikSettingsTest, WhatIsNoSettingsFileIsSetAsideWithoutBlockingOrReadingForEver)
+{
+    // A pipe would block the framework's open, a link to a device would be read for ever, and a value holding
+    // deep markup as escaped text would overflow the stack at the next save, which reads every value as markup.
+    juce::String deepValue = "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"mainwinpos\" val=\"";
+    deepValue << juce::String::repeatedString("&lt;a&gt;", 100000) << "\"/></PROPERTIES>";
+    struct Case
+    {
+        const char* what;
+        std::function<void(const juce::File&)> make;
+    };
+    const Case cases[] = {
+        { "a pipe", [](const juce::File& f) { ASSERT_EQ(::mkfifo(f.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "a link to /dev/zero",
+          [](const juce::File& f) { ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(f, true)); } },
+        { "a folder", [](const juce::File& f) { ASSERT_TRUE(f.createDirectory()); } },
+        { "deep markup in a value", [&](const juce::File& f) { ASSERT_TRUE(f.replaceWithText(deepValue)); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Store.reset();
+        const auto aside = SettingsFile().getSiblingFile("Tarvik.settings.damaged");
+        aside.deleteRecursively();
+        SettingsFile().deleteRecursively();
+        SettingsFile().getParentDirectory().createDirectory();
+        c.make(SettingsFile());
+
+        Open();
+        EXPECT_EQ(User().getValue("mainwinpos"), juce::String());
+        EXPECT_TRUE(aside.exists() || aside.isSymbolicLink());
+        EXPECT_FALSE(SettingsFile().exists());
+        // The next change writes a sound file in its place.
+        TarvikSettings::SetAdvancedMode(true);
+        EXPECT_TRUE(SettingsFile().existsAsFile());
+        Open();
+        EXPECT_TRUE(User().getBoolValue("advancedmode"));
+    }
+    // The device the link named is left alone: only the link went aside.
+    EXPECT_TRUE(juce::File("/dev/zero").exists());
+}
+
+TEST_F(TarvikSettingsTest, ASettingsFileThatIsALinkIsSavedThroughTheLink)
+{
+    m_Store.reset();
+    const auto target = Home().getChildFile("dotfiles/tarvik.xml");
+    target.getParentDirectory().createDirectory();
+    target.replaceWithText(
+        "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"lastfile\" val=\"/a.rlns\"/></PROPERTIES>");
+    SettingsFile().getParentDirectory().createDirectory();
+    // Relative, as links in a home folder usually are.
+    ASSERT_EQ(::symlink("../../dotfiles/tarvik.xml", SettingsFile().getFullPathName().toRawUTF8()), 0);
+
+    Open();
+    EXPECT_EQ(User().getValue("lastfile"), "/a.rlns");
+    TarvikSettings::SetAdvancedMode(true);
+
+    EXPECT_TRUE(SettingsFile().isSymbolicLink());
+    EXPECT_EQ(SettingsFile().getLinkedTarget(), target);
+    const auto xml = juce::parseXML(target);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_NE(xml->getChildByAttribute("name", "advancedmode"), nullptr);
+    EXPECT_NE(xml->getChildByAttribute("name", "lastfile"), nullptr);
+    EXPECT_FALSE(SettingsFile().getSiblingFile("Tarvik.settings.damaged").exists());
 }
 
 TEST_F(TarvikSettingsTest, FortyThousandRecentFilesAreCutToTheNewestTen)

@@ -161,6 +161,9 @@ void TarvikApplication::initialise(const juce::String& commandLine)
         return;
     }
     platform::InstallTerminationSignalFlag();
+    // Polled from the start: a box that the start-up document brings up while the window is being built runs a
+    // loop of its own, in which the request must be heard too.
+    startTimer(kTerminationPollMs);
 
     juce::LookAndFeel::setDefaultLookAndFeel(m_pLookAndFeel.get());
     m_pSettings->setStorageParameters(TarvikSettings::GetDefaultOptions());
@@ -200,7 +203,6 @@ void TarvikApplication::initialise(const juce::String& commandLine)
     // Listening and polling before the own command line is handled: a box that its document brings up (one that
     // cannot be read) runs a loop of its own, in which second starts queue and a termination request is heard.
     _StartSecondStartListener();
-    startTimer(kTerminationPollMs);
     anotherInstanceStarted(commandLine);
 
     if (m_pMainWindow == nullptr)

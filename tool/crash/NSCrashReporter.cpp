@@ -1,5 +1,6 @@
 #include "tool/crash/NSCrashReporter.h"
 
+#include "foundation/KFileRead.h"
 #include "foundation/NSLogger.h"
 #include "foundation/WebService.h"
 #include "platform/CrashSignals.h"
@@ -15,6 +16,8 @@ const char* const kArchiveName = "data.zip";
 const char* const kLogSourceExtension = ".logpath";
 const char* const kUploadTriesExtension = ".tries";
 constexpr int kArchiveBufferSize = 32768;
+// The notes beside a report (a count, a path): anything longer is none of ours.
+constexpr juce::int64 kMaxNoteBytes = 8192;
 
 juce::String s_ProgramName;
 juce::String s_ProgramVersion;
@@ -186,7 +189,9 @@ void NSCrashReporter::_Initialize(const juce::String& supportName)
 
         // A failed upload keeps the files for the next start, until it has failed MaxUploadTries times.
         const juce::File tries = GetUploadTriesFile();
-        const int failed = handled ? 0 : tries.loadFileAsString().trim().getIntValue() + 1;
+        juce::String triesText;
+        KFileRead::ReadText(tries, kMaxNoteBytes, triesText);
+        const int failed = handled ? 0 : triesText.trim().getIntValue() + 1;
         if (! handled && failed < MaxUploadTries && tries.replaceWithText(juce::String(failed)))
         {
             NSLogger::Write(NSLogger::LevelWarning, "NSCrashReporter", "Crash report upload failed",
@@ -212,7 +217,10 @@ void NSCrashReporter::_Shutdown()
 void NSCrashReporter::_CopyCrashedRunsLog()
 {
     // The crashed run named its log file; only a file in the log folder of this program is taken.
-    const juce::File source(GetLogSourceFile().loadFileAsString().trim());
+    // Read at start, before any window: only a short regular file.
+    juce::String sourcePath;
+    KFileRead::ReadText(GetLogSourceFile(), kMaxNoteBytes, sourcePath);
+    const juce::File source(sourcePath.trim());
     if (NSLogger::m_pThis == nullptr || ! juce::File::isAbsolutePath(source.getFullPathName()))
         return;
     const juce::File logFolder = NSLogger::m_pThis->getLogFile().getParentDirectory();

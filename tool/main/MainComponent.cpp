@@ -1,6 +1,7 @@
 #include "tool/main/MainComponent.h"
 
 #include "document/MainMenuMessage_SaveFileAsDialog.h"
+#include "document/SystemFileLibrary.h"
 #include "document/SystemFileMessages.h"
 #include "foundation/MainMenuMessage_SelectPage.h"
 #include "foundation/MessageQueue.h"
@@ -318,9 +319,17 @@ void MainComponent::_OpenStartupDocument()
             ? juce::File(lastFile)
             : TarvikSettings::GetLibraryFolder().getChildFile(SystemFile::factoryDefaultName + juce::String(".rlns"));
     // A last file that is gone (or a library without its factory default yet) is no fault to report: the
-    // start begins a new document. A file that is there but cannot be read is explained.
+    // start begins a new document. A file that is there but cannot be read is explained. A pipe or device in
+    // its place is no document at all: it is passed over, so that nothing holds the start.
     if (! file.existsAsFile())
     {
+        m_pMultiTarvikManager->NewFile();
+        return;
+    }
+    if (! SystemFileLibrary::IsRegularFile(file))
+    {
+        NSLogger::Write(NSLogger::LevelWarning, "System", "Start-up file not opened",
+                        file.getFullPathName() + ": not a regular file");
         m_pMultiTarvikManager->NewFile();
         return;
     }

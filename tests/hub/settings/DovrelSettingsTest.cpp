@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
 
 #include "hub/settings/DovrelSettings.h"
 #include "hub/settings/HubFolders.h"
@@ -104,4 +106,66 @@ TEST(HubFolders, AnEmptyOrRelativeBaseGivesNoFolders)
             EXPECT_EQ(folders.GetHubDataFolder(), juce::File());
         }
     }
+}
+
+TEST_F(DovrelSettingsTest, WhatIsNoSettingsFileIsSetAsideAndTheHubStartsFromDefaults)
+{
+    // The recursive XML reader overflows the stack on deep nesting; a pipe blocks the open; a device never ends.
+    struct Case
+    {
+        const char* what;
+        std::function<void(const juce::File&)> make;
+    };
+    const Case cases[] = {
+        { "200000 nested elements",
+          [](const juce::File& f) {
+              juce::MemoryOutputStream text;
+              text << "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"supportname\" val=\"Ann\"/>";
+              for (int i = 0; i < 200000; ++i)
+                  text << "<a>";
+              text << "</PROPERTIES>";
+              ASSERT_TRUE(f.replaceWithText(text.toString()));
+          } },
+        { "a pipe", [](const juce::File& f) { ASSERT_EQ(::mkfifo(f.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "a link to /dev/zero",
+          [](const juce::File& f) { ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(f, true)); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto aside = File().getSiblingFile("Dovrel.settings.damaged");
+        aside.deleteFile();
+        File().deleteFile();
+        File().getParentDirectory().createDirectory();
+        c.make(File());
+
+        DovrelSettings settings;
+        settings.SetStorageOptions(DovrelSettings::GetDefaultOptions());
+        EXPECT_EQ(settings.GetSupportName(), "");
+        EXPECT_TRUE(aside.exists() || aside.isSymbolicLink());
+        settings.SetSupportName("Bo");
+        EXPECT_TRUE(File().existsAsFile());
+        EXPECT_FALSE(File().isSymbolicLink());
+    }
+}
+
+TEST_F(DovrelSettingsTest, ASettingsFileThatIsALinkIsSavedThroughTheLink)
+{
+    const auto target = juce::File(m_Home.Path().string()).getChildFile("dotfiles/hub.settings");
+    target.getParentDirectory().createDirectory();
+    File().getParentDirectory().createDirectory();
+    ASSERT_TRUE(target.createSymbolicLink(File(), true));
+
+    DovrelSettings settings;
+    settings.SetStorageOptions(DovrelSettings::GetDefaultOptions());
+    settings.SetSupportCity("Oslo");
+
+    EXPECT_TRUE(File().isSymbolicLink());
+    EXPECT_EQ(File().getLinkedTarget(), target);
+    DovrelSettings reader;
+    reader.SetStorageOptions(DovrelSettings::GetDefaultOptions());
+    EXPECT_EQ(reader.GetSupportCity(), "Oslo");
+    const auto xml = juce::parseXML(target);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_NE(xml->getChildByAttribute("name", "supportcity"), nullptr);
 }

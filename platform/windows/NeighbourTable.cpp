@@ -23,6 +23,14 @@ std::string FormatMAC(const unsigned char* bytes, unsigned long size)
     }
     return text;
 }
+
+bool IsAllZero(const unsigned char* bytes, unsigned long size)
+{
+    for (unsigned long i = 0; i < size; ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
 } // namespace
 
 std::string FindNeighbourMACAddress(uint32_t address)
@@ -36,9 +44,10 @@ std::string FindNeighbourMACAddress(uint32_t address)
         const MIB_IPNET_ROW2& row = table->Table[i];
         if (row.Address.si_family != AF_INET || row.Address.Ipv4.sin_addr.s_addr != address)
             continue;
-        // Entries being resolved or that failed carry no usable address.
+        // Entries being resolved or that failed carry no usable address; some tables list them with one of zeros.
         if (row.State == NlnsIncomplete || row.State == NlnsUnreachable || row.PhysicalAddressLength == 0
-            || row.PhysicalAddressLength > sizeof(row.PhysicalAddress))
+            || row.PhysicalAddressLength > sizeof(row.PhysicalAddress)
+            || IsAllZero(row.PhysicalAddress, row.PhysicalAddressLength))
             continue;
         found = FormatMAC(row.PhysicalAddress, row.PhysicalAddressLength);
     }

@@ -6,6 +6,7 @@
 #include <ws2tcpip.h>
 
 #include <mstcpip.h>
+#include <mswsock.h>
 
 namespace platform
 {
@@ -118,8 +119,17 @@ int CreateSocket(bool datagram)
 {
     if (! StartWinsock())
         return -1;
-    return FromNative(WSASocketW(AF_INET, datagram ? SOCK_DGRAM : SOCK_STREAM, datagram ? IPPROTO_UDP : IPPROTO_TCP,
-                                 nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
+    const int handle =
+        FromNative(WSASocketW(AF_INET, datagram ? SOCK_DGRAM : SOCK_STREAM, datagram ? IPPROTO_UDP : IPPROTO_TCP,
+                              nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
+    if (handle >= 0 && datagram)
+    {
+        // Otherwise an earlier datagram's "port unreachable" fails the next receive, which elsewhere never sees it.
+        BOOL report = FALSE;
+        DWORD returned = 0;
+        WSAIoctl(Native(handle), SIO_UDP_CONNRESET, &report, sizeof(report), nullptr, 0, &returned, nullptr, nullptr);
+    }
+    return handle;
 }
 
 void CloseSocket(int handle)
@@ -252,7 +262,7 @@ int ConnectSocket(uint32_t address, int port, int timeoutMs)
     bool ok = ::connect(Native(handle), reinterpret_cast<const sockaddr*>(&target), sizeof(target)) == 0;
     if (! ok && WSAGetLastError() == WSAEWOULDBLOCK)
         // A refused or failed connect shows in the error set, not as writable.
-        ok = Select(handle, true, timeoutMs < 0 ? 0 : timeoutMs) == Readiness::Ready && ! HasPendingError(handle);
+        ok = Select(handle, true, timeoutMs) == Readiness::Ready && ! HasPendingError(handle);
     if (! ok || ! SetSocketBlocking(handle, true))
     {
         closesocket(Native(handle));
@@ -388,10 +398,9 @@ bool EnableTCPKeepAlive(int handle, int idleSeconds, int intervalSeconds, int pr
 {
     if (handle < 0 || ! SetOption(handle, SOL_SOCKET, SO_KEEPALIVE, 1))
         return false;
-    // Each option where the system has it; older systems take idle and interval in one call and send ten probes.
+    // Idle time and interval as options where the system has them, else in one call (older systems, Wine).
     if (! (SetOption(handle, IPPROTO_TCP, kTcpKeepIdle, idleSeconds)
-           && SetOption(handle, IPPROTO_TCP, kTcpKeepInterval, intervalSeconds)
-           && SetOption(handle, IPPROTO_TCP, kTcpKeepCount, probeCount)))
+           && SetOption(handle, IPPROTO_TCP, kTcpKeepInterval, intervalSeconds)))
     {
         tcp_keepalive values {};
         values.onoff = 1;
@@ -403,6 +412,9 @@ bool EnableTCPKeepAlive(int handle, int idleSeconds, int intervalSeconds, int pr
             != 0)
             return false;
     }
+    // Systems without the probe count send ten.
+    if (! SetOption(handle, IPPROTO_TCP, kTcpKeepCount, probeCount) && WSAGetLastError() != WSAENOPROTOOPT)
+        return false;
     // Unacknowledged data gives up on the same schedule as the probes, where the system has that limit (Wine
     // lacks it: there only the probes end a silent connection).
     return SetOption(handle, IPPROTO_TCP, kTcpMaxRetransmitSeconds, idleSeconds + intervalSeconds * probeCount)

@@ -103,6 +103,16 @@ TEST(SocketsContract, DatagramsCarryTheirSenderAndAReceiveTimeOutIsWouldBlock)
     EXPECT_EQ(from, kLoopback);
     EXPECT_EQ(fromPort, senderPort);
 
+    // A datagram to a port nobody has does not fail the sender's next receive: the answer still arrives.
+    int closedPort = 0;
+    platform::CloseSocket(BoundDatagramSocket(closedPort));
+    ASSERT_EQ(platform::SendTo(receiver, message.data(), (int) message.size(), kLoopback, closedPort),
+              (int) message.size());
+    ASSERT_EQ(platform::SendTo(sender, message.data(), (int) message.size(), kLoopback, receiverPort),
+              (int) message.size());
+    ASSERT_EQ(platform::PollReadable(receiver, kForeverMs), 1);
+    EXPECT_EQ(platform::ReceiveFrom(receiver, buffer, sizeof(buffer), from, fromPort), (int) message.size());
+
     // Nothing to read: "would block", never a failure, with or without a receive time-out.
     EXPECT_EQ(platform::PollReadable(receiver, 50), 0);
     EXPECT_EQ(platform::Receive(receiver, buffer, sizeof(buffer), true), platform::kSocketWouldBlock);

@@ -96,7 +96,10 @@ set(TARVIK_WINDOWS_EXCLUDED_CASES
     "foundation_workingmode|WorkingModeMonitorTest.AReaderNeverSeesAPartlyWrittenMarker"
     # A periodic 100 ms timer's passes came 86 ms apart as the monotonic clock measures them: the toolkit's
     # Windows timer counts on another clock than KTime's.
-    "foundation_timers|SharedTimerTest.PeriodicAndOneShotTimersRunOnTheMessageThread")
+    "foundation_timers|SharedTimerTest.PeriodicAndOneShotTimersRunOnTheMessageThread"
+    # Wine's sockets are the host's, which hand a socket the traffic of every group any socket on its port joined
+    # (Windows itself gives a socket only its own groups); the setting that turns that off has no Windows name.
+    "platform_sockets|SocketsContract.ASocketThatLeftAGroupNoLongerGetsItsDatagrams")
 
 # Header-only libraries come from the host's packages, each through a folder of its own, so that no other host
 # header is seen.

@@ -52,6 +52,11 @@ private:
     bool m_Datagram = false;
     uint16_t m_Identifier = 0;
     std::string m_Error;
+    // Where echo is a service call that sends and waits in one (not a socket): the service's handle, and the
+    // request SendRequest took, which WaitForReply then makes.
+    void* m_pService = nullptr;
+    uint32_t m_PendingAddress = 0;
+    int m_PendingSequence = -1;
 };
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #include "tool/pages/online/PageGoOnlineV2.h"
 
+#include "foundation/MainMenuMessage_WorkingModeChanged.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkModelMessageTypes.h"
+#include "tool/pages/MainMenuMessage_AdvancedModeChanged.h"
 #include "tool/pages/PageIDs.h"
 #include "tool/pages/online/PGO2_PhysicalNetwork.h"
 #include "widgets/look/ColourPalette.h"
@@ -14,7 +16,10 @@ constexpr int kTopologyChange = 0x4006;
 constexpr int kPresenceChange = 0x4008;
 } // namespace
 
-PageGoOnlineV2::PageGoOnlineV2() : PageBase(PageID_OnlineSystems), MessageHandler({ kTopologyChange, kPresenceChange })
+PageGoOnlineV2::PageGoOnlineV2()
+    : PageBase(PageID_OnlineSystems),
+      MessageHandler({ kTopologyChange, kPresenceChange, MainMenuMessage_AdvancedModeChanged::TypeId,
+                       MainMenuMessage_WorkingModeChanged::TypeId })
 {
     setName("PGV2");
     addAndMakeVisible(m_DiscoveredOnlineSystems);
@@ -58,7 +63,9 @@ void PageGoOnlineV2::OnMessage(MessageBaseClass* message)
     if (message == nullptr || ! IsActive())
         return;
     const int type = message->GetTypeId();
-    if (type == kTopologyChange || type == kPresenceChange)
+    // The modes decide whether the tiles carry the developer block, and so their heights.
+    if (type == kTopologyChange || type == kPresenceChange || type == MainMenuMessage_AdvancedModeChanged::TypeId
+        || type == MainMenuMessage_WorkingModeChanged::TypeId)
         m_RebuildTimer.Restart();
 }
 

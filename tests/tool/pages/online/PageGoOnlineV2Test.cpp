@@ -55,6 +55,17 @@ TEST_F(PageGoOnlineV2Test, ABurstOfTopologyMessagesGivesOneRebuildAHundredMillis
     Send(0x4008);
     FireAt(t0 + 1100);
     EXPECT_EQ(m_Page->GetRebuildCount(), before + 2);
+
+    // The advanced and the working mode decide the tiles' developer block, and so their heights.
+    int expected = before + 2;
+    for (int type : { 0x101b, 0x101a })
+    {
+        m_Page->now = t0 + 2000;
+        Send(type);
+        EXPECT_TRUE(m_Page->GetRebuildTimer().IsPending()) << type;
+        FireAt(t0 + 2100);
+        EXPECT_EQ(m_Page->GetRebuildCount(), ++expected) << type;
+    }
 }
 
 TEST_F(PageGoOnlineV2Test, AHiddenPageIgnoresMessagesAndDocumentChangesAndRebuildsAfterActivation)

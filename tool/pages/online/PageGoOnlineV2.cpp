@@ -9,6 +9,7 @@
 #include "widgets/look/ColourPalette.h"
 
 const char* const PageGoOnlineV2::NetworkTitle = "Network ";
+const char* const PageGoOnlineV2::NoDeviceTitle = "No device found. Searched on: ";
 
 namespace
 {
@@ -67,6 +68,18 @@ void PageGoOnlineV2::OnMessage(MessageBaseClass* message)
     if (type == kTopologyChange || type == kPresenceChange || type == MainMenuMessage_AdvancedModeChanged::TypeId
         || type == MainMenuMessage_WorkingModeChanged::TypeId)
         m_RebuildTimer.Restart();
+}
+
+juce::StringArray PageGoOnlineV2::GetSearchedInterfaceNames()
+{
+    juce::StringArray names;
+    if (auto* model = NetworkModel::m_pInstance)
+    {
+        auto& interfaces = model->GetEngine().GetInterfaces();
+        for (int i = 0; i < interfaces.GetInterfaceCount(); ++i)
+            names.add(NetworkModelDevice::TextFromDevice(interfaces.GetInterface(i)->GetAdapterFullName()));
+    }
+    return names;
 }
 
 juce::uint32 PageGoOnlineV2::_GetMillisecondCounter() const
@@ -130,6 +143,17 @@ void PageGoOnlineV2::_RebuildLayout()
             section->_RebuildContent();
             list.AddSection(std::move(section));
         }
+
+    // Without any device the page still shows the open system, and where it looked: an interface left out in
+    // the preferences is the usual reason, and the section's button leads there.
+    if (list.GetSections().isEmpty())
+    {
+        auto section = std::make_unique<PGO2_PhysicalNetwork>(0, document, true, false,
+                                                              juce::translate(NoDeviceTitle)
+                                                                  + GetSearchedInterfaceNames().joinIntoString(", "));
+        section->SetPreferencesAlwaysShown();
+        list.AddSection(std::move(section));
+    }
 
     for (auto* section : list.GetSections())
     {

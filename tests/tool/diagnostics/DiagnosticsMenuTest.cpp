@@ -1,5 +1,8 @@
 // The diagnostics window through the main component: built hidden, shown by the menu's command in working
-// mode 3, on its first tab; the menu of working mode 1 has no entry for it.
+// mode 3, on its first tab, in front of the main window with the keyboard focus, also when it was open already
+// (screenshots/tool/diagnostics/diagnostics-in-front.png); the menu of working mode 1 has no entry for it.
+#include "document/SystemFileMessages.h"
+#include "foundation/MainMenuMessage_WorkingModeChanged.h"
 #include "tests/support/X11TestDisplay.h"
 #include "tests/tool/header/ShellFixture.h"
 #include "tool/main/MainComponent.h"
@@ -151,9 +154,28 @@ private:
     Atom m_Activate = 0;
 };
 
+/** Counts the start-up's working-mode reports and the document notices that each resumption sends. */
+struct StartupNotices : MessageHandler
+{
+    StartupNotices()
+        : MessageHandler({ SystemFileMessage_OnChange::TypeId, MainMenuMessage_WorkingModeChanged::TypeId })
+    {
+    }
+    void OnMessage(MessageBaseClass* message) override
+    {
+        if (message->GetTypeId() == MainMenuMessage_WorkingModeChanged::TypeId)
+            ++modeReports;
+        else
+            ++documentNotices;
+    }
+    int modeReports = 0;
+    int documentNotices = 0;
+};
+
 TEST_F(DiagnosticsMenuTest, TheMenusCommandBringsTheWindowInFrontWithTheKeys)
 {
     ActivationRequests windowManager;
+    StartupNotices notices;
     auto main = std::make_unique<MainComponent>();
     juce::DocumentWindow mainWindow("Tarvik", juce::Colours::black, 0);
     mainWindow.setUsingNativeTitleBar(true);
@@ -162,6 +184,11 @@ TEST_F(DiagnosticsMenuTest, TheMenusCommandBringsTheWindowInFrontWithTheKeys)
     mainWindow.setVisible(true);
     ProgressOverlay::Hide();
     ASSERT_TRUE(m_Loop.RunUntil([&] { return mainWindow.isShowing() && XWindowOf(mainWindow) != 0; }));
+    // The start-up's first working-mode check suspends and resumes the tool, and the resumption brings the main
+    // window to the front: both are let through before the menu is used.
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return notices.modeReports > 0; }));
+    const int resumed = notices.documentNotices;
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return notices.documentNotices > resumed; }));
     auto* window = main->GetDiagnosticWindow();
     ASSERT_NE(window, nullptr);
     MenuOwner owner;

@@ -720,9 +720,10 @@ void PGO2_Device::_RebuildConnectors()
     constexpr float step = 0.05f;
     const float halfPi = juce::MathConstants<float>::halfPi;
 
-    // Lower: down to the tile's bottom, a bend to the right, and a dot at the picture.
+    // Lower: down to the tile's bottom (below the developer block when it shows), a bend to the right, and a
+    // dot at the picture.
     m_LowerConnector.clear();
-    m_LowerConnector.startNewSubPath(x0, 70.0f);
+    m_LowerConnector.startNewSubPath(x0, (float) juce::jmax(Height, getHeight()));
     m_LowerConnector.lineTo(x0, 62.5f);
     for (float a = step; a < halfPi; a += step)
         m_LowerConnector.lineTo(x0 + radius - radius * std::cos(a), 62.5f - radius * std::sin(a));

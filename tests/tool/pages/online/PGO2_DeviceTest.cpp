@@ -529,6 +529,15 @@ TEST_F(DeviceTileTest, ConnectorsOfThreeChainedBeltpacks)
         const auto c = plain.getPixelAt(x0, 66);
         EXPECT_FALSE(std::abs(c.getRed() - 0x8a) < 24 && std::abs(c.getGreen() - 0x96) < 24);
     }
+
+    // With the developer block below the picture the chain still reaches the tile's bottom.
+    TarvikSettings::SetAdvancedMode(true);
+    auto& tall = Tile(chain[0], Document());
+    ASSERT_EQ(tall.getHeight(), 70 + PGO2_Device::DeveloperBandHeight);
+    const auto image = tall.createComponentSnapshot(tall.getLocalBounds(), false);
+    const auto c = image.getPixelAt(tall.m_Picture.getX() - 12, tall.getHeight() - 2);
+    EXPECT_TRUE(std::abs(c.getRed() - 0x8a) < 24 && std::abs(c.getGreen() - 0x96) < 24);
+    TarvikSettings::SetAdvancedMode(false);
 }
 
 TEST_F(DeviceTileTest, CallAndAlarmBlinkTheirOwnTileOnly)

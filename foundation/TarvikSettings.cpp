@@ -7,6 +7,7 @@ const char* const TarvikSettings::Keys::RecentFiles = "recentfiles";
 const char* const TarvikSettings::Keys::HelpDataFile = "helpdatafile";
 const char* const TarvikSettings::Keys::FileDialogSort = "filedialogsort";
 const char* const TarvikSettings::Keys::NetworkInterfaces = "networkinterfaces";
+const char* const TarvikSettings::Keys::NetworkInterfacesOff = "networkinterfacesoff";
 const char* const TarvikSettings::Keys::AdvancedMode = "advancedmode";
 const char* const TarvikSettings::Keys::LibraryDirectory = "libdir";
 const char* const TarvikSettings::Keys::MainWindowPosition = "mainwinpos";
@@ -182,6 +183,43 @@ juce::StringArray TarvikSettings::GetNetworkInterfaces()
 void TarvikSettings::SetNetworkInterfaces(const juce::StringArray& fullNames)
 {
     _Store(Keys::NetworkInterfaces, fullNames.joinIntoString(kListSeparator));
+}
+
+juce::StringArray TarvikSettings::GetNetworkInterfacesOff()
+{
+    juce::StringArray names;
+    if (auto* settings = _UserSettings())
+    {
+        const auto text = settings->getValue(Keys::NetworkInterfacesOff);
+        if (text.isNotEmpty())
+            names.addTokens(text, kListSeparator, "");
+    }
+    return names;
+}
+
+void TarvikSettings::SetNetworkInterfacesOff(const juce::StringArray& fullNames)
+{
+    auto* settings = _UserSettings();
+    if (settings == nullptr)
+        return;
+    settings->removeValue(Keys::NetworkInterfaces);
+    _Store(Keys::NetworkInterfacesOff, fullNames.joinIntoString(kListSeparator));
+}
+
+bool TarvikSettings::HasNetworkInterfacesOff()
+{
+    auto* settings = _UserSettings();
+    return settings != nullptr && settings->containsKey(Keys::NetworkInterfacesOff);
+}
+
+void TarvikSettings::ClearNetworkInterfaceChoice()
+{
+    auto* settings = _UserSettings();
+    if (settings == nullptr)
+        return;
+    settings->removeValue(Keys::NetworkInterfaces);
+    settings->removeValue(Keys::NetworkInterfacesOff);
+    m_pInstance->Save();
 }
 
 void TarvikSettings::SetAdvancedMode(bool advanced)

@@ -18,6 +18,7 @@ public:
         static const char* const HelpDataFile;
         static const char* const FileDialogSort;
         static const char* const NetworkInterfaces;
+        static const char* const NetworkInterfacesOff;
         static const char* const AdvancedMode;
         static const char* const LibraryDirectory;
         static const char* const MainWindowPosition;
@@ -72,9 +73,19 @@ public:
     /** The stored sort order: the column before the first "|", descending unless the second part is "0". */
     static void GetFileDialogSortOrder(int& column, bool& descending);
 
-    /** The selected adapter full names; empty means every interface. */
+    /** The inclusion list older versions stored: the selected adapter full names, empty for every interface.
+        It is honoured only until a list of interfaces turned off is stored. */
     static juce::StringArray GetNetworkInterfaces();
     static void SetNetworkInterfaces(const juce::StringArray& fullNames);
+
+    /** The adapter full names the user turned off; every other interface, also one that appears later, is
+        searched. Storing it (even empty) retires the older inclusion list. */
+    static juce::StringArray GetNetworkInterfacesOff();
+    static void SetNetworkInterfacesOff(const juce::StringArray& fullNames);
+    /** Whether a list of interfaces turned off has been stored. */
+    static bool HasNetworkInterfacesOff();
+    /** Forgets both lists: every interface is searched. */
+    static void ClearNetworkInterfaceChoice();
 
     static void SetAdvancedMode(bool advanced);
 

@@ -130,6 +130,17 @@ void NetworkModel::_SelectInterfaces(CNM::NetworkInterfaceList& list)
                 chosen.Add(*list.GetInterface(i));
         list = chosen;
     }
+    const auto excluded =
+        m_pHandler != nullptr ? m_pHandler->GetExcludedNetworkInterfacesFullNames() : juce::StringArray();
+    if (! excluded.isEmpty())
+    {
+        CNM::NetworkInterfaceList kept;
+        for (int i = 0; i < list.GetInterfaceCount(); ++i)
+            if (! excluded.contains(NetworkModelDevice::TextFromDevice(list.GetInterface(i)->GetAdapterFullName()),
+                                    false))
+                kept.Add(*list.GetInterface(i));
+        list = kept;
+    }
     // Nothing of the selection exists any more (or there is no interface at all): use every interface.
     if (list.GetInterfaceCount() == 0)
     {

@@ -19,6 +19,8 @@ public:
     virtual juce::uint32 GetMandatoryFirmwareVersion(int /*deviceType*/) { return 0; }
     /** The adapter full names the user chose; empty means every interface. */
     virtual juce::StringArray GetSelectedNetworkInterfacesFullNames() = 0;
+    /** The adapter full names the user turned off: never searched, whatever the list above says. */
+    virtual juce::StringArray GetExcludedNetworkInterfacesFullNames() { return {}; }
     /** Forgets the chosen interfaces, after none of them was found. */
     virtual void ClearSelectedNetworkInterfacesFullNames() = 0;
     virtual int GetFileTransferChunkDelayMs() = 0;

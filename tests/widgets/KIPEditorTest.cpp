@@ -75,6 +75,41 @@ TEST_F(KIPEditorTest, TypingKeepsDigitsAndTheDotMovesOn)
     EXPECT_EQ(Changes(), 4);
 }
 
+TEST_F(KIPEditorTest, TheDotNeverLeavesTheAddress)
+{
+    // A second address right after this one, as the rows of a list have.
+    KIPEditor next(&m_Owner, nullptr);
+    Show(next, { 20, 60, 200, 30 });
+    next.SetIP(Address("10.0.0.20"));
+
+    struct Case
+    {
+        const char* what;
+        int lockedUpTo; // fields before this one are disabled by a mask
+        int focused;
+    };
+    const Case cases[] = {
+        { "from the last field", 0, 3 },
+        { "from the only field a mask leaves", 3, 3 },
+        { "from an earlier field: on to the next one, then no further", 2, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Editor.SetIP(Address("10.0.0.10"));
+        m_Editor.SetSubnetMask(
+            Address(c.lockedUpTo == 0 ? "0.0.0.0" : (c.lockedUpTo == 3 ? "255.255.255.0" : "255.255.0.0")));
+        FocusField(c.focused);
+        Type("1.2.3");
+        EXPECT_TRUE(m_Editor.hasKeyboardFocus(true));
+        EXPECT_FALSE(next.hasKeyboardFocus(true));
+        EXPECT_EQ(next.GetIP().ToString(), "10.0.0.20");
+        FocusElsewhere();
+    }
+    EXPECT_EQ(m_Editor.GetIP().ToString(), "10.0.1.23") << "the last case: 1 into field 2, then 2 and 3 into field 3";
+    m_Desk.removeChildComponent(&next);
+}
+
 TEST_F(KIPEditorTest, OnlyAChangedFieldIsReportedWhenLeft)
 {
     m_Editor.SetIP(Address("10.0.0.10"));

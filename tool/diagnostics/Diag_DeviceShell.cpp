@@ -47,6 +47,8 @@ Diag_DeviceShell::Diag_DeviceShell() : m_List("Diag_DeviceShell- List", this)
     m_DeviceChooser.addListener(this);
     for (auto* b : { &m_RefreshButton, &m_SendButton, &m_ClearButton, &m_TelnetButton })
         b->addListener(this);
+    // Return in the command line is the Send button.
+    m_CommandEditor.onReturnKey = [this] { _SendCommand(); };
 }
 
 Diag_DeviceShell::~Diag_DeviceShell()
@@ -112,11 +114,20 @@ void Diag_DeviceShell::buttonClicked(juce::Button* button)
     if (button == &m_RefreshButton)
         _UpdateDeviceList();
     else if (button == &m_SendButton)
-        _SendString(GPSID_ShellCommand, m_CommandEditor.getText(), true);
+        _SendCommand();
     else if (button == &m_ClearButton)
         _SendString(GPSID_ClearShellLog, {}, true);
     else if (button == &m_TelnetButton)
         _SendString(GPSID_EnableTelnet, {}, false);
+}
+
+void Diag_DeviceShell::_SendCommand()
+{
+    // An empty line would only make the device print its prompt again.
+    const auto command = m_CommandEditor.getText();
+    if (command.trim().isEmpty())
+        return;
+    _SendString(GPSID_ShellCommand, command, true);
 }
 
 void Diag_DeviceShell::_SendString(juce::uint32 id, const juce::String& text, bool readLog)

@@ -62,6 +62,8 @@ private:
     void _UpdateDeviceList();
     /** Leaves the device's application and shell output. */
     void _Detach();
+    /** Sends the command line (Send or Return); an empty one is not sent. */
+    void _SendCommand();
     void _SendString(juce::uint32 id, const juce::String& text, bool readLog);
 
     juce::Label m_DeviceLabel, m_CommandLabel;

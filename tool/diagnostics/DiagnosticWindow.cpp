@@ -55,12 +55,16 @@ DiagnosticWindow::~DiagnosticWindow()
 
 void DiagnosticWindow::Show(int)
 {
-    if (isVisible())
-        return;
-    m_Component.StartMonitoring();
-    setVisible(true);
-    m_HasBeenShown = true;
-    m_Component.setCurrentTabIndex(0);
+    if (! isVisible())
+    {
+        m_Component.StartMonitoring();
+        setVisible(true);
+        m_HasBeenShown = true;
+        m_Component.setCurrentTabIndex(0);
+    }
+    // Asked for from the main window's menu: in front of it and taking the keys, also when it was open
+    // already behind it.
+    toFront(true);
 }
 
 void DiagnosticWindow::closeButtonPressed()

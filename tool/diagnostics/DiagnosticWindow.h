@@ -18,8 +18,8 @@ public:
     explicit DiagnosticWindow(const DiagnosticComponent::PanelFactory& factory = {});
     ~DiagnosticWindow() override;
 
-    /** Starts every panel and shows the window on the first tab; nothing when it is already visible. The
-        argument is not used. */
+    /** Starts every panel and shows the window on the first tab, unless it is visible already; either way it
+        comes to the front with the keyboard focus. The argument is not used. */
     void Show(int unused = 0);
 
     /** Stops every panel and hides the window. */

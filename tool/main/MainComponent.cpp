@@ -592,12 +592,20 @@ void MainComponent::OnRemoteAppVersionLowerThanExpected(NetworkModelDevice*) {}
 
 juce::StringArray MainComponent::GetSelectedNetworkInterfacesFullNames()
 {
+    // The older inclusion list counts only until the preferences store the interfaces turned off.
+    if (TarvikSettings::HasNetworkInterfacesOff())
+        return {};
     return TarvikSettings::GetNetworkInterfaces();
+}
+
+juce::StringArray MainComponent::GetExcludedNetworkInterfacesFullNames()
+{
+    return TarvikSettings::GetNetworkInterfacesOff();
 }
 
 void MainComponent::ClearSelectedNetworkInterfacesFullNames()
 {
-    TarvikSettings::SetNetworkInterfaces({});
+    TarvikSettings::ClearNetworkInterfaceChoice();
 }
 
 int MainComponent::GetFileTransferChunkDelayMs()

@@ -60,6 +60,7 @@ public:
     juce::uint32 GetMandatoryFirmwareVersion(int deviceType) override;
     void OnRemoteAppVersionLowerThanExpected(NetworkModelDevice* device) override;
     juce::StringArray GetSelectedNetworkInterfacesFullNames() override;
+    juce::StringArray GetExcludedNetworkInterfacesFullNames() override;
     void ClearSelectedNetworkInterfacesFullNames() override;
     int GetFileTransferChunkDelayMs() override;
 

@@ -158,7 +158,7 @@ void PopupSettings::OnClose()
         return;
 
     if (m_pInterfacePage != nullptr)
-        TarvikSettings::SetNetworkInterfaces(m_pInterfacePage->GetSelectionToStore());
+        TarvikSettings::SetNetworkInterfacesOff(m_pInterfacePage->GetSelectionToStore());
 
     juce::String refusedLibrary;
     if (m_pLibraryPage != nullptr)

@@ -389,14 +389,14 @@ PopupSettings_InterfaceSelection::BuildEntries(const juce::StringArray& interfac
     return entries;
 }
 
-juce::StringArray PopupSettings_InterfaceSelection::CollectSelection(const juce::Array<int>& tickedIds,
-                                                                     const juce::StringArray& interfaceNames,
-                                                                     const juce::StringArray& remaining)
+juce::StringArray PopupSettings_InterfaceSelection::CollectOffNames(const juce::Array<int>& tickedIds,
+                                                                    const juce::StringArray& interfaceNames,
+                                                                    const juce::StringArray& remaining)
 {
     juce::StringArray names = remaining;
-    for (int id = FirstInterfaceID; id <= LastInterfaceID; ++id)
-        if (tickedIds.contains(id) && id - FirstInterfaceID < interfaceNames.size())
-            names.add(interfaceNames[id - FirstInterfaceID]);
+    for (int k = 0; k < interfaceNames.size() && FirstInterfaceID + k <= LastInterfaceID; ++k)
+        if (! tickedIds.contains(FirstInterfaceID + k))
+            names.addIfNotAlreadyThere(interfaceNames[k]);
     return names;
 }
 
@@ -404,7 +404,7 @@ juce::StringArray PopupSettings_InterfaceSelection::GetSelectionToStore()
 {
     juce::Array<int> ticked;
     FlatList::_FindSelectedIDs(m_List.GetTree(), ticked);
-    return CollectSelection(ticked, _InterfaceNames(), m_RemainingStoredNames);
+    return CollectOffNames(ticked, _InterfaceNames(), m_RemainingStoredNames);
 }
 
 void PopupSettings_InterfaceSelection::OnChange(EditionCallbackSource*)
@@ -415,19 +415,41 @@ void PopupSettings_InterfaceSelection::OnChange(EditionCallbackSource*)
 
 void PopupSettings_InterfaceSelection::_UpdateListContent()
 {
-    // A regroup while the user is choosing keeps their ticks, not those stored before.
-    auto entries = BuildEntries(_InterfaceNames(), m_PhysicalNetworks.GetPhysicalNetworks(),
-                                m_UserChanged ? m_UserChoice : TarvikSettings::GetNetworkInterfaces());
-    m_RemainingStoredNames = entries.remaining;
+    const auto names = _InterfaceNames();
+    juce::Array<int> ticked;
+    m_RemainingStoredNames.clear();
+    if (m_UserChanged || TarvikSettings::HasNetworkInterfacesOff())
+    {
+        // Every interface is on unless turned off, also one that appeared since; a regroup while the user is
+        // choosing keeps their ticks, not those stored before.
+        const auto off = m_UserChanged ? m_UserChoice : TarvikSettings::GetNetworkInterfacesOff();
+        for (const auto& name : off)
+            if (! names.contains(name))
+                m_RemainingStoredNames.addIfNotAlreadyThere(name);
+        for (int k = 0; k < names.size(); ++k)
+            if (! off.contains(names[k]))
+                ticked.add(FirstInterfaceID + k);
+    }
+    else
+    {
+        // The inclusion list of older versions, until the popup closes and stores what is off instead.
+        const auto included = TarvikSettings::GetNetworkInterfaces();
+        for (int k = 0; k < names.size(); ++k)
+            if (included.contains(names[k]))
+                ticked.add(FirstInterfaceID + k);
+    }
+    // Nothing ticked is searched as everything (the network model falls back to every interface): shown so.
+    const bool everything = ticked.isEmpty() || ticked.size() == names.size();
+    auto entries = BuildEntries(names, m_PhysicalNetworks.GetPhysicalNetworks(), {});
     m_Entries = entries.tree;
     m_List.Update(m_Entries);
 
     if (m_List.getNumRows() > 0)
     {
         FlatList::_ClearSelection(m_Entries.get());
-        if (entries.ticked.isEmpty())
+        if (everything)
             FlatList::_SelectID(m_Entries.get(), RootID); // the root comes first: everything
-        for (int id : entries.ticked)
+        for (int id : ticked)
             FlatList::_SelectID(m_Entries.get(), id);
         FlatList::_UpdateGroupHeaderSelection(m_Entries.get());
         m_List.repaint();

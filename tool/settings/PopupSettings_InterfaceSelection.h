@@ -43,8 +43,8 @@ public:
 
     void resized() override;
 
-    /** What the popup stores on close: the stored names that matched no interface shown, then the full names
-        of the ticked interfaces in list order. */
+    /** What the popup stores on close, the interfaces turned off: the stored ones that matched no interface
+        shown, then the full names of the interfaces not ticked, in list order. */
     juce::StringArray GetSelectionToStore();
 
     /** The entries of the check list and what they start from. */
@@ -62,11 +62,10 @@ public:
                                 const std::vector<PhysicalNetworks::PhysicalNetworkInfo>& networks,
                                 const juce::StringArray& storedNames);
 
-    /** The names to store: the remaining stored names, then for each ticked id from 100 up to 1000 whose
-        interface exists, its full name. */
-    static juce::StringArray CollectSelection(const juce::Array<int>& tickedIds,
-                                              const juce::StringArray& interfaceNames,
-                                              const juce::StringArray& remaining);
+    /** The names of the interfaces turned off: the remaining stored ones, then each interface (ids 100 up to
+        1000) whose id is not ticked. */
+    static juce::StringArray CollectOffNames(const juce::Array<int>& tickedIds, const juce::StringArray& interfaceNames,
+                                             const juce::StringArray& remaining);
 
     /** The engine's listing, sorted by full name in natural order, without the loopback addresses. */
     static void FindHostInterfaces(std::vector<CNM::NetworkInterface>& result);
@@ -112,8 +111,9 @@ private:
     FlatList m_List;
     HelpHandler m_HelpHandler;
     std::vector<CNM::NetworkInterface> m_Interfaces;
+    /** The stored names of interfaces turned off that are absent now: they stay off when they come back. */
     juce::StringArray m_RemainingStoredNames;
-    /** The user's ticks as names to store, once they changed anything; rebuilds start from them. */
+    /** The interfaces the user's ticks turn off, once they changed anything; rebuilds start from them. */
     juce::StringArray m_UserChoice;
     bool m_UserChanged = false;
     KDropdownListItemCollection::Ptr m_Entries;

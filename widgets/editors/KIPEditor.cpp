@@ -227,8 +227,20 @@ bool KIPEditor::FieldEditor::keyPressed(const juce::KeyPress& key)
     }
     else if (c == '.')
     {
-        // Typing the dot of an address moves on to the next octet instead of inserting it.
-        moveKeyboardFocusToSibling(true);
+        // Typing the dot of an address moves on to the next octet instead of inserting it. It never leaves
+        // the address: past the last octet the focus would land in the next editor (another device's
+        // address in a list) and the rest of the typed address would overwrite it.
+        used = true;
+        const int index = owner->fields.indexOf(this);
+        for (int i = index + 1; i < owner->fields.size(); ++i)
+        {
+            auto* next = owner->fields[i];
+            if (next->isEnabled() && ! next->isReadOnly())
+            {
+                next->grabKeyboardFocus();
+                break;
+            }
+        }
     }
     else if (IsEditingKey(key))
     {

@@ -36,7 +36,7 @@ public:
     void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
 
-    /** One octet: digits only, '.' moves on to the next field. */
+    /** One octet: digits only, '.' moves on to the next editable field of the same address. */
     class FieldEditor : public juce::TextEditor
     {
     public:

@@ -390,3 +390,37 @@ TEST_F(DeviceActionsNamespaceTest, TheShellSharesTheLogWithASecondUserAndLeavesC
     m_Loop.RunFor(1500);
 }
 } // namespace
+
+TEST_F(DeviceActionsNamespaceTest, ReturnInTheCommandLineSendsAndAnEmptyCommandIsNotSent)
+{
+    auto& sim = Start(1, "Shelly", "77");
+    Connect({ "Shelly" });
+    m_Shell = std::make_unique<Diag_DeviceShell>();
+    m_Shell->setSize(900, 600);
+    m_Shell->StartMonitoring();
+    Choose(m_Shell->GetDeviceChooser(), "Shelly");
+    auto& editor = m_Shell->GetCommandEditor();
+    const auto press = [&](const juce::KeyPress& key) {
+        editor.keyPressed(key);
+        m_Loop.RunFor(20);
+    };
+    const auto type = [&](const juce::String& text) {
+        for (auto c : text)
+            press(juce::KeyPress((int) c, juce::ModifierKeys(), c));
+    };
+
+    // Nothing to run: neither Return nor Send sends the empty line or a blank one.
+    press(juce::KeyPress(juce::KeyPress::returnKey));
+    type("   ");
+    press(juce::KeyPress(juce::KeyPress::returnKey));
+    m_Shell->buttonClicked(&m_Shell->GetSendButton());
+
+    // A command typed and ended with Return is sent, once; the requests above would have reached the device
+    // before it.
+    editor.clear();
+    type("ps");
+    press(juce::KeyPress(juce::KeyPress::returnKey));
+    ASSERT_TRUE(sim.WaitForLine("SHELL ps"));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Shell->GetLines().contains("PID NAME"); }, 10000));
+    EXPECT_EQ(CountLines(sim, "RECV 24 ", " 0x8000200"), 1) << "only the command";
+}

@@ -72,9 +72,14 @@ protected:
     {
         juce::StringArray GetSelectedNetworkInterfacesFullNames() override
         {
-            return TarvikSettings::GetNetworkInterfaces();
+            return TarvikSettings::HasNetworkInterfacesOff() ? juce::StringArray()
+                                                             : TarvikSettings::GetNetworkInterfaces();
         }
-        void ClearSelectedNetworkInterfacesFullNames() override { TarvikSettings::SetNetworkInterfaces({}); }
+        juce::StringArray GetExcludedNetworkInterfacesFullNames() override
+        {
+            return TarvikSettings::GetNetworkInterfacesOff();
+        }
+        void ClearSelectedNetworkInterfacesFullNames() override { TarvikSettings::ClearNetworkInterfaceChoice(); }
     };
 
     std::unique_ptr<TestNetwork> m_Net;
@@ -105,7 +110,7 @@ TEST_F(InterfaceSelectionNamespaceTest, TheUnheardInterfaceComesFirstTheNetworkG
     m_Model->_Connect(false);
     ASSERT_TRUE(m_Model->GetEngine().IsConnected());
     EXPECT_EQ(EngineInterfaces(), kAdapterA + "; " + kAdapterB);
-    // A selection stored meanwhile names an adapter that this host does not have.
+    // A selection stored meanwhile, as older versions did, names an adapter that this host does not have.
     TarvikSettings::SetNetworkInterfaces({ kUnplugged });
 
     PopupManager::ShowPopup(m_Popup.get());
@@ -115,7 +120,7 @@ TEST_F(InterfaceSelectionNamespaceTest, TheUnheardInterfaceComesFirstTheNetworkG
     EXPECT_EQ(page->GetListeningCount(), 2);
     EXPECT_EQ(Rows(page->GetList()), Lines({ "ENABLE ALL [x]", kAdapterA + " [x]", kAdapterB + " [x]" }))
         << "before anything is heard, in natural order, all ticked as nothing stored is present";
-    EXPECT_EQ(page->GetRemainingStoredNames(), juce::StringArray(kUnplugged));
+    EXPECT_TRUE(page->GetRemainingStoredNames().isEmpty()) << "an absent interface is searched when it comes";
     m_Loop.RunFor(100);
     Screenshot("interfaces_before");
 
@@ -151,8 +156,9 @@ TEST_F(InterfaceSelectionNamespaceTest, TheUnheardInterfaceComesFirstTheNetworkG
         << "nothing is stored before close";
 
     ClickClose();
-    EXPECT_EQ(TarvikSettings::GetNetworkInterfaces(), Lines({ kUnplugged, kAdapterA }))
-        << "the absent adapter is kept, the chosen one follows";
+    EXPECT_EQ(TarvikSettings::GetNetworkInterfacesOff(), juce::StringArray(kAdapterB))
+        << "what is stored is the interface turned off";
+    EXPECT_TRUE(TarvikSettings::GetNetworkInterfaces().isEmpty()) << "the older list is retired";
     EXPECT_EQ(m_Owner.resumed, 1);
 
     // The model reconnects on the stored choice: vtA alone, and meets the devices there.
@@ -168,7 +174,7 @@ TEST_F(InterfaceSelectionNamespaceTest, TheUnheardInterfaceComesFirstTheNetworkG
     EXPECT_EQ(Rows(page->GetList()),
               Lines({ "ENABLE ALL [-]", kAdapterB + " [ ]", "NETWORK 1 [x]", kAdapterA + " [x]" }));
     ClickClose();
-    EXPECT_EQ(TarvikSettings::GetNetworkInterfaces(), Lines({ kUnplugged, kAdapterA }));
+    EXPECT_EQ(TarvikSettings::GetNetworkInterfacesOff(), juce::StringArray(kAdapterB));
 }
 } // namespace
 

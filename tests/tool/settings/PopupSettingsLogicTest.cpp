@@ -77,15 +77,16 @@ TEST(InterfaceSelectionEntries, UnheardInterfacesComeFirstThenOneGroupPerNetwork
     }
 }
 
-TEST(InterfaceSelectionEntries, SelectionKeepsAbsentNamesAndAddsTickedInterfacesInListOrder)
+TEST(InterfaceSelectionEntries, WhatIsStoredIsTheInterfacesTurnedOffWithTheAbsentOnesKept)
 {
     const juce::StringArray names { "en-A", "en-B", "en-C" };
-    EXPECT_EQ(PopupSettings_InterfaceSelection::CollectSelection({ 102, 100 }, names, { "unplugged" }),
-              juce::StringArray({ "unplugged", "en-A", "en-C" }));
+    EXPECT_EQ(PopupSettings_InterfaceSelection::CollectOffNames({ 102, 100 }, names, { "unplugged" }),
+              juce::StringArray({ "unplugged", "en-B" }));
     // Group ids and ids past the interfaces name nothing.
-    EXPECT_EQ(PopupSettings_InterfaceSelection::CollectSelection({ -1, -2, 101, 103, 1001 }, names, {}),
-              juce::StringArray("en-B"));
-    EXPECT_TRUE(PopupSettings_InterfaceSelection::CollectSelection({}, names, {}).isEmpty());
+    EXPECT_EQ(PopupSettings_InterfaceSelection::CollectOffNames({ -1, -2, 101, 103, 1001 }, names, {}),
+              juce::StringArray({ "en-A", "en-C" }));
+    EXPECT_TRUE(PopupSettings_InterfaceSelection::CollectOffNames({ -1, 100, 101, 102 }, names, {}).isEmpty())
+        << "everything ticked: nothing is off";
 }
 
 class LibraryFolderCheck : public ::testing::Test

@@ -109,8 +109,10 @@ TEST_F(PopupSettingsTest, OpeningSuspendsBuildsThreeSectionsAndClosingStoresAndR
     EXPECT_FALSE(m_Popup->IsOpen());
     EXPECT_EQ(m_Popup->GetInterfacePage(), nullptr);
     EXPECT_EQ(m_Popup->GetListBox().GetNumRowComponents(), 0);
-    EXPECT_EQ(TarvikSettings::GetNetworkInterfaces(), juce::StringArray(kUnreachable));
-    EXPECT_EQ(Stored(TarvikSettings::Keys::NetworkInterfaces), kUnreachable);
+    // Everything ticked: nothing is off, so an interface that appears later is searched as well.
+    EXPECT_TRUE(TarvikSettings::HasNetworkInterfacesOff());
+    EXPECT_TRUE(TarvikSettings::GetNetworkInterfacesOff().isEmpty());
+    EXPECT_EQ(Stored(TarvikSettings::Keys::NetworkInterfacesOff), "");
 
     // Each opening starts again from the stored settings.
     PopupManager::ShowPopup(m_Popup.get());
@@ -140,10 +142,57 @@ TEST_F(PopupSettingsTest, TicksSurviveARebuildOfTheListUntilTheyAreStoredOnClose
     MessageQueue::QueueMessage(new NetworkAdapterChangeDetectorMessage_OnChange());
     m_Loop.RunFor(100);
     EXPECT_EQ(Rows(InterfacePage().GetList()), Lines({ "ENABLE ALL [-]", other + " [ ]", kUnreachable + " [x]" }));
-    EXPECT_TRUE(TarvikSettings::GetNetworkInterfaces().isEmpty());
+    EXPECT_FALSE(TarvikSettings::HasNetworkInterfacesOff());
 
     ClickClose();
-    EXPECT_EQ(TarvikSettings::GetNetworkInterfaces(), juce::StringArray(kUnreachable));
+    EXPECT_EQ(TarvikSettings::GetNetworkInterfacesOff(), juce::StringArray(other));
+}
+
+TEST_F(PopupSettingsTest, AnInterfaceThatAppearsLaterIsSearchedAndAnOlderInclusionListCountsUntilClosed)
+{
+    const juce::String other = "tst8 Ethernet [Fixed IP, 10.99.98.99]";
+    bool plugged = false;
+    m_Popup->m_FindInterfaces = [&plugged](std::vector<CNM::NetworkInterface>& result) {
+        result.push_back(Unreachable());
+        if (plugged)
+        {
+            auto late = Unreachable();
+            late.m_Name = "tst8 Ethernet";
+            late.m_Address = CNM::IPAddress(10, 99, 98, 99);
+            result.push_back(late);
+        }
+    };
+
+    // A list of the interfaces to search, as older versions stored it, is what the page shows at first.
+    TarvikSettings::SetNetworkInterfaces({ kUnreachable, "gone Ethernet" });
+    PopupManager::ShowPopup(m_Popup.get());
+    EXPECT_EQ(Rows(InterfacePage().GetList()), Lines({ "ENABLE ALL [x]", kUnreachable + " [x]" }));
+    ClickClose();
+    // Closing stores what is off instead, and the older list is gone.
+    EXPECT_TRUE(TarvikSettings::HasNetworkInterfacesOff());
+    EXPECT_TRUE(TarvikSettings::GetNetworkInterfacesOff().isEmpty());
+    EXPECT_EQ(Stored(TarvikSettings::Keys::NetworkInterfaces), "");
+
+    // An interface plugged in after the popup was closed is ticked, as the network model searches it.
+    plugged = true;
+    PopupManager::ShowPopup(m_Popup.get());
+    EXPECT_EQ(Rows(InterfacePage().GetList()), Lines({ "ENABLE ALL [x]", other + " [x]", kUnreachable + " [x]" }));
+    auto& list = InterfacePage().GetList();
+    list.listBoxItemClicked(2, widgetstest::MouseAt(list, { 10.0f, 10.0f }));
+    ClickClose();
+    EXPECT_EQ(TarvikSettings::GetNetworkInterfacesOff(), juce::StringArray(kUnreachable));
+
+    // Turned off and unplugged, it stays off when it comes back.
+    m_Popup->m_FindInterfaces = [other](std::vector<CNM::NetworkInterface>& result) {
+        auto late = Unreachable();
+        late.m_Name = "tst8 Ethernet";
+        late.m_Address = CNM::IPAddress(10, 99, 98, 99);
+        result.push_back(late);
+    };
+    PopupManager::ShowPopup(m_Popup.get());
+    EXPECT_EQ(Rows(InterfacePage().GetList()), Lines({ "ENABLE ALL [x]", other + " [x]" }));
+    ClickClose();
+    EXPECT_EQ(TarvikSettings::GetNetworkInterfacesOff(), juce::StringArray(kUnreachable));
 }
 
 TEST_F(PopupSettingsTest, DeveloperModeAddsItsValuesAndSectionsCollapse)

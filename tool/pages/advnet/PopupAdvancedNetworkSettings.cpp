@@ -367,6 +367,19 @@ int PopupAdvancedNetworkSettings::_Apply()
     if (m_pSystemFile == nullptr || m_pSystemFile->m_ControlledElsewhere)
         return -1;
 
+    // A field still being typed in has reported nothing yet: leaving it makes its row check and keep it.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && isParentOf(focused))
+        focused->giveAwayKeyboardFocus();
+    for (int i = 0; i < m_Pages.size(); ++i)
+    {
+        if (m_Pages[i]->CanSwitchToAnotherContext())
+            continue;
+        // The rejected value stays on screen where the user can mend it; nothing is written meanwhile.
+        SetFooterButtonEnabled(1, false);
+        _ShowPage(i);
+        return -1;
+    }
+
     juce::StringArray texts;
     for (auto* page : m_Pages)
         page->GetConfirmationTextIfNeeded(texts);

@@ -1,5 +1,6 @@
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings_PageAssets_Item.h"
 
+#include "tool/pages/advnet/PopupAdvancedNetworkSettings.h"
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings_PageAssets.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/KLayoutManager.h"
@@ -126,9 +127,13 @@ void PopupAdvancedNetworkSettings_PageAssets_Item::OnChange(EditionCallbackSourc
     if (m_pAsset == nullptr || source != &m_AddressEditor)
         return;
     UpdateOutlineAndErrorLabel();
-    // An invalid or taken address is not kept: the page holds the last good one.
+    // An invalid or taken address is not kept: the page holds the last good one, and APPLY must wait until
+    // the row is mended (nothing is stored, so nothing else would evaluate the popup again).
     if (m_bError)
+    {
+        m_Page.m_pPopup->RestartEvaluation();
         return;
+    }
     m_Page.StoreAddress(*m_pAsset, m_AddressEditor.GetIP().ToString());
     // The address this row gave up may be the one that another row was flagged for.
     m_Page.UpdateAllRows();

@@ -676,6 +676,8 @@ int PGO2_Device::GetExpectedHeight(int width)
     int height = m_ConnectPatchList.isVisible() || m_BackIOList.isVisible() ? TallHeight : Height;
     if (m_Members.isVisible())
         height += m_Members.GetExpectedHeight(width);
+    if (IsDeveloperBlockShown())
+        height += DeveloperBandHeight;
     return height;
 }
 
@@ -697,7 +699,8 @@ void PGO2_Device::resized()
     m_BackIOList.setBounds(m_FrontIOList.getX(), lowerY, ListWidth, ListHeight);
     m_SelectionTick.setBounds(21, 35, 28, 28);
     const int membersY = (m_BackIOList.isVisible() ? m_BackIOList.getBottom() : m_RoleList.getBottom()) + 7;
-    m_Members.setBounds(0, membersY, w, juce::jmax(0, h - membersY));
+    const int membersBottom = h - (IsDeveloperBlockShown() ? DeveloperBandHeight : 0);
+    m_Members.setBounds(0, membersY, w, juce::jmax(0, membersBottom - membersY));
 
     const auto zone = m_Current && m_ActiveNetwork ? m_Picture.getBounds() : getLocalBounds();
     m_CursorEnhancer.m_ZoneX = zone.getX();
@@ -717,9 +720,10 @@ void PGO2_Device::_RebuildConnectors()
     constexpr float step = 0.05f;
     const float halfPi = juce::MathConstants<float>::halfPi;
 
-    // Lower: down to the tile's bottom, a bend to the right, and a dot at the picture.
+    // Lower: down to the tile's bottom (below the developer block when it shows), a bend to the right, and a
+    // dot at the picture.
     m_LowerConnector.clear();
-    m_LowerConnector.startNewSubPath(x0, 70.0f);
+    m_LowerConnector.startNewSubPath(x0, (float) juce::jmax(Height, getHeight()));
     m_LowerConnector.lineTo(x0, 62.5f);
     for (float a = step; a < halfPi; a += step)
         m_LowerConnector.lineTo(x0 + radius - radius * std::cos(a), 62.5f - radius * std::sin(a));
@@ -785,12 +789,13 @@ void PGO2_Device::paint(juce::Graphics& g)
     {
         const auto texts = GetDeveloperTexts();
         const juce::Font font(12.0f);
-        const int x1 = m_NameLabel.getRight() + 4;
-        // The block keeps to the room left of the lists: columns as wide as their texts when they fit, otherwise
-        // the room shared in that proportion with the texts squeezed, rather than running under the lists.
-        const int room = juce::jmax(16, m_RoleList.getX() - 4 - x1);
+        // The block has a band of its own under everything else of the tile, so it covers neither the picture
+        // nor the lists: columns as wide as their texts when they fit, otherwise the room shared in that
+        // proportion with the texts squeezed.
+        const auto band = GetDeveloperBand();
+        const int room = juce::jmax(16, band.getWidth());
         int widths[2] = { 8, 8 };
-        for (int row = 0; row < 4; ++row)
+        for (int row = 0; row < DeveloperRows; ++row)
             for (int column = 0; column < 2; ++column)
                 widths[column] = juce::jmax(widths[column], font.getStringWidth(texts[row * 2 + column]) + 8);
         if (widths[0] + widths[1] > room)
@@ -800,14 +805,24 @@ void PGO2_Device::paint(juce::Graphics& g)
             widths[0] = first;
         }
         juce::Graphics::ScopedSaveState state(g);
-        g.reduceClipRegion(x1, 0, room, 4 * 14);
+        g.reduceClipRegion(band);
         g.setColour(kDeveloperColour);
         g.setFont(font);
-        for (int row = 0; row < 4; ++row)
+        for (int row = 0; row < DeveloperRows; ++row)
             for (int column = 0; column < 2; ++column)
-                g.drawFittedText(texts[row * 2 + column], x1 + (column == 0 ? 0 : widths[0]), row * 14,
-                                 juce::jmax(1, widths[column] - 8), 14, juce::Justification::centredLeft, 1, 0.6f);
+                g.drawFittedText(texts[row * 2 + column], band.getX() + (column == 0 ? 0 : widths[0]),
+                                 band.getY() + row * DeveloperRowHeight, juce::jmax(1, widths[column] - 8),
+                                 DeveloperRowHeight, juce::Justification::centredLeft, 1, 0.6f);
     }
+}
+
+juce::Rectangle<int> PGO2_Device::GetDeveloperBand() const
+{
+    if (! IsDeveloperBlockShown())
+        return {};
+    const int top = getHeight() - DeveloperBandHeight + DeveloperBandMargin;
+    return { LeftColumn, top, juce::jmax(0, getWidth() - LeftColumn - DeveloperBandMargin),
+             DeveloperRows * DeveloperRowHeight };
 }
 
 juce::StringArray PGO2_Device::GetDeveloperTexts()

@@ -122,6 +122,8 @@ public:
     static juce::String GetDeviceStateText(int state);
     /** Whether the developer block is drawn: working mode 3 or 4 with the advanced mode on. */
     static bool IsDeveloperBlockShown();
+    /** Where the developer block is drawn: a band of its own at the bottom of the tile; empty when not shown. */
+    juce::Rectangle<int> GetDeveloperBand() const;
     /** Working mode 3 or 4 with the user setting "advancedmode" on. */
     static bool IsAdvancedModeOn();
 
@@ -154,6 +156,11 @@ public:
     static constexpr int ListWidth = 175;
     static constexpr int ListHeight = 25;
     static constexpr int ListGap = 35;
+    static constexpr int DeveloperRows = 4;
+    static constexpr int DeveloperRowHeight = 14;
+    static constexpr int DeveloperBandMargin = 4;
+    /** The height the developer block adds to the tile. */
+    static constexpr int DeveloperBandHeight = DeveloperRows * DeveloperRowHeight + 2 * DeveloperBandMargin;
     static constexpr int ConnectTimeoutMs = 2000;
     static constexpr int MaxNameLength = 16;
     static constexpr int DragThreshold = 8;

@@ -91,5 +91,11 @@ void PGO2_PhysicalNetwork::OnTitleBar_MouseEnter()
 
 void PGO2_PhysicalNetwork::OnTitleBar_MouseExit()
 {
-    m_TitleBar.SetButtonVisible(PreferencesButtonId, false);
+    m_TitleBar.SetButtonVisible(PreferencesButtonId, m_PreferencesAlwaysShown);
+}
+
+void PGO2_PhysicalNetwork::SetPreferencesAlwaysShown()
+{
+    m_PreferencesAlwaysShown = true;
+    m_TitleBar.SetButtonVisible(PreferencesButtonId, true);
 }

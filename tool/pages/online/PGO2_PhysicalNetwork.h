@@ -35,6 +35,10 @@ public:
     /** 0: the first section's title colour (63), 1: the others' (64). */
     void SetTitleColourIndex(int index) noexcept { m_TitleBar.m_TextColourIndex = (juce::uint8) index; }
     const juce::StringArray& GetSystemNames() const noexcept { return m_SystemNames; }
+    /** Makes the section the one shown when no device is found: its PREFERENCES button stays visible, as the
+        way to the interfaces searched. */
+    void SetPreferencesAlwaysShown();
+    bool IsPreferencesAlwaysShown() const noexcept { return m_PreferencesAlwaysShown; }
 
     static const char* const PreferencesText;
     static constexpr int PreferencesButtonId = 1;
@@ -49,6 +53,7 @@ private:
     bool m_FirstSection;
     bool m_BulkEdit;
     juce::StringArray m_SystemNames;
+    bool m_PreferencesAlwaysShown = false;
 
     JUCE_DECLARE_NON_COPYABLE(PGO2_PhysicalNetwork)
 };

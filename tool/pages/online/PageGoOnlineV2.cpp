@@ -1,12 +1,15 @@
 #include "tool/pages/online/PageGoOnlineV2.h"
 
+#include "foundation/MainMenuMessage_WorkingModeChanged.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkModelMessageTypes.h"
+#include "tool/pages/MainMenuMessage_AdvancedModeChanged.h"
 #include "tool/pages/PageIDs.h"
 #include "tool/pages/online/PGO2_PhysicalNetwork.h"
 #include "widgets/look/ColourPalette.h"
 
 const char* const PageGoOnlineV2::NetworkTitle = "Network ";
+const char* const PageGoOnlineV2::NoDeviceTitle = "No device found. Searched on: ";
 
 namespace
 {
@@ -14,7 +17,10 @@ constexpr int kTopologyChange = 0x4006;
 constexpr int kPresenceChange = 0x4008;
 } // namespace
 
-PageGoOnlineV2::PageGoOnlineV2() : PageBase(PageID_OnlineSystems), MessageHandler({ kTopologyChange, kPresenceChange })
+PageGoOnlineV2::PageGoOnlineV2()
+    : PageBase(PageID_OnlineSystems),
+      MessageHandler({ kTopologyChange, kPresenceChange, MainMenuMessage_AdvancedModeChanged::TypeId,
+                       MainMenuMessage_WorkingModeChanged::TypeId })
 {
     setName("PGV2");
     addAndMakeVisible(m_DiscoveredOnlineSystems);
@@ -58,8 +64,22 @@ void PageGoOnlineV2::OnMessage(MessageBaseClass* message)
     if (message == nullptr || ! IsActive())
         return;
     const int type = message->GetTypeId();
-    if (type == kTopologyChange || type == kPresenceChange)
+    // The modes decide whether the tiles carry the developer block, and so their heights.
+    if (type == kTopologyChange || type == kPresenceChange || type == MainMenuMessage_AdvancedModeChanged::TypeId
+        || type == MainMenuMessage_WorkingModeChanged::TypeId)
         m_RebuildTimer.Restart();
+}
+
+juce::StringArray PageGoOnlineV2::GetSearchedInterfaceNames()
+{
+    juce::StringArray names;
+    if (auto* model = NetworkModel::m_pInstance)
+    {
+        auto& interfaces = model->GetEngine().GetInterfaces();
+        for (int i = 0; i < interfaces.GetInterfaceCount(); ++i)
+            names.add(NetworkModelDevice::TextFromDevice(interfaces.GetInterface(i)->GetAdapterFullName()));
+    }
+    return names;
 }
 
 juce::uint32 PageGoOnlineV2::_GetMillisecondCounter() const
@@ -123,6 +143,17 @@ void PageGoOnlineV2::_RebuildLayout()
             section->_RebuildContent();
             list.AddSection(std::move(section));
         }
+
+    // Without any device the page still shows the open system, and where it looked: an interface left out in
+    // the preferences is the usual reason, and the section's button leads there.
+    if (list.GetSections().isEmpty())
+    {
+        auto section = std::make_unique<PGO2_PhysicalNetwork>(0, document, true, false,
+                                                              juce::translate(NoDeviceTitle)
+                                                                  + GetSearchedInterfaceNames().joinIntoString(", "));
+        section->SetPreferencesAlwaysShown();
+        list.AddSection(std::move(section));
+    }
 
     for (auto* section : list.GetSections())
     {

@@ -50,6 +50,11 @@ public:
     static constexpr int WarningPanelWidth = 400;
     static constexpr int ColumnGap = 7;
     static const char* const NetworkTitle;
+    /** The title of the section shown when no device is found, followed by the interfaces searched. */
+    static const char* const NoDeviceTitle;
+
+    /** The full names of the interfaces the network model searches now. */
+    virtual juce::StringArray GetSearchedInterfaceNames();
 
 protected:
     /** The clock of the rebuild delay. */

@@ -4,6 +4,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/X11TestDisplay.h"
 #include "tests/tool/header/ShellFixture.h"
+#include "tests/tool/pages/advnet/XServerTyping.h"
 #include "tests/tool/pages/advnet/StandInDevicesPage.h"
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings.h"
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings_PageAssets.h"
@@ -534,4 +535,61 @@ TEST_F(PageAssetsTest, PictureOfThePage)
     file.deleteFile();
     juce::FileOutputStream out(file);
     EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+}
+
+/** Addresses typed key by key on the X server into a row of the page in its window: a rejected one holds APPLY
+    back until it is mended, also when the user presses APPLY while still typing in the field. */
+TEST_F(PageAssetsTest, ARejectedAddressHoldsApplyBackUntilMended)
+{
+    advnettest::ShowAsWindow(m_Loop, m_Main);
+    m_Document->m_ManualIPForAssets = true;
+    auto* stage = Add({ DT_Channel, "Stage", "239.1.1.1" });
+    auto* foyer = Add({ DT_Channel, "Foyer", "239.1.1.2" });
+    Show();
+    auto& bar = m_Popup->GetButtonBar();
+    bar.SetSelectedID(2);
+    m_Popup->changeListenerCallback(&bar);
+    ASSERT_TRUE(Assets()->isShowing());
+
+    /** Clicks into the first field of the row's address and types; leaves the field when told. */
+    const auto typeInto = [this](const char* name, const char* text, bool leave) {
+        auto* field = RowOf(DT_Channel, name)->m_AddressEditor.fields[0];
+        field->grabKeyboardFocus();
+        ASSERT_TRUE(m_Loop.RunUntil([field] { return field->hasKeyboardFocus(false); }, 10000));
+        ASSERT_TRUE(advnettest::TypeOnXServer(m_Loop, text)) << "the X server took no key";
+        if (leave)
+            juce::Component::unfocusAllComponents();
+        m_Loop.RunFor(50);
+        m_Popup->Evaluate();
+    };
+    const juce::String notMulticast = KIP::GetErrorString(KIP::Error_NotMulticast);
+
+    // A good edit makes APPLY available.
+    typeInto("Stage", "239.1.1.9", true);
+    EXPECT_EQ(RowOf(DT_Channel, "Stage")->GetErrorText(), "");
+    EXPECT_TRUE(ApplyEnabled());
+
+    // A unicast address is rejected where it was typed, and APPLY goes.
+    typeInto("Foyer", "10.253.81.46", true);
+    EXPECT_EQ(RowOf(DT_Channel, "Foyer")->GetErrorText(), notMulticast);
+    EXPECT_FALSE(ApplyEnabled());
+
+    // Mended, APPLY comes back.
+    typeInto("Foyer", "239.1.1.7", true);
+    EXPECT_EQ(RowOf(DT_Channel, "Foyer")->GetErrorText(), "");
+    EXPECT_TRUE(ApplyEnabled());
+
+    // Still in the field when APPLY is pressed (10.1.1.7 so far, nothing reported yet): the address is
+    // checked then, nothing is written, and the popup stays with the row's error on screen.
+    typeInto("Foyer", "10", false);
+    ASSERT_TRUE(ApplyEnabled()) << "nothing was reported while typing";
+    auto& view = m_Manager->GetView();
+    view.GetFooterButton(1)->triggerClick();
+    m_Loop.RunFor(200);
+    EXPECT_EQ(view.GetTopPage(), m_Popup.get()) << "the popup stays open";
+    EXPECT_EQ(RowOf(DT_Channel, "Foyer")->GetErrorText(), notMulticast);
+    EXPECT_FALSE(ApplyEnabled());
+    EXPECT_EQ(StoredAddress(*stage), "239.1.1.1");
+    EXPECT_EQ(StoredAddress(*foyer), "239.1.1.2");
+    EXPECT_TRUE(Assets()->isVisible());
 }

@@ -6,6 +6,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/X11TestDisplay.h"
 #include "tests/tool/header/ShellFixture.h"
+#include "tests/tool/pages/advnet/XServerTyping.h"
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings.h"
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings_DeviceItem.h"
 #include "tool/pages/advnet/PopupAdvancedNetworkSettings_PageDevices.h"
@@ -511,4 +512,38 @@ TEST_F(PageDevicesTest, PictureOfThePage)
     file.deleteFile();
     juce::FileOutputStream out(file);
     EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+}
+
+/** The user types a whole address into one row's host field in the window, key by key on the X server. The
+    dots must not carry the rest of the address into the next rows: each of those is another device's address. */
+TEST_F(PageDevicesTest, AnAddressTypedIntoOneRowStaysInThatRow)
+{
+    advnettest::ShowAsWindow(m_Loop, m_Main);
+    const char* const names[] = { "A", "B", "C", "D" };
+    const char* const addresses[] = { "192.168.1.10", "192.168.1.11", "192.168.1.12", "192.168.1.13" };
+    for (int i = 0; i < 4; ++i)
+        AddDevice(names[i], addresses[i]);
+    Show();
+    ASSERT_EQ(List().GetNumRows(), 4);
+
+    // Under the /24 mask only the last field is editable: the one the user clicks into.
+    auto& editor = RowAt(0)->m_AddressEditor;
+    auto* hostField = editor.fields[3];
+    ASSERT_TRUE(hostField->isEnabled());
+    hostField->grabKeyboardFocus();
+    ASSERT_TRUE(m_Loop.RunUntil([hostField] { return hostField->hasKeyboardFocus(false); }, 10000));
+
+    ASSERT_TRUE(advnettest::TypeOnXServer(m_Loop, "192.168.5.5")) << "the X server took no key";
+    EXPECT_TRUE(editor.hasKeyboardFocus(true)) << "the focus stays in the address typed into";
+
+    juce::Component::unfocusAllComponents();
+    m_Loop.RunFor(50);
+    for (int i = 1; i < 4; ++i)
+    {
+        EXPECT_EQ(Stored(names[i]), addresses[i]) << names[i];
+        EXPECT_EQ(RowAt(i)->m_AddressEditor.GetIP().ToString(), addresses[i]) << names[i];
+    }
+    // What did land in the row is no octet: the row says so and holds APPLY back.
+    EXPECT_TRUE(RowAt(0)->HasError());
+    EXPECT_FALSE(DevicesPage()->CanSwitchToAnotherContext());
 }

@@ -211,6 +211,9 @@ TEST_F(BulkMenuNamespaceTest, RoleToTickedDevicesRenameOnceMenuAndDragOntoTheCur
     m_Loop.RunUntil([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }, 5000);
     SetWorkingMode(WM_Development);
     TarvikSettings::SetAdvancedMode(false);
+    // The mode change rebuilds the tiles (their developer block goes): the drag starts on the new ones.
+    m_Loop.RunFor(300);
+    ASSERT_TRUE(WaitFor([&] { return ! m_Page->GetRebuildTimer().IsPending() && FindTile("Far") != nullptr; }));
 
     // The device of the other system, dragged with the mouse onto the current system's card.
     onlinetest::ScenarioStarts starts;

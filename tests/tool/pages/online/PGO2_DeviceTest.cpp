@@ -1,6 +1,7 @@
 // Device tiles and the wireless members panel over devices put into the network model by hand: bounds and height
 // per kind and option, pictures and their fading, the status warning with its deferral, the developer block, the
 // daisy-chain connectors, blinking, and what the lists and the members menu send.
+#include "tests/support/Screenshots.h"
 #include "tests/support/X11TestDisplay.h"
 #include "tests/tool/pages/online/OnlineFixture.h"
 #include "tool/pages/online/PGO2_Device.h"
@@ -428,26 +429,60 @@ TEST_F(DeviceTileTest, DeveloperBlockInDeveloperModesWithTheAdvancedMode)
     EXPECT_TRUE(texts[4].startsWith("IP: ") && texts[4].endsWith(" MAC: ")) << texts[4];
     EXPECT_EQ(texts[5], "Session: ");
 
+    const int plain = tile.GetExpectedHeight(1000);
+    EXPECT_TRUE(tile.GetDeveloperBand().isEmpty());
     TarvikSettings::SetAdvancedMode(true);
     SetWorkingMode(WM_Test);
     EXPECT_FALSE(PGO2_Device::IsDeveloperBlockShown());
     SetWorkingMode(WM_Development);
     EXPECT_TRUE(PGO2_Device::IsDeveloperBlockShown());
-    // Drawn in orange beside the name, in columns wide enough for their texts.
+
+    // The block gets a band of its own at the bottom: the tile grows by it, and nothing else is moved.
+    EXPECT_EQ(tile.GetExpectedHeight(1000), plain + PGO2_Device::DeveloperBandHeight);
+    tile.setBounds(0, 0, 1000, tile.GetExpectedHeight(1000));
+    const auto band = tile.GetDeveloperBand();
+    EXPECT_GE(band.getY(), juce::jmax(tile.m_Picture.getBottom(), tile.m_RoleList.getBottom()));
+    EXPECT_LE(band.getBottom(), tile.getHeight());
+    EXPECT_EQ(band.getHeight(), 4 * PGO2_Device::DeveloperRowHeight) << "four rows, none cut";
+
+    // Drawn in orange in its band only: outside it the tile looks as it does without the block, so nothing
+    // is drawn over the picture, the name or the lists.
     const auto image = tile.createComponentSnapshot(tile.getLocalBounds(), false);
-    int orange = 0;
-    for (int y = 0; y < 56; ++y)
-        for (int x = tile.m_NameLabel.getRight(); x < tile.m_RoleList.getX(); ++x)
-            orange += image.getPixelAt(x, y).getRed() > 200 && image.getPixelAt(x, y).getBlue() < 80 ? 1 : 0;
-    EXPECT_GT(orange, 50);
-    // Never under the lists, however long the texts.
-    int under = 0;
-    for (int y = 0; y < 56; ++y)
-        for (int x = tile.m_RoleList.getX(); x < tile.getWidth(); ++x)
-            under += image.getPixelAt(x, y).getRed() > 200 && image.getPixelAt(x, y).getBlue() < 80 ? 1 : 0;
-    EXPECT_EQ(under, 0);
+    TarvikSettings::SetAdvancedMode(false);
+    const auto without = tile.createComponentSnapshot(tile.getLocalBounds(), false);
+    TarvikSettings::SetAdvancedMode(true);
+    const auto isOrange = [&image](int x, int y) {
+        const auto c = image.getPixelAt(x, y);
+        return c.getRed() > 200 && c.getGreen() > 120 && c.getGreen() < 200 && c.getBlue() < 80;
+    };
+    int inBand = 0, changedOutside = 0;
+    for (int y = 0; y < tile.getHeight(); ++y)
+        for (int x = 0; x < tile.getWidth(); ++x)
+        {
+            if (band.contains(x, y))
+                inBand += isOrange(x, y) ? 1 : 0;
+            else
+                changedOutside += image.getPixelAt(x, y) != without.getPixelAt(x, y) ? 1 : 0;
+        }
+    EXPECT_GT(inBand, 50);
+    EXPECT_EQ(changedOutside, 0);
+    // Every row is there: orange in each of the four.
+    for (int row = 0; row < 4; ++row)
+    {
+        int found = 0;
+        for (int y = band.getY() + row * 14; y < band.getY() + (row + 1) * 14; ++y)
+            for (int x = band.getX(); x < band.getRight(); ++x)
+                found += isOrange(x, y) ? 1 : 0;
+        EXPECT_GT(found, 0) << "row " << row;
+    }
+    const auto file = testsupport::ScreenshotFolder("tool").getChildFile("online-tile-developer-block.png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+
     TarvikSettings::SetAdvancedMode(false);
     EXPECT_FALSE(PGO2_Device::IsDeveloperBlockShown());
+    EXPECT_EQ(tile.GetExpectedHeight(1000), plain);
 }
 
 TEST_F(DeviceTileTest, ConnectorsOfThreeChainedBeltpacks)
@@ -494,6 +529,15 @@ TEST_F(DeviceTileTest, ConnectorsOfThreeChainedBeltpacks)
         const auto c = plain.getPixelAt(x0, 66);
         EXPECT_FALSE(std::abs(c.getRed() - 0x8a) < 24 && std::abs(c.getGreen() - 0x96) < 24);
     }
+
+    // With the developer block below the picture the chain still reaches the tile's bottom.
+    TarvikSettings::SetAdvancedMode(true);
+    auto& tall = Tile(chain[0], Document());
+    ASSERT_EQ(tall.getHeight(), 70 + PGO2_Device::DeveloperBandHeight);
+    const auto image = tall.createComponentSnapshot(tall.getLocalBounds(), false);
+    const auto c = image.getPixelAt(tall.m_Picture.getX() - 12, tall.getHeight() - 2);
+    EXPECT_TRUE(std::abs(c.getRed() - 0x8a) < 24 && std::abs(c.getGreen() - 0x96) < 24);
+    TarvikSettings::SetAdvancedMode(false);
 }
 
 TEST_F(DeviceTileTest, CallAndAlarmBlinkTheirOwnTileOnly)

@@ -3,6 +3,7 @@
 #include "tests/tool/pages/online/OnlineFixture.h"
 
 #include "tests/support/Screenshots.h"
+#include "tool/pages/MainMenuMessage_ShowPreferences.h"
 #include "tool/pages/PageIDs.h"
 
 namespace
@@ -55,6 +56,17 @@ TEST_F(PageGoOnlineV2Test, ABurstOfTopologyMessagesGivesOneRebuildAHundredMillis
     Send(0x4008);
     FireAt(t0 + 1100);
     EXPECT_EQ(m_Page->GetRebuildCount(), before + 2);
+
+    // The advanced and the working mode decide the tiles' developer block, and so their heights.
+    int expected = before + 2;
+    for (int type : { 0x101b, 0x101a })
+    {
+        m_Page->now = t0 + 2000;
+        Send(type);
+        EXPECT_TRUE(m_Page->GetRebuildTimer().IsPending()) << type;
+        FireAt(t0 + 2100);
+        EXPECT_EQ(m_Page->GetRebuildCount(), ++expected) << type;
+    }
 }
 
 TEST_F(PageGoOnlineV2Test, AHiddenPageIgnoresMessagesAndDocumentChangesAndRebuildsAfterActivation)
@@ -336,4 +348,58 @@ TEST_F(PageGoOnlineV2Test, SnapshotOfTwoNetworksAndThreeSystems)
     juce::FileOutputStream out(file);
     EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
 }
+/** No device anywhere: the open system's card under a line naming the interfaces searched, with the way to the
+    preferences always at hand (screenshots/tool/online-no-device.png); the first device found replaces it. */
+TEST_F(PageGoOnlineV2Test, WithoutADeviceTheSystemAndTheSearchedInterfacesShow)
+{
+    CNM::NetworkInterface sim;
+    sim.m_Name = "tarvik-sim0";
+    sim.m_Address = CNM::IPAddress(10, 77, 9, 1);
+    sim.m_Mask = CNM::IPAddress(255, 255, 255, 0);
+    sim.m_Network = CNM::IPAddress(10, 77, 9, 0);
+    CNM::NetworkInterfaceList searched;
+    searched.Add(sim);
+    m_Model->GetEngine().GetInterfaces() = searched;
+    const auto fullName = NetworkModelDevice::TextFromDevice(sim.GetAdapterFullName());
+    ASSERT_TRUE(fullName.startsWith("tarvik-sim0")) << fullName;
+
+    LayOut(1220, 700);
+    ShowPage(MakeDocument("Show"));
+    m_Page->setBounds(0, 0, 1220, 700);
+    const auto& sections = m_Page->GetDiscoveredOnlineSystems().GetSections();
+    ASSERT_EQ(sections.size(), 1);
+    auto& section = *sections[0];
+    EXPECT_EQ(section.m_TitleBar.m_Title, "No device found. Searched on: " + fullName);
+    EXPECT_EQ(section.GetSystemNames(), juce::StringArray { "Show" });
+    ASSERT_NE(FindCard(0, "Show"), nullptr);
+    EXPECT_TRUE(FindCard(0, "Show")->IsCurrent());
+
+    // PREFERENCES shows without the mouse over the bar, stays when it leaves, and opens the preferences.
+    ASSERT_EQ(section.m_TitleBar.m_Buttons.size(), 1);
+    auto* preferences = section.m_TitleBar.m_Buttons[0];
+    EXPECT_TRUE(preferences->isVisible());
+    section.OnTitleBar_MouseEnter();
+    section.OnTitleBar_MouseExit();
+    EXPECT_TRUE(preferences->isVisible());
+    shelltest::Recorder recorder({ MainMenuMessage_ShowPreferences::TypeId });
+    section.m_TitleBar.buttonClicked(preferences);
+    EXPECT_TRUE(m_Loop.RunUntil([&] { return recorder.seen.size() == 1; }));
+
+    m_Loop.RunFor(200);
+    const auto image = m_Page->createComponentSnapshot(m_Page->getLocalBounds());
+    const auto file = testsupport::ScreenshotFolder("tool").getChildFile("online-no-device.png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+
+    // A device found: its network's section instead, whose button shows only under the mouse again.
+    AddDevice("BP-1", 78, "Show", adapterA, 1);
+    Regroup();
+    Rebuild();
+    ASSERT_EQ(sections.size(), 1);
+    EXPECT_TRUE(sections[0]->m_TitleBar.m_Title.startsWith("Network ")) << sections[0]->m_TitleBar.m_Title;
+    EXPECT_FALSE(sections[0]->IsPreferencesAlwaysShown());
+    EXPECT_FALSE(sections[0]->m_TitleBar.m_Buttons[0]->isVisible());
+}
+
 } // namespace

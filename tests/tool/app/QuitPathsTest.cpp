@@ -80,6 +80,8 @@ ShownWindow FindOpenMenu(Display* display)
 void Click(Display* display, int x, int y)
 {
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(200ms);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
@@ -218,6 +220,8 @@ protected:
     {
         const auto menu = OpenMainMenu(window);
         ASSERT_NE(menu.id, 0u) << "the main menu did not open";
+        // A menu takes no click in its first quarter second (the press that opened it may end over a row).
+        std::this_thread::sleep_for(1s);
         // QUIT is the menu's last row.
         Click(m_X, menu.x + 90, menu.y + menu.height - 24);
     }
@@ -225,6 +229,7 @@ protected:
     void ChooseQuitWithTheKeyboard(Window window)
     {
         ASSERT_NE(OpenMainMenu(window).id, 0u) << "the main menu did not open";
+        std::this_thread::sleep_for(1s);
         // Up from no highlighted row goes round to the last one, QUIT; Return chooses it.
         PressKey(m_X, XK_Up);
         PressKey(m_X, XK_Return);

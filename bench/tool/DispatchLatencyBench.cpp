@@ -3,7 +3,8 @@
 // window's answer (the toolkit answers each with a status message at once, from its event dispatch) comes back to
 // the probe through the server. No network traffic, no input: the time from send to answer is how long the event
 // waited in the program. "worst_ms" and "median_ms" over 1,000 round trips per program; "x_worst" is Tarvik's
-// worst over the bare program's.
+// worst over the bare program's. The second run asks the window to repaint itself before each probe, so that its
+// painting, which talks to the server, runs while the probe's message comes in.
 #include "tests/support/XvfbSession.h"
 
 #include <benchmark/benchmark.h>
@@ -104,7 +105,7 @@ bool WaitForStatus(Display* display, Atom status)
 
 /** Starts the program on a server of its own, lets it settle and probes its window. */
 Latency Probe(const std::string& program, const std::vector<std::string>& args, const std::string& title,
-              const std::vector<std::string>& environment)
+              const std::vector<std::string>& environment, bool repaint)
 {
     Latency result;
     testsupport::XvfbSession server;
@@ -149,6 +150,16 @@ Latency Probe(const std::string& program, const std::vector<std::string>& args, 
     {
         std::this_thread::sleep_until(next);
         next += kInterval;
+        if (repaint)
+        {
+            // The window asked to draw itself anew just before, as when the screen uncovers it.
+            XEvent expose {};
+            expose.xexpose.type = Expose;
+            expose.xexpose.window = target;
+            expose.xexpose.width = attributes.width;
+            expose.xexpose.height = attributes.height;
+            XSendEvent(display, target, False, ExposureMask, &expose);
+        }
         const auto sent = Clock::now();
         SendToWindow(display, target, probe, position, 0, ((long) x << 16) | y, (long) copy);
         if (! WaitForStatus(display, status))
@@ -184,8 +195,9 @@ void BM_IdleDispatchLatency(benchmark::State& state)
                                                    "XDG_RUNTIME_DIR=" + (home / "run").string() };
     for (auto _ : state)
     {
-        const Latency bare = Probe(BARE_WINDOW_PROGRAM, {}, "BareWindow", environment);
-        const Latency tarvik = Probe(TARVIK_PROGRAM, {}, "TARVIK", environment);
+        const bool repaint = state.range(0) != 0;
+        const Latency bare = Probe(BARE_WINDOW_PROGRAM, {}, "BareWindow", environment, repaint);
+        const Latency tarvik = Probe(TARVIK_PROGRAM, {}, "TARVIK", environment, repaint);
         state.counters["bare_median_ms"] = bare.medianMs;
         state.counters["bare_worst_ms"] = bare.worstMs;
         state.counters["median_ms"] = tarvik.medianMs;
@@ -195,5 +207,6 @@ void BM_IdleDispatchLatency(benchmark::State& state)
     }
     std::filesystem::remove_all(home);
 }
-BENCHMARK(BM_IdleDispatchLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// 0: the window left alone; 1: the window asked to repaint itself before each probe.
+BENCHMARK(BM_IdleDispatchLatency)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace

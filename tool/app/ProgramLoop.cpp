@@ -21,15 +21,15 @@ extern const char* const* juce_argv;
 
 namespace
 {
-::Display* OpenDisplay()
+::Display* ConnectedDisplay()
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
     return system != nullptr ? system->getDisplay() : nullptr;
 }
 
-/** Whether Xlib holds events that the connection's descriptor no longer shows: a sync or a reply's wait (painting
-    does both, on any callback of the loop) reads every event waiting on the connection into Xlib's queue. Sends
-    what Xlib has buffered, as a client must before it sleeps. */
+/** Whether Xlib holds events that the connection's descriptor no longer shows: a sync or a wait for a reply, on
+    any callback of the loop, reads every event waiting on the connection into Xlib's queue. Sends what Xlib has
+    buffered, as a client must before it sleeps. */
 bool XEventsQueued(::Display* display)
 {
     juce::XWindowSystemUtilities::ScopedXLock lock;
@@ -40,7 +40,7 @@ bool XEventsQueued(::Display* display)
     in Xlib's queue already. */
 void DispatchNextEvents(std::vector<pollfd>& ready)
 {
-    if (::Display* display = OpenDisplay(); display != nullptr && XEventsQueued(display))
+    if (::Display* display = ConnectedDisplay(); display != nullptr && XEventsQueued(display))
     {
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(ConnectionNumber(display));
         return;

@@ -128,6 +128,9 @@ protected:
         // Kept open for the test: the server forgets the window-manager atoms when its last client goes.
         m_X = XOpenDisplay(m_Display.Display().c_str());
         ASSERT_NE(m_X, nullptr);
+        // A window found in the tree may be gone when it is asked about (a menu closing): Xlib's default handler
+        // would end the test, and leave the tool running.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         testsupport::InternWindowManagerAtoms(m_X);
         m_Home = m_Temp.Path() / "home";
         m_Runtime = m_Temp.Path() / "run";

@@ -26,4 +26,10 @@ bool TerminationRequested()
 {
     return s_TerminationRequested.load();
 }
+
+int TerminationSignalDescriptor()
+{
+    // The console's handler runs on a thread of its own; the flag is polled.
+    return -1;
+}
 } // namespace platform

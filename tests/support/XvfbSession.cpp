@@ -245,6 +245,11 @@ bool XvfbSession::ProgramIsRunning()
     return false;
 }
 
+bool XvfbSession::SignalProgram(int signal)
+{
+    return ProgramIsRunning() && kill(m_ProgramPid, signal) == 0;
+}
+
 int XvfbSession::StopProgram(std::chrono::milliseconds timeout)
 {
     if (! ProgramIsRunning())

@@ -46,6 +46,11 @@ public:
 
     /** True while the launched program has not ended; records its exit status once it has. */
     bool ProgramIsRunning();
+    /** The exit status of the launched program once ProgramIsRunning has seen it end (-1 for a signal's end). */
+    int ProgramStatus() const { return m_ProgramStatus; }
+
+    /** Sends a signal to the launched program and returns at once; false when it is not running. */
+    bool SignalProgram(int signal);
 
     /** Output of a command run with DISPLAY set to this server. */
     std::string RunWithDisplay(const std::string& command) const;

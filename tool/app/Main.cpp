@@ -1,4 +1,16 @@
-// Tarvik, the configuration tool: the process entry creates the application object.
+// Tarvik, the configuration tool: the process entry creates the application object and runs the tool's loop.
+#include "tool/app/ProgramLoop.h"
 #include "tool/app/TarvikApplication.h"
 
-START_JUCE_APPLICATION(TarvikApplication)
+namespace
+{
+juce::JUCEApplicationBase* CreateTarvik()
+{
+    return new TarvikApplication();
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return RunProgram(&CreateTarvik, argc, argv);
+}

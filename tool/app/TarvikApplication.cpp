@@ -1,4 +1,5 @@
 #include "tool/app/TarvikApplication.h"
+#include "tool/app/ProgramLoop.h"
 #include "tool/app/X11EventWaker.h"
 
 #include "foundation/NSLogger.h"
@@ -118,6 +119,7 @@ TarvikApplication::TarvikApplication()
 TarvikApplication::~TarvikApplication()
 {
     stopTimer();
+    m_pTerminationListener.reset();
     m_SecondStarts.Stop();
     m_InstanceLock.Release();
     m_pMainWindow.reset();
@@ -164,6 +166,7 @@ void TarvikApplication::initialise(const juce::String& commandLine)
     // Polled from the start: a box that the start-up document brings up while the window is being built runs a
     // loop of its own, in which the request must be heard too.
     startTimer(kTerminationPollMs);
+    m_pTerminationListener = std::make_unique<TerminationSignalListener>([this] { _OnTerminationRequested(); });
 
     juce::LookAndFeel::setDefaultLookAndFeel(m_pLookAndFeel.get());
     m_pSettings->setStorageParameters(TarvikSettings::GetDefaultOptions());
@@ -212,6 +215,7 @@ void TarvikApplication::initialise(const juce::String& commandLine)
 void TarvikApplication::shutdown()
 {
     stopTimer();
+    m_pTerminationListener.reset();
     NSLogger::Write(NSLogger::LevelInfo, "Tarvik", "Shutdown", {});
     m_SecondStarts.Stop();
     m_PendingSecondStarts.clear();
@@ -263,16 +267,23 @@ void TarvikApplication::resumed()
 
 void TarvikApplication::timerCallback()
 {
-    // A quit request (the window's close, a menu click) that Xlib has queued already would otherwise wait for
-    // the next mouse move.
+    // Loops nested in a callback (a menu, a question) sleep without looking into Xlib's queue: a click queued there
+    // would wait for the next mouse move.
     if (m_pMainWindow != nullptr)
         WakeLoopForQueuedX11Events(*m_pMainWindow);
     _RunPendingSecondStarts();
-    if (! platform::TerminationRequested())
+    // Heard at once through the listener; polled where the system gives it nothing to wait on.
+    if (platform::TerminationRequested())
+        _OnTerminationRequested();
+}
+
+void TarvikApplication::_OnTerminationRequested()
+{
+    if (m_TerminationHeard)
         return;
-    // The system asks the program to end (a session ending, a service manager): no question could be
-    // answered then, so the tool ends as after the main menu's quit.
-    stopTimer();
+    m_TerminationHeard = true;
+    // The system asks the program to end (a session ending, a service manager): no question could be answered
+    // then, so the tool ends as after the main menu's quit.
     NSLogger::Write(NSLogger::LevelInfo, "Tarvik", "Termination requested", {});
     quit();
 }

@@ -12,6 +12,7 @@
 #include <deque>
 
 class MainComponent;
+class TerminationSignalListener;
 
 /** The configuration tool's application object: brings up the process-wide services in a fixed order, moves
     the settings and library of older versions to their places, opens the user settings and the main window,
@@ -125,6 +126,7 @@ private:
     HandOver _HandOverToRunningInstance();
     void _SayWhyThisStartEnds(const juce::String& event, const juce::String& text);
     void _RunPendingSecondStarts();
+    void _OnTerminationRequested();
 
     struct SecondStart
     {
@@ -138,11 +140,13 @@ private:
     std::unique_ptr<MyLookAndFeel> m_pLookAndFeel;
     std::unique_ptr<KCommon> m_pCommon;
     std::unique_ptr<MainWindow> m_pMainWindow;
+    std::unique_ptr<TerminationSignalListener> m_pTerminationListener;
     platform::InstanceLock m_InstanceLock;
     platform::LocalMessageServer m_SecondStarts;
     std::deque<SecondStart> m_PendingSecondStarts;
     bool m_HandedOver = false; // this start ends before its window: handed over, or refused
     bool m_Refused = false;
+    bool m_TerminationHeard = false;
 
     JUCE_DECLARE_NON_COPYABLE(TarvikApplication)
 };

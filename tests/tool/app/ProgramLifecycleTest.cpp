@@ -1,8 +1,7 @@
-// The tool as a user starts and ends it, on an X server of the test's own: quitting ends the process at once,
-// every user (or HOME with its own runtime folder) gets an instance of its own while further starts of the same
-// user hand over and say so, a crash leaves its report, and a damaged file on the command line is explained.
+// The tool as a user starts it, on an X server of the test's own (its quit paths: QuitPathsTest.cpp): every user
+// (or HOME with its own runtime folder) gets an instance of its own while further starts of the same user hand over
+// and say so, a crash leaves its report, and a damaged file on the command line is explained.
 #include "tests/support/TempFolder.h"
-#include "tests/support/X11TestDisplay.h"
 #include "tests/support/XvfbSession.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +12,6 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
-
-// Xlib after everything else: its macros clash with other names.
-#include <X11/Xlib.h>
 
 namespace
 {
@@ -79,49 +75,6 @@ bool WaitUntil(Predicate predicate, std::chrono::milliseconds timeout)
     return true;
 }
 
-/** A bare Xvfb has no window manager to create the window-manager atoms; the framework only looks them up,
-    and without them it would not know a close request when one comes. Interned over a connection kept open
-    for the test (the server forgets its atoms when its last client goes). */
-class WindowManagerAtoms
-{
-public:
-    explicit WindowManagerAtoms(const std::string& display) : m_Connection(XOpenDisplay(display.c_str()))
-    {
-        if (m_Connection == nullptr)
-            return;
-        testsupport::InternWindowManagerAtoms(m_Connection);
-    }
-    ~WindowManagerAtoms()
-    {
-        if (m_Connection != nullptr)
-            XCloseDisplay(m_Connection);
-    }
-    bool IsReady() const { return m_Connection != nullptr; }
-
-private:
-    Display* m_Connection;
-};
-
-/** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */
-bool RequestWindowClose(const std::string& display, const std::string& windowId)
-{
-    Display* connection = XOpenDisplay(display.c_str());
-    if (connection == nullptr)
-        return false;
-    const Window window = (Window) std::stoul(windowId, nullptr, 16);
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) XInternAtom(connection, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(connection, window, False, NoEventMask, &event) != 0;
-    XFlush(connection);
-    XCloseDisplay(connection);
-    return sent;
-}
-
 /** Runs a shell script with the session's display; its output (standard error included). */
 std::string RunScript(const testsupport::XvfbSession& display, const fs::path& folder, const std::string& script)
 {
@@ -167,59 +120,12 @@ std::string ReadText(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-/** Ten quits in a row, each of which must end the process without any further input; a loop left waiting for the
-    next X event would wait for ever. The bound only tells "for ever" from a slow machine: on an idle one each quit
-    takes well under 2 s, but a busy one may still be painting the start-up overlay. */
-void QuitTenTimes(const fs::path& temp, bool closeWindow)
-{
-    testsupport::XvfbSession display;
-    ASSERT_TRUE(display.IsRunning());
-    const WindowManagerAtoms atoms(display.Display());
-    ASSERT_TRUE(atoms.IsReady());
-    const UserFolders user(temp, "user");
-    // A saved document, so that closing asks nothing: a new system counts as unsaved work.
-    const auto document = temp / "large.rlns";
-    fs::copy_file(DOCUMENT_FIXTURE_DIR "/large.rlns", document);
-
-    constexpr int kRounds = 10;
-    const auto bound = 30s;
-    for (int round = 0; round < kRounds; ++round)
-    {
-        SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, { document.string() }, user.Environment()));
-        const auto window = display.WaitForWindow("large", 60s);
-        ASSERT_FALSE(window.empty());
-        // Up and idle: it listens for second starts once its window is shown.
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(user.Socket()); }, 60s));
-
-        if (closeWindow)
-        {
-            ASSERT_TRUE(RequestWindowClose(display.Display(), window));
-            ASSERT_TRUE(WaitUntil([&] { return ! display.ProgramIsRunning(); }, bound))
-                << "still running " << bound.count() << " s after the window was closed";
-        }
-        else
-            EXPECT_EQ(display.StopProgram(bound), 0) << "the termination request did not end it within the bound";
-        ASSERT_TRUE(WaitUntil([&] { return ! fs::exists(user.Socket()); }, 10s));
-    }
-}
-
 class ProgramLifecycle : public ::testing::Test
 {
 protected:
     testsupport::TempFolder m_Temp { "lifecycle" };
 };
 } // namespace
-
-TEST_F(ProgramLifecycle, ClosingTheWindowEndsTheProcessWithNoFurtherInput)
-{
-    QuitTenTimes(m_Temp.Path(), true);
-}
-
-TEST_F(ProgramLifecycle, TheSystemsTerminationRequestEndsTheProcessWithNoFurtherInput)
-{
-    QuitTenTimes(m_Temp.Path(), false);
-}
 
 TEST_F(ProgramLifecycle, EachUserHasAnInstanceAndFurtherStartsSaySoOnStandardErrorAndInTheLog)
 {

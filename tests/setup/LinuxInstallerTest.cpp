@@ -455,7 +455,11 @@ TEST_F(LinuxInstallerFailureTest, AFullDiskKeepsTheOldProgramsRunningAndLeavesNo
         GTEST_SKIP() << "a disk of its own needs root and a mount namespace";
     const auto disk = m_Home / "disk";
     fs::create_directories(disk);
-    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m,mode=0755"), 0) << std::strerror(errno);
+    // Room for the two old programs (much larger in an instrumented build) and then for one new one, each a copy
+    // of the program with 3/5 of the room left after it: the free room is three programs and a megabyte.
+    const auto size = 5 * fs::file_size(FAKE_PROGRAM_PATH) + 1024 * 1024;
+    const auto options = "size=" + std::to_string(size) + ",mode=0755";
+    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, options.c_str()), 0) << std::strerror(errno);
     struct Unmount
     {
         ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }

@@ -5,6 +5,7 @@
 // waited in the program. "worst_ms" and "median_ms" over 1,000 round trips per program; "x_worst" is Tarvik's
 // worst over the bare program's. The second run asks the window to repaint itself before each probe, so that its
 // painting, which talks to the server, runs while the probe's message comes in.
+#include "tests/support/X11TestDisplay.h"
 #include "tests/support/XvfbSession.h"
 
 #include <benchmark/benchmark.h>
@@ -29,37 +30,6 @@ constexpr int kRoundTrips = 1000;
 constexpr auto kInterval = 20ms;
 // After its window shows the tool builds its pages and connects: it counts as idle after this.
 constexpr auto kSettle = 20s;
-
-// The window-manager atoms JUCE only looks up; a bare Xvfb has no window manager to make them.
-const char* const kWindowManagerAtoms[] = {
-    "WM_PROTOCOLS",
-    "WM_TAKE_FOCUS",
-    "WM_DELETE_WINDOW",
-    "WM_CHANGE_STATE",
-    "WM_STATE",
-    "_NET_WM_PING",
-    "_NET_WM_NAME",
-    "_NET_WM_PID",
-    "_NET_WM_ICON",
-    "_NET_WM_STATE",
-    "_NET_WM_STATE_HIDDEN",
-    "_NET_WM_STATE_ABOVE",
-    "_NET_WM_STATE_SKIP_TASKBAR",
-    "_NET_WM_STATE_FULLSCREEN",
-    "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_WINDOW_TYPE_NORMAL",
-    "_NET_WM_WINDOW_TYPE_COMBO",
-    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-    "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
-    "_NET_WM_WINDOW_TYPE_TOOLTIP",
-    "_NET_WM_ALLOWED_ACTIONS",
-    "_NET_ACTIVE_WINDOW",
-    "_NET_FRAME_EXTENTS",
-    "_NET_REQUEST_FRAME_EXTENTS",
-    "_MOTIF_WM_HINTS",
-    "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
-    "UTF8_STRING",
-};
 
 struct Latency
 {
@@ -112,8 +82,7 @@ Latency Probe(const std::string& program, const std::vector<std::string>& args, 
     Display* display = XOpenDisplay(server.Display().c_str());
     if (display == nullptr)
         return result;
-    for (const char* name : kWindowManagerAtoms)
-        XInternAtom(display, name, False);
+    testsupport::InternWindowManagerAtoms(display);
     XSync(display, False);
     std::string windowId;
     if (server.Launch(program, args, environment))

@@ -360,13 +360,15 @@ int PollReadable(int handle, int timeoutMs)
     return FailureFromLastError();
 }
 
-int WaitForReadable(int handle, int timeoutMs)
+namespace
+{
+int WaitFor(int handle, bool writable, int timeoutMs)
 {
     if (handle < 0)
         return -1;
     for (;;)
     {
-        const auto readiness = Select(handle, false, timeoutMs);
+        const auto readiness = Select(handle, writable, timeoutMs);
         if (readiness == Readiness::Failed && WSAGetLastError() == WSAEINTR)
             continue;
         if (readiness == Readiness::Failed || readiness == Readiness::Exception)
@@ -376,22 +378,16 @@ int WaitForReadable(int handle, int timeoutMs)
         return HasPendingError(handle) ? -1 : 1;
     }
 }
+} // namespace
+
+int WaitForReadable(int handle, int timeoutMs)
+{
+    return WaitFor(handle, false, timeoutMs);
+}
 
 int WaitForWritable(int handle, int timeoutMs)
 {
-    if (handle < 0)
-        return -1;
-    for (;;)
-    {
-        const auto readiness = Select(handle, true, timeoutMs);
-        if (readiness == Readiness::Failed && WSAGetLastError() == WSAEINTR)
-            continue;
-        if (readiness == Readiness::Failed || readiness == Readiness::Exception)
-            return -1;
-        if (readiness == Readiness::TimedOut)
-            return 0;
-        return HasPendingError(handle) ? -1 : 1;
-    }
+    return WaitFor(handle, true, timeoutMs);
 }
 
 bool EnableTCPKeepAlive(int handle, int idleSeconds, int intervalSeconds, int probeCount)

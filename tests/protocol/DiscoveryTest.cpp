@@ -175,10 +175,12 @@ TEST_F(Discovery, ManyDevicesEndTogetherOnTermWhateverEachIsDoing)
             return true;
         },
         30000));
+    // A device answers the peers it knows; the first of the process tells when it knows the tool.
+    ASSERT_TRUE(devices.WaitForLine("FOUND Controller"));
 
     RemoteApp* asked = tool.engine->App(FindByName(*tool.engine, "Many-1"));
     ASSERT_NE(asked, nullptr);
-    EXPECT_TRUE(QueryGeneralPurposeString(*asked, 0x800010B).has_value());
+    EXPECT_TRUE(QueryGeneralPurposeString(*asked, 0x800010B, 10000).has_value());
     ASSERT_TRUE(devices.Send("@2 silent 600000"));
     ASSERT_TRUE(devices.WaitForLine("SILENT 600000"));
     ASSERT_TRUE(devices.Send("@3 set 0x8000101 1"));

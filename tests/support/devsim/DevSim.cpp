@@ -701,13 +701,13 @@ int main(int argc, char** argv)
     {
         groupReceiver = std::make_unique<devsim::GroupReceiver>(IPAddress(kDiscoveryGroup), kDiscoveryPort);
         groupInterfaces.Reset();
-        bool started = groupReceiver->Start(groupInterfaces);
+        bool started = groupReceiver->Start(groupInterfaces, receiveLoop);
         for (int attempt = 0; ! started && attempt < 50; ++attempt)
         {
             timespec pause { 0, 200 * 1000000L };
             nanosleep(&pause, nullptr);
             groupInterfaces.Reset();
-            started = groupReceiver->Start(groupInterfaces);
+            started = groupReceiver->Start(groupInterfaces, receiveLoop);
         }
         if (! started)
         {

@@ -39,15 +39,14 @@ juce::StringArray InstallerFix::PlanRemoval(const juce::File& folder)
     juce::StringArray names;
     if (folder == juce::File() || ! folder.isDirectory())
         return names;
-    auto entries = folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*");
-    entries.sort();
-    for (const auto& entry : entries)
+    for (const auto& entry : folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
     {
         const auto name = entry.getFileName();
         // A link may lead anywhere: it stays, and nothing behind it is touched.
         if (! KeptNames().contains(name, true) && ! entry.isSymbolicLink())
             names.add(name);
     }
+    names.sort(true);
     return names;
 }
 

@@ -25,7 +25,7 @@ public:
     static juce::File ProgramFolder(const juce::String& registeredHub, const juce::File& runningProgram);
 
     /** The names of the folder's direct entries, files and subfolders alike, that are not kept (compared without
-        regard to case) and are no links, in name order. */
+        regard to case) and are no links, in name order (case aside). */
     static juce::StringArray PlanRemoval(const juce::File& folder);
 
     /** Hands the planned names of the program folder to the deleter; calls it only when there are some. */

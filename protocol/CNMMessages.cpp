@@ -1,5 +1,7 @@
 #include "protocol/CNMMessages.h"
 
+#include "protocol/CNMThreadStore.h"
+
 #include <cstdint>
 
 namespace CNM
@@ -249,23 +251,19 @@ namespace
     decodes and drops them one after another, each about the size of the one before. */
 struct SpareChunkStorage
 {
-    ~SpareChunkStorage() { alive = false; }
-
     MemoryBlock block;
-    bool alive = true;
 };
 
 constexpr int32_t kLargestSpareChunk = 64 * 1024;
-thread_local SpareChunkStorage t_SpareChunk;
 } // namespace
 
 MsgFileChunkReply::~MsgFileChunkReply()
 {
     if (kRecyclesAllocations && m_Data.getCapacity() <= kLargestSpareChunk)
     {
-        auto& spare = t_SpareChunk;
-        if (spare.alive && spare.block.getCapacity() == 0)
-            spare.block.swap(m_Data);
+        auto* spare = ThreadStore<SpareChunkStorage>::Get();
+        if (spare != nullptr && spare->block.getCapacity() == 0)
+            spare->block.swap(m_Data);
     }
 }
 
@@ -300,10 +298,9 @@ bool MsgFileChunkReply::OnDeserialize()
     m_Offset = offset;
     if (kRecyclesAllocations && m_Data.getCapacity() == 0)
     {
-        auto& spare = t_SpareChunk;
-        if (spare.alive)
+        if (auto* spare = ThreadStore<SpareChunkStorage>::Get())
         {
-            m_Data.swap(spare.block);
+            m_Data.swap(spare->block);
             m_Data.reset(0);
         }
     }

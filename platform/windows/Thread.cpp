@@ -26,8 +26,8 @@ void WINAPI RunExitCalls(void* list)
         call->first(call->second);
 }
 
-/** One fiber-local slot for every thread's list. Its callback runs the list as a thread ends, before the
-    thread-local storage of the MinGW runtime is freed, whose C++ destructors may otherwise run after it. */
+/** One fiber-local slot for every thread's list. Its callback runs a thread's list as the thread ends, before
+    the MinGW runtime frees the thread's emulated thread-local storage (its C++ destructors can run after that). */
 DWORD ExitCallsSlot()
 {
     static const DWORD slot = FlsAlloc(&RunExitCalls);

@@ -72,6 +72,10 @@ set_target_properties(juce_lib PROPERTIES
     CXX_VISIBILITY_PRESET hidden)
 target_compile_options(juce_lib PRIVATE -w)
 
+# The device simulator of a Linux build of this tree: the engine's namespace test runs it beside the Windows probe
+# (scripts/test-windows --programs builds it).
+set(TARVIK_HOST_DEVSIM "" CACHE FILEPATH "The Linux build's device simulator (tests/support/devsim/devsim)")
+
 # CTest runs every program through Wine (tests/support/with-wine: the run's prefix, a time-out, no display).
 set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tests/support/with-wine")
 

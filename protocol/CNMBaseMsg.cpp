@@ -1,5 +1,7 @@
 #include "protocol/CNMBaseMsg.h"
 
+#include "protocol/CNMThreadStore.h"
+
 namespace CNM
 {
 
@@ -14,33 +16,26 @@ struct SpareMessages
 
     ~SpareMessages()
     {
-        alive = false;
-        for (auto*& block : blocks)
-        {
+        for (auto* block : blocks)
             ::operator delete(block);
-            block = nullptr;
-        }
     }
 
     std::size_t sizes[kSlots] {};
     void* blocks[kSlots] {};
-    bool alive = true;
 };
-
-thread_local SpareMessages t_SpareMessages;
 } // namespace
 
 void* BaseMsg::operator new(std::size_t size)
 {
     if (kRecyclesAllocations)
     {
-        auto& spares = t_SpareMessages;
-        for (int i = 0; spares.alive && i < SpareMessages::kSlots; ++i)
+        auto* spares = ThreadStore<SpareMessages>::Get();
+        for (int i = 0; spares != nullptr && i < SpareMessages::kSlots; ++i)
         {
-            if (spares.blocks[i] != nullptr && spares.sizes[i] == size)
+            if (spares->blocks[i] != nullptr && spares->sizes[i] == size)
             {
-                void* block = spares.blocks[i];
-                spares.blocks[i] = nullptr;
+                void* block = spares->blocks[i];
+                spares->blocks[i] = nullptr;
                 return block;
             }
         }
@@ -52,13 +47,13 @@ void BaseMsg::operator delete(void* p, std::size_t size) noexcept
 {
     if (kRecyclesAllocations && p != nullptr)
     {
-        auto& spares = t_SpareMessages;
-        for (int i = 0; spares.alive && i < SpareMessages::kSlots; ++i)
+        auto* spares = ThreadStore<SpareMessages>::Get();
+        for (int i = 0; spares != nullptr && i < SpareMessages::kSlots; ++i)
         {
-            if (spares.blocks[i] == nullptr)
+            if (spares->blocks[i] == nullptr)
             {
-                spares.blocks[i] = p;
-                spares.sizes[i] = size;
+                spares->blocks[i] = p;
+                spares->sizes[i] = size;
                 return;
             }
         }

@@ -1,5 +1,7 @@
 #include "protocol/CNMMessages.h"
 
+#include "protocol/CNMThreadStore.h"
+
 #include <cstdint>
 
 namespace CNM
@@ -249,28 +251,22 @@ namespace
     decodes and drops them one after another, each about the size of the one before. */
 struct SpareChunkStorage
 {
-    ~SpareChunkStorage()
-    {
-        alive = false;
-        delete[] data;
-    }
+    ~SpareChunkStorage() { delete[] data; }
 
     uint8_t* data = nullptr; // from new[], capacity bytes
     int32_t capacity = 0;
-    bool alive = true;
 };
 
 constexpr int32_t kLargestSpareChunk = 64 * 1024;
-thread_local SpareChunkStorage t_SpareChunk;
 } // namespace
 
 MsgFileChunkReply::~MsgFileChunkReply()
 {
     if (kRecyclesAllocations && m_Data.getCapacity() <= kLargestSpareChunk)
     {
-        auto& spare = t_SpareChunk;
-        if (spare.alive && spare.data == nullptr)
-            spare.data = m_Data.release(spare.capacity);
+        auto* spare = ThreadStore<SpareChunkStorage>::Get();
+        if (spare != nullptr && spare->data == nullptr)
+            spare->data = m_Data.release(spare->capacity);
     }
 }
 
@@ -296,11 +292,11 @@ bool MsgFileChunkReply::OnDeserialize()
 {
     if (kRecyclesAllocations && m_Data.getCapacity() == 0)
     {
-        auto& spare = t_SpareChunk;
-        if (spare.alive && spare.data != nullptr)
+        auto* spare = ThreadStore<SpareChunkStorage>::Get();
+        if (spare != nullptr && spare->data != nullptr)
         {
-            m_Data.adopt(spare.data, spare.capacity);
-            spare.data = nullptr;
+            m_Data.adopt(spare->data, spare->capacity);
+            spare->data = nullptr;
         }
     }
     // A whole reply that fits the storage is read with one bounds check and one copy; any other takes the checked

@@ -5,6 +5,8 @@
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace platform
 {
@@ -27,6 +29,24 @@ void* ThreadMain(void* request)
     start.reset();
     copy.entry(copy.argument);
     return nullptr;
+}
+
+using ExitCalls = std::vector<std::pair<void (*)(void*), void*>>;
+
+void RunExitCalls(void* list)
+{
+    std::unique_ptr<ExitCalls> calls(static_cast<ExitCalls*>(list));
+    for (auto call = calls->rbegin(); call != calls->rend(); ++call)
+        call->first(call->second);
+}
+
+/** One key for every thread's list: its destructor runs the list as the thread ends. */
+pthread_key_t ExitCallsKey(bool& ok)
+{
+    static pthread_key_t key;
+    static const bool created = pthread_key_create(&key, &RunExitCalls) == 0;
+    ok = created;
+    return key;
 }
 
 pthread_t ToNative(ThreadHandle handle)
@@ -59,6 +79,24 @@ bool StartDetachedThread(const char* name, void (*entry)(void*), void* argument,
 void CancelThread(ThreadHandle handle)
 {
     pthread_cancel(ToNative(handle));
+}
+
+bool CallAtThreadExit(void (*cleanup)(void*), void* argument)
+{
+    bool ok = false;
+    const pthread_key_t key = ExitCallsKey(ok);
+    if (! ok)
+        return false;
+    auto* calls = static_cast<ExitCalls*>(pthread_getspecific(key));
+    if (calls == nullptr)
+    {
+        auto fresh = std::make_unique<ExitCalls>();
+        if (pthread_setspecific(key, fresh.get()) != 0)
+            return false;
+        calls = fresh.release();
+    }
+    calls->emplace_back(cleanup, argument);
+    return true;
 }
 
 uint32_t CurrentThreadId()

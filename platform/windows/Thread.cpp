@@ -7,12 +7,45 @@
 #include <windows.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform
 {
 
 namespace
 {
+using ExitCalls = std::vector<std::pair<void (*)(void*), void*>>;
+
+void WINAPI RunExitCalls(void* list)
+{
+    std::unique_ptr<ExitCalls> calls(static_cast<ExitCalls*>(list));
+    if (calls == nullptr)
+        return;
+    for (auto call = calls->rbegin(); call != calls->rend(); ++call)
+        call->first(call->second);
+}
+
+/** One fiber-local slot for every thread's list. Its callback runs a thread's list as the thread ends, before
+    the MinGW runtime frees the thread's emulated thread-local storage (its C++ destructors can run after that). */
+DWORD ExitCallsSlot()
+{
+    static const DWORD slot = FlsAlloc(&RunExitCalls);
+    return slot;
+}
+
+/** A thread of ours runs its list as soon as its entry returns, which does not depend on the order of the
+    system's thread-end steps. */
+void RunExitCallsNow()
+{
+    const DWORD slot = ExitCallsSlot();
+    if (slot == FLS_OUT_OF_INDEXES)
+        return;
+    void* list = FlsGetValue(slot);
+    FlsSetValue(slot, nullptr);
+    RunExitCalls(list);
+}
+
 struct StartRequest
 {
     void (*entry)(void*);
@@ -36,6 +69,7 @@ DWORD WINAPI ThreadMain(LPVOID request)
     {
         // The stack is unwound: the thread just ends.
     }
+    RunExitCallsNow();
     return 0;
 }
 } // namespace
@@ -62,6 +96,23 @@ void CancelThread(ThreadHandle handle)
         return;
     QueueUserAPC(reinterpret_cast<PAPCFUNC>(&MarkThreadCancelled), thread, 0);
     CloseHandle(thread);
+}
+
+bool CallAtThreadExit(void (*cleanup)(void*), void* argument)
+{
+    const DWORD slot = ExitCallsSlot();
+    if (slot == FLS_OUT_OF_INDEXES)
+        return false;
+    auto* calls = static_cast<ExitCalls*>(FlsGetValue(slot));
+    if (calls == nullptr)
+    {
+        auto fresh = std::make_unique<ExitCalls>();
+        if (! FlsSetValue(slot, fresh.get()))
+            return false;
+        calls = fresh.release();
+    }
+    calls->emplace_back(cleanup, argument);
+    return true;
 }
 
 uint32_t CurrentThreadId()

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,83 @@ TEST(ThreadContract, ACancelledThreadEndsAtItsWaitWithItsStackUnwound)
         // The event is still usable after its waiter was cancelled inside it.
         event.Signal();
         EXPECT_TRUE(event.Wait(kForeverMs));
+    }
+}
+
+namespace
+{
+/** The thread-end calls as they ran: which, on which thread, and whether the thread's own code had ended. */
+struct ExitLog
+{
+    struct Entry
+    {
+        ExitLog* log;
+        std::string name;
+    };
+    struct Ran
+    {
+        std::string name;
+        uint32_t threadId;
+        bool afterBody;
+    };
+
+    static void Record(void* argument)
+    {
+        auto* entry = static_cast<Entry*>(argument);
+        std::lock_guard<std::mutex> l(entry->log->lock);
+        entry->log->ran.push_back({ entry->name, platform::CurrentThreadId(), entry->log->bodyEnded.load() });
+    }
+    std::vector<Ran> Get()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return ran;
+    }
+
+    std::mutex lock; // guards ran
+    std::vector<Ran> ran;
+    std::atomic<bool> bodyEnded { false };
+};
+} // namespace
+
+TEST(ThreadContract, CallsAtThreadExitRunOnTheEndingThreadAfterItsCodeLastFirst)
+{
+    // A thread of StartDetachedThread, and one the C++ library started (as the toolkit's threads are).
+    const std::vector<std::string> kinds = { "detached", "std::thread" };
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(kind);
+        ExitLog log;
+        ExitLog::Entry first { &log, "first" }, second { &log, "second" };
+        std::atomic<uint32_t> threadId { 0 };
+        std::atomic<bool> registered { false };
+        auto body = [&] {
+            threadId = platform::CurrentThreadId();
+            registered = platform::CallAtThreadExit(&ExitLog::Record, &first)
+                         && platform::CallAtThreadExit(&ExitLog::Record, &second);
+            log.bodyEnded = true;
+        };
+        if (kind == "detached")
+        {
+            Job job;
+            job.body = body;
+            platform::ThreadHandle handle;
+            ASSERT_TRUE(job.Start(handle));
+            ASSERT_TRUE(WaitUntil([&] { return log.Get().size() == 2; })) << "the calls never ran";
+        }
+        else
+        {
+            std::thread(body).join();
+        }
+        ASSERT_TRUE(registered.load());
+        const auto ran = log.Get();
+        ASSERT_EQ(ran.size(), 2u);
+        EXPECT_EQ(ran[0].name, "second");
+        EXPECT_EQ(ran[1].name, "first");
+        for (const auto& r : ran)
+        {
+            EXPECT_EQ(r.threadId, threadId.load()) << r.name;
+            EXPECT_TRUE(r.afterBody) << r.name;
+        }
     }
 }
 

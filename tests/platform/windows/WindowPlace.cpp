@@ -1,7 +1,9 @@
 // Prints where a running program's window is, as "x y width height" of its client area in screen coordinates,
 // so that a script clicks into it through the X server (Wine's desktop is one X window; the program's windows
-// are not X windows of their own). The largest visible top-level window of the program counts. Ends with 0 when
-// one is shown, 1 when the program has none (yet). For scripts/test-windows.
+// are not X windows of their own). The largest visible top-level window of the program counts. With --redraw the
+// window is also invalidated whole, so that the program paints it afresh before a screenshot (under Wine the
+// toolkit's own repaints wait for a vertical blank that never comes). Ends with 0 when one is shown, 1 when the
+// program has none (yet). For scripts/test-windows.
 #include <cstdio>
 #include <set>
 #include <windows.h>
@@ -28,6 +30,7 @@ std::set<DWORD> FindProcesses(const wchar_t* name)
 struct Search
 {
     std::set<DWORD> processes;
+    HWND window = nullptr;
     RECT best {};
     long bestArea = 0;
 };
@@ -47,6 +50,7 @@ BOOL CALLBACK ConsiderWindow(HWND window, LPARAM context)
     if (area > search.bestArea)
     {
         search.bestArea = area;
+        search.window = window;
         search.best = { origin.x, origin.y, origin.x + client.right, origin.y + client.bottom };
     }
     return TRUE;
@@ -55,17 +59,20 @@ BOOL CALLBACK ConsiderWindow(HWND window, LPARAM context)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 2)
+    const bool redraw = argc == 3 && lstrcmpW(argv[1], L"--redraw") == 0;
+    if (argc != 2 && ! redraw)
     {
-        std::fprintf(stderr, "usage: window-place NAME.exe\n");
+        std::fprintf(stderr, "usage: window-place [--redraw] NAME.exe\n");
         return 2;
     }
     Search search;
-    search.processes = FindProcesses(argv[1]);
+    search.processes = FindProcesses(argv[argc - 1]);
     if (! search.processes.empty())
         EnumWindows(ConsiderWindow, reinterpret_cast<LPARAM>(&search));
     if (search.bestArea == 0)
         return 1;
+    if (redraw)
+        RedrawWindow(search.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     std::printf("%ld %ld %ld %ld\n", search.best.left, search.best.top, search.best.right - search.best.left,
                 search.best.bottom - search.best.top);
     return 0;

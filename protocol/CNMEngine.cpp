@@ -46,6 +46,7 @@ Engine::~Engine()
 void Engine::Shutdown()
 {
     Disconnect();
+    m_OwnerTicks = false;
     m_Timer.stopThread(5000);
     m_RemoteApps.GetQueue().Clear();
 }
@@ -123,7 +124,7 @@ bool Engine::Connect()
         bool connected = false;
         auto port = NetworkInterfaceCommunicationPort::Open(this, itf, group, m_DiscoveryPort, own, &m_Ports, connected,
                                                             NetworkInterfaceCommunicationPort::kFirstTCPPort,
-                                                            m_ListensToGroup.load());
+                                                            m_ListensToGroup.load(), m_pSocketLoop);
         anyConnected = anyConnected || (port != nullptr && connected);
     }
 
@@ -131,7 +132,7 @@ bool Engine::Connect()
         OnServerAndComPortInitializationDone();
     _UpdateDiscoveryBroadcaster();
 
-    if (! m_Timer.isThreadRunning())
+    if (m_TickedByOwner ? ! m_OwnerTicks.load() : ! m_Timer.isThreadRunning())
     {
         {
             ScopedLock l(m_BroadcasterLock);
@@ -139,8 +140,15 @@ bool Engine::Connect()
                 m_pBroadcaster = std::make_unique<DiscoveryBroadcaster>(this);
         }
         m_DiscoveryUpdate = true;
-        m_Timer.setPeriod(100);
-        m_Timer.startThread();
+        if (m_TickedByOwner)
+        {
+            m_OwnerTicks = true;
+        }
+        else
+        {
+            m_Timer.setPeriod(100);
+            m_Timer.startThread();
+        }
     }
 
     m_Connected = anyConnected;
@@ -163,10 +171,10 @@ void Engine::Disconnect()
             break;
         port->RequestStop();
     }
-    for (bool allDone = false; ! allDone;)
+    // Ports read by a socket loop have stopped already; threads take a moment.
+    for (;;)
     {
-        SleepMs(100);
-        allDone = true;
+        bool allDone = true;
         for (int i = 0;; ++i)
         {
             auto port = m_Ports.GetPort(i);
@@ -174,6 +182,9 @@ void Engine::Disconnect()
                 break;
             allDone = port->TryFinishStop() && allDone;
         }
+        if (allDone)
+            break;
+        SleepMs(100);
     }
     m_Ports.ReleaseAll();
     m_Ports.SetClosing(false);
@@ -885,6 +896,12 @@ bool Engine::_MakeRoomForNewApp(BaseSession* session, const MsgDiscovery* msg)
     // thousands of made-up instances cannot lock out a real device that comes later.
     auto victim = m_RemoteApps.PickFairShareVictim(_SourceOf(session, msg));
     return victim != nullptr && _DropRemoteApp(victim);
+}
+
+void Engine::Tick(uint32_t nowMs)
+{
+    if (m_OwnerTicks)
+        _Tick(nowMs);
 }
 
 void Engine::_Tick(uint32_t nowMs)

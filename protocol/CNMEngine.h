@@ -9,6 +9,7 @@
 #include "protocol/CNMNetworkInterface.h"
 #include "protocol/CNMNetworkInterfaceCommunicationPortCollection.h"
 #include "protocol/CNMRemoteAppCollection.h"
+#include "protocol/CNMSocketLoop.h"
 #include "protocol/CNMWorkingThread.h"
 
 #include <atomic>
@@ -86,6 +87,14 @@ public:
     /** False: the engine opens no receiver on the discovery group; its owner, which shares one receiver
         between many engines of a process, hands each port the group's records. Before Connect. */
     void SetListensToGroup(bool listens) { m_ListensToGroup = listens; }
+    /** A loop that reads every port's sockets instead of threads of their own; it outlives the engine's
+        connection. Before Connect. */
+    void SetSocketLoop(SocketLoop* loop) { m_pSocketLoop = loop; }
+    /** True: the engine starts no timer thread; from its first Connect on, until it is shut down, its owner
+        calls Tick every 100 ms (one timer for many engines). Before Connect. */
+    void SetTickedByOwner(bool ticked) { m_TickedByOwner = ticked; }
+    /** The engine timer's work, for an owner that ticks the engine itself. */
+    void Tick(uint32_t nowMs);
 
     bool Connect();
     void Disconnect();
@@ -203,6 +212,9 @@ private:
     std::atomic<uint64_t> m_VersionInfo { 0 };
     std::atomic<uint32_t> m_StatusWord { 0 };
     std::atomic<bool> m_ListensToGroup { true };
+    SocketLoop* m_pSocketLoop = nullptr;
+    bool m_TickedByOwner = false;
+    std::atomic<bool> m_OwnerTicks { false }; // from the first Connect until Shutdown
     NetworkBaseInterfaceList* m_pInterfaces = nullptr;
     String m_DiscoveryGroup;
     int m_DiscoveryPort = 10201;

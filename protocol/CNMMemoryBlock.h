@@ -88,6 +88,27 @@ public:
     int32_t getPosition() const noexcept { return m_Position; }
     int32_t getGrowBy() const noexcept { return m_GrowBy; }
 
+    /** Hands the storage (from new[], capacity bytes) to the caller and leaves the block empty. Field by field,
+        like adopt: a block moved as a whole is loaded wider than its fields were just stored, which stalls. */
+    uint8_t* release(int32_t& capacity) noexcept
+    {
+        uint8_t* data = m_pData;
+        capacity = m_Capacity;
+        m_pData = nullptr;
+        m_Capacity = m_Size = m_Position = 0;
+        return data;
+    }
+
+    /** Takes over storage from new[] of capacity bytes as an empty block; one it held before is freed. */
+    void adopt(uint8_t* data, int32_t capacity) noexcept
+    {
+        if (m_pData != nullptr)
+            delete[] m_pData;
+        m_pData = data;
+        m_Capacity = data != nullptr ? capacity : 0;
+        m_Size = m_Position = 0;
+    }
+
     /** Exchanges storage and state with other. */
     void swap(MemoryBlock& other) noexcept
     {

@@ -249,9 +249,14 @@ namespace
     decodes and drops them one after another, each about the size of the one before. */
 struct SpareChunkStorage
 {
-    ~SpareChunkStorage() { alive = false; }
+    ~SpareChunkStorage()
+    {
+        alive = false;
+        delete[] data;
+    }
 
-    MemoryBlock block;
+    uint8_t* data = nullptr; // from new[], capacity bytes
+    int32_t capacity = 0;
     bool alive = true;
 };
 
@@ -264,8 +269,8 @@ MsgFileChunkReply::~MsgFileChunkReply()
     if (kRecyclesAllocations && m_Data.getCapacity() <= kLargestSpareChunk)
     {
         auto& spare = t_SpareChunk;
-        if (spare.alive && spare.block.getCapacity() == 0)
-            spare.block.swap(m_Data);
+        if (spare.alive && spare.data == nullptr)
+            spare.data = m_Data.release(spare.capacity);
     }
 }
 
@@ -289,6 +294,32 @@ bool MsgFileChunkReply::OnSerialize()
 }
 bool MsgFileChunkReply::OnDeserialize()
 {
+    if (kRecyclesAllocations && m_Data.getCapacity() == 0)
+    {
+        auto& spare = t_SpareChunk;
+        if (spare.alive && spare.data != nullptr)
+        {
+            m_Data.adopt(spare.data, spare.capacity);
+            spare.data = nullptr;
+        }
+    }
+    // A whole reply that fits the storage is read with one bounds check and one copy; any other takes the checked
+    // path field by field, which reads a short one the same way.
+    const int32_t remaining = m_Reader.GetRemaining();
+    if (remaining >= 18)
+    {
+        const uint8_t* p = m_Reader.GetCurrent();
+        const auto length = (int32_t) Deserializer::LoadU32(p + 14);
+        if (length > 0 && length <= remaining - 18 && length <= m_Data.getCapacity())
+        {
+            m_QueryRequestNumber = Deserializer::LoadU32(p + 2);
+            m_FileID = Deserializer::LoadU32(p + 6);
+            m_Offset = Deserializer::LoadU32(p + 10);
+            m_Data.assign(p + 18, length);
+            m_Reader.Skip(18 + length);
+            return true;
+        }
+    }
     // Read into locals first: a store to a member may alias the reader's position, which would then be
     // stored and loaded again for every field.
     CNM_SKIP_VERSION;
@@ -298,15 +329,6 @@ bool MsgFileChunkReply::OnDeserialize()
     m_QueryRequestNumber = queryRequestNumber;
     m_FileID = fileID;
     m_Offset = offset;
-    if (kRecyclesAllocations && m_Data.getCapacity() == 0)
-    {
-        auto& spare = t_SpareChunk;
-        if (spare.alive)
-        {
-            m_Data.swap(spare.block);
-            m_Data.reset(0);
-        }
-    }
     return m_Reader.PopBlock(m_Data);
 }
 

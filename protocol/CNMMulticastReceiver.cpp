@@ -25,6 +25,7 @@ MulticastReceiver::MulticastReceiver() : WorkingThread("CNM:MCReceiver"), m_Buff
 MulticastReceiver::~MulticastReceiver()
 {
     m_Stop = true;
+    _LeaveLoop();
     if (m_pSocket != nullptr)
         m_pSocket->shutdown();
     stopThread((int32_t) kStopTimeoutMs);
@@ -65,7 +66,41 @@ bool MulticastReceiver::_Open(NetworkInterface* itf, int port, const InstanceID&
         _Log(Texts::joinFailedA + group->toString() + Texts::failedZ);
         return false;
     }
-    return startThread();
+    if (m_pLoop == nullptr)
+        return startThread();
+    if (! m_Buffer.ensureCapacity(Framing::kMaxDatagram) || ! m_pLoop->Add(*this))
+        return false;
+    m_InLoop = true;
+    return true;
+}
+
+void MulticastReceiver::_LeaveLoop()
+{
+    if (m_InLoop.exchange(false))
+        m_pLoop->Remove(*this);
+}
+
+int MulticastReceiver::GetLoopHandle() const
+{
+    return m_pSocket != nullptr ? m_pSocket->getHandle() : -1;
+}
+
+void MulticastReceiver::OnReadable()
+{
+    // Everything that waits, so that a burst costs one wake-up of the loop.
+    while (! m_Stop)
+    {
+        DatagramSocket* socket = m_pSocket.get();
+        if (socket == nullptr || ! m_Buffer.ensureCapacity(Framing::kMaxDatagram) || ! m_Buffer.reset(0))
+            return;
+        IPAddress senderAddress;
+        int senderPort = 0;
+        const int n = socket->read(m_Buffer.getData(), Framing::kMaxDatagram, senderAddress, senderPort);
+        if (n <= 0)
+            return;
+        m_ArrivedMs = GetMillisecondCounter();
+        _Dispatch(n, senderAddress);
+    }
 }
 
 bool MulticastReceiver::StartListeningMultiCast(NetworkInterface* itf, const IPAddress& group, int port,
@@ -85,6 +120,7 @@ void MulticastReceiver::RequestStop()
     // Flag first, so the thread reads the closed socket as a stop and not as an error.
     m_Stop = true;
     signalThreadShouldExit();
+    _LeaveLoop();
     m_StopTimeMs = GetMillisecondCounter();
     if (m_pSocket != nullptr)
         m_pSocket->shutdown();
@@ -161,20 +197,25 @@ void MulticastReceiver::run()
             continue;
 
         mark(5);
-        m_Buffer.setSize(n);
-        Framing::SplitDatagram(
-            m_Buffer, m_OwnID, &m_Stop, [this](const char* text) { _Log(text); },
-            // Two captures only: the record callback then fits inside the function object, with no allocation.
-            [this, &senderAddress](BaseMsg* msg, const InstanceID& sender, uint32_t sequence) {
-                msg->m_CreatedMs = m_ArrivedMs;
-                if (m_pInterface != nullptr)
-                    m_pInterface->Monitor_UDPReceived(msg, sender);
-                if (auto* listener = m_pListener.load())
-                    listener->OnMulticastReceived_NetworkThread(m_pInterface, msg, senderAddress, sender, sequence);
-            });
+        _Dispatch(n, senderAddress);
         mark(6);
     }
     step(8);
+}
+
+void MulticastReceiver::_Dispatch(int n, const IPAddress& senderAddress)
+{
+    m_Buffer.setSize(n);
+    Framing::SplitDatagram(
+        m_Buffer, m_OwnID, &m_Stop, [this](const char* text) { _Log(text); },
+        // Two captures only: the record callback then fits inside the function object, with no allocation.
+        [this, &senderAddress](BaseMsg* msg, const InstanceID& sender, uint32_t sequence) {
+            msg->m_CreatedMs = m_ArrivedMs;
+            if (m_pInterface != nullptr)
+                m_pInterface->Monitor_UDPReceived(msg, sender);
+            if (auto* listener = m_pListener.load())
+                listener->OnMulticastReceived_NetworkThread(m_pInterface, msg, senderAddress, sender, sequence);
+        });
 }
 
 } // namespace CNM

@@ -4,6 +4,7 @@
 #include "protocol/CNMInstanceID.h"
 #include "protocol/CNMMemoryBlock.h"
 #include "protocol/CNMReferenceCountedObject.h"
+#include "protocol/CNMSocketLoop.h"
 #include "protocol/CNMSockets.h"
 #include "protocol/CNMWorkingThread.h"
 
@@ -19,8 +20,9 @@ class NetworkInterface;
 /** A thread "CNM:MCReceiver" that reads datagrams on one UDP socket of one interface, splits
     them into records and hands every decoded message to its listener (the interface's port).
     Each interface has two: one joined to the discovery group, one on the unicast port.
-    Stopped in two phases: RequestStop(), then FinishStop() until it returns true. */
-class MulticastReceiver : public ReferenceCountedObject, public WorkingThread
+    Stopped in two phases: RequestStop(), then FinishStop() until it returns true. Given a socket loop, it
+    starts no thread and reads on the loop's. */
+class MulticastReceiver : public ReferenceCountedObject, public WorkingThread, public SocketLoop::Client
 {
 public:
     class Listener
@@ -45,6 +47,12 @@ public:
     bool FinishStop();
 
     void SetListener(Listener* listener) { m_pListener = listener; }
+    /** Before listening: the loop that reads the socket instead of a thread of its own. */
+    void SetLoop(SocketLoop* loop) { m_pLoop = loop; }
+
+    // SocketLoop::Client
+    int GetLoopHandle() const override;
+    void OnReadable() override;
     int GetPort() const noexcept { return m_Port; }
 
     static constexpr uint32_t kStopTimeoutMs = 4000;
@@ -57,6 +65,9 @@ protected:
 private:
     bool _Open(NetworkInterface* itf, int port, const InstanceID& own, const IPAddress* group);
     void _Log(const String& text) const;
+    void _LeaveLoop();
+    /** Splits the n bytes in the buffer into records and hands them to the listener. */
+    void _Dispatch(int n, const IPAddress& senderAddress);
 
     std::atomic<Listener*> m_pListener { nullptr };
     std::unique_ptr<DatagramSocket> m_pSocket;
@@ -67,6 +78,8 @@ private:
     MemoryBlock m_Buffer;
     uint32_t m_ArrivedMs = 0; // the current datagram's arrival; receive thread only
     std::atomic<bool> m_Stop { false };
+    SocketLoop* m_pLoop = nullptr;
+    std::atomic<bool> m_InLoop { false };
     std::atomic<uint32_t> m_StopTimeMs { 0 };
 };
 

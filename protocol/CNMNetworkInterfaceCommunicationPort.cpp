@@ -52,10 +52,11 @@ NetworkInterfaceCommunicationPort::Ptr
 NetworkInterfaceCommunicationPort::Open(IncomingMessageListener* engine, NetworkInterface* itf, const IPAddress& group,
                                         int groupPort, const InstanceID& own,
                                         NetworkInterfaceCommunicationPortCollection* collection, bool& connected,
-                                        int firstTcpPort, bool listenToGroup)
+                                        int firstTcpPort, bool listenToGroup, SocketLoop* loop)
 {
     connected = false;
     ReferenceCountedObjectPointer<TCPServer> server(new TCPServer(itf));
+    server->SetLoop(loop);
     int tcpPort = 0;
     for (int i = 0; i < 100; ++i)
     {
@@ -72,6 +73,8 @@ NetworkInterfaceCommunicationPort::Open(IncomingMessageListener* engine, Network
 
     ReferenceCountedObjectPointer<MulticastReceiver> multicastReceiver(new MulticastReceiver());
     ReferenceCountedObjectPointer<MulticastReceiver> unicastReceiver(new MulticastReceiver());
+    multicastReceiver->SetLoop(loop);
+    unicastReceiver->SetLoop(loop);
     Ptr port(new NetworkInterfaceCommunicationPort(engine, itf, sender.get(), tcpPort != 0 ? server.get() : nullptr,
                                                    multicastReceiver.get(), unicastReceiver.get(), collection));
     if (collection != nullptr)

@@ -37,10 +37,11 @@ public:
         unicast receiver on the TCP port + 1. Null when the sender cannot be opened; otherwise
         the port, added to the collection, with connected telling whether both receivers run. Without
         listenToGroup the group receiver is not started: the owner hands the group's records to
-        OnMulticastReceived_NetworkThread itself. */
+        OnMulticastReceived_NetworkThread itself. With a loop, the server and the receivers run on the loop's
+        thread rather than threads of their own. */
     static Ptr Open(IncomingMessageListener* engine, NetworkInterface* itf, const IPAddress& group, int groupPort,
                     const InstanceID& own, NetworkInterfaceCommunicationPortCollection* collection, bool& connected,
-                    int firstTcpPort = kFirstTCPPort, bool listenToGroup = true);
+                    int firstTcpPort = kFirstTCPPort, bool listenToGroup = true, SocketLoop* loop = nullptr);
 
     /** First phase of a stop: stop requests to the server and both receivers. */
     void RequestStop();

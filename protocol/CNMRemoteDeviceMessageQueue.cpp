@@ -145,14 +145,17 @@ void RemoteDeviceMessageQueue::Clear()
 
 void RemoteDeviceMessageQueue::run()
 {
-    bool wait = true;
+    bool wait = true, empty = false;
     uint32_t deadline = 0;
     int retriesLeft = 0;
 
     while (! threadShouldExit())
     {
+        // An empty queue has nothing to time: Push wakes the thread (a program that asks no device, as a
+        // simulated one, then costs no wake-ups).
         if (wait)
-            getWakeEvent().wait(100);
+            getWakeEvent().wait(empty ? kIdleWaitMs : 100);
+        empty = false;
         if (threadShouldExit())
             break;
         setHeartbeatNow();
@@ -162,6 +165,7 @@ void RemoteDeviceMessageQueue::run()
         if (head == nullptr)
         {
             wait = true;
+            empty = true;
             continue;
         }
 

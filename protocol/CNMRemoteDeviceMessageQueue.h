@@ -65,6 +65,8 @@ public:
     void SetDebugListener(RemoteDeviceMessageQueueDebugListener* listener);
 
     static constexpr uint32_t kReplyTimeoutMs = 500;
+    /** The longest wait of an empty queue's thread. */
+    static constexpr uint32_t kIdleWaitMs = 60000;
     static constexpr uint32_t kTCPStringID = 0x8000104;
 
 protected:

@@ -117,6 +117,11 @@ public:
             return 0;
         const uint8_t* p = m_pData + m_Position;
         m_Position += 4;
+        return LoadU32(p);
+    }
+    /** The u32 coded at p, for a caller that checked the bounds itself. */
+    static uint32_t LoadU32(const uint8_t* p) noexcept
+    {
         return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
     }
     InstanceID PopInstanceID();

@@ -197,6 +197,8 @@ TCPServer::TCPServer(NetworkInterface* itf) : WorkingThread("CNM:TCPServer"), m_
 
 TCPServer::~TCPServer()
 {
+    if (m_InLoop.exchange(false))
+        m_pLoop->Remove(*this);
     if (m_pListeningSocket != nullptr)
         m_pListeningSocket->close();
     signalThreadShouldExit();
@@ -246,7 +248,10 @@ bool TCPServer::Open(int port)
     m_Port = port;
     m_LoopEnded = false;
     m_SessionEndMarker = -1;
-    if (! startThread())
+    const bool running = m_pLoop != nullptr ? m_pLoop->Add(*this) : startThread();
+    if (m_pLoop != nullptr)
+        m_InLoop = running;
+    if (! running)
     {
         m_pListeningSocket.reset();
         _Log(Texts::tcpFailed);
@@ -259,6 +264,15 @@ bool TCPServer::Open(int port)
 
 void TCPServer::StopAsync()
 {
+    if (m_InLoop.exchange(false))
+    {
+        m_pLoop->Remove(*this);
+        _Log(Texts::tcpStop);
+        if (m_pListeningSocket != nullptr)
+            m_pListeningSocket->close();
+        m_LoopEnded = true;
+        return;
+    }
     if (! isThreadRunning())
         return;
     _Log(Texts::tcpStop);
@@ -348,41 +362,60 @@ void TCPServer::run()
 
         IPAddress peer;
         const int handle = listening->acceptConnection(100, peer);
-        if (handle < 0)
-            continue;
-
-        auto socket = std::make_unique<StreamingSocket>(peer, m_Port, handle);
-        SocketHelpers::resetSocketOptions(handle, false, false);
-        // A peer that lost power is noticed by the probes; its session ends.
-        SocketHelpers::enableKeepAlive(handle);
-
-        TCPServerSession* session = nullptr;
-        {
-            ScopedLock l(m_SessionsLock);
-            if (threadShouldExit())
-                continue; // the socket closes as it goes out of scope
-
-            // A peer that reconnects in a loop must not grow threads and memory without bound.
-            int live = 0;
-            if (! _MakeRoomLocked(live))
-            {
-                _Log(Texts::sessionRefused + String::_CreateFromInteger(live));
-                continue;
-            }
-            m_Sessions.push_back(std::make_unique<TCPServerSession>(this));
-            session = m_Sessions.back().get();
-            session->m_LastFrameMs = GetMillisecondCounter();
-            _Log(Texts::sessionCreated + String::_CreateFromInteger((int) m_Sessions.size()));
-        }
-
-        session->m_pSocket = std::move(socket);
-        session->m_Counted = true;
-        m_ConnectionChange = true;
-        session->startThread();
+        if (handle >= 0)
+            _AddSession(handle, peer, false);
     }
     setHeartbeatNow();
     setStateCode(2);
     m_LoopEnded = true;
+}
+
+int TCPServer::GetLoopHandle() const
+{
+    return m_pListeningSocket != nullptr ? m_pListeningSocket->getHandle() : -1;
+}
+
+void TCPServer::OnReadable()
+{
+    StreamingSocket* listening = m_pListeningSocket.get();
+    if (listening == nullptr || ! listening->isListener() || ! listening->isConnected())
+        return;
+    IPAddress peer;
+    const int handle = listening->acceptConnection(0, peer);
+    if (handle >= 0)
+        _AddSession(handle, peer, ! m_InLoop.load());
+}
+
+void TCPServer::_AddSession(int handle, const IPAddress& peer, bool stopping)
+{
+    auto socket = std::make_unique<StreamingSocket>(peer, m_Port, handle);
+    SocketHelpers::resetSocketOptions(handle, false, false);
+    // A peer that lost power is noticed by the probes; its session ends.
+    SocketHelpers::enableKeepAlive(handle);
+
+    TCPServerSession* session = nullptr;
+    {
+        ScopedLock l(m_SessionsLock);
+        if (stopping || threadShouldExit())
+            return; // the socket closes as it goes out of scope
+
+        // A peer that reconnects in a loop must not grow threads and memory without bound.
+        int live = 0;
+        if (! _MakeRoomLocked(live))
+        {
+            _Log(Texts::sessionRefused + String::_CreateFromInteger(live));
+            return;
+        }
+        m_Sessions.push_back(std::make_unique<TCPServerSession>(this));
+        session = m_Sessions.back().get();
+        session->m_LastFrameMs = GetMillisecondCounter();
+        _Log(Texts::sessionCreated + String::_CreateFromInteger((int) m_Sessions.size()));
+    }
+
+    session->m_pSocket = std::move(socket);
+    session->m_Counted = true;
+    m_ConnectionChange = true;
+    session->startThread();
 }
 
 void TCPServer::Housekeeping(uint32_t nowMs)

@@ -4,6 +4,7 @@
 #include "protocol/CNMCriticalSection.h"
 #include "protocol/CNMFrameBudget.h"
 #include "protocol/CNMReferenceCountedObject.h"
+#include "protocol/CNMSocketLoop.h"
 #include "protocol/CNMSockets.h"
 #include "protocol/CNMWorkingThread.h"
 
@@ -70,8 +71,9 @@ private:
     "CNM:TCPServer", owning its sessions. Stopped in two phases: StopAsync(), then
     FinishStop() until it returns true. The engine timer runs Housekeeping() every tick.
     Messages of all sessions are handled one at a time under the delivery lock; the timer's
-    listener calls take only the listener lock, so a slow handler never holds up the timer. */
-class TCPServer : public ReferenceCountedObject, public WorkingThread
+    listener calls take only the listener lock, so a slow handler never holds up the timer. Given a socket
+    loop, it accepts on the loop's thread instead of a thread of its own. */
+class TCPServer : public ReferenceCountedObject, public WorkingThread, public SocketLoop::Client
 {
 public:
     class Listener
@@ -96,6 +98,8 @@ public:
     void Housekeeping(uint32_t nowMs);
 
     void SetListener(Listener* listener);
+    /** Before Open: the loop that accepts connections instead of a thread of its own. */
+    void SetLoop(SocketLoop* loop) { m_pLoop = loop; }
     int GetPort() const noexcept { return m_Port; }
     int GetSessionCount() const;
     NetworkInterface* GetInterface() const noexcept { return m_pInterface; }
@@ -112,11 +116,17 @@ public:
         largest frames. */
     static constexpr int64_t kFrameBudgetBytes = 2 * (8 + 0x3FFFFF);
 
+    // SocketLoop::Client
+    int GetLoopHandle() const override;
+    void OnReadable() override;
+
 protected:
     void run() override;
 
 private:
     friend class TCPServerSession;
+    /** A connection that was accepted: its session, unless the server stops or holds its maximum. */
+    void _AddSession(int handle, const IPAddress& peer, bool stopping);
     void _Log(const String& text) const;
     void _DeliverMessage(TCPServerSession* session, BaseMsg* msg);
     void _SessionEnded();
@@ -133,6 +143,8 @@ private:
     std::vector<std::unique_ptr<TCPServerSession>> m_Sessions; // guarded by m_SessionsLock
     std::atomic<int32_t> m_SessionEndMarker { -1 };
     std::atomic<bool> m_LoopEnded { false };
+    SocketLoop* m_pLoop = nullptr;
+    std::atomic<bool> m_InLoop { false };
     std::atomic<uint32_t> m_StopTimeMs { 0 };
     std::atomic<bool> m_Started { false };
     std::atomic<bool> m_ConnectionChange { false };

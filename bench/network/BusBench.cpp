@@ -3,9 +3,12 @@
 // the first of those posts to the last delivery. The anchor is a mutex-guarded std::deque whose consumer takes
 // one message at a time and calls the same handler. Message kinds: a class of the bench's own with a payload
 // hash ("hashed"), and two of the network's classes that once had none: the discovery record and the
-// finished-download message. Counters: "msgs_per_s", "x_plain_queue" (the bus's time over the queue's, the
-// goal being at most 2), "x_hashed" (this kind's time over the hashed kind's, measured in the same run), and
-// "posting_share" (the part of the bus's time until the last post returned; the rest is delivery catching up).
+// finished-download message. Each runs on an idle machine ("loaded" 0) and with every core kept busy by spinning
+// threads the bench starts ("loaded" 1), the bus and the queue under the same load: a lock whose waiters spin or
+// yield loses there what it wins on idle cores. Counters: "msgs_per_s", "x_plain_queue" (the bus's time over the
+// queue's, the goal being at most 1.5 in both), "x_hashed" (this kind's time over the hashed kind's, measured in
+// the same run), and "posting_share" (the part of the bus's time until the last post returned; the rest is
+// delivery catching up).
 
 #include "foundation/MessageQueue.h"
 #include "network/CNMWrapperMessages.h"
@@ -136,6 +139,35 @@ std::vector<std::thread> StartPosters(const std::function<void(int, int)>& post,
     return senders;
 }
 
+/** Keeps every core busy while it lives: one spinning thread per hardware thread, none when idle. */
+class CoreLoad
+{
+public:
+    explicit CoreLoad(bool loaded)
+    {
+        const unsigned count = loaded ? std::max(1u, std::thread::hardware_concurrency()) : 0u;
+        for (unsigned i = 0; i < count; ++i)
+            m_Spinners.emplace_back([this] {
+                // Plain arithmetic, never a yield or a sleep: a thread that always wants its core.
+                juce::uint64 x = 1;
+                while (! m_Stop.load(std::memory_order_relaxed))
+                    for (int k = 0; k < 1000; ++k)
+                        x = x * 6364136223846793005ull + 1442695040888963407ull;
+                benchmark::DoNotOptimize(x);
+            });
+    }
+    ~CoreLoad()
+    {
+        m_Stop = true;
+        for (auto& t : m_Spinners)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_Stop { false };
+    std::vector<std::thread> m_Spinners;
+};
+
 /** A run's time, and the share of it the posting threads took to post everything. */
 struct Timing
 {
@@ -225,6 +257,7 @@ void BM_BusEndToEnd(benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     const auto kind = static_cast<Kind>(state.range(0));
+    const CoreLoad load(state.range(1) != 0);
     double bus = 1e9, plain = 1e9, hashed = 1e9;
     double busPosting = 0, plainPosting = 0; // of the best runs
     for (auto _ : state)
@@ -255,10 +288,8 @@ void BM_BusEndToEnd(benchmark::State& state)
         state.counters["x_hashed"] = bus / hashed;
 }
 BENCHMARK(BM_BusEndToEnd)
-    ->ArgName("kind")
-    ->Arg(Hashed)
-    ->Arg(Discovery)
-    ->Arg(FileDownloaded)
+    ->ArgNames({ "kind", "loaded" })
+    ->ArgsProduct({ { Hashed, Discovery, FileDownloaded }, { 0, 1 } })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

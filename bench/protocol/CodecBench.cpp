@@ -48,6 +48,9 @@ std::unique_ptr<BaseMsg> MakeChunkReply()
     return m;
 }
 
+// Runs long enough (a millisecond or so) that a timer tick or a migration does not decide the best one.
+constexpr int kOpsPerRun = 20000;
+
 double SecondsPerOp(const std::function<void()>& op, int count)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -74,8 +77,8 @@ void RunCodec(benchmark::State& state, std::unique_ptr<BaseMsg> (*make)(), const
     double codecSeconds = 1e9, anchorSeconds = 1e9;
     for (auto _ : state)
     {
-        codecSeconds = std::min(codecSeconds, SecondsPerOp(codecOp, 2000));
-        anchorSeconds = std::min(anchorSeconds, SecondsPerOp(anchorOp, 2000));
+        codecSeconds = std::min(codecSeconds, SecondsPerOp(codecOp, kOpsPerRun));
+        anchorSeconds = std::min(anchorSeconds, SecondsPerOp(anchorOp, kOpsPerRun));
     }
     state.counters["bytes"] = size;
     state.counters["ns"] = codecSeconds * 1e9;
@@ -119,5 +122,5 @@ static void BM_FileChunkReply960(benchmark::State& state)
     RunCodec(state, &MakeChunkReply, "x_memcpy", &CopyAnchor);
 }
 
-BENCHMARK(BM_DiscoveryRecord)->Iterations(5);
-BENCHMARK(BM_FileChunkReply960)->Iterations(5);
+BENCHMARK(BM_DiscoveryRecord)->Iterations(9);
+BENCHMARK(BM_FileChunkReply960)->Iterations(9);

@@ -130,6 +130,7 @@ void DovrelApplication::initialise(const juce::String&)
 
     juce::LookAndFeel::setDefaultLookAndFeel(&m_LookAndFeel);
     SetStorageOptions(GetDefaultOptions());
+    m_pVBlankFallback = std::make_unique<VBlankFallback>();
 
     m_pTray.reset();
     m_pTray = std::make_unique<SysTray>(*this, m_Folders);
@@ -154,6 +155,7 @@ void DovrelApplication::shutdown()
     if (auto* monitor = WorkingModeMonitor::m_pInstance)
         monitor->SetChangeHandler(nullptr);
     m_pTray.reset();
+    m_pVBlankFallback.reset();
     m_pProgramFolderCleanup.reset();
 }
 

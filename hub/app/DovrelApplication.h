@@ -6,6 +6,7 @@
 #include "hub/settings/HubFolders.h"
 #include "hub/window/MyLayoutManager.h"
 #include "platform/InstanceLock.h"
+#include "widgets/base/VBlankFallback.h"
 #include "widgets/look/KLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -62,6 +63,7 @@ private:
     bool m_bSecondStart = false;
     KLookAndFeel m_LookAndFeel { &m_Layout };
     MyLayoutManager m_Layout;
+    std::unique_ptr<VBlankFallback> m_pVBlankFallback;
     std::unique_ptr<SysTray> m_pTray;
     std::unique_ptr<ProgramFolderCleanup> m_pProgramFolderCleanup;
     std::unique_ptr<KCommon> m_pCommon;

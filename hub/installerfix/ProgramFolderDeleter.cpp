@@ -4,15 +4,6 @@
 
 const char* const ProgramFolderDeleter::Option = "--remove-obsolete-program-files";
 
-namespace
-{
-bool IsPlainName(const juce::String& name)
-{
-    return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf("/\\:*?\"<>|")
-           && ! name.containsChar(0);
-}
-} // namespace
-
 bool ProgramFolderDeleter::IsRequested(const juce::StringArray& arguments)
 {
     return ! arguments.isEmpty() && arguments[0] == Option;
@@ -24,28 +15,29 @@ int ProgramFolderDeleter::Run(const juce::StringArray& arguments)
         return 1;
     juce::StringArray names(arguments);
     names.remove(0);
-    return DeleteListed(InstallerFix::ProgramFolder(), names, InstallerFix::ObsoleteNames()) == 0 ? 0 : 1;
+    return DeleteListed(InstallerFix::ProgramFolder(), names) == 0 ? 0 : 1;
 }
 
-int ProgramFolderDeleter::DeleteListed(const juce::File& folder, const juce::StringArray& names,
-                                       const juce::StringArray& obsoleteNames)
+int ProgramFolderDeleter::DeleteListed(const juce::File& folder, const juce::StringArray& names)
 {
+    // Only names exactly as the folder lists them: a path, a short or otherwise respelt name ("DOVREL~1.EXE",
+    // "Dovrel.exe.") that the system would map onto a kept file never matches.
+    const auto plan = InstallerFix::PlanRemoval(folder);
     int refused = 0;
     for (const auto& name : names)
     {
-        if (folder == juce::File() || ! IsPlainName(name) || ! obsoleteNames.contains(name, true)
-            || InstallerFix::KeptNames().contains(name, true))
+        const auto entry = folder.getChildFile(name);
+        if (folder == juce::File() || ! plan.contains(name) || entry.getParentDirectory() != folder
+            || entry.isSymbolicLink())
         {
             ++refused;
             continue;
         }
-        const auto file = folder.getChildFile(name);
-        if (file.getParentDirectory() != folder || file.isDirectory() || file.isSymbolicLink())
-        {
-            ++refused;
-            continue;
-        }
-        if (file.existsAsFile() && ! file.deleteFile())
+        if (entry.isDirectory())
+            entry.deleteRecursively(false);
+        else
+            entry.deleteFile();
+        if (entry.exists() || entry.isSymbolicLink())
             ++refused;
     }
     return refused;

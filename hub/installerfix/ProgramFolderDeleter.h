@@ -3,8 +3,9 @@
 #include <juce_core/juce_core.h>
 
 /** The side of the clean-up that runs with administrator rights: the hub's own program started with the option
-    and a list of names. It deletes a name only when the table of obsolete files lists it, it is not one of the
-    kept names, and it is a plain file directly in the program folder; anything else is refused. */
+    and a list of names. It finds the program folder itself and deletes a name only when its own plan for that
+    folder holds it (a direct entry, not kept, no link, spelt as the folder lists it); anything else is refused.
+    A subfolder goes with what it holds, links inside it removed as links, never followed. */
 class ProgramFolderDeleter
 {
 public:
@@ -17,6 +18,5 @@ public:
     static int Run(const juce::StringArray& arguments);
 
     /** The number of names refused or not deleted. */
-    static int DeleteListed(const juce::File& folder, const juce::StringArray& names,
-                            const juce::StringArray& obsoleteNames);
+    static int DeleteListed(const juce::File& folder, const juce::StringArray& names);
 };

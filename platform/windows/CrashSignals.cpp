@@ -12,8 +12,9 @@
 // The faulting thread only wakes the reporter thread and waits: symbol lookup, allocation and file work there could
 // deadlock on the locks it holds, and after a stack overflow it has no stack left for them. The reporter thread,
 // started at installation, writes the dump (from another thread, as the debug-help library asks) and the report
-// through the handle opened in advance, the report first, since a dump can take long. Only exceptions that end the process are reported: the handler is the
-// top-level filter, which the system calls when no handler of the program takes the exception.
+// through the handle opened in advance, the report first, since a dump can take long. The handler is the first
+// vectored handler: it sees every exception of error severity before any handler of the program, also those that a
+// later handler takes, and then lets the search go on.
 extern "C" NTSYSAPI ULONG NTAPI RtlNtStatusToDosError(LONG status);
 
 namespace platform
@@ -36,14 +37,14 @@ std::string s_LinesBeforeTime;
 std::string s_Separator;
 std::wstring s_DumpPath;
 HANDLE s_Report = INVALID_HANDLE_VALUE;
+HANDLE s_CrashLock = nullptr;  // mutex: one crash at a time; guards s_Crash and the two events below
 HANDLE s_CrashEvent = nullptr; // auto-reset: a crash to report
-HANDLE s_DoneEvent = nullptr;  // manual-reset: the report is written
+HANDLE s_DoneEvent = nullptr;  // auto-reset: the report is written
 HANDLE s_StopEvent = nullptr;  // manual-reset: the reporter thread ends
 HANDLE s_Reporter = nullptr;
 DWORD s_ReporterId = 0;
-volatile LONG s_Claimed = 0;
 Crash s_Crash;
-LPTOP_LEVEL_EXCEPTION_FILTER s_Previous = nullptr;
+void* s_Handler = nullptr; // the vectored handler's registration
 bool s_SymbolsReady = false;
 
 /** Text built in a fixed buffer: the reporter allocates as little as it can while the process is broken. */
@@ -263,19 +264,26 @@ DWORD WINAPI ReporterMain(void*)
 LONG WINAPI WinCrash_ExceptionHandler(EXCEPTION_POINTERS* pointers)
 {
     const DWORD code = pointers->ExceptionRecord->ExceptionCode;
-    // Only errors are reported; a crash of the reporter itself is left to the system.
-    if (code >= 0xC0000000u && GetCurrentThreadId() != s_ReporterId && s_Reporter != nullptr)
-    {
-        if (InterlockedCompareExchange(&s_Claimed, 1, 0) == 0)
-        {
-            s_Crash.pointers = pointers;
-            s_Crash.threadId = GetCurrentThreadId();
-            SetEvent(s_CrashEvent);
-        }
-        // A second crashing thread waits for the first one's report, so that the process ends after it.
-        WaitForSingleObject(s_DoneEvent, kReportTimeLimitMs);
-    }
-    return s_Previous != nullptr ? s_Previous(pointers) : EXCEPTION_CONTINUE_SEARCH;
+    // Only errors are reported; an exception of the reporter itself is left to the system.
+    if (code < 0xC0000000u || GetCurrentThreadId() == s_ReporterId || s_Reporter == nullptr)
+        return EXCEPTION_CONTINUE_SEARCH;
+    // Threads that fault together are reported one after the other; a reporter that does not finish in time
+    // lets the faulting thread go on all the same.
+    const DWORD locked = WaitForSingleObject(s_CrashLock, kReportTimeLimitMs);
+    if (locked != WAIT_OBJECT_0 && locked != WAIT_ABANDONED)
+        return EXCEPTION_CONTINUE_SEARCH;
+    s_Crash.pointers = pointers;
+    s_Crash.threadId = GetCurrentThreadId();
+    ResetEvent(s_DoneEvent);
+    SetEvent(s_CrashEvent);
+    WaitForSingleObject(s_DoneEvent, kReportTimeLimitMs);
+    ReleaseMutex(s_CrashLock);
+    // After a stack overflow the rest of the search runs on the few pages left and can overflow again, which can
+    // take the faulting thread alone and leave the process running without it (Wine): it ends here with the code
+    // the system would give it.
+    if (code == EXCEPTION_STACK_OVERFLOW)
+        TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 void CloseIfOpen(HANDLE& handle, HANDLE none)
@@ -287,15 +295,17 @@ void CloseIfOpen(HANDLE& handle, HANDLE none)
 
 void WinCrash_RemoveHandler()
 {
+    if (s_Handler != nullptr)
+        RemoveVectoredExceptionHandler(s_Handler);
+    s_Handler = nullptr;
     if (s_Reporter != nullptr)
     {
-        SetUnhandledExceptionFilter(s_Previous);
-        s_Previous = nullptr;
         SetEvent(s_StopEvent);
         WaitForSingleObject(s_Reporter, INFINITE);
         CloseIfOpen(s_Reporter, nullptr);
         s_ReporterId = 0;
     }
+    CloseIfOpen(s_CrashLock, nullptr);
     CloseIfOpen(s_CrashEvent, nullptr);
     CloseIfOpen(s_DoneEvent, nullptr);
     CloseIfOpen(s_StopEvent, nullptr);
@@ -303,7 +313,6 @@ void WinCrash_RemoveHandler()
     if (s_SymbolsReady)
         SymCleanup(GetCurrentProcess());
     s_SymbolsReady = false;
-    s_Claimed = 0;
 }
 
 bool WinCrash_Initialise(const CrashReportSetup& setup)
@@ -325,14 +334,15 @@ bool WinCrash_Initialise(const CrashReportSetup& setup)
     ULONG guarantee = 32 * 1024;
     SetThreadStackGuarantee(&guarantee);
 
+    s_CrashLock = CreateMutexW(nullptr, FALSE, nullptr);
     s_CrashEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    s_DoneEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    s_DoneEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     s_StopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (s_CrashEvent != nullptr && s_DoneEvent != nullptr && s_StopEvent != nullptr)
+    if (s_CrashLock != nullptr && s_CrashEvent != nullptr && s_DoneEvent != nullptr && s_StopEvent != nullptr)
         s_Reporter = CreateThread(nullptr, 0, ReporterMain, nullptr, 0, &s_ReporterId);
     if (s_Reporter != nullptr)
-        s_Previous = SetUnhandledExceptionFilter(WinCrash_ExceptionHandler);
-    return s_Report != INVALID_HANDLE_VALUE && s_Reporter != nullptr;
+        s_Handler = AddVectoredExceptionHandler(1, WinCrash_ExceptionHandler);
+    return s_Report != INVALID_HANDLE_VALUE && s_Handler != nullptr;
 }
 } // namespace
 

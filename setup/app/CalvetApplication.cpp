@@ -71,6 +71,7 @@ void CalvetApplication::initialise(const juce::String&)
     }
     platform::InstallTerminationSignalFlag();
     startTimer(kTerminationPollMs);
+    m_pVBlankFallback = std::make_unique<VBlankFallback>();
     m_pMainWindow = std::make_unique<MainWindow>(ApplicationName, new MainComponent());
 }
 
@@ -83,6 +84,7 @@ void CalvetApplication::shutdown()
 {
     stopTimer();
     m_pMainWindow.reset();
+    m_pVBlankFallback.reset();
 }
 
 void CalvetApplication::timerCallback()

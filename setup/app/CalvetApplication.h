@@ -3,6 +3,7 @@
 #include "foundation/KCommon.h"
 #include "platform/InstanceLock.h"
 #include "setup/app/MainWindow.h"
+#include "widgets/base/VBlankFallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,6 +37,7 @@ private:
     platform::InstanceLock m_InstanceLock;
     bool m_bSecondStart = false;
     std::unique_ptr<KCommon> m_pCommon;
+    std::unique_ptr<VBlankFallback> m_pVBlankFallback;
     std::unique_ptr<MainWindow> m_pMainWindow;
 
     JUCE_DECLARE_NON_COPYABLE(CalvetApplication)

@@ -159,6 +159,9 @@ public:
         return true;
     }
 
+    /** The simulator's process id ("ip netns exec" becomes devsim by exec); -1 when it could not start. */
+    pid_t Pid() const noexcept { return m_Pid; }
+
     /** Sends a signal and waits for the exit; the exit code, or -1 when it did not exit normally. */
     int Stop(int signal, uint32_t timeoutMs = 15000)
     {

@@ -156,6 +156,39 @@ TEST_F(Discovery, DeviceSimulatorEndsCleanlyOnTerm)
     EXPECT_EQ(again.Stop(SIGINT), 0);
 }
 
+TEST_F(Discovery, ManyDevicesEndTogetherOnTermWhateverEachIsDoing)
+{
+    // Every device of the process goes with it: idle ones, one silent, one restarting for good, one a tool has
+    // just asked something. The bound only tells "never" from "slow".
+    constexpr int kCount = 20;
+    EngineHost tool;
+    ASSERT_TRUE(tool.Start(*net, 0, "Controller"));
+    DevSimProcess devices(*net, 1,
+                          { "--name", "Many", "--model", "78", "--system", "S", "--count", std::to_string(kCount),
+                            "--commands", "1", "--reset-after", "never" });
+    ASSERT_TRUE(devices.WaitForLine("READY", 60000));
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            for (int n = 1; n <= kCount; ++n)
+                if (FindByName(*tool.engine, ("Many-" + std::to_string(n)).c_str()).isNull())
+                    return false;
+            return true;
+        },
+        30000));
+    // A device answers the peers it knows; the first of the process tells when it knows the tool.
+    ASSERT_TRUE(devices.WaitForLine("FOUND Controller"));
+
+    RemoteApp* asked = tool.engine->App(FindByName(*tool.engine, "Many-1"));
+    ASSERT_NE(asked, nullptr);
+    EXPECT_TRUE(QueryGeneralPurposeString(*asked, 0x800010B, 10000).has_value());
+    ASSERT_TRUE(devices.Send("@2 silent 600000"));
+    ASSERT_TRUE(devices.WaitForLine("SILENT 600000"));
+    ASSERT_TRUE(devices.Send("@3 set 0x8000101 1"));
+    ASSERT_TRUE(devices.WaitForLine("RESET"));
+
+    EXPECT_EQ(devices.Stop(SIGTERM, 30000), 0);
+}
+
 TEST_F(Discovery, EqualNamesTheGreaterIdTakesANewName)
 {
     EngineHost tool;

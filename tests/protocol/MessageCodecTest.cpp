@@ -272,6 +272,52 @@ TEST(ProtocolCodec, ChunkRepliesDecodedOneAfterAnotherKeepTheirOwnBytes)
     EXPECT_EQ(As<MsgFileChunkReply>(empty)->m_Data.getSize(), 0);
 }
 
+TEST(ProtocolCodec, ChunkReplyWithRecycledStorageReadsOnlyItsOwnRecord)
+{
+    // A reply decoded and dropped leaves its storage, big enough for every block below, to the next one.
+    Decode(Bytes("11 20 04 00 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 aa bb cc dd"));
+
+    struct Case
+    {
+        const char* name;
+        const char* bytes;
+        int32_t ownLength; // the record's length; a version query follows it
+        int32_t dataSize;  // -1: not decoded
+        int32_t position;
+    };
+    const Case cases[] = {
+        { "block ends the record", "11 20 04 00 01 00 00 00 02 00 00 00 03 00 00 00 02 00 00 00 aa bb", 22, 2, 22 },
+        { "block runs into the next record", "11 20 04 00 01 00 00 00 02 00 00 00 03 00 00 00 03 00 00 00 aa bb", 22,
+          -1, 20 },
+        { "block length reads negative", "11 20 04 00 01 00 00 00 02 00 00 00 03 00 00 00 ff ff ff ff aa bb", 22, -1,
+          20 },
+        { "fields cut short read as zeros", "11 20 04 00 01 00 00 00 02 00", 10, 0, 8 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto bytes = Bytes(std::string(c.bytes) + " | 15 40 04 00 07 00 00 00");
+        const auto block = BlockOf(bytes);
+        int32_t position = 0;
+        std::unique_ptr<BaseMsg> m(MessageFactory::Deserialize(block, position, c.ownLength));
+        EXPECT_EQ(position, c.position) << c.name;
+        if (c.dataSize < 0)
+        {
+            EXPECT_EQ(m, nullptr) << c.name;
+            continue;
+        }
+        auto* reply = As<MsgFileChunkReply>(m);
+        ASSERT_NE(reply, nullptr) << c.name;
+        EXPECT_EQ(reply->m_Data.getSize(), c.dataSize) << c.name;
+        EXPECT_EQ(reply->m_QueryRequestNumber, 1u) << c.name;
+        if (c.dataSize > 0)
+        {
+            EXPECT_EQ(reply->m_FileID, 2u) << c.name;
+            EXPECT_EQ(reply->m_Offset, 3u) << c.name;
+            EXPECT_EQ(reply->m_Data.getData()[c.dataSize - 1], 0xbb) << c.name;
+        }
+    }
+}
+
 TEST(ProtocolCodec, MissingTargetLeavesPositionAfterTypeWord)
 {
     int32_t position = -1;

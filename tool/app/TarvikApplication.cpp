@@ -71,6 +71,18 @@ void TarvikApplication::MainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+void TarvikApplication::MainWindow::KeepOnDisplay()
+{
+    const auto room = MainComponent::RoomOnDisplay(*this);
+    if (room.isEmpty() || room.contains(getBounds()))
+        return;
+    // Smaller where the display is too small for it (a laptop's 800 lines), then moved fully onto it.
+    const auto smaller = getBounds()
+                             .withWidth(juce::jmin(getWidth(), room.getWidth()))
+                             .withHeight(juce::jmin(getHeight(), room.getHeight()));
+    setBounds(smaller.constrainedWithin(room));
+}
+
 void TarvikApplication::MainWindow::resized()
 {
     juce::DocumentWindow::resized();
@@ -166,6 +178,7 @@ void TarvikApplication::initialise(const juce::String& commandLine)
     // Polled from the start: a box that the start-up document brings up while the window is being built runs a
     // loop of its own, in which the request must be heard too.
     startTimer(kTerminationPollMs);
+    m_pVBlankFallback = std::make_unique<VBlankFallback>();
     m_pTerminationListener = std::make_unique<TerminationSignalListener>([this] { _OnTerminationRequested(); });
 
     juce::LookAndFeel::setDefaultLookAndFeel(m_pLookAndFeel.get());
@@ -190,6 +203,7 @@ void TarvikApplication::initialise(const juce::String& commandLine)
     // A first start has no place yet: the window, now at its least size, goes to the middle of the screen.
     if (! m_pMainWindow->WasRestored())
         m_pMainWindow->centreWithSize(m_pMainWindow->getWidth(), m_pMainWindow->getHeight());
+    m_pMainWindow->KeepOnDisplay();
 
     juce::MessageManager::callAsync([] {
         if (auto* settings = TarvikSettings::m_pInstance)
@@ -220,6 +234,7 @@ void TarvikApplication::shutdown()
     m_SecondStarts.Stop();
     m_PendingSecondStarts.clear();
     m_pMainWindow.reset();
+    m_pVBlankFallback.reset();
     if (m_pSettings != nullptr)
         m_pSettings->ReleaseSaves();
 }

@@ -6,6 +6,7 @@
 #include "platform/LocalMessageSocket.h"
 #include "tool/pages/look/MyLookAndFeel.h"
 #include "tool/shell/UpgradeAndAccessChecker.h"
+#include "widgets/base/VBlankFallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,6 +34,9 @@ public:
         void resized() override;
 
         MainComponent* GetMainComponent() const noexcept { return m_pMainComponent; }
+        /** Moves and, where the display is too small, shrinks the window so that it lies within the display's
+            user area, its frame included. */
+        void KeepOnDisplay();
         /** True when the window took the place stored under "mainwinpos". */
         bool WasRestored() const noexcept { return m_Restored; }
 
@@ -139,6 +143,7 @@ private:
     std::unique_ptr<UpgradeAndAccessChecker> m_pSupportedDeviceTypes;
     std::unique_ptr<MyLookAndFeel> m_pLookAndFeel;
     std::unique_ptr<KCommon> m_pCommon;
+    std::unique_ptr<VBlankFallback> m_pVBlankFallback;
     std::unique_ptr<MainWindow> m_pMainWindow;
     std::unique_ptr<TerminationSignalListener> m_pTerminationListener;
     platform::InstanceLock m_InstanceLock;

@@ -1021,6 +1021,19 @@ void MainComponent::paint(juce::Graphics& g)
     g.fillAll(juce::Colours::black);
 }
 
+juce::Rectangle<int> MainComponent::RoomOnDisplay(const juce::Component& window)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window.getScreenBounds());
+    if (display == nullptr)
+        return {};
+    auto room = display->userArea;
+    // A frame not known yet (the window manager tells it after the window shows) counts as none.
+    if (auto* peer = window.getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            room = frame->subtractedFrom(room);
+    return room;
+}
+
 void MainComponent::lookAndFeelChanged()
 {
     repaint();
@@ -1034,9 +1047,17 @@ void MainComponent::resized()
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
         if (window->getPeer() != nullptr && ! window->isFullScreen())
         {
-            // The tool's layout has no fixed-size mode: the window is always resizable down to its least size.
+            // The tool's layout has no fixed-size mode: the window is always resizable down to its least size,
+            // which a small display lowers so that the window still fits on it.
             window->setResizable(true, false);
-            window->setResizeLimits(kMinimumWidth, kMinimumHeight, std::numeric_limits<int>::max() / 2,
+            int minimumWidth = kMinimumWidth, minimumHeight = kMinimumHeight;
+            const auto room = RoomOnDisplay(*window);
+            if (! room.isEmpty())
+            {
+                minimumWidth = juce::jmin(minimumWidth, room.getWidth());
+                minimumHeight = juce::jmin(minimumHeight, room.getHeight());
+            }
+            window->setResizeLimits(minimumWidth, minimumHeight, std::numeric_limits<int>::max() / 2,
                                     std::numeric_limits<int>::max() / 2);
         }
 

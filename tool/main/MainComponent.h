@@ -101,6 +101,9 @@ public:
 
     /** The help file the tool loads in this working mode when no custom one is chosen. */
     static juce::File GetDefaultHelpFile();
+    /** Where a window's content may lie on the display it is on: the display's user area (no task bar or panel)
+        less the window's frame. Empty when no display is known. */
+    static juce::Rectangle<int> RoomOnDisplay(const juce::Component& window);
 
     int GetCurrentPageID() const noexcept { return m_CurrentPageID; }
     HeaderComponent* GetHeader() const noexcept { return m_pHeader.get(); }

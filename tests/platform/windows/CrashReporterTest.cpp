@@ -1,5 +1,6 @@
 // The crash reporter's Windows half, with the probe that starts it as the programs do: a crash leaves a dump and a
-// report, handled exceptions leave nothing, and the next start offers, sends, keeps or removes the files.
+// report, so does an error that the program takes itself, exceptions without error severity leave nothing, and the
+// next start offers, sends, keeps or removes the files.
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,12 @@ using testsupport::TempFolder;
 
 const std::string kSeparator(60, '#');
 
-std::wstring ProbePath()
+std::wstring ProbePath(const wchar_t* name = L"platform_windows_crash_probe.exe")
 {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring path = self;
-    return path.substr(0, path.find_last_of(L"\\/") + 1) + L"platform_windows_crash_probe.exe";
+    return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
 }
 
 struct ProbeRun
@@ -50,7 +51,8 @@ struct ProbeRun
 /** Runs the probe with the given variables set for it alone, its output in a file; ends it after 200 s (a crash
     waits up to 30 s for its report and dump, and Wine then runs its debugger). */
 ProbeRun RunProbe(const TempFolder& folder, const std::vector<std::string>& args,
-                  const std::vector<std::pair<std::wstring, std::wstring>>& variables = {})
+                  const std::vector<std::pair<std::wstring, std::wstring>>& variables = {},
+                  const std::wstring& program = ProbePath())
 {
     // A file per run: the system may close a finished child's handles a little after it ended.
     static int s_Run = 0;
@@ -59,9 +61,11 @@ ProbeRun RunProbe(const TempFolder& folder, const std::vector<std::string>& args
     const HANDLE file = CreateFileW(out.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE) << "error " << GetLastError();
-    std::wstring commandLine = L"\"" + ProbePath() + L"\" \"" + (folder / "data").wstring() + L"\"";
+    std::wstring commandLine = L"\"" + program + L"\"";
+    if (program == ProbePath())
+        commandLine += L" \"" + (folder / "data").wstring() + L"\"";
     for (const auto& a : args)
-        commandLine += L" " + fs::path(a).wstring();
+        commandLine += L" \"" + fs::path(a).wstring() + L"\"";
 
     for (const auto& v : variables)
         SetEnvironmentVariableW(v.first.c_str(), v.second.c_str());
@@ -187,8 +191,9 @@ TEST_F(WindowsCrashReporterTest, ACrashLeavesADumpAndAReportInTheFixedLayout)
     }
 }
 
-TEST_F(WindowsCrashReporterTest, ExceptionsTheProgramHandlesLeaveNothing)
+TEST_F(WindowsCrashReporterTest, ExceptionsWithoutErrorSeverityLeaveNothing)
 {
+    // This compiler's C++ exceptions carry a code below the error severity.
     const ProbeRun run = RunProbe(m_Folder, { "caught" });
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(run.Lines("CAUGHT"), std::vector<std::string>({ "CAUGHT 1000" }));
@@ -241,4 +246,22 @@ TEST_F(WindowsCrashReporterTest, AFailedUploadKeepsTheFilesForThreeStartsAtMost)
     }
     const ProbeRun last = RunProbe(m_Folder, { "exit" });
     EXPECT_TRUE(last.Lines("ASK").empty()) << TempFolder::ReadFile(Report());
+}
+
+TEST_F(WindowsCrashReporterTest, AnErrorThatALaterHandlerTakesIsReportedAndOfferedAtTheNextStart)
+{
+    fs::create_directories(m_Folder / "data/CrashLog");
+    const ProbeRun run = RunProbe(m_Folder, { Report().string(), Dump().string() }, {},
+                                  ProbePath(L"platform_windows_handled_error_probe.exe"));
+    EXPECT_EQ(run.exitCode, 0u) << std::hex << run.exitCode << "\n" << run.output;
+    EXPECT_EQ(run.Lines("HANDLED").size(), 1u) << "the program went on after its own handler: " << run.output;
+    const std::string report = TempFolder::ReadFile(Report());
+    EXPECT_EQ(report.rfind("Tarvik V2.05.0030\r\n", 0), 0u) << report;
+    EXPECT_NE(report.find("\r\nException code: 0xe06d7363 "), std::string::npos) << report;
+    ASSERT_TRUE(fs::exists(Dump()));
+    EXPECT_EQ(TempFolder::ReadFile(Dump()).substr(0, 4), "MDMP");
+
+    const ProbeRun next = RunProbe(m_Folder, { "exit", "0" });
+    EXPECT_EQ(next.Lines("ASK").size(), 1u) << next.output;
+    EXPECT_FALSE(ReportPresent());
 }

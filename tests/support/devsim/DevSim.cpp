@@ -15,6 +15,9 @@
 // instance id of its own (with --instance-id, the last byte counts up from the given id). They share one
 // receiver of the discovery group (DevSimGroupReceiver.h) and hear no simulated device, theirs or another
 // process's: FOUND lists the other instances only.
+// However many devices it runs, the process reads all their sockets on one thread (DevSimReceiveLoop.h) and
+// ticks all their engines from one timer (DevSimEngineTimer.h); a device starts a thread of its own only for
+// what it is asked to do (a restart, a silence, a file pull, a flash). SIGTERM ends every device at once.
 //
 // What the device announces besides (numbers read the same way; the id as 32 hexadecimal digits):
 //   --brand N (default 2)  --subcode N  --system-id N  --config-hash N  --version N  --instance-id HEX
@@ -50,6 +53,7 @@
 
 #include "tests/support/devsim/DevSimChanges.h"
 #include "tests/support/devsim/DevSimCommands.h"
+#include "tests/support/devsim/DevSimEngineTimer.h"
 #include "tests/support/devsim/DevSimHeaps.h"
 #include "tests/support/devsim/DevSimShell.h"
 #include "protocol/CNMEngine.h"
@@ -60,8 +64,10 @@
 #include "tests/support/devsim/DevSimGroupReceiver.h"
 #include "tests/support/devsim/DevSimUpload.h"
 #include "tests/support/devsim/DevSimNetwork.h"
+#include "tests/support/devsim/DevSimReceiveLoop.h"
 #include "tests/support/devsim/DevSimReset.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -76,6 +82,7 @@
 #include <optional>
 #include <pthread.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace CNM;
@@ -514,6 +521,22 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
     engine.SetFileTransferListener(&engine.upload->GetDownload());
 }
 
+/** Each device's teardown waits for its own threads to end; side by side, a process of hundreds ends at once. */
+void DestroyEngines(std::vector<std::unique_ptr<DevSimEngine>>& engines)
+{
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> workers;
+    for (size_t w = 0; w < std::min<size_t>(engines.size(), 16); ++w)
+        workers.emplace_back([&engines, &next] {
+            pthread_setname_np(pthread_self(), "devsim stop");
+            for (size_t i = next++; i < engines.size(); i = next++)
+                engines[i].reset();
+        });
+    for (auto& w : workers)
+        w.join();
+    engines.clear();
+}
+
 int Usage(const char* problem)
 {
     std::fprintf(stderr, "devsim: %s\n%s%s%s%s%s%s%s", problem, kUsage, kDevSimResetUsage, DevSimShell::Usage(),
@@ -656,6 +679,14 @@ int main(int argc, char** argv)
     if (deviceOptions.count < 1 || deviceOptions.count > 10000)
         return Usage("bad --count");
 
+    // The devices' sockets are all read on one thread and their engines ticked by one timer; both outlive the
+    // engines (the timer stops before them).
+    devsim::ReceiveLoop receiveLoop;
+    if (! receiveLoop.Start())
+    {
+        std::fprintf(stderr, "devsim: the receive loop could not start\n");
+        return 1;
+    }
     // One engine per simulated device, each with its own interface list.
     std::vector<std::unique_ptr<NetworkInterfaceList>> interfaceLists;
     std::vector<std::unique_ptr<DevSimEngine>> engines;
@@ -664,17 +695,19 @@ int main(int argc, char** argv)
     // before they go.
     NetworkInterfaceList groupInterfaces;
     std::unique_ptr<devsim::GroupReceiver> groupReceiver;
+    devsim::EngineTimer engineTimer;
+    engineTimer.Start();
     if (deviceOptions.count > 1)
     {
         groupReceiver = std::make_unique<devsim::GroupReceiver>(IPAddress(kDiscoveryGroup), kDiscoveryPort);
         groupInterfaces.Reset();
-        bool started = groupReceiver->Start(groupInterfaces);
+        bool started = groupReceiver->Start(groupInterfaces, receiveLoop);
         for (int attempt = 0; ! started && attempt < 50; ++attempt)
         {
             timespec pause { 0, 200 * 1000000L };
             nanosleep(&pause, nullptr);
             groupInterfaces.Reset();
-            started = groupReceiver->Start(groupInterfaces);
+            started = groupReceiver->Start(groupInterfaces, receiveLoop);
         }
         if (! started)
         {
@@ -708,6 +741,8 @@ int main(int argc, char** argv)
         engine.SetIdentity(identity);
         engine.GetRemoteApps().m_FullObjects = true;
         engine.SetDiscoveryAddress(&interfaces, IPAddress(kDiscoveryGroup), kDiscoveryPort);
+        engine.SetSocketLoop(&receiveLoop);
+        engineTimer.Add(engine);
         if (groupReceiver != nullptr)
             groupReceiver->Add(engine);
 
@@ -776,10 +811,11 @@ int main(int argc, char** argv)
     int signal = 0;
     sigwait(&stopSignals, &signal);
     commands.reset();
+    engineTimer.Stop();
     groupReceiver.reset();
     for (auto& engine : engines)
         engine->reset = nullptr;
     resets.clear();
-    engines.clear();
+    DestroyEngines(engines);
     return 0;
 }

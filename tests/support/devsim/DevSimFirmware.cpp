@@ -77,11 +77,10 @@ const char* Firmware::Usage()
            "                              version is announced after the next restart\n";
 }
 
-Firmware::Firmware(CNM::Engine& engine, uint32_t modelCode, Options options, CNM::FileDownload& download)
+Firmware::Firmware(CNM::Engine& engine, uint32_t modelCode, Options options, Download& download)
     : m_Engine(engine), m_ModelCode(modelCode), m_Options(options), m_RunningWord(engine.GetStatusWord()),
       m_Download(download)
 {
-    m_Thread = std::thread([this] { _Flash(); });
 }
 
 Firmware::~Firmware()
@@ -91,7 +90,8 @@ Firmware::~Firmware()
         m_Stopping = true;
     }
     m_Wake.notify_all();
-    m_Thread.join();
+    if (m_Thread.joinable())
+        m_Thread.join();
 }
 
 void Firmware::_SetStatus(uint32_t state, uint32_t progress)
@@ -120,7 +120,7 @@ void Firmware::OnFirmwareUpdate(uint32_t version, uint32_t modelCode, uint32_t s
         m_Received = 0;
     }
     _SetStatus(kStateDownloading, 0);
-    if (m_Download.QueueTask(source, kFirmwarePurpose, fileID, kDownloadTag) == 0)
+    if (m_Download.Queue(source, kFirmwarePurpose, fileID, kDownloadTag) == 0)
     {
         std::lock_guard<std::mutex> l(m_Lock);
         m_Pulling = false;
@@ -198,6 +198,9 @@ void Firmware::OnFileDownloadDone(CNM::FileDownload::Task* task, bool success)
     {
         std::lock_guard<std::mutex> l(m_Lock);
         m_FlashRequested = true;
+        // The first image a device flashes starts its thread; one that is never updated keeps none.
+        if (! m_Thread.joinable() && ! m_Stopping)
+            m_Thread = std::thread([this] { _Flash(); });
     }
     m_Wake.notify_all();
 }

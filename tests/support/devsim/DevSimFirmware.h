@@ -11,6 +11,7 @@
 
 #include "protocol/CNMEngine.h"
 #include "protocol/CNMFileDownload.h"
+#include "tests/support/devsim/DevSimUpload.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -55,7 +56,7 @@ public:
 
     /** `download` is the device's one download (a device pulls one file at a time); its tasks of kDownloadTag
         must end here. */
-    Firmware(CNM::Engine& engine, uint32_t modelCode, Options options, CNM::FileDownload& download);
+    Firmware(CNM::Engine& engine, uint32_t modelCode, Options options, Download& download);
     ~Firmware() override;
 
     /** Hook for Engine::OnFirmwareUpdate. */
@@ -81,7 +82,7 @@ private:
     const uint32_t m_ModelCode;
     const Options m_Options;
     const uint32_t m_RunningWord; // the status word the device had before an update
-    CNM::FileDownload& m_Download;
+    Download& m_Download;
 
     std::mutex m_Lock; // guards the fields below
     std::condition_variable m_Wake;
@@ -89,7 +90,7 @@ private:
     uint32_t m_PendingFileID = 0, m_PendingSize = 0, m_PendingCheck = 0, m_PendingVersion = 0;
     uint32_t m_Received = 0;
     uint32_t m_FlashedVersion = 0; // 0 until an image has been flashed
-    std::thread m_Thread;          // "devsim flash": flashes a pulled image, until m_Stopping
+    std::thread m_Thread;          // "devsim flash": flashes pulled images, from the first until m_Stopping
 };
 
 } // namespace devsim

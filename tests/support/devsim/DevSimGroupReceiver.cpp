@@ -5,29 +5,15 @@
 #include "protocol/CNMNetworkInterfaceCommunicationPort.h"
 #include "protocol/CNMTime.h"
 
-#include <cstdio>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 namespace devsim
 {
 GroupReceiver::GroupReceiver(const CNM::IPAddress& group, int port) : m_Group(group), m_Port(port) {}
 
 GroupReceiver::~GroupReceiver()
 {
-    m_Stop = true;
-    if (m_WakeFd >= 0)
-    {
-        const uint64_t one = 1;
-        if (write(m_WakeFd, &one, sizeof(one)) < 0)
-            std::perror("devsim: group receiver wake");
-    }
-    if (m_Thread.joinable())
-        m_Thread.join();
-    if (m_WakeFd >= 0)
-        close(m_WakeFd);
+    if (m_pLoop != nullptr)
+        for (auto& s : m_Sockets)
+            m_pLoop->Remove(*s);
 }
 
 void GroupReceiver::Add(CNM::Engine& engine)
@@ -38,8 +24,9 @@ void GroupReceiver::Add(CNM::Engine& engine)
     m_Siblings.insert(engine.GetIdentity().InstanceID);
 }
 
-bool GroupReceiver::Start(CNM::NetworkInterfaceList& interfaces)
+bool GroupReceiver::Start(CNM::NetworkInterfaceList& interfaces, CNM::SocketLoop& loop)
 {
+    m_pLoop = &loop;
     for (int i = 0; i < interfaces.GetInterfaceCount(); ++i)
     {
         auto* itf = interfaces.GetInterface(i);
@@ -47,52 +34,32 @@ bool GroupReceiver::Start(CNM::NetworkInterfaceList& interfaces)
         if (itf == nullptr || itf->m_Address == CNM::IPAddress(127, 0, 0, 1))
             continue;
         // Bound as the engine's own group receiver is: any address, the port shared.
-        auto socket = std::make_unique<CNM::DatagramSocket>(false);
-        if (socket->getHandle() < 0 || ! socket->setEnablePortReuse(true) || ! socket->bindToPort(m_Port)
-            || ! socket->joinMulticast(m_Group, itf->m_Address))
+        auto socket = std::make_unique<Socket>();
+        socket->owner = this;
+        socket->address = itf->m_Address;
+        socket->socket = std::make_unique<CNM::DatagramSocket>(false);
+        auto& s = *socket->socket;
+        if (s.getHandle() < 0 || ! s.setEnablePortReuse(true) || ! s.bindToPort(m_Port)
+            || ! s.joinMulticast(m_Group, itf->m_Address) || ! loop.Add(*socket))
             continue;
-        m_Sockets.push_back({ itf->m_Address, std::move(socket) });
+        m_Sockets.push_back(std::move(socket));
     }
-    if (m_WakeFd < 0)
-        m_WakeFd = eventfd(0, EFD_CLOEXEC);
-    if (m_Sockets.empty() || m_WakeFd < 0)
-        return false;
-    m_Thread = std::thread([this] { Run(); });
-    return true;
+    return ! m_Sockets.empty();
 }
 
-void GroupReceiver::Run()
+void GroupReceiver::Read(const Socket& from)
 {
-    pthread_setname_np(pthread_self(), "devsim group");
-    std::vector<pollfd> fds;
-    for (auto& s : m_Sockets)
-        fds.push_back({ s.socket->getHandle(), POLLIN, 0 });
-    fds.push_back({ m_WakeFd, POLLIN, 0 });
-
-    CNM::MemoryBlock buffer(CNM::Framing::kMaxDatagram);
-    while (! m_Stop)
+    for (;;)
     {
-        if (poll(fds.data(), fds.size(), -1) < 0)
-            continue; // EINTR
-        for (size_t i = 0; i < m_Sockets.size(); ++i)
-        {
-            if ((fds[i].revents & POLLIN) == 0)
-                continue;
-            // Everything that waits on this socket, so that a burst costs one wake-up.
-            for (;;)
-            {
-                if (! buffer.ensureCapacity(CNM::Framing::kMaxDatagram) || ! buffer.reset(0))
-                    break;
-                CNM::IPAddress senderAddress;
-                int senderPort = 0;
-                const int n =
-                    m_Sockets[i].socket->read(buffer.getData(), CNM::Framing::kMaxDatagram, senderAddress, senderPort);
-                if (n <= 0)
-                    break;
-                buffer.setSize(n);
-                Dispatch(m_Sockets[i], buffer, senderAddress, CNM::GetMillisecondCounter());
-            }
-        }
+        if (! m_Buffer.ensureCapacity(CNM::Framing::kMaxDatagram) || ! m_Buffer.reset(0))
+            return;
+        CNM::IPAddress senderAddress;
+        int senderPort = 0;
+        const int n = from.socket->read(m_Buffer.getData(), CNM::Framing::kMaxDatagram, senderAddress, senderPort);
+        if (n <= 0)
+            return;
+        m_Buffer.setSize(n);
+        Dispatch(from, m_Buffer, senderAddress, CNM::GetMillisecondCounter());
     }
 }
 

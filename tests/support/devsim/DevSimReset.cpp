@@ -83,7 +83,6 @@ int ParseResetOption(const std::string& arg, const std::string& value, DevSimRes
 DevSimReset::DevSimReset(CNM::Engine& engine, CNM::NetworkInterfaceList& interfaces, DevSimResetOptions options)
     : m_Engine(engine), m_Interfaces(interfaces), m_Options(std::move(options))
 {
-    m_Thread = std::thread([this] { Run(); });
 }
 
 DevSimReset::~DevSimReset()
@@ -93,7 +92,8 @@ DevSimReset::~DevSimReset()
         m_Stopping = true;
     }
     m_Wake.notify_all();
-    m_Thread.join();
+    if (m_Thread.joinable())
+        m_Thread.join();
 }
 
 void DevSimReset::OnResetRequest()
@@ -101,6 +101,9 @@ void DevSimReset::OnResetRequest()
     {
         std::lock_guard<std::mutex> l(m_Lock);
         m_Requested = true;
+        // The first reset starts the thread: a device that is never reset keeps none.
+        if (! m_Thread.joinable() && ! m_Stopping)
+            m_Thread = std::thread([this] { Run(); });
     }
     m_Wake.notify_all();
 }

@@ -63,5 +63,5 @@ private:
     bool m_Requested = false, m_Stopping = false;
     std::chrono::steady_clock::time_point m_Started = std::chrono::steady_clock::now();
 
-    std::thread m_Thread; // "devsim reset": waits for a request, restarts, until m_Stopping
+    std::thread m_Thread; // "devsim reset": from the first request, restarts on each, until m_Stopping
 };

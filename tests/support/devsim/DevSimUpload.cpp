@@ -26,8 +26,15 @@ bool Upload::ParseMode(const std::string& text, Mode& mode)
     return true;
 }
 
+uint32_t Download::Queue(const CNM::InstanceID& source, uint32_t firstParameter, uint32_t secondParameter,
+                         uint32_t callerTag)
+{
+    std::call_once(m_Started, [this] { startThread(); });
+    return QueueTask(source, firstParameter, secondParameter, callerTag);
+}
+
 Upload::Upload(CNM::Engine& engine, Mode mode)
-    : m_Engine(engine), m_Mode(mode), m_pDownload(std::make_unique<CNM::FileDownload>(&engine, this))
+    : m_Engine(engine), m_Mode(mode), m_pDownload(std::make_unique<Download>(engine, *this))
 {
 }
 
@@ -205,7 +212,7 @@ void Upload::OnFileUploadRequest(uint32_t purpose, uint32_t size, uint32_t check
         m_Received = 0;
     }
     _SetStatus(kStateDownloading, 0);
-    if (m_pDownload->QueueTask(source, purpose, fileID) == 0)
+    if (m_pDownload->Queue(source, purpose, fileID) == 0)
     {
         std::lock_guard<std::mutex> l(m_Lock);
         m_Pulling = false;

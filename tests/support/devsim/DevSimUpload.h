@@ -16,6 +16,21 @@
 namespace devsim
 {
 
+/** The engine's download with its timer thread started by the first task: a device that is never sent a
+    file keeps no thread for it. */
+class Download : public CNM::FileDownload
+{
+public:
+    Download(CNM::Engine& engine, Listener& listener) : FileDownload(&engine, &listener, DeferredStart {}) {}
+
+    /** FileDownload::QueueTask, the thread started first. */
+    uint32_t Queue(const CNM::InstanceID& source, uint32_t firstParameter, uint32_t secondParameter,
+                   uint32_t callerTag = 0);
+
+private:
+    std::once_flag m_Started;
+};
+
 class Upload : public CNM::FileDownload::Listener
 {
 public:
@@ -35,7 +50,7 @@ public:
     ~Upload() override;
 
     /** The engine's download, to be handed to Engine::SetFileTransferListener. */
-    CNM::FileDownload& GetDownload() noexcept { return *m_pDownload; }
+    Download& GetDownload() noexcept { return *m_pDownload; }
 
     /** Hook for Engine::OnFileUploadRequest. */
     void OnFileUploadRequest(uint32_t purpose, uint32_t size, uint32_t check, uint32_t fileID,
@@ -90,7 +105,7 @@ private:
 
     CNM::Engine& m_Engine;
     const Mode m_Mode;
-    std::unique_ptr<CNM::FileDownload> m_pDownload;
+    std::unique_ptr<Download> m_pDownload;
     uint32_t m_OtherTag = 0;
     CNM::FileDownload::Listener* m_pOtherListener = nullptr;
     HoldFile m_Hold = nullptr;

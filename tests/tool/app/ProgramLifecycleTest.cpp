@@ -1,6 +1,7 @@
 // The tool as a user starts it, on an X server of the test's own (its quit paths: QuitPathsTest.cpp): every user
 // (or HOME with its own runtime folder) gets an instance of its own while further starts of the same user hand over
-// and say so, a crash leaves its report, and a damaged file on the command line is explained.
+// and say so, a crash leaves its report, a damaged file on the command line is explained, and the main window lies
+// on a small display.
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbSession.h"
 
@@ -209,4 +210,58 @@ TEST_F(ProgramLifecycle, ADamagedFileOnTheCommandLineIsExplained)
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(display.Screenshot(window, fs::path(SCREENSHOT_DIR) / "tool" / "load-error.png"));
     EXPECT_EQ(display.StopProgram(20s), 0) << "the termination request ends it with the box up";
+}
+
+TEST_F(ProgramLifecycle, TheMainWindowLiesWithinTheDisplay)
+{
+    struct Case
+    {
+        const char* name;
+        int screenWidth, screenHeight;
+        const char* storedPlace; // "mainwinpos" of an earlier run, or none
+        int width, height;       // the window's size; 0: whatever fits the screen
+    };
+    const Case cases[] = {
+        // A laptop's display: the least height of 870 would reach below its lower edge.
+        { "first-start-1280x800", 1280, 800, nullptr, 1220, 800 },
+        { "stored-place-1280x800", 1280, 800, "300 200 1300 500", 1280, 800 },
+        // Where the window fits, it keeps its size and place.
+        { "first-start-1600x1200", 1600, 1200, nullptr, 1220, 870 },
+        { "stored-place-1600x1200", 1600, 1200, "100 80 1300 900", 1300, 900 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testsupport::XvfbSession display(c.screenWidth, c.screenHeight);
+        ASSERT_TRUE(display.IsRunning());
+        const UserFolders user(m_Temp.Path(), c.name);
+        if (c.storedPlace != nullptr)
+        {
+            fs::create_directories(user.home / ".config/Korvane");
+            std::ofstream(user.home / ".config/Korvane/Tarvik.settings")
+                << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"mainwinpos\" val=\""
+                << c.storedPlace << "\"/>\n</PROPERTIES>\n";
+        }
+        ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, {}, user.Environment()));
+        const auto window = display.WaitForWindow("New System", 60s);
+        ASSERT_FALSE(window.empty());
+        // The place settles once the window shows; what counts is where it stays.
+        testsupport::XvfbSession::Area area;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                area = display.WindowArea(window);
+                return area.width == c.width && area.height == c.height;
+            },
+            30s))
+            << area.x << "," << area.y << " " << area.width << "x" << area.height;
+        EXPECT_GE(area.x, 0);
+        EXPECT_GE(area.y, 0);
+        EXPECT_LE(area.x + area.width, c.screenWidth);
+        EXPECT_LE(area.y + area.height, c.screenHeight);
+        // The picture once the start-up animation has given way to the pages.
+        EXPECT_TRUE(WaitUntil([&] { return user.Log().find(";Up and running") != std::string::npos; }, 60s));
+        std::this_thread::sleep_for(3s);
+        EXPECT_TRUE(display.Screenshot("", fs::path(SCREENSHOT_DIR) / "tool" / (std::string(c.name) + ".png")));
+        EXPECT_EQ(display.StopProgram(20s), 0);
+    }
 }

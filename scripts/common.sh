@@ -12,6 +12,8 @@ PACKAGES=(
     libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
     libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxrender-dev libxcomposite-dev
     xvfb x11-utils imagemagick iproute2 fonts-dejavu-core
+    # Clicks through the X server into Wine's desktop (the Windows installation, scripts/test-windows).
+    xdotool
     # Programs that tests or the programs start (besides ip, Xvfb, xwininfo, import and cc above).
     unzip xdg-utils
     # The downloaders' test of an untrusted HTTPS server.

@@ -12,9 +12,13 @@ public:
     void Read(NSLogger& logger)
     {
         logger.Flush(10000);
+        ReadText(logger.getLogFile().loadFileAsString().substring(m_Start));
+    }
+    /** Every line of a log's text (another program's log file). */
+    void ReadText(const juce::String& text)
+    {
         m_Levels.clear();
         m_Texts.clear();
-        const auto text = logger.getLogFile().loadFileAsString().substring(m_Start);
         for (const auto& line : juce::StringArray::fromLines(text))
         {
             const auto fields = _Fields(line);

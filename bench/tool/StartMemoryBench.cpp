@@ -37,6 +37,8 @@ int IgnoreXError(::Display*, XErrorEvent*);
 // no background of their own, so the server leaves the backdrop's pixels there).
 constexpr unsigned long kBackdropPixel = 0xff00ff;
 
+const char* const kDiagnosticTitle = "DIAGNOSTIC";
+
 /** The resident set and its peak in kB of the running process started from the program file, or 0. */
 void ResidentKB(const std::string& program, long& kb, long& peakKb)
 {
@@ -57,7 +59,8 @@ void ResidentKB(const std::string& program, long& kb, long& peakKb)
 }
 
 /** The topmost window shown on the display (a child of the root, or one level below) whose title holds the text,
-    or 0. (Tarvik's hidden diagnostic window shares the name and lies under its main window.) */
+    or 0. Tarvik's diagnostic window, which shares the name, never counts: a start that shows it by mistake must
+    not pass it off as the main window. */
 Window WindowShown(::Display* display, const std::string& title)
 {
     const auto matches = [&](Window window) {
@@ -71,8 +74,8 @@ Window WindowShown(::Display* display, const std::string& title)
         XTextProperty name {};
         if (XGetWMName(display, window, &name) == 0 || name.value == nullptr)
             return false;
-        const bool found =
-            std::string(reinterpret_cast<const char*>(name.value), name.nitems).find(title) != std::string::npos;
+        const std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
+        const bool found = text.find(title) != std::string::npos && text.find(kDiagnosticTitle) == std::string::npos;
         XFree(name.value);
         return found;
     };

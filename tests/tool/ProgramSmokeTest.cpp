@@ -47,4 +47,18 @@ TEST_P(ProgramSmoke, StartsShowsItsWindowAndEndsWhenAsked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramSmoke, ::testing::ValuesIn(kPrograms));
+
+TEST(ProgramSmokeTarvik, DiagnosticWindowStaysOffTheScreenUntilAskedFor)
+{
+    testsupport::XvfbSession display;
+    ASSERT_TRUE(display.IsRunning()) << "Xvfb did not start";
+    const std::string home = ::testing::TempDir() + "smoke-home-diagnostics";
+    ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, {}, { "HOME=" + home }));
+
+    // The hidden diagnostic window is made before the main window shows: by then it would be mapped too.
+    ASSERT_FALSE(display.WaitForWindow("New System", std::chrono::seconds(60)).empty());
+    EXPECT_TRUE(display.WaitForWindow("TARVIK DIAGNOSTIC", std::chrono::milliseconds(300)).empty());
+
+    EXPECT_EQ(display.StopProgram(std::chrono::seconds(20)), 0);
+}
 } // namespace

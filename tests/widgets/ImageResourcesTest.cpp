@@ -1,5 +1,6 @@
 #include "tests/widgets/ToolkitFixture.h"
 #include "widgets/look/ImageResources.h"
+#include "widgets/look/KPicture.h"
 
 #include <cstring>
 
@@ -318,6 +319,36 @@ TEST_F(ToolkitTest, EmbeddedPngsDecodeWhenFirstAskedForAndTwinsSharePixels)
     store.SetEmbeddedPng(903, png.getData(), png.getDataSize());
     store.Clear();
     EXPECT_FALSE(store.GetPng(903).isValid());
+}
+
+TEST_F(ToolkitTest, PictureFetchesItsPngWhenPaintedAndSharesTheStoresPixels)
+{
+    juce::Image source(juce::Image::ARGB, 4, 4, true);
+    source.clear(source.getBounds(), juce::Colour(0xFF204080));
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(source, png));
+
+    // Made before its picture is in the store: what it shows is what the store holds when it is painted.
+    KPicture picture(12001, juce::RectanglePlacement::stretchToFit);
+    picture.setSize(8, 8);
+    EXPECT_EQ(widgetstest::PixelAt(widgetstest::Render(picture), 4, 4), 0u);
+
+    auto& store = LookAndFeel().GetImageResources();
+    store.SetEmbeddedPng(12001, png.getData(), png.getDataSize());
+    EXPECT_EQ(widgetstest::PixelAt(widgetstest::Render(picture), 4, 4), 0xFF204080u);
+
+    // One decoded copy serves the store and every picture showing it.
+    KPicture other(12001);
+    const juce::Image::BitmapData a(picture.GetImage(), juce::Image::BitmapData::readOnly),
+        b(other.GetImage(), juce::Image::BitmapData::readOnly),
+        c(store.GetPng(12001), juce::Image::BitmapData::readOnly);
+    EXPECT_EQ(a.data, b.data);
+    EXPECT_EQ(a.data, c.data);
+
+    // An unknown id paints nothing and never fails.
+    picture.SetImageID(12002);
+    EXPECT_EQ(picture.GetImageID(), 12002);
+    EXPECT_EQ(widgetstest::PixelAt(widgetstest::Render(picture), 4, 4), 0u);
 }
 
 TEST_F(ToolkitTest, SvgIsParsedWhenFirstLookedUp)

@@ -145,3 +145,28 @@ TEST(SafeImageLoader, DamagedPicturesGiveNoImageAndNeverCrash)
         EXPECT_FALSE(Load(c.bytes).isValid());
     }
 }
+
+TEST(SafeImageLoader, PngBoundsComeFromTheHeaderAlone)
+{
+    const auto png = Png();
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        juce::Rectangle<int> bounds;
+    };
+    const Case cases[] = {
+        { "whole picture", png, { 24, 16 } },
+        { "header only: no pixel data needed", Truncated(png, 24), { 24, 16 } },
+        { "header cut short", Truncated(png, 23), {} },
+        { "no PNG signature", WithByte(png, 1, 'X'), {} },
+        { "first chunk is not the header", WithByte(png, 12, 'X'), {} },
+        { "zero width", WithByte(WithByte(png, 18, 0), 19, 0), {} },
+        { "absurd height", WithByte(png, 20, 0x7f), {} },
+        { "JPEG", Jpeg(), {} },
+        { "nothing", {}, {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SafeImageLoader::ReadPngBounds(c.bytes.getData(), c.bytes.getSize()), c.bounds) << c.what;
+    EXPECT_EQ(SafeImageLoader::ReadPngBounds(nullptr, 100), juce::Rectangle<int>());
+}

@@ -21,9 +21,11 @@ DiagnosticWindow::DiagnosticWindow(const DiagnosticComponent::PanelFactory& fact
     setContentNonOwned(&m_Component, false);
     setOpaque(true);
     setUsingNativeTitleBar(true);
+    // Resizable before it has a native window: making a window with a native title bar resizable rebuilds that
+    // window and brings it to the front, which would show the hidden window on the screen at every start.
+    setResizable(true, false);
     addToDesktop();
     setSize(DefaultWidth, DefaultHeight);
-    setResizable(true, false);
     centreWithSize(DefaultWidth, DefaultHeight);
 
     if (auto* settings = UserSettings())

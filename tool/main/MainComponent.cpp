@@ -12,6 +12,7 @@
 #include "foundation/MainMenuMessage_WorkingModeChanged.h"
 #include "network/NetworkModel.h"
 #include "network/NetworkModelMessageTypes.h"
+#include "platform/FreedMemory.h"
 #include "platform/Processes.h"
 #include "scenarios/FirmwareUpdater.h"
 #include "content/KorvaneCache.h"
@@ -82,6 +83,8 @@ constexpr int kStartupAnimation = 3;
 constexpr int kCollectingAnimation = 2;
 constexpr int kRetryDelayMs = 1000;
 constexpr int kStartupHelpOverlay = 8;
+// Past the start overlay's fade-out, whose window-sized layers are the last of the start's big buffers.
+constexpr int kReturnFreedMemoryDelayMs = 1000;
 constexpr int kHelpFileBufferSize = 8192;
 constexpr int kHelpChooserWidth = 600;
 constexpr int kHelpChooserHeight = 500;
@@ -693,6 +696,9 @@ void MainComponent::StartupTimer::sharedTimerCallback()
     {
         m_FirstRun = false;
         m_pOwner->_StartContentCacheTask();
+        // The start's animation and snapshots freed several window-sized buffers; the allocator would keep
+        // their pages for the program's life.
+        juce::Timer::callAfterDelay(kReturnFreedMemoryDelayMs, [] { platform::ReturnFreedMemory(); });
     }
     else if (m_NewsPending && m_pOwner->m_pPopupNews != nullptr)
     {

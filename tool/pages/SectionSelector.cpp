@@ -9,20 +9,10 @@ constexpr int kPlusButtonImage = ImageResources::IMG_Plus;
 constexpr int kPlusButtonToggledImage = ImageResources::IMG_PlusOutline;
 constexpr int kCountFontHeight = 35;
 
-juce::Image StoreImage(int imageId)
+std::unique_ptr<KPicture> MakeImage(int imageId)
 {
-    if (auto* lookAndFeel = KLookAndFeel::GetDefault())
-        return lookAndFeel->GetImageResources().GetPng(imageId);
-    return {};
-}
-
-std::unique_ptr<juce::ImageComponent> MakeImage(int imageId)
-{
-    auto image = std::make_unique<juce::ImageComponent>();
-    image->setImage(StoreImage(imageId), juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid
-                                             | juce::RectanglePlacement::onlyReduceInSize);
-    image->setInterceptsMouseClicks(false, false);
-    return image;
+    return std::make_unique<KPicture>(imageId, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid
+                                                   | juce::RectanglePlacement::onlyReduceInSize);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "widgets/help/HelpHandler.h"
 #include "widgets/look/KIcon.h"
 #include "widgets/look/KLabel.h"
+#include "widgets/look/KPicture.h"
 
 #include <memory>
 
@@ -48,8 +49,8 @@ public:
     int GetEntryID() const noexcept { return m_EntryID; }
     int GetDeviceKind() const noexcept { return m_DeviceKind; }
     SVGButton* GetPlusButton() const noexcept { return m_PlusButton.get(); }
-    juce::ImageComponent* GetNormalImage() const noexcept { return m_NormalImage.get(); }
-    juce::ImageComponent* GetSelectedImage() const noexcept { return m_SelectedImage.get(); }
+    KPicture* GetNormalImage() const noexcept { return m_NormalImage.get(); }
+    KPicture* GetSelectedImage() const noexcept { return m_SelectedImage.get(); }
     KIcon* GetSVGIcon() const noexcept { return m_SVGIcon.get(); }
     KLabel* GetCaption() const noexcept { return m_Caption.get(); }
     KLabel* GetCount() const noexcept { return m_Count.get(); }
@@ -70,8 +71,8 @@ private:
     const int m_EntryID;
     HelpHandler m_HelpHandler;
     std::unique_ptr<SVGButton> m_PlusButton;
-    std::unique_ptr<juce::ImageComponent> m_NormalImage;
-    std::unique_ptr<juce::ImageComponent> m_SelectedImage;
+    std::unique_ptr<KPicture> m_NormalImage;
+    std::unique_ptr<KPicture> m_SelectedImage;
     std::unique_ptr<KIcon> m_SVGIcon;
     std::unique_ptr<KLabel> m_Caption;
     std::unique_ptr<KLabel> m_Count;

@@ -128,6 +128,8 @@ void SVGButton::AdjustWidthForHeight(int height, int margin)
 SVGButton::MyButton::MyButton(SVGButton& owner)
     : juce::Button(owner.getName()), m_Owner(owner), m_CaptionFont(SVGButtonCaptionFont())
 {
+    // Most buttons show no caption: the arrangement's reserved room for 128 glyphs is taken only for one.
+    m_CaptionGlyphs.clear();
     _RebuildDrawables();
 }
 

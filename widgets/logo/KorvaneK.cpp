@@ -171,6 +171,9 @@ void KorvaneK::sharedTimerCallback()
         {
             ended = true;
             m_FrameReady = true;
+            // The last frame stays applied to the shapes; the frames (half a megabyte of small values) are read
+            // anew by the next set-up, and would otherwise stay for the program's life after the start.
+            m_Recording.Clear();
         }
     }
     if (ended)

@@ -20,6 +20,9 @@ KLabel::KLabel() : KLabel(juce::String()) {}
 KLabel::KLabel(const juce::String& labelText) : colourID(CPID_WidgetContent_Fg), font(LabelFont()), text(labelText)
 {
     setInterceptsMouseClicks(false, false);
+    // A new arrangement reserves room for 128 glyphs; a page holds hundreds of labels of a few words, many of
+    // them on pages not shown yet. The room is taken when the text is laid out.
+    glyphs.clear();
 }
 
 juce::Font KLabel::GetChosenFont() const

@@ -391,4 +391,21 @@ juce::Image LoadImage(const void* data, size_t size)
         return GifReader(static_cast<const unsigned char*>(data), size).Decode();
     return {};
 }
+
+juce::Rectangle<int> ReadPngBounds(const void* data, size_t size)
+{
+    static const unsigned char pngSignature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    static const unsigned char headerChunk[] = { 'I', 'H', 'D', 'R' };
+    if (data == nullptr || ! StartsWith(data, size, pngSignature, sizeof(pngSignature)) || size < 24
+        || std::memcmp(static_cast<const unsigned char*>(data) + 12, headerChunk, sizeof(headerChunk)) != 0)
+        return {};
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const auto bigEndian = [](const unsigned char* p) {
+        return ((unsigned) p[0] << 24) | ((unsigned) p[1] << 16) | ((unsigned) p[2] << 8) | (unsigned) p[3];
+    };
+    const unsigned width = bigEndian(bytes + 16), height = bigEndian(bytes + 20);
+    if (! IsReasonableSize(width, height))
+        return {};
+    return { (int) width, (int) height };
+}
 } // namespace SafeImageLoader

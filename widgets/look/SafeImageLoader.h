@@ -11,4 +11,8 @@ namespace SafeImageLoader
 {
 /** The image, or an invalid image when the bytes are not a complete, readable picture. */
 juce::Image LoadImage(const void* data, size_t size);
+
+/** The pixel size that a PNG's header declares, read without decoding anything (for laying out a picture
+    before it is drawn); empty when the bytes do not start a PNG. */
+juce::Rectangle<int> ReadPngBounds(const void* data, size_t size);
 } // namespace SafeImageLoader

@@ -251,15 +251,13 @@ juce::Image ETV_ResourceCache::DecodeRaster(const juce::MemoryBlock& data, int m
 
 ETV_ResourceCache::ETV_ResourceCache() : ETV_ResourceCache(Limits()) {}
 
-ETV_ResourceCache::ETV_ResourceCache(Limits limits)
-    : m_Limits(limits), m_Pool(juce::jmax(1, juce::SystemStats::getNumCpus()))
-{
-}
+ETV_ResourceCache::ETV_ResourceCache(Limits limits) : m_Limits(limits) {}
 
 ETV_ResourceCache::~ETV_ResourceCache()
 {
     // The jobs write into the items: they must be gone before the items are.
-    m_Pool.removeAllJobs(true, 5000);
+    if (m_pPool != nullptr)
+        m_pPool->removeAllJobs(true, 5000);
 }
 
 void ETV_ResourceCache::PreLoad(const juce::String& url)
@@ -269,7 +267,10 @@ void ETV_ResourceCache::PreLoad(const juce::String& url)
 
     auto* item = m_Items.add(new Item { url, {} });
     m_Index.set(url, item);
-    m_Pool.addJob(new Task(*this, *item), true);
+    // A pool starts all its threads at once: most viewers show no picture, so theirs start with the first.
+    if (m_pPool == nullptr)
+        m_pPool = std::make_unique<juce::ThreadPool>(juce::jmax(1, juce::SystemStats::getNumCpus()));
+    m_pPool->addJob(new Task(*this, *item), true);
 }
 
 bool ETV_ResourceCache::Lookup(const juce::String& url, juce::Image& image) const

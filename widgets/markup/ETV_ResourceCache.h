@@ -3,6 +3,8 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <memory>
+
 /**
     The images that the IMG tags of note markup name (local files or URLs), loaded on a thread pool and kept by
     their "SRC" text for the life of the cache. A change message follows every load that found data. Lookups
@@ -38,7 +40,7 @@ public:
     static juce::Image DecodeRaster(const juce::MemoryBlock& data, int maxSide);
 
     /** The number of jobs still queued or running. */
-    int GetNumPendingJobs() const { return m_Pool.getNumJobs(); }
+    int GetNumPendingJobs() const { return m_pPool != nullptr ? m_pPool->getNumJobs() : 0; }
 
 private:
     struct Item
@@ -53,7 +55,7 @@ private:
     juce::OwnedArray<Item> m_Items;
     juce::HashMap<juce::String, Item*> m_Index;
     mutable juce::CriticalSection m_ImageLock; ///< guards the image of every item
-    juce::ThreadPool m_Pool;
+    std::unique_ptr<juce::ThreadPool> m_pPool; ///< made with the first load
 
     JUCE_DECLARE_NON_COPYABLE(ETV_ResourceCache)
 };

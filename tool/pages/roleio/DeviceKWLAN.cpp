@@ -14,8 +14,6 @@ DeviceKWLAN::DeviceKWLAN(Listener& listener)
                       CPID_Header_DownButtonFg, CPID_Header_DownButtonBkg, 0, true)
 {
     setOpaque(true);
-    for (int i = 0; i < ImageCount; ++i)
-        m_Images[i] = DevicePictureImages::Get(DevicePictureImages::KWLANMainKey0 + i);
     m_AlternatePage.addListener(this);
     addAndMakeVisible(m_AlternatePage);
     for (auto& button : m_Talk)
@@ -145,19 +143,23 @@ void DeviceKWLAN::mouseDown(const juce::MouseEvent& e)
 void DeviceKWLAN::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colour(0xff333c40));
+    // Each key's screen is its own picture, decoded when that key is first shown.
     const int index = GetShownImageIndex();
-    if (index >= 0 && index < ImageCount && m_Images[index].isValid())
-        g.drawImage(m_Images[index], m_PictureArea, juce::RectanglePlacement::centred);
+    if (index < 0 || index >= ImageCount || m_PictureArea.isEmpty())
+        return;
+    if (const auto image = DevicePictureImages::Get(DevicePictureImages::KWLANMainKey0 + index); image.isValid())
+        g.drawImage(image, m_PictureArea, juce::RectanglePlacement::centred);
 }
 
 void DeviceKWLAN::resized()
 {
-    const juce::Image& first = m_Images[0];
+    // Every key's screen has the size of the first, which places the keys.
+    const auto first = DevicePictureImages::GetBounds(DevicePictureImages::KWLANMainKey0);
     if (first.getWidth() > 0 && first.getHeight() > 0)
     {
         const auto fitted =
             juce::RectanglePlacement(juce::RectanglePlacement::centred)
-                .appliedTo(first.getBounds().toFloat(),
+                .appliedTo(first.toFloat(),
                            juce::Rectangle<int>(getWidth() / 3, 0, 2 * getWidth() / 3, getHeight()).toFloat());
         m_PictureArea = { (float) (int) fitted.getX(), (float) (int) fitted.getY(), (float) (int) fitted.getWidth(),
                           (float) (int) fitted.getHeight() };

@@ -51,7 +51,6 @@ private:
     void _ShowView(bool alternate);
 
     Listener& m_Listener;
-    juce::Image m_Images[ImageCount];
     juce::Rectangle<float> m_PictureArea;
     KTextButton m_AlternatePage;
     DeviceTalkButton m_Talk[4];

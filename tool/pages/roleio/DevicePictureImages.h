@@ -4,7 +4,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The front-panel pictures of the KEY SETS page, built into the program (art/images, drawn from the sources
-    in art/sources) and decoded through JUCE's image cache. Message thread. */
+    in art/sources). Each is decoded when first asked for, and that one copy serves every panel showing it; its
+    size is known before, from the file's header, so that panels lay out without decoding. Message thread. */
 class DevicePictureImages
 {
 public:
@@ -27,6 +28,9 @@ public:
 
     /** The decoded picture; an invalid image when its data does not decode. */
     static juce::Image Get(int picture);
+
+    /** The picture's size, read without decoding it; empty when its data is no picture. */
+    static juce::Rectangle<int> GetBounds(int picture);
 
     /** The embedded file name of a picture. */
     static const char* GetFileName(int picture);

@@ -61,8 +61,7 @@ void DeviceSpeakerStation::SetChannel(int key)
 void DeviceSpeakerStation::SetAltView(bool alternate)
 {
     m_AltView = alternate;
-    m_Image = DevicePictureImages::Get(alternate ? DevicePictureImages::SpeakerStationAlternate
-                                                 : DevicePictureImages::SpeakerStationMain);
+    m_Picture = alternate ? DevicePictureImages::SpeakerStationAlternate : DevicePictureImages::SpeakerStationMain;
     for (int j = 0; j < 8; ++j)
         m_LowerDisplays[j]->setVisible((j >= 4) == alternate);
     if (alternate && m_SelectedKey >= 4 && m_SelectedKey <= 7)
@@ -120,11 +119,18 @@ void DeviceSpeakerStation::mouseDown(const juce::MouseEvent& e)
 }
 
 //==============================================================================
+juce::Image DeviceSpeakerStation::GetImage() const
+{
+    return DevicePictureImages::Get(m_Picture);
+}
+
 void DeviceSpeakerStation::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colour(0xff333c40));
-    if (m_Image.isValid())
-        g.drawImage(m_Image, m_PictureArea, juce::RectanglePlacement::centred);
+    if (m_PictureArea.isEmpty())
+        return;
+    if (const auto image = DevicePictureImages::Get(m_Picture); image.isValid())
+        g.drawImage(image, m_PictureArea, juce::RectanglePlacement::centred);
 }
 
 void DeviceSpeakerStation::paintOverChildren(juce::Graphics&) {}
@@ -132,12 +138,11 @@ void DeviceSpeakerStation::paintOverChildren(juce::Graphics&) {}
 void DeviceSpeakerStation::resized()
 {
     m_PictureArea = {};
-    if (m_Image.isValid())
+    if (const auto bounds = DevicePictureImages::GetBounds(m_Picture); ! bounds.isEmpty())
     {
-        const auto fitted =
-            juce::RectanglePlacement(juce::RectanglePlacement::centred)
-                .appliedTo(m_Image.getBounds().toFloat(),
-                           juce::Rectangle<float>(0.0f, 7.0f, (float) getWidth(), (float) (getHeight() - 14)));
+        const auto fitted = juce::RectanglePlacement(juce::RectanglePlacement::centred)
+                                .appliedTo(bounds.toFloat(), juce::Rectangle<float>(0.0f, 7.0f, (float) getWidth(),
+                                                                                    (float) (getHeight() - 14)));
         m_PictureArea = { (float) (int) fitted.getX(), (float) (int) fitted.getY(), (float) (int) fitted.getWidth(),
                           (float) (int) fitted.getHeight() };
     }

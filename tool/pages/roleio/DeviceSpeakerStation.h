@@ -44,11 +44,12 @@ public:
     DeviceDisplay2& GetLowerDisplay(int entry) noexcept { return *m_LowerDisplays[entry]; }
     const juce::Rectangle<float>& GetPictureArea() const noexcept { return m_PictureArea; }
     const juce::Rectangle<int>& GetViewToggleArea() const noexcept { return m_ViewToggleArea; }
-    const juce::Image& GetImage() const noexcept { return m_Image; }
+    /** The picture shown now (decoded by this call if it has not been drawn yet). */
+    juce::Image GetImage() const;
 
 private:
     Listener& m_Listener;
-    juce::Image m_Image;
+    int m_Picture = -1; ///< drawn from the shared store, decoded on first paint
     juce::Rectangle<float> m_PictureArea;
     juce::OwnedArray<DeviceTalkButton> m_TalkButtons;
     juce::OwnedArray<DeviceCallButton> m_CallButtons;

@@ -65,7 +65,7 @@ void DeviceTwoKeyPicture::SetChannel(int key)
 void DeviceTwoKeyPicture::SetAltView(bool alternate)
 {
     m_AltView = alternate;
-    m_Image = DevicePictureImages::Get(alternate ? m_Geometry.alternatePicture : m_Geometry.mainPicture);
+    m_Picture = alternate ? m_Geometry.alternatePicture : m_Geometry.mainPicture;
     for (auto* display : m_MainDisplays)
         display->setVisible(! alternate);
     for (auto* display : m_AlternateDisplays)
@@ -125,22 +125,28 @@ void DeviceTwoKeyPicture::mouseDown(const juce::MouseEvent& e)
 }
 
 //==============================================================================
+juce::Image DeviceTwoKeyPicture::GetImage() const
+{
+    return DevicePictureImages::Get(m_Picture);
+}
+
 void DeviceTwoKeyPicture::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colour(0xff333c40));
-    if (m_Image.isValid())
-        g.drawImage(m_Image, m_PictureArea, juce::RectanglePlacement::centred);
+    if (m_PictureArea.isEmpty())
+        return;
+    if (const auto image = DevicePictureImages::Get(m_Picture); image.isValid())
+        g.drawImage(image, m_PictureArea, juce::RectanglePlacement::centred);
 }
 
 void DeviceTwoKeyPicture::resized()
 {
     m_PictureArea = {};
-    if (m_Image.isValid())
+    if (const auto bounds = DevicePictureImages::GetBounds(m_Picture); ! bounds.isEmpty())
     {
-        const auto fitted =
-            juce::RectanglePlacement(juce::RectanglePlacement::centred)
-                .appliedTo(m_Image.getBounds().toFloat(),
-                           juce::Rectangle<float>(0.0f, 7.0f, (float) getWidth(), (float) (getHeight() - 14)));
+        const auto fitted = juce::RectanglePlacement(juce::RectanglePlacement::centred)
+                                .appliedTo(bounds.toFloat(), juce::Rectangle<float>(0.0f, 7.0f, (float) getWidth(),
+                                                                                    (float) (getHeight() - 14)));
         m_PictureArea = { (float) (int) fitted.getX(), (float) (int) fitted.getY(), (float) (int) fitted.getWidth(),
                           (float) (int) fitted.getHeight() };
     }

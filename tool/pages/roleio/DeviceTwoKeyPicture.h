@@ -57,7 +57,8 @@ public:
     DeviceDisplay2& GetAlternateDisplay(int n) noexcept { return *m_AlternateDisplays[n - 1]; }
     const juce::Rectangle<float>& GetPictureArea() const noexcept { return m_PictureArea; }
     const juce::Rectangle<int>& GetViewToggleArea() const noexcept { return m_ViewToggleArea; }
-    const juce::Image& GetImage() const noexcept { return m_Image; }
+    /** The picture shown now (decoded by this call if it has not been drawn yet). */
+    juce::Image GetImage() const;
 
 protected:
     DeviceTwoKeyPicture(const juce::String& name, const Geometry& geometry, std::function<void()> notify);
@@ -68,7 +69,7 @@ protected:
 private:
     const Geometry& m_Geometry;
     std::function<void()> m_Notify;
-    juce::Image m_Image;
+    int m_Picture = -1; ///< drawn from the shared store, decoded on first paint
     juce::Rectangle<float> m_PictureArea;
     DeviceTalkButton m_Talk1;
     DeviceCallButton m_Call1;

@@ -12,13 +12,6 @@ constexpr int kTickX = 10;
 constexpr int kPictureGap = 20;
 constexpr int kPictureHeight = 44;
 constexpr int kRowInset = 20;
-
-juce::Image StoreImage(int imageId)
-{
-    if (auto* lookAndFeel = KLookAndFeel::GetDefault())
-        return lookAndFeel->GetImageResources().GetPng(imageId);
-    return {};
-}
 } // namespace
 
 const juce::Identifier PageSelectDevices_Base::OptionProperty("OPT");
@@ -41,10 +34,10 @@ PageSelectDevices_Base::PageSelectDevices_Base(PageSelectDevices& page, int devi
 
     for (int imageId : { pictures.inUse, pictures.notInUse, pictures.notInUseSelected })
     {
-        auto* picture = m_Pictures.add(new juce::ImageComponent());
-        picture->setImage(StoreImage(imageId), juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid
-                                                   | juce::RectanglePlacement::onlyReduceInSize);
-        picture->setInterceptsMouseClicks(false, false);
+        // Only the picture for the kind's state shows; the others are decoded when first shown.
+        auto* picture =
+            m_Pictures.add(new KPicture(imageId, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid
+                                                     | juce::RectanglePlacement::onlyReduceInSize));
         m_CheckContainer.addChildComponent(picture);
     }
     _UpdatePictures(false);

@@ -5,6 +5,7 @@
 #include "tool/pages/look/CF_OnOffButton.h"
 #include "widgets/buttons/SVGButton.h"
 #include "widgets/help/HelpHandler.h"
+#include "widgets/look/KPicture.h"
 
 #include <memory>
 
@@ -47,7 +48,7 @@ public:
     int GetDeviceType() const noexcept { return m_DeviceType; }
     SVGButton& GetTickBox() noexcept { return m_CheckContainer.tick; }
     juce::Component& GetCheckContainer() noexcept { return m_CheckContainer; }
-    juce::ImageComponent& GetPicture(int index) noexcept { return *m_Pictures[index]; }
+    KPicture& GetPicture(int index) noexcept { return *m_Pictures[index]; }
     const juce::OwnedArray<juce::Component>& GetRows() const noexcept { return m_Rows; }
     /** The option row switching that "OPT" value, or null. */
     CF_OnOffButton* FindOptionRow(int option) const;
@@ -87,7 +88,7 @@ private:
     bool _IsInUse() const;
 
     CheckContainer m_CheckContainer;
-    juce::OwnedArray<juce::ImageComponent> m_Pictures;
+    juce::OwnedArray<KPicture> m_Pictures;
     bool m_InUse = false;
 
     JUCE_DECLARE_NON_COPYABLE(PageSelectDevices_Base)

@@ -330,9 +330,31 @@ TEST_F(DevicePictureTest, EveryPictureDecodesAtItsSize)
                                        { 312, 432 },  { 312, 432 },  { 312, 432 }, { 312, 432 } };
     for (int i = 0; i < DevicePictureImages::PictureCount; ++i)
     {
+        // Panels lay out from the header's size before anything is decoded: it must be the decoded one.
+        EXPECT_EQ(DevicePictureImages::GetBounds(i).getBottomRight(), sizes[i]) << DevicePictureImages::GetFileName(i);
         const auto image = DevicePictureImages::Get(i);
         ASSERT_TRUE(image.isValid()) << DevicePictureImages::GetFileName(i);
         EXPECT_EQ(image.getBounds().getBottomRight(), sizes[i]) << DevicePictureImages::GetFileName(i);
     }
+}
+
+TEST_F(DevicePictureTest, PanelsShowOneDecodedCopyOfEachPicture)
+{
+    DeviceBeltpack first(m_Counter), second(m_Counter);
+    first.setBounds(0, 0, 800, 210);
+    second.setBounds(0, 0, 800, 210);
+    const auto shown = first.createComponentSnapshot(first.getLocalBounds());
+    second.createComponentSnapshot(second.getLocalBounds());
+
+    // The picture is drawn where the layout put it (not the empty panel's colour).
+    const auto area = first.GetPictureArea();
+    ASSERT_FALSE(area.isEmpty());
+    EXPECT_NE(shown.getPixelAt((int) area.getCentreX(), (int) area.getCentreY()), juce::Colour(0xff333c40));
+
+    const juce::Image::BitmapData a(first.GetImage(), juce::Image::BitmapData::readOnly),
+        b(second.GetImage(), juce::Image::BitmapData::readOnly),
+        c(DevicePictureImages::Get(DevicePictureImages::BeltpackMain), juce::Image::BitmapData::readOnly);
+    EXPECT_EQ(a.data, b.data);
+    EXPECT_EQ(a.data, c.data);
 }
 } // namespace

@@ -195,6 +195,7 @@ MainComponent::MainComponent()
     m_pMultiTarvikManager = std::make_unique<MultiTarvikManager>(*this);
     m_pStartupTimer = std::make_unique<StartupTimer>(this);
     m_pReconnectTimer = std::make_unique<ReconnectTimer>();
+    m_pFreedMemoryTimer = std::make_unique<FreedMemoryTimer>();
     m_pDelayedMandatoryUpdateTimer = std::make_unique<DelayedMandatoryUpdateTimer>();
     m_pGoToOnlineTabTimer = std::make_unique<GoToOnlineTabTimer>(this);
 
@@ -267,6 +268,7 @@ MainComponent::~MainComponent()
     m_pGoToOnlineTabTimer.reset();
     m_pDelayedMandatoryUpdateTimer.reset();
     m_pReconnectTimer.reset();
+    m_pFreedMemoryTimer.reset();
     m_pStartupTimer.reset();
     m_pMultiTarvikManager.reset();
     m_pSupportInfoBuilder.reset();
@@ -698,13 +700,18 @@ void MainComponent::StartupTimer::sharedTimerCallback()
         m_pOwner->_StartContentCacheTask();
         // The start's animation and snapshots freed several window-sized buffers; the allocator would keep
         // their pages for the program's life.
-        juce::Timer::callAfterDelay(kReturnFreedMemoryDelayMs, [] { platform::ReturnFreedMemory(); });
+        m_pOwner->m_pFreedMemoryTimer->startSingleShot(kReturnFreedMemoryDelayMs);
     }
     else if (m_NewsPending && m_pOwner->m_pPopupNews != nullptr)
     {
         m_NewsPending = false;
         PopupManager::ShowPopup(m_pOwner->m_pPopupNews.get());
     }
+}
+
+void MainComponent::FreedMemoryTimer::sharedTimerCallback()
+{
+    platform::ReturnFreedMemory();
 }
 
 void MainComponent::ReconnectTimer::sharedTimerCallback()

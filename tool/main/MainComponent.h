@@ -170,6 +170,15 @@ private:
         void sharedTimerCallback() override;
     };
 
+    /** Hands the start's freed buffers back to the system once, a while after the start. Owned, so that a quit
+        before it runs leaves nothing behind. */
+    class FreedMemoryTimer : public SharedTimer
+    {
+    public:
+        FreedMemoryTimer() : SharedTimer("FreedMemoryTimer") {}
+        void sharedTimerCallback() override;
+    };
+
     /** Runs the device-type check once nothing is busy. */
     class DelayedMandatoryUpdateTimer : public SharedTimer
     {
@@ -229,6 +238,7 @@ private:
     std::unique_ptr<MultiTarvikManager> m_pMultiTarvikManager;
     std::unique_ptr<StartupTimer> m_pStartupTimer;
     std::unique_ptr<ReconnectTimer> m_pReconnectTimer;
+    std::unique_ptr<FreedMemoryTimer> m_pFreedMemoryTimer;
     std::unique_ptr<DelayedMandatoryUpdateTimer> m_pDelayedMandatoryUpdateTimer;
     std::unique_ptr<GoToOnlineTabTimer> m_pGoToOnlineTabTimer;
     std::unique_ptr<juce::FileChooser> m_pExportFileChooser;

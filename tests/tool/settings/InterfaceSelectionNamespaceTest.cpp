@@ -104,8 +104,6 @@ protected:
 
 TEST_F(InterfaceSelectionNamespaceTest, TheUnheardInterfaceComesFirstTheNetworkGroupFollowsAndTheChoiceIsUsed)
 {
-    StartDevice("BP One", "a1a1a1a1a1a1a1a10123456789abcdef");
-    StartDevice("BP Two", "b2b2b2b2b2b2b2b20123456789abcdef");
     // The tool runs connected on every interface, as it started.
     m_Model->_Connect(false);
     ASSERT_TRUE(m_Model->GetEngine().IsConnected());
@@ -123,6 +121,11 @@ TEST_F(InterfaceSelectionNamespaceTest, TheUnheardInterfaceComesFirstTheNetworkG
     EXPECT_TRUE(page->GetRemainingStoredNames().isEmpty()) << "an absent interface is searched when it comes";
     m_Loop.RunFor(100);
     Screenshot("interfaces_before");
+
+    // The devices come once the model is off: one that answered the model's connect in the moment before the
+    // popup would still reach it through its queue.
+    StartDevice("BP One", "a1a1a1a1a1a1a1a10123456789abcdef");
+    StartDevice("BP Two", "b2b2b2b2b2b2b2b20123456789abcdef");
 
     // Both devices are heard through vtA only: vtB stays on no network and moves first.
     const juce::StringArray grouped { "ENABLE ALL [x]", kAdapterB + " [x]", "NETWORK 1 [x]", kAdapterA + " [x]" };

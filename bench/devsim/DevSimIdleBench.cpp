@@ -5,6 +5,7 @@
 //   "stop_s"   the longest time from SIGTERM to a simulator's exit.
 // Each is printed against its goal: 500 devices at most 0.5 core, every simulator gone within 1 s of SIGTERM.
 
+#include "bench/support/ProcessCpu.h"
 #include "protocol/CNMTime.h"
 #include "tests/protocol/DevSimProcess.h"
 #include "tests/support/NetNamespace.h"
@@ -32,28 +33,6 @@ constexpr int Hosts = 5;
 constexpr int WindowMs = 10000;
 constexpr double GoalCores = 0.5;
 constexpr double GoalStopS = 1.0;
-
-/** Another process's user and system time in ms; -1 when it cannot be read. */
-double ProcessCpuMs(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The command name may hold spaces; the fields count from after its closing parenthesis.
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-    {
-        if (i == 14)
-            user = std::stod(field);
-        if (i == 15)
-            system = std::stod(field);
-    }
-    return (user + system) * 1000.0 / (double) sysconf(_SC_CLK_TCK);
-}
 
 int ThreadCount(pid_t pid)
 {
@@ -101,7 +80,7 @@ void BM_DevSimIdle(benchmark::State& state)
         auto cpuMs = [&simulators] {
             double sum = 0;
             for (auto& s : simulators)
-                sum += ProcessCpuMs(s->Pid());
+                sum += benchsupport::OtherProcessCpuMs(s->Pid());
             return sum;
         };
         const auto wall0 = std::chrono::steady_clock::now();

@@ -11,6 +11,7 @@
 // that long instead, with 5 minutes of warm-up, and prints a sample a minute on standard error: memory must be
 // flat after the first 5 minutes.
 
+#include "bench/support/ProcessCpu.h"
 #include "bench/network/ModelBenchSupport.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
@@ -44,28 +45,6 @@ using testsupport::TestNetwork;
 constexpr int DevicesPerHost = 100;
 constexpr int IdleWindowMs = 10000;
 constexpr int SampleEveryMs = 10000;
-
-/** Another process's user and system time in ms; -1 when it cannot be read. */
-double otherProcessCpuMs(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The command name may hold spaces; the fields count from after its closing parenthesis.
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-    {
-        if (i == 14)
-            user = std::stod(field);
-        if (i == 15)
-            system = std::stod(field);
-    }
-    return (user + system) * 1000.0 / (double) sysconf(_SC_CLK_TCK);
-}
 
 /** The pid of the devsim process whose arguments hold the given device name; -1 when there is none. */
 pid_t findDevSim(const std::string& name)
@@ -167,7 +146,7 @@ void BM_ManyDevices(benchmark::State& state)
         double sum = 0;
         for (auto pid : devsimPids)
         {
-            const double ms = otherProcessCpuMs(pid);
+            const double ms = benchsupport::OtherProcessCpuMs(pid);
             if (ms < 0)
                 return -1.0;
             sum += ms;

@@ -826,7 +826,7 @@ void Engine::_TrackPresence(uint32_t nowMs)
                         status = PS_PresenceRestored;
                     break;
                 case PS_PresenceRestored:
-                    if (! silent && app->m_PresenceStartMs != 0 && nowMs - app->m_PresenceStartMs >= 2001)
+                    if (! silent && app->m_PresenceStartMs != 0 && ElapsedMoreThan(nowMs, app->m_PresenceStartMs, 2000))
                         status = PS_Present;
                     break;
             }

@@ -126,7 +126,7 @@ void FileDownload::OnTimer(uint32_t nowMs)
         return;
     if (m_ActiveTaskID == m_pHead->id)
     {
-        if (m_LastRequestMs != 0 && nowMs - m_LastRequestMs > kReplyTimeoutMs)
+        if (m_LastRequestMs != 0 && ElapsedMoreThan(nowMs, m_LastRequestMs, kReplyTimeoutMs))
             _Dequeue(false);
         return;
     }

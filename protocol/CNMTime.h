@@ -13,6 +13,13 @@ extern uint64_t hiResCounterDenominator;
     Compare two of its values only through their unsigned difference. */
 uint32_t GetMillisecondCounter() noexcept;
 
+/** Whether more than spanMs passed from sinceMs to nowMs. A nowMs from before sinceMs (a timer that read the
+    clock, then waited on a lock while another thread stored sinceMs) counts as no time, not as a wrap. */
+inline bool ElapsedMoreThan(uint32_t nowMs, uint32_t sinceMs, uint32_t spanMs) noexcept
+{
+    return (int32_t) (nowMs - sinceMs) > (int32_t) spanMs;
+}
+
 /** Sleeps the calling thread; a cancellation point. */
 void SleepMs(uint32_t ms);
 

@@ -184,7 +184,8 @@ TEST_F(TransfersNamespaceTest, AnOfferedConfigurationIsPulledHeldAndLandsInTheRe
         },
         20000));
     EXPECT_TRUE(sawProgress);
-    EXPECT_TRUE(device.HasLine("UPLOAD DONE 1 " + std::to_string(size) + " 0x589B7C48"));
+    // The device sets its word before it prints, and its lines reach us through a pipe.
+    EXPECT_TRUE(device.WaitForLine("UPLOAD DONE 1 " + std::to_string(size) + " 0x589B7C48", 5000));
     ASSERT_TRUE(m_Loop.RunUntil([&] { return app->GetIdentity().SystemSubID == 0x589B7C48u; }, 5000));
 
     // It pulled at the first request: no resend. The monitor saw every chunk to the last.

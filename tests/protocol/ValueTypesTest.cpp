@@ -4,6 +4,7 @@
 #include "protocol/CNMMemoryBlock.h"
 #include "protocol/CNMSerializer.h"
 #include "protocol/CNMString.h"
+#include "protocol/CNMTime.h"
 #include "tests/protocol/HexBytes.h"
 
 #include <gtest/gtest.h>
@@ -298,4 +299,24 @@ TEST(ProtocolValues, ReferenceCountedArrayReleasesElements)
         EXPECT_EQ(kept->getReferenceCount(), 1);
     }
     EXPECT_EQ(deleted, 2);
+}
+
+// A timer reads the clock, then waits on the lock while a reply stores a later request time: that
+// earlier "now" must not read as 49 days later (it failed a running download at once).
+TEST(ProtocolValues, ClockSpansCountAStaleNowAsNoTimeAndSurviveTheWrap)
+{
+    struct Case
+    {
+        uint32_t now, since, span;
+        bool more;
+    };
+    const Case cases[] = {
+        { 5000, 3000, 2000, false },           { 5001, 3000, 2000, true },
+        { 3000, 3005, 2000, false },           // stale now
+        { 1500, 0xFFFFFC00u, 2000, true },     // across the wrap: 2524 ms
+        { 500, 0xFFFFFC00u, 2000, false },     // across the wrap: 1524 ms
+        { 0xFFFFFFF0u, 0x10, 2000, false },    // since just after the wrap, now just before: stale
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ElapsedMoreThan(c.now, c.since, c.span), c.more) << c.now << " " << c.since;
 }

@@ -213,8 +213,9 @@ TEST_F(FirmwareUpdateDevsimTest, ImageIsPulledFlashedAndTheDeviceComesBackWithIt
     EXPECT_TRUE(station.HasLine("FIRMWARE PULLED 0x02050012"));
     EXPECT_TRUE(station.HasLine("FIRMWARE FLASHED 0x02050012"));
     EXPECT_TRUE(station.HasLine("RESET"));
-    EXPECT_TRUE(station.HasLine("FIRMWARE VERSION 0x02050012"));
-    EXPECT_TRUE(station.HasLine("BACK"));
+    // Printed as the device comes back, read through a pipe: the tool may see it first.
+    EXPECT_TRUE(station.WaitForLine("FIRMWARE VERSION 0x02050012", 5000));
+    EXPECT_TRUE(station.WaitForLine("BACK", 5000));
     for (int status : { KS_UploadingFirmware, KS_FirmwareFlashing, KS_FirmwareFlashingSucceeded, KS_Resetting })
         EXPECT_EQ(statuses.count(status), 1u) << NetworkModelDeviceStateMachine::GetStatusName(status);
     EXPECT_TRUE(RecordingAccess::texts.contains("Uploading firmware..."));
@@ -330,7 +331,7 @@ TEST_F(FirmwareUpdateDevsimTest, MandatoryUpdateRunsBeforeTheConfigurationIsSent
         90000));
     EXPECT_EQ(RecordingAccess::questions, juce::StringArray("Firmware Update Required"));
     EXPECT_TRUE(station.HasLine("FIRMWARE FLASHED 0x0205000C"));
-    EXPECT_TRUE(station.HasLine("FIRMWARE VERSION 0x0205000C"));
+    EXPECT_TRUE(station.WaitForLine("FIRMWARE VERSION 0x0205000C", 5000));
     EXPECT_TRUE(station.HasLine("BACK"));
     EXPECT_EQ(statuses.count(KS_FirmwareFlashingSucceeded), 1u);
     // The beltpack runs its mandatory version: neither sent to nor restarted.

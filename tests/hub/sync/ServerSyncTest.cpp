@@ -44,15 +44,15 @@ public:
     static std::string SoftwareList() { return KC_SoftwareItem::GetListFileName().toStdString(); }
 
     /** Starts a pass and runs the loop until the pass has reported its result (the pause after a new
-        installer is not waited for). */
-    void Pass()
+        installer is not waited for). The bound only tells a pass that never ends from a slow one. */
+    void Pass(int timeoutMs = 30000)
     {
         if (m_Sync == nullptr)
             m_Sync = std::make_unique<ServerSync>(Maker(), &m_Settings);
         const auto results = [&] { return m_pMessages->masks.size() + m_pMessages->failures + m_pMessages->critical; };
         const auto before = results();
         m_Sync->Sync();
-        ASSERT_TRUE(m_Loop.RunUntil([&] { return results() > before; }, 30000));
+        ASSERT_TRUE(m_Loop.RunUntil([&] { return results() > before; }, timeoutMs));
     }
 
     std::map<std::string, std::string> Expected()
@@ -414,7 +414,8 @@ TEST_F(SmallDiskSyncTest, AnEndlessInstallerStopsAtTheFloorAndThePassCleansUp)
     endless.noLength = true;
     endless.endless = true;
     m_Server.Serve("/sw/TarvikSetup_2.05.0031.dmg", endless);
-    Pass();
+    // Some 12 MB through the local server: seconds alone, far more on a loaded 2-core machine.
+    Pass(120000);
     EXPECT_EQ(m_pMessages->failures, 1);
     EXPECT_FALSE(Cache("Temp").exists());
     EXPECT_GE(Maker().getBytesFreeOnVolume(), Downloader_LargeFile::MinFreeDiskBytes);

@@ -77,6 +77,21 @@ function(tarvik_add_library name)
     endif()
 endfunction()
 
+# The programs' own relocations, packed: the loader applies some 40,000 at every start, and their plain table
+# (about 1 MB) is read into memory for it. Only GNU ld can mark the packed form for the C library (lld from 15
+# on); the C library reads it from 2.36 on. The other builds and the test programs keep lld.
+if(NOT WIN32 AND NOT TARVIK_SANITIZER_FLAGS AND NOT TARVIK_TSAN)
+    include(CheckCXXSourceRuns)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+    check_cxx_source_runs("int main() { return 0; }" TARVIK_PACKS_RELOCATIONS)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+endif()
+function(tarvik_pack_relocations target)
+    if(TARVIK_PACKS_RELOCATIONS)
+        target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+    endif()
+endfunction()
+
 # lld links the large programs several times faster than the default linker (the sanitized ones and the GUI
 # tests, each of which links the whole tool).
 if(NOT WIN32)

@@ -30,6 +30,7 @@ constexpr int kHandOverTimeoutMs = 3000;
 constexpr int kReachRunningInstanceMs = 20000;
 constexpr int kReachRetryMs = 200;
 constexpr int kTerminationPollMs = 100;
+constexpr int kReleaseSavesAfterTicks = 5;
 const int kSupportedDeviceTypes[] = { 78, 77, 79, 84, 80 };
 constexpr int kReferenceWidth = 800;
 constexpr int kReferenceHeight = 600;
@@ -205,17 +206,8 @@ void TarvikApplication::initialise(const juce::String& commandLine)
         m_pMainWindow->centreWithSize(m_pMainWindow->getWidth(), m_pMainWindow->getHeight());
     m_pMainWindow->KeepOnDisplay();
 
-    juce::MessageManager::callAsync([] {
-        if (auto* settings = TarvikSettings::m_pInstance)
-        {
-            settings->ReleaseSaves();
-            // Settings that cannot be stored are lost at the end, and what they remember (news seen, the
-            // window's place) comes back at every start: the user is told once.
-            const auto folder = TarvikSettings::GetDefaultOptions().getDefaultFile().getParentDirectory();
-            if (! FolderProblems::IsWritableFolder(folder))
-                FolderProblems::ReportOnce(folder, FolderProblems::Texts::SettingsNotWritable);
-        }
-    });
+    // Saved after the window's first paint, which waits for the display's refresh: a save waits for the disk.
+    m_TicksUntilSavesReleased = kReleaseSavesAfterTicks;
 
     // Listening and polling before the own command line is handled: a box that its document brings up (one that
     // cannot be read) runs a loop of its own, in which second starts queue and a termination request is heard.
@@ -287,9 +279,23 @@ void TarvikApplication::timerCallback()
     if (m_pMainWindow != nullptr)
         WakeLoopForQueuedX11Events(*m_pMainWindow);
     _RunPendingSecondStarts();
+    if (m_TicksUntilSavesReleased > 0 && --m_TicksUntilSavesReleased == 0)
+        _ReleaseStartSaves();
     // Heard at once through the listener; polled where the system gives it nothing to wait on.
     if (platform::TerminationRequested())
         _OnTerminationRequested();
+}
+
+void TarvikApplication::_ReleaseStartSaves()
+{
+    if (m_pSettings == nullptr)
+        return;
+    m_pSettings->ReleaseSaves();
+    // Settings that cannot be stored are lost at the end, and what they remember (news seen, the window's place)
+    // comes back at every start: the user is told once.
+    const auto folder = TarvikSettings::GetDefaultOptions().getDefaultFile().getParentDirectory();
+    if (! FolderProblems::IsWritableFolder(folder))
+        FolderProblems::ReportOnce(folder, FolderProblems::Texts::SettingsNotWritable);
 }
 
 void TarvikApplication::_OnTerminationRequested()

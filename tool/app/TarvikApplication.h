@@ -131,6 +131,7 @@ private:
     void _SayWhyThisStartEnds(const juce::String& event, const juce::String& text);
     void _RunPendingSecondStarts();
     void _OnTerminationRequested();
+    void _ReleaseStartSaves();
 
     struct SecondStart
     {
@@ -152,6 +153,7 @@ private:
     bool m_HandedOver = false; // this start ends before its window: handed over, or refused
     bool m_Refused = false;
     bool m_TerminationHeard = false;
+    int m_TicksUntilSavesReleased = 0; // of the termination poll; 0: released
 
     JUCE_DECLARE_NON_COPYABLE(TarvikApplication)
 };

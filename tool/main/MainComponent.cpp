@@ -38,6 +38,7 @@
 #include "tool/shell/UpgradeAndAccessChecker.h"
 #include "widgets/help/BuiltInHelpFile.h"
 #include "widgets/help/HelpDataFile.h"
+#include "widgets/look/KLayoutManager.h"
 #include "tool/pages/look/MyLookAndFeel.h"
 #include "tool/shell/MainMenuMessage_NewFile.h"
 #include "tool/pages/MainMenuMessage_OpenFile.h"
@@ -230,6 +231,12 @@ MainComponent::MainComponent()
         m_pPageCollection->add(page);
     }
     _SelectPage(PageID_SelectDevices);
+    if (auto* layout = KLayoutManager::GetDefault())
+    {
+        m_pAnimator = &layout->m_Animator;
+        m_pAnimator->addChangeListener(this);
+    }
+    _UpdatePageBuffering();
 
     if (auto* settings = UserSettings())
         if (settings->getValue(TarvikSettings::Keys::PreviousAppVersion) != ProgramVersion())
@@ -263,6 +270,8 @@ MainComponent::~MainComponent()
     m_pPopupManager->RemoveListener(this);
     m_pProgressOverlay->RemoveListener(this);
     m_pKorvaneCache->removeChangeListener(this);
+    if (m_pAnimator != nullptr)
+        m_pAnimator->removeChangeListener(this);
 
     m_pExportFileChooser.reset();
     m_pGoToOnlineTabTimer.reset();
@@ -618,14 +627,27 @@ int MainComponent::GetFileTransferChunkDelayMs()
     return TarvikSettings::m_FileTransferChunkDelayMs;
 }
 
+void MainComponent::_UpdatePageBuffering()
+{
+    // A page paints from an image of its own only while something moves over it or with it, when every frame would
+    // paint it again. At rest that window-sized image would only hold memory.
+    const bool moving = (m_pAnimator != nullptr && m_pAnimator->isAnimating())
+                        || (m_pProgressOverlay != nullptr && m_pProgressOverlay->IsShown())
+                        || (m_pPopupManager != nullptr && m_pPopupManager->GetView().isVisible());
+    for (auto* page : m_Pages)
+        page->setBufferedToImage(moving);
+}
+
 void MainComponent::OnPopupOverlayVisible()
 {
+    _UpdatePageBuffering();
     if (m_pMultiTarvikManager != nullptr)
         m_pMultiTarvikManager->SetBusy(true);
 }
 
 void MainComponent::OnPopupOverlayHidden()
 {
+    _UpdatePageBuffering();
     if (m_pMultiTarvikManager != nullptr)
         m_pMultiTarvikManager->SetBusy(false);
 }
@@ -644,6 +666,11 @@ void MainComponent::OnProgressOverlayHidden()
 
 void MainComponent::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
+    if (source == m_pAnimator)
+    {
+        _UpdatePageBuffering();
+        return;
+    }
     if (source != m_pKorvaneCache.get() || m_pKorvaneCache == nullptr || m_pPopupNews == nullptr)
         return;
     if (! m_pPopupNews->DetermineIfNewVersionAvailable())

@@ -205,6 +205,7 @@ private:
     bool _CollectOnlineInformation();
     void _StartHub();
     void _StartContentCacheTask();
+    void _UpdatePageBuffering();
     void _OnWorkingModeChanged();
     void _OnAdvancedModeChanged();
     void _ChooseCustomHelpFile();
@@ -242,7 +243,8 @@ private:
     std::unique_ptr<DelayedMandatoryUpdateTimer> m_pDelayedMandatoryUpdateTimer;
     std::unique_ptr<GoToOnlineTabTimer> m_pGoToOnlineTabTimer;
     std::unique_ptr<juce::FileChooser> m_pExportFileChooser;
-    juce::OwnedArray<PageBase> m_Pages; // in page-id order; the collection only points at them
+    juce::OwnedArray<PageBase> m_Pages;             // in page-id order; the collection only points at them
+    juce::ComponentAnimator* m_pAnimator = nullptr; // the look's, which outlives this component
     juce::uint32 m_CollectingSince = 0; // millisecond counter when the online page's collecting began; 0: none
 
     static MainComponent* m_pInstance;

@@ -6,7 +6,9 @@
 #include "tests/tool/header/ShellFixture.h"
 #include "tool/main/MainComponent.h"
 #include "tool/pages/MainMenuMessage_OpenFile.h"
+#include "tool/pages/PageBase.h"
 #include "widgets/help/BuiltInHelpFile.h"
+#include "widgets/look/KLayoutManager.h"
 
 #include "tests/support/X11TestDisplay.h"
 
@@ -337,4 +339,37 @@ TEST_F(MainComponentTest, AFailedOpenLeavesTheDocumentAndThePageBehindAsTheyWere
         EXPECT_EQ(Document(), document);
         EXPECT_EQ(m_pMain->GetCurrentPageID(), (int) PageID_SystemAssets) << "the page behind stays";
     }
+}
+
+// A window-sized image per page is kept only while something moves over the pages or with them: at rest the pages
+// paint directly, and the image comes back for the next overlay.
+TEST_F(MainComponentTest, PagesKeepAnImageOfTheirOwnOnlyWhileSomethingMoves)
+{
+    std::vector<PageBase*> pages;
+    for (auto* child : m_pMain->getChildren())
+        if (auto* page = dynamic_cast<PageBase*>(child))
+            pages.push_back(page);
+    ASSERT_EQ(pages.size(), 5u);
+    const auto buffered = [&] {
+        int n = 0;
+        for (auto* page : pages)
+            n += page->getCachedComponentImage() != nullptr ? 1 : 0;
+        return n;
+    };
+    auto* animator = &KLayoutManager::GetDefault()->m_Animator;
+    const auto settled = [&] { return ! animator->isAnimating() && buffered() == 0; };
+    ASSERT_TRUE(m_Loop.RunUntil(settled, 10000)) << buffered() << " buffered";
+
+    ProgressOverlay::Show(2, "Collecting", -1.0f);
+    EXPECT_EQ(buffered(), 5);
+    ProgressOverlay::Hide();
+    EXPECT_TRUE(m_Loop.RunUntil(settled, 10000)) << buffered() << " buffered";
+
+    // Another page, shown and painted at rest, keeps none either.
+    m_pMain->_SelectPage(PageID_SystemConfiguration);
+    EXPECT_EQ(m_pMain->GetCurrentPageID(), (int) PageID_SystemConfiguration);
+    m_pMain->setBounds(0, 0, 1220, 870);
+    auto snapshot = m_pMain->createComponentSnapshot(m_pMain->getLocalBounds());
+    EXPECT_FALSE(snapshot.isNull());
+    EXPECT_EQ(buffered(), 0);
 }

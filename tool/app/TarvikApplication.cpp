@@ -38,14 +38,17 @@ constexpr int kReferenceHeight = 600;
 
 //==============================================================================
 TarvikApplication::MainWindow::MainWindow(const juce::String& title, juce::Colour background, TarvikSettings* settings)
-    : juce::DocumentWindow(title, background, juce::DocumentWindow::allButtons), m_pSettings(settings)
+    : juce::DocumentWindow(title, background, juce::DocumentWindow::allButtons, false), m_pSettings(settings)
 {
+    // Set up before it goes on the desktop: each of these rebuilds a native window that is there already, and
+    // tells every component of the content.
     setUsingNativeTitleBar(true);
     m_pMainComponent = new MainComponent();
     setContentOwned(m_pMainComponent, true);
 
     // The tool's layout defines no fixed window size: the window is resizable and goes where it was.
     setResizable(true, false);
+    addToDesktop();
     const juce::String stored = m_pSettings != nullptr && m_pSettings->getUserSettings() != nullptr
                                     ? m_pSettings->getUserSettings()->getValue(TarvikSettings::Keys::MainWindowPosition)
                                     : juce::String();

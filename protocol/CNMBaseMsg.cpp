@@ -2,12 +2,15 @@
 
 #include "protocol/CNMThreadStore.h"
 
+#include <cstring>
+
 namespace CNM
 {
 
 namespace
 {
 constexpr int32_t kInitialCapacity = 1024;
+constexpr int32_t kShortHeaderBytes = 32; // a UDP record's 28 and a TCP frame's 8 bytes fit
 
 /** The message allocations one thread freed last, by size; returned to the heap when the thread ends. */
 struct SpareMessages
@@ -67,7 +70,15 @@ void BaseMsg::_ResetWriter()
     auto& block = m_Writer.GetBlock();
     block.ensureCapacity(kInitialCapacity);
     const int32_t headerBytes = block.getCapacity() >= m_HeaderWords * 4 ? m_HeaderWords * 4 : 0;
-    block.reset(headerBytes);
+    if (headerBytes <= kShortHeaderBytes && block.getCapacity() >= kShortHeaderBytes)
+    {
+        // A fixed-size clear is a store or two inline where a sized one is a call; what it clears past the
+        // header is free room that the payload overwrites.
+        std::memset(block.getData(), 0, kShortHeaderBytes);
+        block.reset(0);
+    }
+    else
+        block.reset(headerBytes);
     block.setSize(headerBytes);
     block.setPosition(headerBytes);
 }
@@ -77,14 +88,16 @@ bool BaseMsg::Serialize(int32_t headerWords)
     m_HeaderWords = (headerWords >= 0 && headerWords <= 64) ? headerWords : 0;
     _ResetWriter();
 
-    bool ok;
-    if (! m_Target.isNull())
-        ok = m_Writer.AppendU16((uint16_t) (m_TypeWord | kTargetFlag)) && m_Writer.AppendInstanceID(m_Target);
-    else
-        ok = m_Writer.AppendU16(m_TypeWord);
-
-    if (ok && OnSerialize())
-        return true;
+    // The type word (and target) claimed and written at once rather than appended field by field.
+    const bool hasTarget = ! m_Target.isNull();
+    if (uint8_t* p = m_Writer.Claim(hasTarget ? 18 : 2))
+    {
+        Serializer::PutU16(p, hasTarget ? (uint16_t) (m_TypeWord | kTargetFlag) : m_TypeWord);
+        if (hasTarget)
+            Serializer::PutRaw(p, m_Target.m_Bytes, 16);
+        if (OnSerialize())
+            return true;
+    }
 
     _ResetWriter();
     return false;

@@ -103,19 +103,4 @@ bool BaseMsg::Serialize(int32_t headerWords)
     return false;
 }
 
-bool BaseMsg::_ReadFrom(const uint8_t* data, int32_t end, int32_t& position, bool hasTarget, int32_t payloadLength)
-{
-    m_Reader.SetView(data, end, position);
-    if (hasTarget)
-    {
-        if (! m_Reader.PopRaw16(m_Target.m_Bytes))
-            return false;
-    }
-
-    const bool ok = OnDeserialize();
-    position = m_Reader.GetPosition();
-    m_WireLength = payloadLength;
-    return ok;
-}
-
 } // namespace CNM

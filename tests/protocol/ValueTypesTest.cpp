@@ -311,11 +311,10 @@ TEST(ProtocolValues, ClockSpansCountAStaleNowAsNoTimeAndSurviveTheWrap)
         bool more;
     };
     const Case cases[] = {
-        { 5000, 3000, 2000, false },           { 5001, 3000, 2000, true },
-        { 3000, 3005, 2000, false },           // stale now
-        { 1500, 0xFFFFFC00u, 2000, true },     // across the wrap: 2524 ms
-        { 500, 0xFFFFFC00u, 2000, false },     // across the wrap: 1524 ms
-        { 0xFFFFFFF0u, 0x10, 2000, false },    // since just after the wrap, now just before: stale
+        { 5000, 3000, 2000, false },        { 5001, 3000, 2000, true }, { 3000, 3005, 2000, false }, // stale now
+        { 1500, 0xFFFFFC00u, 2000, true },  // across the wrap: 2524 ms
+        { 500, 0xFFFFFC00u, 2000, false },  // across the wrap: 1524 ms
+        { 0xFFFFFFF0u, 0x10, 2000, false }, // since just after the wrap, now just before: stale
     };
     for (const auto& c : cases)
         EXPECT_EQ(ElapsedMoreThan(c.now, c.since, c.span), c.more) << c.now << " " << c.since;

@@ -385,7 +385,9 @@ TEST(ProtocolCodec, ServedChunkFramesDecodeWholeAndRefuseEveryCutInTheirBytes)
         ASSERT_EQ(decoded->m_Data.getSize(), c.length) << c.name;
         EXPECT_EQ(std::memcmp(decoded->m_Data.getData(), served.data() + c.offset, (size_t) c.length), 0) << c.name;
 
-        // Cut after the length field and before the last data byte: the block cannot fit.
+        // Cut after the length field and before the last data byte: the block cannot fit. The whole reply is
+        // dropped first, so that each cut one is read into the storage it leaves, which would hold all the bytes.
+        whole.reset();
         const int32_t dataStart = payloadLength - c.length;
         for (int32_t cut = dataStart; cut < payloadLength; ++cut)
         {

@@ -12,7 +12,11 @@ namespace
 constexpr int32_t kInitialCapacity = 1024;
 constexpr int32_t kShortHeaderBytes = 32; // a UDP record's 28 and a TCP frame's 8 bytes fit
 
-/** The message allocations one thread freed last, by size; returned to the heap when the thread ends. */
+/** Larger coded blocks go back to the heap rather than stay with the thread. */
+constexpr int32_t kLargestSpareWriter = 64 * 1024;
+
+/** The message allocations one thread freed last, by size, and the coded block of the last coded message it
+    dropped; returned to the heap when the thread ends. */
 struct SpareMessages
 {
     static constexpr int kSlots = 4;
@@ -21,10 +25,13 @@ struct SpareMessages
     {
         for (auto* block : blocks)
             ::operator delete(block);
+        delete[] writerData;
     }
 
     std::size_t sizes[kSlots] {};
     void* blocks[kSlots] {};
+    uint8_t* writerData = nullptr; // from new[], writerCapacity bytes
+    int32_t writerCapacity = 0;
 };
 } // namespace
 
@@ -64,10 +71,32 @@ void BaseMsg::operator delete(void* p, std::size_t size) noexcept
     ::operator delete(p);
 }
 
+BaseMsg::~BaseMsg()
+{
+    // A sender makes, codes and drops a message per answer (a transfer thousands of chunk replies): its coded
+    // block is kept for the next message this thread codes instead of going back to the heap.
+    auto& block = m_Writer.GetBlock();
+    if (kRecyclesAllocations && block.getCapacity() > 0 && block.getCapacity() <= kLargestSpareWriter)
+    {
+        auto* spares = ThreadStore<SpareMessages>::Get();
+        if (spares != nullptr && spares->writerData == nullptr)
+            spares->writerData = block.release(spares->writerCapacity);
+    }
+}
+
 void BaseMsg::_ResetWriter()
 {
     // Only the header words are cleared: the payload overwrites the rest.
     auto& block = m_Writer.GetBlock();
+    if (kRecyclesAllocations && block.getCapacity() == 0)
+    {
+        auto* spares = ThreadStore<SpareMessages>::Get();
+        if (spares != nullptr && spares->writerData != nullptr)
+        {
+            block.adopt(spares->writerData, spares->writerCapacity);
+            spares->writerData = nullptr;
+        }
+    }
     block.ensureCapacity(kInitialCapacity);
     const int32_t headerBytes = block.getCapacity() >= m_HeaderWords * 4 ? m_HeaderWords * 4 : 0;
     if (headerBytes <= kShortHeaderBytes && block.getCapacity() >= kShortHeaderBytes)

@@ -28,7 +28,7 @@ public:
     };
 
     explicit BaseMsg(uint16_t typeWord) noexcept : m_TypeWord(typeWord) {}
-    virtual ~BaseMsg() = default;
+    virtual ~BaseMsg();
 
     BaseMsg(const BaseMsg&) = delete;
     BaseMsg& operator=(const BaseMsg&) = delete;

@@ -2,7 +2,8 @@
 // a 960-byte chunk reply against a plain copy of its coded bytes ("x_memcpy"), a discovery record against
 // allocating and copying its five texts, the least that decoding it must do ("x_strings"). "allocs" counts the
 // heap allocations of one encode + decode. The chunk reply is coded the way the engine answers a chunk query,
-// from the served file's bytes into a TCP frame, and decoded behind the frame header as a receiver reads it.
+// from the served file's bytes into a TCP frame, and decoded behind the frame header as a receiver reads it;
+// "Answer" also makes and drops the reply around each encode, as the engine does per query.
 
 #include "bench/support/AllocationCounter.h"
 #include "protocol/CNMBaseMsg.h"
@@ -80,8 +81,9 @@ double SecondsPerOp(const std::function<void()>& op, int count)
 }
 
 /** code writes the message and headerBytes precede its payload; both are constants so that the loop calls them
-    directly, as the engine does. */
-template <bool (*code)(BaseMsg&), int32_t headerBytes>
+    directly, as the engine does. With freshPerOp each encode codes a message just made and drops it after the
+    decode, as the engine does with the reply to each query. */
+template <bool (*code)(BaseMsg&), int32_t headerBytes, bool freshPerOp>
 void RunCodec(benchmark::State& state, std::unique_ptr<BaseMsg> (*make)(), const char* anchorName,
               const std::function<std::function<void()>(BaseMsg&)>& makeAnchor)
 {
@@ -94,10 +96,12 @@ void RunCodec(benchmark::State& state, std::unique_ptr<BaseMsg> (*make)(), const
     const int32_t size = msg->GetCodedSize();
 
     auto codecOp = [&] {
-        code(*msg);
+        std::unique_ptr<BaseMsg> fresh = freshPerOp ? make() : nullptr;
+        BaseMsg& sent = freshPerOp ? *fresh : *msg;
+        code(sent);
         int32_t position = headerBytes;
         std::unique_ptr<BaseMsg> decoded(
-            MessageFactory::Deserialize(msg->GetCodedBlock(), position, size - headerBytes));
+            MessageFactory::Deserialize(sent.GetCodedBlock(), position, sent.GetCodedSize() - headerBytes));
         benchmark::DoNotOptimize(decoded.get());
     };
     const auto anchorOp = makeAnchor(*msg);
@@ -143,12 +147,18 @@ std::function<void()> StringsAnchor(BaseMsg& msg)
 
 static void BM_DiscoveryRecord(benchmark::State& state)
 {
-    RunCodec<&CodeDiscovery, Framing::kUDPHeaderSize>(state, &MakeDiscovery, "x_strings", &StringsAnchor);
+    RunCodec<&CodeDiscovery, Framing::kUDPHeaderSize, false>(state, &MakeDiscovery, "x_strings", &StringsAnchor);
 }
 static void BM_FileChunkReply960(benchmark::State& state)
 {
-    RunCodec<&CodeServedChunk, Framing::kTCPHeaderSize>(state, &MakeChunkReply, "x_memcpy", &CopyAnchor);
+    RunCodec<&CodeServedChunk, Framing::kTCPHeaderSize, false>(state, &MakeChunkReply, "x_memcpy", &CopyAnchor);
+}
+// The same with the reply made and dropped around each encode, as the engine answers each query.
+static void BM_FileChunkAnswer960(benchmark::State& state)
+{
+    RunCodec<&CodeServedChunk, Framing::kTCPHeaderSize, true>(state, &MakeChunkReply, "x_memcpy", &CopyAnchor);
 }
 
 BENCHMARK(BM_DiscoveryRecord)->Iterations(9);
 BENCHMARK(BM_FileChunkReply960)->Iterations(9);
+BENCHMARK(BM_FileChunkAnswer960)->Iterations(9);

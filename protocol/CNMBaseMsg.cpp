@@ -2,14 +2,21 @@
 
 #include "protocol/CNMThreadStore.h"
 
+#include <cstring>
+
 namespace CNM
 {
 
 namespace
 {
 constexpr int32_t kInitialCapacity = 1024;
+constexpr int32_t kShortHeaderBytes = 32; // a UDP record's 28 and a TCP frame's 8 bytes fit
 
-/** The message allocations one thread freed last, by size; returned to the heap when the thread ends. */
+/** Larger coded blocks go back to the heap rather than stay with the thread. */
+constexpr int32_t kLargestSpareWriter = 64 * 1024;
+
+/** The message allocations one thread freed last, by size, and the coded block of the last coded message it
+    dropped; returned to the heap when the thread ends. */
 struct SpareMessages
 {
     static constexpr int kSlots = 4;
@@ -18,10 +25,13 @@ struct SpareMessages
     {
         for (auto* block : blocks)
             ::operator delete(block);
+        delete[] writerData;
     }
 
     std::size_t sizes[kSlots] {};
     void* blocks[kSlots] {};
+    uint8_t* writerData = nullptr; // from new[], writerCapacity bytes
+    int32_t writerCapacity = 0;
 };
 } // namespace
 
@@ -61,13 +71,43 @@ void BaseMsg::operator delete(void* p, std::size_t size) noexcept
     ::operator delete(p);
 }
 
+BaseMsg::~BaseMsg()
+{
+    // A sender makes, codes and drops a message per answer (a transfer thousands of chunk replies): its coded
+    // block is kept for the next message this thread codes instead of going back to the heap.
+    auto& block = m_Writer.GetBlock();
+    if (kRecyclesAllocations && block.getCapacity() > 0 && block.getCapacity() <= kLargestSpareWriter)
+    {
+        auto* spares = ThreadStore<SpareMessages>::Get();
+        if (spares != nullptr && spares->writerData == nullptr)
+            spares->writerData = block.release(spares->writerCapacity);
+    }
+}
+
 void BaseMsg::_ResetWriter()
 {
     // Only the header words are cleared: the payload overwrites the rest.
     auto& block = m_Writer.GetBlock();
+    if (kRecyclesAllocations && block.getCapacity() == 0)
+    {
+        auto* spares = ThreadStore<SpareMessages>::Get();
+        if (spares != nullptr && spares->writerData != nullptr)
+        {
+            block.adopt(spares->writerData, spares->writerCapacity);
+            spares->writerData = nullptr;
+        }
+    }
     block.ensureCapacity(kInitialCapacity);
     const int32_t headerBytes = block.getCapacity() >= m_HeaderWords * 4 ? m_HeaderWords * 4 : 0;
-    block.reset(headerBytes);
+    if (headerBytes <= kShortHeaderBytes && block.getCapacity() >= kShortHeaderBytes)
+    {
+        // A fixed-size clear is a store or two inline where a sized one is a call; what it clears past the
+        // header is free room that the payload overwrites.
+        std::memset(block.getData(), 0, kShortHeaderBytes);
+        block.reset(0);
+    }
+    else
+        block.reset(headerBytes);
     block.setSize(headerBytes);
     block.setPosition(headerBytes);
 }
@@ -77,32 +117,19 @@ bool BaseMsg::Serialize(int32_t headerWords)
     m_HeaderWords = (headerWords >= 0 && headerWords <= 64) ? headerWords : 0;
     _ResetWriter();
 
-    bool ok;
-    if (! m_Target.isNull())
-        ok = m_Writer.AppendU16((uint16_t) (m_TypeWord | kTargetFlag)) && m_Writer.AppendInstanceID(m_Target);
-    else
-        ok = m_Writer.AppendU16(m_TypeWord);
-
-    if (ok && OnSerialize())
-        return true;
+    // The type word (and target) claimed and written at once rather than appended field by field.
+    const bool hasTarget = ! m_Target.isNull();
+    if (uint8_t* p = m_Writer.Claim(hasTarget ? 18 : 2))
+    {
+        Serializer::PutU16(p, hasTarget ? (uint16_t) (m_TypeWord | kTargetFlag) : m_TypeWord);
+        if (hasTarget)
+            Serializer::PutRaw(p, m_Target.m_Bytes, 16);
+        if (OnSerialize())
+            return true;
+    }
 
     _ResetWriter();
     return false;
-}
-
-bool BaseMsg::_ReadFrom(const uint8_t* data, int32_t end, int32_t& position, bool hasTarget, int32_t payloadLength)
-{
-    m_Reader.SetView(data, end, position);
-    if (hasTarget)
-    {
-        if (! m_Reader.PopRaw16(m_Target.m_Bytes))
-            return false;
-    }
-
-    const bool ok = OnDeserialize();
-    position = m_Reader.GetPosition();
-    m_WireLength = payloadLength;
-    return ok;
 }
 
 } // namespace CNM

@@ -28,7 +28,7 @@ public:
     };
 
     explicit BaseMsg(uint16_t typeWord) noexcept : m_TypeWord(typeWord) {}
-    virtual ~BaseMsg() = default;
+    virtual ~BaseMsg();
 
     BaseMsg(const BaseMsg&) = delete;
     BaseMsg& operator=(const BaseMsg&) = delete;
@@ -105,8 +105,22 @@ private:
     void _ResetWriter();
 
     /** Reads the target (when the type word announced one) and the payload from data, up to end;
-        position follows what was read. */
-    bool _ReadFrom(const uint8_t* data, int32_t end, int32_t& position, bool hasTarget, int32_t payloadLength);
+        position follows what was read. Inline, so that the factory's call of it on a message type it just
+        made calls that type's OnDeserialize directly. */
+    bool _ReadFrom(const uint8_t* data, int32_t end, int32_t& position, bool hasTarget, int32_t payloadLength)
+    {
+        m_Reader.SetView(data, end, position);
+        if (hasTarget)
+        {
+            if (! m_Reader.PopRaw16(m_Target.m_Bytes))
+                return false;
+        }
+
+        const bool ok = OnDeserialize();
+        position = m_Reader.GetPosition();
+        m_WireLength = payloadLength;
+        return ok;
+    }
 };
 
 using BaseMsgPtr = std::unique_ptr<BaseMsg>;

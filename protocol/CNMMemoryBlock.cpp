@@ -105,4 +105,15 @@ bool MemoryBlock::_AssignGrowing(const void* src, int32_t len)
     return true;
 }
 
+uint8_t* MemoryBlock::_ClaimGrowing(int32_t n)
+{
+    if (n <= 0 || ! _Grow((int64_t) m_Position + n))
+        return nullptr;
+    uint8_t* p = m_pData + m_Position;
+    m_Position += n;
+    if (m_Position > m_Size)
+        m_Size = m_Position;
+    return p;
+}
+
 } // namespace CNM

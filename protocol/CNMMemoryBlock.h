@@ -56,8 +56,9 @@ public:
         n bytes at the pointer returned. Null when the block cannot grow. */
     uint8_t* claim(int32_t n)
     {
-        if (n <= 0 || (n > m_Capacity - m_Position && ! _Grow((int64_t) m_Position + n)))
-            return nullptr;
+        // Inline when there is room, as there is for every message after the first: the call cost more than this.
+        if (n <= 0 || n > m_Capacity - m_Position)
+            return _ClaimGrowing(n);
         uint8_t* p = m_pData + m_Position;
         m_Position += n;
         if (m_Position > m_Size)
@@ -129,6 +130,7 @@ public:
 private:
     bool _AppendGrowing(const void* src, int32_t len);
     bool _AssignGrowing(const void* src, int32_t len);
+    uint8_t* _ClaimGrowing(int32_t n);
     bool _Grow(int64_t n);
 
     uint8_t* m_pData = nullptr;

@@ -61,12 +61,21 @@ BaseMsg* MessageFactory::Deserialize(const MemoryBlock& block, int32_t& position
     const uint16_t word = (uint16_t) (data[position] | (data[position + 1] << 8));
     position += 2;
 
-    std::unique_ptr<BaseMsg> msg(CreateForType(word & BaseMsg::kTypeMask));
+    const int type = word & BaseMsg::kTypeMask;
+    const bool hasTarget = (word & BaseMsg::kTargetFlag) != 0;
+    if (type == MsgType::FileChunkReply)
+    {
+        // A transfer decodes these by the thousand: made and read without the table's indirect jump, and the
+        // final type's read called directly.
+        std::unique_ptr<MsgFileChunkReply> reply(new MsgFileChunkReply());
+        return reply->_ReadFrom(data, end, position, hasTarget, payloadLength) ? reply.release() : nullptr;
+    }
+
+    std::unique_ptr<BaseMsg> msg(CreateForType(type));
     if (msg == nullptr)
         return nullptr;
 
-    return msg->_ReadFrom(data, end, position, (word & BaseMsg::kTargetFlag) != 0, payloadLength) ? msg.release()
-                                                                                                  : nullptr;
+    return msg->_ReadFrom(data, end, position, hasTarget, payloadLength) ? msg.release() : nullptr;
 }
 
 BaseMsg* BaseMsg::Deserialize(const MemoryBlock& block, int32_t& position, int32_t payloadLength)

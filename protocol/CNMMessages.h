@@ -207,7 +207,7 @@ protected:
 };
 
 /** Type 17: one chunk of a file. Carries the query's number itself. */
-class MsgFileChunkReply : public BaseMsg
+class MsgFileChunkReply final : public BaseMsg
 {
 public:
     MsgFileChunkReply() : BaseMsg(MsgType::FileChunkReply | kReplyFlag) {}

@@ -43,19 +43,35 @@ public:
     /** For a message that knows its coded size: claims n > 0 bytes at once (null when the block cannot grow),
         which the Put functions then fill without a check per field. The caller writes exactly n bytes. */
     uint8_t* Claim(int32_t n) { return m_Block.claim(n); }
+    // A word copied in one go is stored as one: bytes stored one by one through p (which may alias anything) are
+    // left separate, and a word read of them soon after (a decode of the same buffer) stalls on them.
     static void PutU16(uint8_t*& p, uint16_t v) noexcept
     {
-        p[0] = (uint8_t) v;
-        p[1] = (uint8_t) (v >> 8);
+        v = ToLittleEndian16(v);
+        std::memcpy(p, &v, 2);
         p += 2;
     }
     static void PutU32(uint8_t*& p, uint32_t v) noexcept
     {
-        p[0] = (uint8_t) v;
-        p[1] = (uint8_t) (v >> 8);
-        p[2] = (uint8_t) (v >> 16);
-        p[3] = (uint8_t) (v >> 24);
+        v = ToLittleEndian32(v);
+        std::memcpy(p, &v, 4);
         p += 4;
+    }
+    static uint16_t ToLittleEndian16(uint16_t v) noexcept
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        return __builtin_bswap16(v);
+#else
+        return v;
+#endif
+    }
+    static uint32_t ToLittleEndian32(uint32_t v) noexcept
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        return __builtin_bswap32(v);
+#else
+        return v;
+#endif
     }
     static void PutRaw(uint8_t*& p, const void* data, int32_t length) noexcept
     {
@@ -71,10 +87,19 @@ public:
         *p++ = 0;
     }
     /** The length AppendString codes for text: up to its first 0. */
-    static int32_t CodedTextLength(const String& text) noexcept { return (int32_t) std::strlen(text.c_str()); }
+    static int32_t CodedTextLength(const String& text) noexcept
+    {
+        return (int32_t) std::strlen(text.c_str());
+    }
 
-    MemoryBlock& GetBlock() noexcept { return m_Block; }
-    const MemoryBlock& GetBlock() const noexcept { return m_Block; }
+    MemoryBlock& GetBlock() noexcept
+    {
+        return m_Block;
+    }
+    const MemoryBlock& GetBlock() const noexcept
+    {
+        return m_Block;
+    }
 
 private:
     MemoryBlock m_Block;

@@ -17,20 +17,10 @@ class ThreadStore
 public:
     static T* Get()
     {
-        Slot& slot = _Slot();
-        if (slot.ended)
-            return nullptr;
-        if (slot.object == nullptr)
-        {
-            auto fresh = std::make_unique<T>();
-            if (! platform::CallAtThreadExit(&_End, fresh.get()))
-            {
-                slot.ended = true;
-                return nullptr;
-            }
-            slot.object = fresh.release();
-        }
-        return slot.object;
+        // Inline, one load: the codec asks several times per message. The slot is empty once the thread is
+        // ending, so the out-of-line part also answers that case.
+        T* object = _Slot().object;
+        return object != nullptr ? object : _Make();
     }
 
 private:
@@ -45,6 +35,24 @@ private:
     {
         static thread_local Slot slot;
         return slot;
+    }
+
+    [[gnu::noinline]] static T* _Make()
+    {
+        Slot& slot = _Slot();
+        if (slot.ended)
+            return nullptr;
+        if (slot.object == nullptr)
+        {
+            auto fresh = std::make_unique<T>();
+            if (! platform::CallAtThreadExit(&_End, fresh.get()))
+            {
+                slot.ended = true;
+                return nullptr;
+            }
+            slot.object = fresh.release();
+        }
+        return slot.object;
     }
 
     static void _End(void* object)

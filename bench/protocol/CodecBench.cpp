@@ -1,10 +1,13 @@
 // Encode + decode of the two messages the engine codes most, each against an anchor measured in the same run:
 // a 960-byte chunk reply against a plain copy of its coded bytes ("x_memcpy"), a discovery record against
 // allocating and copying its five texts, the least that decoding it must do ("x_strings"). "allocs" counts the
-// heap allocations of one encode + decode.
+// heap allocations of one encode + decode. The chunk reply is coded the way the engine answers a chunk query,
+// from the served file's bytes into a TCP frame, and decoded behind the frame header as a receiver reads it;
+// "Answer" also makes and drops the reply around each encode, as the engine does per query.
 
 #include "bench/support/AllocationCounter.h"
 #include "protocol/CNMBaseMsg.h"
+#include "protocol/CNMFraming.h"
 #include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
@@ -41,11 +44,29 @@ std::unique_ptr<BaseMsg> MakeDiscovery()
 std::unique_ptr<BaseMsg> MakeChunkReply()
 {
     auto m = std::make_unique<MsgFileChunkReply>();
-    std::vector<uint8_t> bytes(960, 0x5a);
-    m->m_Data.append(bytes.data(), 960);
     m->m_FileID = 7;
     m->m_Offset = 960 * 4;
     return m;
+}
+
+/** Codes a discovery record behind a UDP record's seven header words. */
+bool CodeDiscovery(BaseMsg& msg)
+{
+    return msg.Serialize(7);
+}
+
+/** Codes a chunk reply as the engine answers a chunk query: straight from the served file's bytes, which the
+    reply points into while it codes, into a TCP frame. */
+bool CodeServedChunk(BaseMsg& msg)
+{
+    static const std::vector<uint8_t> served(960 * 8, (uint8_t) 0x5a);
+    auto& reply = static_cast<MsgFileChunkReply&>(msg);
+    reply.m_pSource = served.data() + reply.m_Offset;
+    reply.m_SourceLength = 960;
+    const bool coded = Framing::CodeFrame(reply);
+    reply.m_pSource = nullptr;
+    reply.m_SourceLength = 0;
+    return coded;
 }
 
 // Runs long enough (a millisecond or so) that a timer tick or a migration does not decide the best one.
@@ -59,17 +80,28 @@ double SecondsPerOp(const std::function<void()>& op, int count)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count;
 }
 
+/** code writes the message and headerBytes precede its payload; both are constants so that the loop calls them
+    directly, as the engine does. With freshPerOp each encode codes a message just made and drops it after the
+    decode, as the engine does with the reply to each query. */
+template <bool (*code)(BaseMsg&), int32_t headerBytes, bool freshPerOp>
 void RunCodec(benchmark::State& state, std::unique_ptr<BaseMsg> (*make)(), const char* anchorName,
               const std::function<std::function<void()>(BaseMsg&)>& makeAnchor)
 {
     auto msg = make();
-    msg->Serialize(7);
+    if (! code(*msg))
+    {
+        state.SkipWithError("the message does not code");
+        return;
+    }
     const int32_t size = msg->GetCodedSize();
 
     auto codecOp = [&] {
-        msg->Serialize(7);
-        int32_t position = 28;
-        std::unique_ptr<BaseMsg> decoded(MessageFactory::Deserialize(msg->GetCodedBlock(), position, size - 28));
+        std::unique_ptr<BaseMsg> fresh = freshPerOp ? make() : nullptr;
+        BaseMsg& sent = freshPerOp ? *fresh : *msg;
+        code(sent);
+        int32_t position = headerBytes;
+        std::unique_ptr<BaseMsg> decoded(
+            MessageFactory::Deserialize(sent.GetCodedBlock(), position, sent.GetCodedSize() - headerBytes));
         benchmark::DoNotOptimize(decoded.get());
     };
     const auto anchorOp = makeAnchor(*msg);
@@ -115,12 +147,18 @@ std::function<void()> StringsAnchor(BaseMsg& msg)
 
 static void BM_DiscoveryRecord(benchmark::State& state)
 {
-    RunCodec(state, &MakeDiscovery, "x_strings", &StringsAnchor);
+    RunCodec<&CodeDiscovery, Framing::kUDPHeaderSize, false>(state, &MakeDiscovery, "x_strings", &StringsAnchor);
 }
 static void BM_FileChunkReply960(benchmark::State& state)
 {
-    RunCodec(state, &MakeChunkReply, "x_memcpy", &CopyAnchor);
+    RunCodec<&CodeServedChunk, Framing::kTCPHeaderSize, false>(state, &MakeChunkReply, "x_memcpy", &CopyAnchor);
+}
+// The same with the reply made and dropped around each encode, as the engine answers each query.
+static void BM_FileChunkAnswer960(benchmark::State& state)
+{
+    RunCodec<&CodeServedChunk, Framing::kTCPHeaderSize, true>(state, &MakeChunkReply, "x_memcpy", &CopyAnchor);
 }
 
 BENCHMARK(BM_DiscoveryRecord)->Iterations(9);
 BENCHMARK(BM_FileChunkReply960)->Iterations(9);
+BENCHMARK(BM_FileChunkAnswer960)->Iterations(9);

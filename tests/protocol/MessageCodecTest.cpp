@@ -1,4 +1,6 @@
 #include "protocol/CNMBaseApplicationExtensionMsg.h"
+#include "protocol/CNMEngine.h"
+#include "protocol/CNMFraming.h"
 #include "protocol/CNMMessageFactory.h"
 #include "protocol/CNMMessages.h"
 #include "protocol/CNMMsgDiscovery.h"
@@ -9,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -314,6 +317,83 @@ TEST(ProtocolCodec, ChunkReplyWithRecycledStorageReadsOnlyItsOwnRecord)
             EXPECT_EQ(reply->m_FileID, 2u) << c.name;
             EXPECT_EQ(reply->m_Offset, 3u) << c.name;
             EXPECT_EQ(reply->m_Data.getData()[c.dataSize - 1], 0xbb) << c.name;
+        }
+    }
+}
+
+TEST(ProtocolCodec, ServedChunkFramesDecodeWholeAndRefuseEveryCutInTheirBytes)
+{
+    // A served chunk is coded straight from the served file into its frame; the frame must be the one its own
+    // copy codes, decode to the same reply, and a frame whose bytes end early anywhere in the data is refused.
+    std::vector<uint8_t> served(Engine::kMaxChunkBytes * 3);
+    for (size_t i = 0; i < served.size(); ++i)
+        served[i] = (uint8_t) (i * 7 + 1);
+
+    struct Case
+    {
+        const char* name;
+        int32_t offset, length;
+        bool targeted;
+    };
+    const Case cases[] = {
+        { "largest chunk", Engine::kMaxChunkBytes, Engine::kMaxChunkBytes, false },
+        { "largest chunk with a target", 0, Engine::kMaxChunkBytes, true },
+        { "one byte short of the largest", 1, Engine::kMaxChunkBytes - 1, false },
+        { "one byte", 2 * Engine::kMaxChunkBytes + 5, 1, false },
+        { "last chunk of the file", 2 * Engine::kMaxChunkBytes + 600, Engine::kMaxChunkBytes - 600, true },
+    };
+    for (const auto& c : cases)
+    {
+        MsgFileChunkReply reply;
+        reply.m_QueryRequestNumber = 0x01020304;
+        reply.m_FileID = 9;
+        reply.m_Offset = (uint32_t) c.offset;
+        if (c.targeted)
+            reply.m_Target = InstanceID::CreateRandom();
+        reply.m_pSource = served.data() + c.offset;
+        reply.m_SourceLength = c.length;
+        ASSERT_TRUE(Framing::CodeFrame(reply)) << c.name;
+        reply.m_pSource = nullptr;
+        reply.m_SourceLength = 0;
+        const auto& frame = reply.GetCodedBlock();
+        const std::vector<uint8_t> coded(frame.getData(), frame.getData() + frame.getSize());
+
+        MsgFileChunkReply copy;
+        copy.m_QueryRequestNumber = reply.m_QueryRequestNumber;
+        copy.m_FileID = reply.m_FileID;
+        copy.m_Offset = reply.m_Offset;
+        copy.m_Target = reply.m_Target;
+        copy.m_Data.append(served.data() + c.offset, c.length);
+        ASSERT_TRUE(Framing::CodeFrame(copy)) << c.name;
+        EXPECT_EQ(Hex(std::vector<uint8_t>(copy.GetCodedBlock().getData(),
+                                           copy.GetCodedBlock().getData() + copy.GetCodedBlock().getSize())),
+                  Hex(coded))
+            << c.name;
+
+        const int32_t payloadLength = (int32_t) coded.size() - Framing::kTCPHeaderSize;
+        EXPECT_EQ(Hex(std::vector<uint8_t>(coded.begin(), coded.begin() + 4)), Hex(Bytes("d2 c2 b2 a2"))) << c.name;
+        const auto block = BlockOf(coded);
+        int32_t position = Framing::kTCPHeaderSize;
+        std::unique_ptr<BaseMsg> whole(MessageFactory::Deserialize(block, position, payloadLength));
+        auto* decoded = As<MsgFileChunkReply>(whole);
+        ASSERT_NE(decoded, nullptr) << c.name;
+        EXPECT_EQ(position, (int32_t) coded.size()) << c.name;
+        EXPECT_EQ(decoded->m_Target, reply.m_Target) << c.name;
+        EXPECT_EQ(decoded->m_QueryRequestNumber, 0x01020304u) << c.name;
+        EXPECT_EQ(decoded->m_FileID, 9u) << c.name;
+        EXPECT_EQ(decoded->m_Offset, (uint32_t) c.offset) << c.name;
+        ASSERT_EQ(decoded->m_Data.getSize(), c.length) << c.name;
+        EXPECT_EQ(std::memcmp(decoded->m_Data.getData(), served.data() + c.offset, (size_t) c.length), 0) << c.name;
+
+        // Cut after the length field and before the last data byte: the block cannot fit. The whole reply is
+        // dropped first, so that each cut one is read into the storage it leaves, which would hold all the bytes.
+        whole.reset();
+        const int32_t dataStart = payloadLength - c.length;
+        for (int32_t cut = dataStart; cut < payloadLength; ++cut)
+        {
+            position = Framing::kTCPHeaderSize;
+            std::unique_ptr<BaseMsg> part(MessageFactory::Deserialize(block, position, cut));
+            ASSERT_EQ(part, nullptr) << c.name << ", cut to " << cut << " of " << payloadLength;
         }
     }
 }

@@ -164,14 +164,17 @@ TEST_F(MessageQueueTest, MessagesOfAnyThreadReachTheHandlerInOrderWithSequenceNu
 TEST_F(MessageQueueTest, EqualPendingMessagesMergeAndConsumeNoSequenceNumber)
 {
     RecordingHandler handler(m_Log, 1, { kPlainId, kPayloadId });
+    std::vector<int> deletedAtDelivery;
+    handler.m_Action = [&](MessageBaseClass*) { deletedAtDelivery.push_back(g_Deleted.load()); };
 
     MessageQueue::QueueMessage(new PlainMessage());       // 1
     MessageQueue::QueueMessage(new PlainMessage());       // merged into the pending one
     MessageQueue::QueueMessage(new PayloadMessage(0, 7)); // 2
     MessageQueue::QueueMessage(new PayloadMessage(0, 8)); // 3: another payload
     MessageQueue::QueueMessage(new PayloadMessage(0, 7)); // merged
-    EXPECT_EQ(g_Deleted.load(), 2);                       // the merged ones went at once
     Drain();
+    // The merged ones went before the first delivery, each delivered one after its own.
+    EXPECT_EQ(deletedAtDelivery, (std::vector<int> { 2, 3, 4 }));
 
     ASSERT_EQ(m_Log.size(), 3u);
     EXPECT_EQ(m_Log[0].typeId, kPlainId);
@@ -248,18 +251,19 @@ TEST_F(MessageQueueTest, ABatchDispatchKeepsOrderAndMergesIntoMessagesNotYetDeli
 {
     RecordingHandler handler(m_Log, 1, { kPlainId, kPayloadId });
     constexpr int kBacklog = 200; // several clock checks' worth, so a pass may end early under load
-    int merged = -1;
+    int deletedBefore = -1, deletedSince = -1;
     handler.m_Action = [&](MessageBaseClass* m) {
         auto* p = dynamic_cast<PayloadMessage*>(m);
-        if (p == nullptr || p->m_Sender != 0 || p->m_Value != 0 || merged >= 0)
+        if (p != nullptr && p->m_Value == 1 && deletedSince < 0)
+            deletedSince = g_Deleted.load() - deletedBefore;
+        if (p == nullptr || p->m_Sender != 0 || p->m_Value != 0 || deletedBefore >= 0)
             return;
         // During the first delivery: equal to messages still waiting, so merged; equal to the one being
         // delivered, which is no longer pending, so queued behind the backlog; and a plain one, pending already.
-        const int before = g_Deleted.load();
+        deletedBefore = g_Deleted.load();
         MessageQueue::QueueMessage(new PayloadMessage(0, kBacklog - 1));
         MessageQueue::QueueMessage(new PayloadMessage(0, 1));
         MessageQueue::QueueMessage(new PlainMessage());
-        merged = g_Deleted.load() - before;
         MessageQueue::QueueMessage(new PayloadMessage(0, 0));
     };
 
@@ -271,7 +275,8 @@ TEST_F(MessageQueueTest, ABatchDispatchKeepsOrderAndMergesIntoMessagesNotYetDeli
     }
     ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Log.size() == kBacklog + 2; }));
     Drain();
-    EXPECT_EQ(merged, 3);
+    // The three merged ones had gone when the next message started, with the delivered first one.
+    EXPECT_EQ(deletedSince, 3 + 1);
     ASSERT_EQ(m_Log.size(), static_cast<size_t>(kBacklog + 2));
 
     // Posting order throughout, numbers given in acceptance order, the re-posted first message last.
@@ -401,17 +406,18 @@ TEST_F(MessageQueueTest, EveryPendingMessageIsFoundAsTheBacklogGrowsAndDrains)
         SCOPED_TRACE(static_cast<int>(kind));
         g_Deleted = 0;
         std::vector<int> delivered;
-        int merged = -1;
+        int deletedBefore = -1, deletedSince = -1;
         KeyedHandler handler;
         handler.m_Action = [&](KeyedMessage* m) {
             delivered.push_back(m->m_Value);
-            if (m->m_Value != kCount / 2 || merged >= 0)
+            if (m->m_Value == kCount / 2 + 1 && deletedSince < 0)
+                deletedSince = g_Deleted.load() - deletedBefore;
+            if (m->m_Value != kCount / 2 || deletedBefore >= 0)
                 return;
             // Halfway: the messages still waiting merge the reposts, those delivered or being delivered do not.
-            const int before = g_Deleted.load();
+            deletedBefore = g_Deleted.load();
             for (int v = 0; v < kCount; ++v)
                 MessageQueue::QueueMessage(new KeyedMessage(v, kind));
-            merged = g_Deleted.load() - before;
         };
 
         for (int v = 0; v < kCount; ++v)
@@ -419,7 +425,8 @@ TEST_F(MessageQueueTest, EveryPendingMessageIsFoundAsTheBacklogGrowsAndDrains)
         ASSERT_TRUE(m_Loop.RunUntil([&] { return delivered.size() >= kCount + kCount / 2 + 1; }));
         Drain();
 
-        EXPECT_EQ(merged, kCount - kCount / 2 - 1);
+        // The merged reposts had gone when the next message started, with the delivered halfway one.
+        EXPECT_EQ(deletedSince, kCount - kCount / 2 - 1 + 1);
         std::vector<int> expected;
         for (int v = 0; v < kCount; ++v)
             expected.push_back(v);

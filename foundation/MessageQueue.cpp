@@ -120,8 +120,10 @@ void MessageQueue::_TakeIntake()
             delete std::exchange(posted, posted->m_NextPosted);
         return;
     }
-    // Newest first: turned round into posting order, each one's index slot fetched on the way.
+    // Newest first: turned round into posting order behind those taken before, each one's index slot fetched on
+    // the way.
     MessageBaseClass* oldest = nullptr;
+    auto* last = posted;
     while (posted != nullptr)
     {
         _PrefetchSlot(posted);
@@ -130,8 +132,34 @@ void MessageQueue::_TakeIntake()
         oldest = posted;
         posted = next;
     }
-    while (oldest != nullptr)
-        _Accept(std::exchange(oldest, oldest->m_NextPosted));
+    if (oldest == nullptr)
+        return;
+    if (m_TakenLast != nullptr)
+        m_TakenLast->m_NextPosted = oldest;
+    else
+        m_Taken = oldest;
+    m_TakenLast = last;
+}
+
+bool MessageQueue::_AcceptPosted(double deadline)
+{
+    if (m_Intake.load(std::memory_order_acquire) != nullptr)
+        _TakeIntake();
+    // Posters may outrun the message thread for a while: the loop gets its turn in between all the same.
+    for (int sinceClockCheck = 0; m_Taken != nullptr; ++sinceClockCheck)
+    {
+        if (sinceClockCheck == kAcceptStride)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+                return false;
+            sinceClockCheck = 0;
+        }
+        auto* message = std::exchange(m_Taken, m_Taken->m_NextPosted);
+        if (m_Taken == nullptr)
+            m_TakenLast = nullptr;
+        _Accept(message);
+    }
+    return true;
 }
 
 void MessageQueue::_Accept(MessageBaseClass* message)
@@ -179,22 +207,21 @@ void MessageQueue::handleAsyncUpdate()
 {
     // Only the messages pending now: those posted meanwhile wait for the next update, which this pass requests,
     // so the loop runs between two passes.
-    _TakeIntake();
-    const auto lastOfPass = m_NextSequenceNumber - 1;
     const double deadline = juce::Time::getMillisecondCounterHiRes() + kPassBudgetMs;
+    bool accepted = _AcceptPosted(deadline);
+    const auto lastOfPass = m_NextSequenceNumber - 1;
 
     // A handler's modal loop may run a nested pass: it goes on from the next pending message, in order.
-    for (int sinceClockCheck = 0;;)
+    for (int sinceClockCheck = 0; accepted;)
     {
         // What was posted before a message starts merges into it.
-        if (m_Intake.load(std::memory_order_acquire) != nullptr)
-            _TakeIntake();
+        accepted = _AcceptPosted(deadline);
         if (m_Closed.load())
         {
             _DropPending();
             return;
         }
-        if (m_FirstPending > lastOfPass || m_FirstPending == m_NextSequenceNumber)
+        if (! accepted || m_FirstPending > lastOfPass || m_FirstPending == m_NextSequenceNumber)
             break;
         // The clock is read every kPassStride messages: a pass always delivers that many when they are there.
         if (sinceClockCheck == kPassStride)
@@ -208,7 +235,9 @@ void MessageQueue::handleAsyncUpdate()
         delete message;
         ++sinceClockCheck;
     }
-    if (m_FirstPending < m_NextSequenceNumber)
+    if (m_Closed.load())
+        _DropPending();
+    else if (m_FirstPending < m_NextSequenceNumber || m_Taken != nullptr)
         triggerAsyncUpdate();
     else
         _ReleaseIdleStorage();
@@ -278,11 +307,14 @@ void MessageQueue::Close()
 
 void MessageQueue::_DropPending()
 {
-    // Out of the ring first: a destructor may post, or close the bus.
+    // Out of the ring and the taken list first: a destructor may post, or close the bus.
     std::vector<MessageBaseClass*> pending;
     pending.reserve(static_cast<size_t>(m_NextSequenceNumber - m_FirstPending));
     while (m_FirstPending < m_NextSequenceNumber)
         pending.push_back(_PopPending());
+    for (auto* taken = std::exchange(m_Taken, nullptr); taken != nullptr; taken = taken->m_NextPosted)
+        pending.push_back(taken);
+    m_TakenLast = nullptr;
     for (auto* message : pending)
         delete message;
 }

@@ -53,6 +53,8 @@ public:
         messages. */
     static constexpr double kPassBudgetMs = 5.0;
     static constexpr int kPassStride = 16;
+    /** The clock is read every kAcceptStride posts that the message thread takes in, far cheaper than a delivery. */
+    static constexpr int kAcceptStride = 256;
 
 private:
     friend class MessageHandler;
@@ -95,6 +97,7 @@ private:
     void _DeleteIntake(); // any thread, once the bus is closed
     // The rest of the pending side runs on the message thread alone.
     void _TakeIntake();
+    bool _AcceptPosted(double deadline); // false: out of time, some are left taken
     void _Accept(MessageBaseClass* message);
     bool _IsEqualToPending(MessageBaseClass* message) const;
     void _MakeRoom();
@@ -133,6 +136,9 @@ private:
 
     // Message thread only, from here on.
     alignas(64) juce::int64 m_NextSequenceNumber = 1;
+    // Taken from the intake, in posting order, and not yet merged or pending: none starts before they are.
+    MessageBaseClass* m_Taken = nullptr;
+    MessageBaseClass* m_TakenLast = nullptr;
     juce::int64 m_FirstPending = 1; // the first number not started
     // The messages from m_FirstPending on, each at its number's place, in a ring that grows by doubling.
     std::unique_ptr<MessageBaseClass*[]> m_Ring;

@@ -124,7 +124,8 @@ void MessageQueue::_TakeIntake()
     // the way.
     MessageBaseClass* oldest = nullptr;
     auto* last = posted;
-    while (posted != nullptr)
+    size_t count = 0;
+    for (; posted != nullptr; ++count)
     {
         _PrefetchSlot(posted);
         auto* next = posted->m_NextPosted;
@@ -139,6 +140,7 @@ void MessageQueue::_TakeIntake()
     else
         m_Taken = oldest;
     m_TakenLast = last;
+    m_TakenCount += count;
 }
 
 bool MessageQueue::_AcceptPosted(double deadline)
@@ -155,6 +157,7 @@ bool MessageQueue::_AcceptPosted(double deadline)
             sinceClockCheck = 0;
         }
         auto* message = std::exchange(m_Taken, m_Taken->m_NextPosted);
+        --m_TakenCount;
         if (m_Taken == nullptr)
             m_TakenLast = nullptr;
         _Accept(message);
@@ -188,17 +191,28 @@ void MessageQueue::_MakeRoom()
     const size_t ringSize = m_Ring == nullptr ? kMinRingSize : m_RingMask + 1;
     const size_t indexSize = m_Index == nullptr ? kMinIndexSize : m_IndexMask + 1;
     const auto live = static_cast<size_t>(m_NextSequenceNumber - m_FirstPending);
-    if (m_Ring == nullptr || live == ringSize)
-        _GrowRing(m_Ring == nullptr ? ringSize : 2 * ringSize);
+    // A table that must grow grows at once for the posts taken in behind this one: a burst fills it in one step,
+    // not through a doubling for every power of two. Those that merge make it too big, by less than their own size.
+    const size_t wanted = live + 1 + m_TakenCount;
+    auto grown = [](size_t size, size_t atLeast) {
+        do
+            size *= 2;
+        while (size < atLeast);
+        return size;
+    };
+    if (m_Ring == nullptr)
+        _GrowRing(ringSize);
+    else if (live == ringSize)
+        _GrowRing(grown(ringSize, wanted));
 
-    // An index whose used slots (live or dead) reach half of it is swept of the dead ones, or doubles when the live
-    // ones alone fill more than three eighths.
-    const bool crowded =
-        2 * (m_IndexUsed + 1) > indexSize || static_cast<juce::uint32>(m_NextSequenceNumber) - m_SweptAt >= kSweepEvery;
+    // An index whose used slots (live or dead) reach three quarters of it is swept of the dead ones, or grows when
+    // the live ones alone fill half of it.
+    const bool crowded = 4 * (m_IndexUsed + 1) > 3 * indexSize
+                         || static_cast<juce::uint32>(m_NextSequenceNumber) - m_SweptAt >= kSweepEvery;
     if (m_Index == nullptr)
         _GrowIndex(indexSize);
-    else if (crowded && 8 * (live + 1) > 3 * indexSize)
-        _GrowIndex(2 * indexSize);
+    else if (crowded && 2 * (live + 1) > indexSize)
+        _GrowIndex(grown(indexSize, 2 * (wanted + 1)));
     else if (crowded)
         _SweepIndex();
 }
@@ -315,6 +329,7 @@ void MessageQueue::_DropPending()
     for (auto* taken = std::exchange(m_Taken, nullptr); taken != nullptr; taken = taken->m_NextPosted)
         pending.push_back(taken);
     m_TakenLast = nullptr;
+    m_TakenCount = 0;
     for (auto* message : pending)
         delete message;
 }

@@ -139,6 +139,7 @@ private:
     // Taken from the intake, in posting order, and not yet merged or pending: none starts before they are.
     MessageBaseClass* m_Taken = nullptr;
     MessageBaseClass* m_TakenLast = nullptr;
+    size_t m_TakenCount = 0;
     juce::int64 m_FirstPending = 1; // the first number not started
     // The messages from m_FirstPending on, each at its number's place, in a ring that grows by doubling.
     std::unique_ptr<MessageBaseClass*[]> m_Ring;

@@ -120,14 +120,12 @@ void MessageQueue::_TakeIntake()
             delete std::exchange(posted, posted->m_NextPosted);
         return;
     }
-    // Newest first: turned round into posting order behind those taken before, each one's index slot fetched on
-    // the way.
+    // Newest first: turned round into posting order behind those taken before.
     MessageBaseClass* oldest = nullptr;
     auto* last = posted;
     size_t count = 0;
     for (; posted != nullptr; ++count)
     {
-        _PrefetchSlot(posted);
         auto* next = posted->m_NextPosted;
         posted->m_NextPosted = oldest;
         oldest = posted;
@@ -147,6 +145,11 @@ bool MessageQueue::_AcceptPosted(double deadline)
 {
     if (m_Intake.load(std::memory_order_acquire) != nullptr)
         _TakeIntake();
+    // The index slot of a message some places on is fetched while this one is taken in.
+    constexpr int kAhead = 8;
+    auto* ahead = m_Taken;
+    for (int i = 0; i < kAhead && ahead != nullptr; ++i, ahead = ahead->m_NextPosted)
+        _PrefetchSlot(ahead);
     // Posters may outrun the message thread for a while: the loop gets its turn in between all the same.
     for (int sinceClockCheck = 0; m_Taken != nullptr; ++sinceClockCheck)
     {
@@ -160,7 +163,15 @@ bool MessageQueue::_AcceptPosted(double deadline)
         --m_TakenCount;
         if (m_Taken == nullptr)
             m_TakenLast = nullptr;
+        if (ahead != nullptr)
+        {
+            _PrefetchSlot(ahead);
+            ahead = ahead->m_NextPosted;
+        }
         _Accept(message);
+        // A listener or a destructor that closes the bus deletes the taken ones, the one ahead among them.
+        if (m_Closed.load())
+            break;
     }
     return true;
 }

@@ -113,7 +113,9 @@ void MessageQueue::_DeleteIntake()
 
 void MessageQueue::_TakeIntake()
 {
-    auto* posted = m_Intake.exchange(nullptr, std::memory_order_acquire);
+    // Sequentially consistent, as is the look before it: a poster that found this pass pending, and so asked for
+    // none, pushed before the pass began, and its message is taken here.
+    auto* posted = m_Intake.exchange(nullptr);
     if (m_Closed.load())
     {
         for (; posted != nullptr;)
@@ -143,7 +145,7 @@ void MessageQueue::_TakeIntake()
 
 bool MessageQueue::_AcceptPosted(double deadline)
 {
-    if (m_Intake.load(std::memory_order_acquire) != nullptr)
+    if (m_Intake.load() != nullptr)
         _TakeIntake();
     // The index slot of a message some places on is fetched while this one is taken in.
     constexpr int kAhead = 8;

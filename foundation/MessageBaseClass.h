@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
-
 class MessageQueue;
 
 /** One message of the application's message bus.
@@ -60,8 +58,8 @@ private:
     juce::int64 m_SequenceNumber = 0;
     juce::uint64 m_PayloadHash = 0; // set by the bus when the message is posted
     bool m_HasPayloadHash = false;
-    // Whether an equal post may still merge into this pending message; owned by the bus.
-    std::atomic<int> m_BusState { 0 };
+    // The message posted before it, while it waits in the bus's intake; owned by the bus.
+    MessageBaseClass* m_NextPosted = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE(MessageBaseClass)
 };

@@ -3,18 +3,12 @@
 #include "foundation/KTime.h"
 
 #include <algorithm>
-#include <thread>
+#include <utility>
 
 MessageQueue* MessageQueue::m_pInstance = nullptr;
 
 namespace
 {
-// A message's m_BusState: a poster compares it only while it is pending, and the dispatcher starts it only when
-// no poster is comparing it.
-constexpr int kPending = 0;
-constexpr int kComparing = 1;
-constexpr int kStarted = 2;
-
 constexpr size_t kMinIndexSize = 64;
 constexpr size_t kMinRingSize = 64;
 // Once a burst has drained, storage beyond this is given back, unless it grew lately: bursts in quick succession
@@ -32,16 +26,6 @@ juce::uint32 IndexKey(int typeId, bool hashed, juce::uint64 hash) noexcept
     return static_cast<juce::uint32>(key ^ (key >> 32)) | 0x80000000u;
 }
 
-/** Tells the core that this is a spin loop (lets a hyperthread sibling, maybe the lock's holder, run). */
-inline void CpuRelax() noexcept
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    __builtin_arm_yield();
-#endif
-}
-
 juce::uint32 IndexKeyOf(const MessageBaseClass& message, bool hashed, juce::uint64 hash) noexcept
 {
     return IndexKey(message.GetTypeId(), hashed, hash);
@@ -54,7 +38,6 @@ constexpr juce::uint32 kSweepEvery = 1u << 30;
 
 MessageQueue::MessageQueue()
 {
-    m_Delivered.reserve(4 * kPassStride);
     m_pInstance = this;
 }
 
@@ -70,21 +53,9 @@ MessageQueue::~MessageQueue()
             bucket.store(nullptr);
         m_HandlerLists.clear();
     }
-    // A pending message may hold the last reference to an object whose destructor takes locks of its own, which
-    // other threads take before queueing: the messages are taken out under the lock and deleted after it.
-    std::vector<MessageBaseClass*> pending;
-    {
-        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
-        while (m_FirstPending < m_NextSequenceNumber)
-            pending.push_back(_PopPending());
-        m_Index.reset();
-        _SetIndexMask(0);
-        m_IndexUsed = m_UnhashedCount = 0;
-    }
-    pending.insert(pending.end(), m_Batch + m_BatchNext, m_Batch + m_BatchSize);
-    pending.insert(pending.end(), m_Delivered.begin(), m_Delivered.end());
-    for (auto* message : pending)
-        delete message;
+    m_Closed.store(true);
+    _DeleteIntake();
+    _DropPending();
 }
 
 void MessageQueue::QueueMessage(MessageBaseClass* message)
@@ -98,58 +69,9 @@ void MessageQueue::QueueMessage(MessageBaseClass* message)
         delete message;
 }
 
-void MessageQueue::SpinningMutex::lock()
-{
-    const auto self = std::this_thread::get_id();
-    if (m_Owner.load(std::memory_order_relaxed) == self)
-    {
-        ++m_Depth;
-        return;
-    }
-    constexpr int kSpins = 50;
-    constexpr int kYields = 32;
-    for (int attempt = 0;; ++attempt)
-    {
-        if (! m_Locked.load(std::memory_order_relaxed) && ! m_Locked.exchange(true, std::memory_order_acquire))
-            break;
-        if (attempt < kSpins)
-            CpuRelax();
-        else if (attempt < kSpins + kYields)
-            std::this_thread::yield();
-        else
-        {
-            // Counted before the last look, which unlock() orders against: no wake-up is lost.
-            std::unique_lock<std::mutex> sl(m_SleepLock);
-            m_Sleepers.fetch_add(1);
-            m_Wake.wait(sl, [this] { return ! m_Locked.load(); });
-            m_Sleepers.fetch_sub(1);
-        }
-    }
-    m_Owner.store(self, std::memory_order_relaxed);
-    m_Depth = 1;
-}
-
-bool MessageQueue::SpinningMutex::IsHeldByCurrentThread() const
-{
-    return m_Owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
-}
-
-void MessageQueue::SpinningMutex::unlock()
-{
-    if (--m_Depth > 0)
-        return;
-    m_Owner.store(std::thread::id(), std::memory_order_relaxed);
-    m_Locked.store(false);
-    if (m_Sleepers.load() > 0)
-    {
-        const std::lock_guard<std::mutex> sl(m_SleepLock);
-        m_Wake.notify_one();
-    }
-}
-
 void MessageQueue::_QueueMessage(MessageBaseClass* message)
 {
-    if (m_Closed.load() != 0)
+    if (m_Closed.load())
     {
         delete message;
         return;
@@ -162,197 +84,194 @@ void MessageQueue::_QueueMessage(MessageBaseClass* message)
         return;
     }
 
+    // Hashed here, off the message thread, which does the rest of the work of every post.
     message->m_HasPayloadHash = message->_GetPayloadHash(message->m_PayloadHash);
-    // The slot is most likely out of the cache: fetched before the lock, not while four posters wait for it.
-    _PrefetchSlot(message);
 
-    // Growing storage is allocated (and its pages touched) before the lock is taken, then the post starts over.
-    // One post at a time allocates: the others that need room wait for it rather than each allocating (and
-    // zeroing) the same table only to throw it away. A post from the debug listener, which holds the queue lock,
-    // must not wait for a poster that waits for that lock: it allocates on its own.
-    Storage spare;
-    std::unique_lock<std::mutex> growing(m_GrowLock, std::defer_lock);
-    const bool mayWaitToGrow = ! m_QueueLock.IsHeldByCurrentThread();
-    for (bool needGrowLock = false;;)
+    auto* head = m_Intake.load(std::memory_order_relaxed);
+    do
+        message->m_NextPosted = head;
+    while (! m_Intake.compare_exchange_weak(head, message));
+
+    // Close stores the flag before it takes the intake: either it took this message, or this post sees the flag
+    // and takes the intake itself.
+    if (m_Closed.load())
     {
-        if (needGrowLock && ! growing.owns_lock())
-            growing.lock();
-        if (spare.stale)
-            spare.Allocate();
-        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
-        if (m_Closed.load() != 0 || _IsEqualToPending(message))
-            break;
-
-        const size_t ringSize = m_Ring == nullptr ? kMinRingSize : m_RingMask + 1;
-        const size_t indexSize = m_Index == nullptr ? kMinIndexSize : m_IndexMask + 1;
-        const auto live = static_cast<size_t>(m_NextSequenceNumber - m_LiveFrom);
-        const size_t wantRing = m_Ring == nullptr ? ringSize : live == ringSize ? 2 * ringSize : 0;
-        // An index whose used slots (live or dead) reach half of it is swept of the dead ones, or doubles when the
-        // live ones alone fill more than three eighths.
-        const bool crowded = 2 * (m_IndexUsed + 1) > indexSize
-                             || static_cast<juce::uint32>(m_NextSequenceNumber) - m_SweptAt >= kSweepEvery;
-        const size_t wantIndex = m_Index == nullptr                          ? indexSize
-                                 : crowded && 8 * (live + 1) > 3 * indexSize ? 2 * indexSize
-                                                                             : 0;
-        if (crowded && wantIndex == 0)
-            _SweepIndex();
-        if ((wantRing != 0 && spare.ringSize != wantRing) || (wantIndex != 0 && spare.indexSize != wantIndex))
-        {
-            // Looked at again once the grow lock is held: another post may have made room meanwhile.
-            if (growing.owns_lock() || ! mayWaitToGrow)
-            {
-                // What was allocated already for the other one is kept: ring and index often grow on the same post.
-                if (wantRing != 0)
-                    spare.ringSize = wantRing;
-                if (wantIndex != 0)
-                    spare.indexSize = wantIndex;
-                spare.stale = true;
-            }
-            needGrowLock = mayWaitToGrow;
-            continue; // allocated at the top, without the queue lock
-        }
-        if (wantRing != 0)
-            _GrowRing(spare);
-        if (wantIndex != 0)
-            _GrowIndex(spare);
-        if (wantRing != 0 || wantIndex != 0)
-            m_GrewAtMs = KTime::MonotonicMs();
-
-        message->m_SequenceNumber = m_NextSequenceNumber++;
-        m_Ring[static_cast<size_t>(message->m_SequenceNumber) & m_RingMask] = message;
-        _AddToIndex(message);
-
-        if (growing.owns_lock())
-            growing.unlock();
-        if (auto* listener = m_pDebugListener.load())
-            listener->MessageQueueDebugHandle(message, true, -1);
-        if (! m_PassRequested)
-            _RequestPass();
-        return; // the old storage, now in spare, is freed outside the lock
+        _DeleteIntake();
+        return;
     }
-    // Merged, or the bus closed meanwhile: deleted outside the locks, as a destructor may take locks of its own.
-    if (growing.owns_lock())
-        growing.unlock();
-    delete message;
+    // The one that found the intake empty asks for a pass, unless one is pending: that pass has yet to start, and
+    // takes the intake when it does.
+    if (head == nullptr && ! isUpdatePending())
+        triggerAsyncUpdate();
 }
 
-void MessageQueue::_RequestPass()
+void MessageQueue::_DeleteIntake()
 {
-    m_PassRequested = true;
-    triggerAsyncUpdate();
+    for (auto* message = m_Intake.exchange(nullptr); message != nullptr;)
+        delete std::exchange(message, message->m_NextPosted);
+}
+
+void MessageQueue::_TakeIntake()
+{
+    // Sequentially consistent, as is the look before it: a poster that found this pass pending, and so asked for
+    // none, pushed before the pass began, and its message is taken here.
+    auto* posted = m_Intake.exchange(nullptr);
+    if (m_Closed.load())
+    {
+        for (; posted != nullptr;)
+            delete std::exchange(posted, posted->m_NextPosted);
+        return;
+    }
+    // Newest first: turned round into posting order behind those taken before.
+    MessageBaseClass* oldest = nullptr;
+    auto* last = posted;
+    size_t count = 0;
+    for (; posted != nullptr; ++count)
+    {
+        auto* next = posted->m_NextPosted;
+        posted->m_NextPosted = oldest;
+        oldest = posted;
+        posted = next;
+    }
+    if (oldest == nullptr)
+        return;
+    if (m_TakenLast != nullptr)
+        m_TakenLast->m_NextPosted = oldest;
+    else
+        m_Taken = oldest;
+    m_TakenLast = last;
+    m_TakenCount += count;
+}
+
+bool MessageQueue::_AcceptPosted(double deadline)
+{
+    if (m_Intake.load() != nullptr)
+        _TakeIntake();
+    // The index slot of a message some places on is fetched while this one is taken in.
+    constexpr int kAhead = 8;
+    auto* ahead = m_Taken;
+    for (int i = 0; i < kAhead && ahead != nullptr; ++i, ahead = ahead->m_NextPosted)
+        _PrefetchSlot(ahead);
+    // Posters may outrun the message thread for a while: the loop gets its turn in between all the same.
+    for (int sinceClockCheck = 0; m_Taken != nullptr; ++sinceClockCheck)
+    {
+        if (sinceClockCheck == kAcceptStride)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+                return false;
+            sinceClockCheck = 0;
+        }
+        auto* message = std::exchange(m_Taken, m_Taken->m_NextPosted);
+        --m_TakenCount;
+        if (m_Taken == nullptr)
+            m_TakenLast = nullptr;
+        if (ahead != nullptr)
+        {
+            _PrefetchSlot(ahead);
+            ahead = ahead->m_NextPosted;
+        }
+        _Accept(message);
+        // A listener or a destructor that closes the bus deletes the taken ones, the one ahead among them.
+        if (m_Closed.load())
+            break;
+    }
+    return true;
+}
+
+void MessageQueue::_Accept(MessageBaseClass* message)
+{
+    message->m_NextPosted = nullptr;
+    if (_IsEqualToPending(message))
+    {
+        delete message;
+        return;
+    }
+    _MakeRoom();
+    message->m_SequenceNumber = m_NextSequenceNumber++;
+    m_Ring[static_cast<size_t>(message->m_SequenceNumber) & m_RingMask] = message;
+    _AddToIndex(message);
+
+    if (m_pDebugListener.load(std::memory_order_relaxed) != nullptr)
+    {
+        const std::lock_guard<std::recursive_mutex> sl(m_ListenerLock);
+        if (auto* listener = m_pDebugListener.load())
+            listener->MessageQueueDebugHandle(message, true, -1);
+    }
+}
+
+void MessageQueue::_MakeRoom()
+{
+    const size_t ringSize = m_Ring == nullptr ? kMinRingSize : m_RingMask + 1;
+    const size_t indexSize = m_Index == nullptr ? kMinIndexSize : m_IndexMask + 1;
+    const auto live = static_cast<size_t>(m_NextSequenceNumber - m_FirstPending);
+    // A table that must grow grows at once for the posts taken in behind this one: a burst fills it in one step,
+    // not through a doubling for every power of two. Those that merge make it too big, by less than their own size.
+    const size_t wanted = live + 1 + m_TakenCount;
+    auto grown = [](size_t size, size_t atLeast) {
+        do
+            size *= 2;
+        while (size < atLeast);
+        return size;
+    };
+    if (m_Ring == nullptr)
+        _GrowRing(ringSize);
+    else if (live == ringSize)
+        _GrowRing(grown(ringSize, wanted));
+
+    // An index whose used slots (live or dead) reach three quarters of it is swept of the dead ones, or grows when
+    // the live ones alone fill half of it.
+    const bool crowded = 4 * (m_IndexUsed + 1) > 3 * indexSize
+                         || static_cast<juce::uint32>(m_NextSequenceNumber) - m_SweptAt >= kSweepEvery;
+    if (m_Index == nullptr)
+        _GrowIndex(indexSize);
+    else if (crowded && 2 * (live + 1) > indexSize)
+        _GrowIndex(grown(indexSize, 2 * (wanted + 1)));
+    else if (crowded)
+        _SweepIndex();
 }
 
 void MessageQueue::handleAsyncUpdate()
 {
-    if (m_Closed.load() != 0)
-    {
-        _DropBatch();
-        return;
-    }
-
-    // Only the messages pending now: those posted meanwhile wait for the next update, which their post requests,
+    // Only the messages pending now: those posted meanwhile wait for the next update, which this pass requests,
     // so the loop runs between two passes.
-    juce::int64 lastOfPass = 0;
-    {
-        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
-        m_PassRequested = false;
-        lastOfPass = m_NextSequenceNumber - 1;
-    }
     const double deadline = juce::Time::getMillisecondCounterHiRes() + kPassBudgetMs;
+    bool accepted = _AcceptPosted(deadline);
+    const auto lastOfPass = m_NextSequenceNumber - 1;
 
-    // A handler's modal loop may run a nested pass: it finishes the batch the outer one claimed, in order.
-    for (int sinceClockCheck = 0;;)
+    // A handler's modal loop may run a nested pass: it goes on from the next pending message, in order.
+    for (int sinceClockCheck = 0; accepted;)
     {
-        if (m_Closed.load() != 0)
+        // What was posted before a message starts merges into it.
+        accepted = _AcceptPosted(deadline);
+        if (m_Closed.load())
         {
-            _DropBatch();
+            _DropPending();
             return;
         }
-        if (m_BatchNext == m_BatchSize)
+        if (! accepted || m_FirstPending > lastOfPass || m_FirstPending == m_NextSequenceNumber)
+            break;
+        // The clock is read every kPassStride messages: a pass always delivers that many when they are there.
+        if (sinceClockCheck == kPassStride)
         {
-            // The clock is read every kPassStride messages: a pass always delivers that many when they are there.
-            bool overBudget = false;
-            if (sinceClockCheck >= kPassStride)
-            {
-                overBudget = juce::Time::getMillisecondCounterHiRes() >= deadline;
-                sinceClockCheck = 0;
-            }
-            if (! _NextBatch(lastOfPass, overBudget))
-                return;
+            if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+                break;
+            sinceClockCheck = 0;
         }
-        auto* message = m_Batch[m_BatchNext++];
+        auto* message = _PopPending();
         _Dispatch(message);
-        m_Delivered.push_back(message);
+        delete message;
         ++sinceClockCheck;
     }
-}
-
-bool MessageQueue::_NextBatch(juce::int64 lastOfPass, bool overBudget)
-{
-    jassert(m_BatchNext == m_BatchSize);
-    bool more = false;
-    Storage released; // freed after the lock
-    {
-        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
-        // The started messages leave the index all at once: their slots are dead from now on, so the delivered
-        // ones may go.
-        m_LiveFrom = std::max(m_LiveFrom, m_LastStarted + 1);
-        m_UnhashedCount -= std::min(m_UnhashedCount, m_UnhashedStarted);
-        m_UnhashedStarted = 0;
-        _ReleaseIdleStorage(released);
-        m_BatchNext = m_BatchSize = 0;
-        if (m_Closed.load() == 0 && m_FirstPending < m_NextSequenceNumber)
-        {
-            // The pending messages hold consecutive numbers: the pass's share is counted without touching them.
-            const auto ofPass = std::min<juce::int64>(lastOfPass - m_FirstPending + 1, kPassStride);
-            if (overBudget || ofPass <= 0)
-            {
-                if (! m_PassRequested)
-                    _RequestPass();
-            }
-            else
-            {
-                // Claimed messages stay in the index: until the dispatcher starts one, it merges equal posts.
-                while (m_BatchSize < ofPass && m_FirstPending < m_NextSequenceNumber)
-                    m_Batch[m_BatchSize++] = _PopPending();
-                more = true;
-            }
-        }
-    }
-    for (int i = 0; i < m_BatchSize; ++i)
-        __builtin_prefetch(m_Batch[i]);
-    for (auto* message : m_Delivered)
-        delete message;
-    m_Delivered.clear();
-    return more;
-}
-
-void MessageQueue::_DropBatch()
-{
-    std::vector<MessageBaseClass*> dropped(m_Batch + m_BatchNext, m_Batch + m_BatchSize);
-    dropped.insert(dropped.end(), m_Delivered.begin(), m_Delivered.end());
-    m_BatchNext = m_BatchSize = 0;
-    m_Delivered.clear();
-    if (dropped.empty())
-        return;
-    {
-        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
-        _ForgetIndexed();
-    }
-    for (auto* message : dropped)
-        delete message;
+    if (m_Closed.load())
+        _DropPending();
+    else if (m_FirstPending < m_NextSequenceNumber || m_Taken != nullptr)
+        triggerAsyncUpdate();
+    else
+        _ReleaseIdleStorage();
 }
 
 void MessageQueue::_Dispatch(MessageBaseClass* message)
 {
-    // From here on equal posts queue behind: a poster comparing this very message finishes first.
-    for (int expected = kPending; ! message->m_BusState.compare_exchange_weak(expected, kStarted); expected = kPending)
-        std::this_thread::yield();
-    // Messages start in the order of their numbers, nested passes included.
-    m_LastStarted = message->m_SequenceNumber;
-    if (! message->m_HasPayloadHash)
-        ++m_UnhashedStarted;
-
     message->m_DispatchTime = KTime::WallClockMs();
 
     // Walk a copy of the list: a handler may create or destroy handlers (itself included) while it runs, and a
@@ -394,9 +313,9 @@ void MessageQueue::_Dispatch(MessageBaseClass* message)
     // A nested dispatch (a handler running a modal loop) has ended before this one.
     m_DispatchDepth.store(depth, std::memory_order_release);
 
-    if (m_pDebugListener.load() != nullptr)
+    if (m_pDebugListener.load(std::memory_order_relaxed) != nullptr)
     {
-        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
+        const std::lock_guard<std::recursive_mutex> sl(m_ListenerLock);
         if (auto* listener = m_pDebugListener.load())
             listener->MessageQueueDebugHandle(message, false, handlerCount);
     }
@@ -404,72 +323,61 @@ void MessageQueue::_Dispatch(MessageBaseClass* message)
 
 void MessageQueue::Close()
 {
-    m_Closed.store(1);
+    m_Closed.store(true);
+    _DeleteIntake();
+    // The pending messages belong to the message thread: gone now if this is it, else at its next pass.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        _DropPending();
+    else
+        triggerAsyncUpdate();
+}
+
+void MessageQueue::_DropPending()
+{
+    // Out of the ring and the taken list first: a destructor may post, or close the bus.
     std::vector<MessageBaseClass*> pending;
-    {
-        const std::lock_guard<SpinningMutex> sl(m_QueueLock);
-        _ForgetIndexed();
-        while (m_FirstPending < m_NextSequenceNumber)
-            pending.push_back(_PopPending());
-    }
+    pending.reserve(static_cast<size_t>(m_NextSequenceNumber - m_FirstPending));
+    while (m_FirstPending < m_NextSequenceNumber)
+        pending.push_back(_PopPending());
+    for (auto* taken = std::exchange(m_Taken, nullptr); taken != nullptr; taken = taken->m_NextPosted)
+        pending.push_back(taken);
+    m_TakenLast = nullptr;
+    m_TakenCount = 0;
     for (auto* message : pending)
         delete message;
-    // Those a pass has claimed belong to the message thread: gone now if this is it, else when its pass sees the
-    // bus closed.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        // Forgotten by the index above.
-        std::vector<MessageBaseClass*> claimed(m_Batch + m_BatchNext, m_Batch + m_BatchSize);
-        m_BatchSize = m_BatchNext;
-        for (auto* message : claimed)
-            delete message;
-    }
 }
 
-void MessageQueue::Storage::Allocate()
+void MessageQueue::_GrowRing(size_t size)
 {
-    // The index must start empty; the ring is written before it is read.
-    if (ringSize != ringAllocated)
-    {
-        ring.reset(ringSize == 0 ? nullptr : new MessageBaseClass*[ringSize]);
-        ringAllocated = ringSize;
-    }
-    if (indexSize != indexAllocated)
-    {
-        index = indexSize == 0 ? nullptr : std::make_unique<IndexSlot[]>(indexSize);
-        indexAllocated = indexSize;
-    }
-    stale = false;
-}
-
-void MessageQueue::_GrowRing(Storage& spare)
-{
-    // Each message keeps its number's place, the claimed ones that may still merge included.
-    const size_t newMask = spare.ringSize - 1;
-    for (auto number = m_LiveFrom; number < m_NextSequenceNumber; ++number)
-        spare.ring[static_cast<size_t>(number) & newMask] = m_Ring[static_cast<size_t>(number) & m_RingMask];
-    std::swap(m_Ring, spare.ring);
+    // Each message keeps its number's place.
+    auto ring = std::make_unique<MessageBaseClass*[]>(size);
+    const size_t newMask = size - 1;
+    for (auto number = m_FirstPending; number < m_NextSequenceNumber; ++number)
+        ring[static_cast<size_t>(number) & newMask] = m_Ring[static_cast<size_t>(number) & m_RingMask];
+    m_Ring = std::move(ring);
     m_RingMask = newMask;
+    m_GrewAtMs = KTime::MonotonicMs();
 }
 
-void MessageQueue::_GrowIndex(Storage& spare)
+void MessageQueue::_GrowIndex(size_t size)
 {
     const size_t oldSize = m_Index == nullptr ? 0 : m_IndexMask + 1;
-    std::swap(m_Index, spare.index);
-    _SetIndexMask(spare.indexSize - 1);
+    auto old = std::exchange(m_Index, std::make_unique<IndexSlot[]>(size));
+    m_IndexMask = size - 1;
     // Only the live slots move; doubling sends each run to the same place or one old size further, both written in
     // order.
     m_IndexUsed = 0;
     for (size_t i = 0; i < oldSize; ++i)
-        if (spare.index[i].key != 0 && _IsLive(spare.index[i]))
+        if (old[i].key != 0 && _IsLive(old[i]))
         {
-            size_t j = spare.index[i].key & m_IndexMask;
+            size_t j = old[i].key & m_IndexMask;
             while (m_Index[j].key != 0)
                 j = (j + 1) & m_IndexMask;
-            m_Index[j] = spare.index[i];
+            m_Index[j] = old[i];
             ++m_IndexUsed;
         }
     m_SweptAt = static_cast<juce::uint32>(m_NextSequenceNumber);
+    m_GrewAtMs = KTime::MonotonicMs();
 }
 
 void MessageQueue::_SweepIndex()
@@ -493,64 +401,52 @@ void MessageQueue::_SweepIndex()
 
 bool MessageQueue::_IsLive(const IndexSlot& slot) const
 {
-    return static_cast<juce::int32>(slot.sequence - static_cast<juce::uint32>(m_LiveFrom)) >= 0;
-}
-
-void MessageQueue::_ForgetIndexed()
-{
-    m_LiveFrom = m_NextSequenceNumber;
-    m_UnhashedCount = 0;
+    return static_cast<juce::int32>(slot.sequence - static_cast<juce::uint32>(m_FirstPending)) >= 0;
 }
 
 MessageBaseClass* MessageQueue::_PopPending()
 {
     jassert(m_FirstPending < m_NextSequenceNumber);
-    return m_Ring[static_cast<size_t>(m_FirstPending++) & m_RingMask];
+    // From here on the message is started: its index slot is dead, and equal posts queue behind it.
+    auto* message = m_Ring[static_cast<size_t>(m_FirstPending++) & m_RingMask];
+    if (! message->m_HasPayloadHash)
+        --m_UnhashedCount;
+    return message;
 }
 
-void MessageQueue::_ReleaseIdleStorage(Storage& released)
+void MessageQueue::_ReleaseIdleStorage()
 {
     // Once a burst has drained, a small index is kept in the cache rather than a big one spread over memory.
-    const bool ringIdle = m_LiveFrom == m_NextSequenceNumber && m_Ring != nullptr && m_RingMask + 1 > kKeptStorage;
-    const bool indexIdle = m_LiveFrom == m_NextSequenceNumber && m_Index != nullptr && m_IndexMask + 1 > kKeptStorage;
+    const bool ringIdle = m_Ring != nullptr && m_RingMask + 1 > kKeptStorage;
+    const bool indexIdle = m_Index != nullptr && m_IndexMask + 1 > kKeptStorage;
     if ((! ringIdle && ! indexIdle) || KTime::MonotonicMs() - m_GrewAtMs < kKeepGrownStorageMs)
         return;
     if (ringIdle)
     {
-        released.ring = std::move(m_Ring);
+        m_Ring.reset();
         m_RingMask = 0;
     }
     if (indexIdle)
     {
-        released.index = std::move(m_Index);
-        _SetIndexMask(0);
+        m_Index.reset();
+        m_IndexMask = 0;
         m_IndexUsed = 0;
     }
 }
 
-bool MessageQueue::_IsEqualToPending(MessageBaseClass* message)
+bool MessageQueue::_IsEqualToPending(MessageBaseClass* message) const
 {
-    if (m_LiveFrom == m_NextSequenceNumber)
+    if (m_FirstPending == m_NextSequenceNumber)
         return false;
-
-    // A pending message is compared only while no dispatch has started it; merged or not, it is pending again.
-    auto mergesInto = [message](MessageBaseClass* pending) {
-        int expected = kPending;
-        if (! pending->m_BusState.compare_exchange_strong(expected, kComparing))
-            return false;
-        const bool equal = pending->_ComparePayload(message);
-        pending->m_BusState.store(kPending);
-        return equal;
-    };
 
     const int typeId = message->m_TypeId;
     if (! message->m_HasPayloadHash)
     {
         // Without a hash it may equal any pending message of its type.
-        for (auto number = m_LiveFrom; number < m_NextSequenceNumber; ++number)
+        for (auto number = m_FirstPending; number < m_NextSequenceNumber; ++number)
         {
             auto* pending = m_Ring[static_cast<size_t>(number) & m_RingMask];
-            if (pending->m_TypeId == typeId && mergesInto(pending))
+            if (pending->m_TypeId == typeId && pending->_ComparePayload(message))
                 return true;
         }
         return false;
@@ -569,7 +465,7 @@ bool MessageQueue::_IsEqualToPending(MessageBaseClass* message)
                 continue;
             auto* pending = m_Ring[m_Index[i].sequence & m_RingMask];
             if (pending->m_TypeId == typeId && pending->m_HasPayloadHash == hashed
-                && (! hashed || pending->m_PayloadHash == message->m_PayloadHash) && mergesInto(pending))
+                && (! hashed || pending->m_PayloadHash == message->m_PayloadHash) && pending->_ComparePayload(message))
                 return true;
         }
     }
@@ -590,21 +486,11 @@ void MessageQueue::_AddToIndex(MessageBaseClass* message)
         ++m_UnhashedCount;
 }
 
-void MessageQueue::_SetIndexMask(size_t mask)
-{
-    m_IndexMask = mask;
-    m_IndexHint.store(m_Index.get(), std::memory_order_relaxed);
-    m_IndexMaskHint.store(m_IndexMask, std::memory_order_relaxed);
-}
-
 void MessageQueue::_PrefetchSlot(const MessageBaseClass* message) const
 {
-    // A stale table is harmless: a prefetch never faults.
-    if (auto* index = m_IndexHint.load(std::memory_order_relaxed))
-    {
-        const auto key = IndexKeyOf(*message, message->m_HasPayloadHash, message->m_PayloadHash);
-        __builtin_prefetch(index + (key & m_IndexMaskHint.load(std::memory_order_relaxed)));
-    }
+    if (m_Index != nullptr)
+        __builtin_prefetch(m_Index.get()
+                           + (IndexKeyOf(*message, message->m_HasPayloadHash, message->m_PayloadHash) & m_IndexMask));
 }
 
 void MessageQueue::_FreeSlot(size_t hole)
@@ -625,7 +511,7 @@ void MessageQueue::_FreeSlot(size_t hole)
 
 void MessageQueue::SetDebugListener(Dbg_Listener* listener)
 {
-    const std::lock_guard<SpinningMutex> sl(m_QueueLock);
+    const std::lock_guard<std::recursive_mutex> sl(m_ListenerLock);
     m_pDebugListener.store(listener);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -138,40 +140,55 @@ protected:
 
 TEST_F(MessageQueueTest, MessagesOfAnyThreadReachTheHandlerInOrderWithSequenceNumbers)
 {
-    RecordingHandler handler(m_Log, 1, { kPayloadId });
     constexpr int kThreads = 4;
-    constexpr int kPerThread = 250;
-
-    std::vector<std::thread> senders;
-    for (int t = 0; t < kThreads; ++t)
-        senders.emplace_back([t] {
-            for (int i = 0; i < kPerThread; ++i)
-                MessageQueue::QueueMessage(new PayloadMessage(t, i));
-        });
-    for (auto& s : senders)
-        s.join();
-
-    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Log.size() == kThreads * kPerThread; }));
-    std::vector<int> nextValue(kThreads, 0);
-    for (size_t i = 0; i < m_Log.size(); ++i)
+    constexpr int kPerThread = 2000;
+    // Delivered after the posts, or while they go on, so that the intake is taken in many small pieces.
+    for (const bool deliverWhilePosting : { false, true })
     {
-        EXPECT_EQ(m_Log[i].sequence, static_cast<juce::int64>(i + 1)); // accepted in dispatch order: 1, 2, 3...
-        EXPECT_EQ(m_Log[i].value, nextValue[static_cast<size_t>(m_Log[i].sender)]++);
+        SCOPED_TRACE(deliverWhilePosting);
+        g_Deleted = 0;
+        m_Log.clear();
+        RecordingHandler handler(m_Log, 1, { kPayloadId });
+
+        std::atomic<int> finished { 0 };
+        std::vector<std::thread> senders;
+        for (int t = 0; t < kThreads; ++t)
+            senders.emplace_back([t, &finished] {
+                for (int i = 0; i < kPerThread; ++i)
+                    MessageQueue::QueueMessage(new PayloadMessage(t, i));
+                ++finished;
+            });
+        if (deliverWhilePosting)
+            EXPECT_TRUE(m_Loop.RunUntil([&] { return finished.load() == kThreads; }));
+        for (auto& s : senders)
+            s.join();
+
+        ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Log.size() == kThreads * kPerThread; }));
+        std::vector<int> nextValue(kThreads, 0);
+        for (size_t i = 0; i < m_Log.size(); ++i)
+        {
+            // Accepted in dispatch order: consecutive numbers.
+            EXPECT_EQ(m_Log[i].sequence, m_Log[0].sequence + static_cast<juce::int64>(i));
+            EXPECT_EQ(m_Log[i].value, nextValue[static_cast<size_t>(m_Log[i].sender)]++);
+        }
+        EXPECT_EQ(g_Deleted.load(), kThreads * kPerThread);
     }
-    EXPECT_EQ(g_Deleted.load(), kThreads * kPerThread);
 }
 
 TEST_F(MessageQueueTest, EqualPendingMessagesMergeAndConsumeNoSequenceNumber)
 {
     RecordingHandler handler(m_Log, 1, { kPlainId, kPayloadId });
+    std::vector<int> deletedAtDelivery;
+    handler.m_Action = [&](MessageBaseClass*) { deletedAtDelivery.push_back(g_Deleted.load()); };
 
     MessageQueue::QueueMessage(new PlainMessage());       // 1
     MessageQueue::QueueMessage(new PlainMessage());       // merged into the pending one
     MessageQueue::QueueMessage(new PayloadMessage(0, 7)); // 2
     MessageQueue::QueueMessage(new PayloadMessage(0, 8)); // 3: another payload
     MessageQueue::QueueMessage(new PayloadMessage(0, 7)); // merged
-    EXPECT_EQ(g_Deleted.load(), 2);                       // the merged ones went at once
     Drain();
+    // The merged ones went before the first delivery, each delivered one after its own.
+    EXPECT_EQ(deletedAtDelivery, (std::vector<int> { 2, 3, 4 }));
 
     ASSERT_EQ(m_Log.size(), 3u);
     EXPECT_EQ(m_Log[0].typeId, kPlainId);
@@ -248,18 +265,19 @@ TEST_F(MessageQueueTest, ABatchDispatchKeepsOrderAndMergesIntoMessagesNotYetDeli
 {
     RecordingHandler handler(m_Log, 1, { kPlainId, kPayloadId });
     constexpr int kBacklog = 200; // several clock checks' worth, so a pass may end early under load
-    int merged = -1;
+    int deletedBefore = -1, deletedSince = -1;
     handler.m_Action = [&](MessageBaseClass* m) {
         auto* p = dynamic_cast<PayloadMessage*>(m);
-        if (p == nullptr || p->m_Sender != 0 || p->m_Value != 0 || merged >= 0)
+        if (p != nullptr && p->m_Value == 1 && deletedSince < 0)
+            deletedSince = g_Deleted.load() - deletedBefore;
+        if (p == nullptr || p->m_Sender != 0 || p->m_Value != 0 || deletedBefore >= 0)
             return;
         // During the first delivery: equal to messages still waiting, so merged; equal to the one being
         // delivered, which is no longer pending, so queued behind the backlog; and a plain one, pending already.
-        const int before = g_Deleted.load();
+        deletedBefore = g_Deleted.load();
         MessageQueue::QueueMessage(new PayloadMessage(0, kBacklog - 1));
         MessageQueue::QueueMessage(new PayloadMessage(0, 1));
         MessageQueue::QueueMessage(new PlainMessage());
-        merged = g_Deleted.load() - before;
         MessageQueue::QueueMessage(new PayloadMessage(0, 0));
     };
 
@@ -271,7 +289,8 @@ TEST_F(MessageQueueTest, ABatchDispatchKeepsOrderAndMergesIntoMessagesNotYetDeli
     }
     ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Log.size() == kBacklog + 2; }));
     Drain();
-    EXPECT_EQ(merged, 3);
+    // The three merged ones had gone when the next message started, with the delivered first one.
+    EXPECT_EQ(deletedSince, 3 + 1);
     ASSERT_EQ(m_Log.size(), static_cast<size_t>(kBacklog + 2));
 
     // Posting order throughout, numbers given in acceptance order, the re-posted first message last.
@@ -401,17 +420,18 @@ TEST_F(MessageQueueTest, EveryPendingMessageIsFoundAsTheBacklogGrowsAndDrains)
         SCOPED_TRACE(static_cast<int>(kind));
         g_Deleted = 0;
         std::vector<int> delivered;
-        int merged = -1;
+        int deletedBefore = -1, deletedSince = -1;
         KeyedHandler handler;
         handler.m_Action = [&](KeyedMessage* m) {
             delivered.push_back(m->m_Value);
-            if (m->m_Value != kCount / 2 || merged >= 0)
+            if (m->m_Value == kCount / 2 + 1 && deletedSince < 0)
+                deletedSince = g_Deleted.load() - deletedBefore;
+            if (m->m_Value != kCount / 2 || deletedBefore >= 0)
                 return;
             // Halfway: the messages still waiting merge the reposts, those delivered or being delivered do not.
-            const int before = g_Deleted.load();
+            deletedBefore = g_Deleted.load();
             for (int v = 0; v < kCount; ++v)
                 MessageQueue::QueueMessage(new KeyedMessage(v, kind));
-            merged = g_Deleted.load() - before;
         };
 
         for (int v = 0; v < kCount; ++v)
@@ -419,7 +439,8 @@ TEST_F(MessageQueueTest, EveryPendingMessageIsFoundAsTheBacklogGrowsAndDrains)
         ASSERT_TRUE(m_Loop.RunUntil([&] { return delivered.size() >= kCount + kCount / 2 + 1; }));
         Drain();
 
-        EXPECT_EQ(merged, kCount - kCount / 2 - 1);
+        // The merged reposts had gone when the next message started, with the delivered halfway one.
+        EXPECT_EQ(deletedSince, kCount - kCount / 2 - 1 + 1);
         std::vector<int> expected;
         for (int v = 0; v < kCount; ++v)
             expected.push_back(v);
@@ -508,4 +529,192 @@ TEST_F(MessageQueueTest, PostsFromManyThreadsMergeOnlyIntoMessagesNotYetStarted)
     for (size_t i = 0; i < sequences.size(); ++i)
         EXPECT_EQ(sequences[i], static_cast<juce::int64>(i + 1));
     EXPECT_EQ(g_Deleted.load(), kThreads * kPerThread);
+}
+
+TEST_F(MessageQueueTest, EqualPostsOfManyThreadsWhilePendingAreDeliveredOncePerPayload)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    constexpr int kValues = 64;
+    for (const auto kind : { HashKind::Spread, HashKind::Colliding, HashKind::None })
+    {
+        SCOPED_TRACE(static_cast<int>(kind));
+        g_Deleted = 0;
+        std::vector<int> delivered;
+        std::vector<juce::int64> sequences;
+        KeyedHandler handler;
+        handler.m_Action = [&](KeyedMessage* m) {
+            delivered.push_back(m->m_Value);
+            sequences.push_back(m->GetSequenceNumber());
+        };
+
+        // The message thread delivers nothing until every post has returned: all are pending together.
+        std::vector<std::thread> senders;
+        for (int t = 0; t < kThreads; ++t)
+            senders.emplace_back([t, kind] {
+                for (int round = 0; round < kRounds; ++round)
+                    for (int v = 0; v < kValues; ++v)
+                        MessageQueue::QueueMessage(new KeyedMessage((v * 5 + t + round) % kValues, kind));
+            });
+        for (auto& s : senders)
+            s.join();
+        ASSERT_TRUE(m_Loop.RunUntil([&] { return g_Deleted.load() == kThreads * kRounds * kValues; }));
+        Drain();
+
+        auto values = delivered;
+        std::sort(values.begin(), values.end());
+        std::vector<int> expected;
+        for (int v = 0; v < kValues; ++v)
+            expected.push_back(v);
+        EXPECT_EQ(values, expected);
+        for (size_t i = 1; i < sequences.size(); ++i)
+            EXPECT_EQ(sequences[i], sequences[i - 1] + 1);
+    }
+}
+
+TEST_F(MessageQueueTest, PostsRacingCloseAreAllDeletedAndNoneIsDeliveredAfterIt)
+{
+    constexpr int kThreads = 4;
+    constexpr int kBefore = 500;   // per thread, delivered in part before the bus is closed
+    constexpr int kRacing = 20000; // per thread, posted as fast as they go while the bus is closed
+
+    /** Counts the deliveries that start. */
+    struct CountingHandler : public MessageHandler
+    {
+        CountingHandler() : MessageHandler({ kPayloadId }) {}
+        void OnMessage(MessageBaseClass*) override { ++started; }
+        std::atomic<int> started { 0 };
+    };
+
+    for (const bool closeOnMessageThread : { true, false })
+    {
+        SCOPED_TRACE(closeOnMessageThread);
+        m_Bus.reset();
+        m_Bus = std::make_unique<MessageQueue>();
+        g_Deleted = 0;
+        CountingHandler handler;
+
+        std::atomic<bool> race { false };
+        std::atomic<int> racingPosts { 0 }, finished { 0 };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kBefore; ++i)
+                    MessageQueue::QueueMessage(new PayloadMessage(t, i));
+                while (! race.load())
+                    std::this_thread::yield();
+                for (int i = 0; i < kRacing; ++i)
+                {
+                    MessageQueue::QueueMessage(new PayloadMessage(t, kBefore + i));
+                    racingPosts.fetch_add(1, std::memory_order_relaxed);
+                }
+                ++finished;
+            });
+        ASSERT_TRUE(m_Loop.RunUntil([&] { return handler.started.load() > 0; }));
+
+        // Closed while every poster is busy posting. Started by the time Close returns: on the message thread none
+        // may start afterwards; from another thread the delivery under way then may still be counted.
+        int startedAtClose = -1;
+        auto closeMidway = [&] {
+            race = true;
+            while (racingPosts.load() < kThreads * kRacing / 4)
+                std::this_thread::yield();
+            m_Bus->Close();
+            startedAtClose = handler.started.load();
+        };
+        if (closeOnMessageThread)
+            closeMidway();
+        else
+        {
+            threads.emplace_back([&] {
+                closeMidway();
+                ++finished;
+            });
+        }
+        EXPECT_TRUE(m_Loop.RunUntil([&] { return finished.load() == static_cast<int>(threads.size()); }));
+        for (auto& t : threads)
+            t.join();
+
+        // Off the message thread Close leaves the pending messages to the next pass, which it requests.
+        constexpr int kPosted = kThreads * (kBefore + kRacing);
+        EXPECT_TRUE(m_Loop.RunUntil([&] { return g_Deleted.load() == kPosted; }));
+        Drain();
+        EXPECT_EQ(g_Deleted.load(), kPosted);
+        ASSERT_GE(startedAtClose, 1);
+        EXPECT_LE(handler.started.load(), startedAtClose + (closeOnMessageThread ? 0 : 1));
+    }
+}
+
+TEST_F(MessageQueueTest, PostsFromAHandlerOrTheDebugListenerMergeWhileTheirEqualIsPending)
+{
+    enum When
+    {
+        OnQueued,
+        InHandler,
+        OnDispatched
+    };
+    struct Case
+    {
+        When when;
+        bool equal;                 // the post equals the message that caused it
+        std::vector<int> delivered; // values, in order
+    };
+    // Until it starts, the first message is pending: an equal post merges into it. From its handler on, the post
+    // is delivered after it.
+    const Case cases[] = {
+        { OnQueued, false, { 1, 2 } }, { OnQueued, true, { 1 } },         { InHandler, false, { 1, 2 } },
+        { InHandler, true, { 1, 1 } }, { OnDispatched, false, { 1, 2 } }, { OnDispatched, true, { 1, 1 } },
+    };
+
+    struct Listener : public MessageQueue::Dbg_Listener
+    {
+        void MessageQueueDebugHandle(MessageBaseClass* message, bool queued, int) override
+        {
+            onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+            (queued ? queuedSequences : dispatchedSequences).push_back(message->GetSequenceNumber());
+            if (auto action = m_Action)
+                action(queued);
+        }
+        bool onMessageThread = true;
+        std::vector<juce::int64> queuedSequences, dispatchedSequences;
+        std::function<void(bool)> m_Action;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.when) * 2 + (c.equal ? 1 : 0));
+        g_Deleted = 0;
+        std::vector<int> delivered;
+        bool posted = false;
+        auto postOnce = [&] {
+            if (! std::exchange(posted, true))
+                MessageQueue::QueueMessage(new KeyedMessage(c.equal ? 1 : 2));
+        };
+        KeyedHandler handler;
+        handler.m_Action = [&](KeyedMessage* m) {
+            delivered.push_back(m->m_Value);
+            if (c.when == InHandler)
+                postOnce();
+        };
+        Listener listener;
+        listener.m_Action = [&](bool queued) {
+            if (queued == (c.when == OnQueued) && c.when != InHandler)
+                postOnce();
+        };
+        m_Bus->SetDebugListener(&listener);
+        // From another thread: the listener is called on the message thread all the same.
+        std::thread([] { MessageQueue::QueueMessage(new KeyedMessage(1)); }).join();
+        ASSERT_TRUE(m_Loop.RunUntil([&] { return g_Deleted.load() == 2; }));
+        Drain();
+        m_Bus->SetDebugListener(nullptr);
+
+        EXPECT_EQ(delivered, c.delivered);
+        EXPECT_EQ(g_Deleted.load(), 2);
+        EXPECT_TRUE(listener.onMessageThread);
+        // Each delivered message was seen queued with the number it is dispatched with.
+        EXPECT_EQ(listener.queuedSequences, listener.dispatchedSequences);
+        EXPECT_EQ(listener.dispatchedSequences.size(), c.delivered.size());
+        for (const auto sequence : listener.queuedSequences)
+            EXPECT_GT(sequence, 0);
+    }
 }

@@ -51,14 +51,14 @@ void Diag_MsgQueue::StartMonitoring()
 {
     if (auto* bus = MessageQueue::m_pInstance)
     {
-        bus->SetDebugListener(this); // under the bus's queue lock
+        bus->SetDebugListener(this); // under the bus's listener lock
         m_Listening = true;
     }
 }
 
 void Diag_MsgQueue::StopMonitoring()
 {
-    // Under the bus's queue lock, which every call holds: none is running or follows once this returns.
+    // Under the bus's listener lock, which every call holds: none is running or follows once this returns.
     if (m_Listening && MessageQueue::m_pInstance != nullptr)
         MessageQueue::m_pInstance->SetDebugListener(nullptr);
     m_Listening = false;

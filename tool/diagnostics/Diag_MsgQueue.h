@@ -10,9 +10,9 @@
 #include "widgets/buttons/KTextButton.h"
 
 /** "MsgQueue": the bus traffic, the last 100 messages, each with its queuing time and, once dispatched, how
-    long it waited and how many handlers got it. The bus calls the listener on the posting thread and, after a
-    dispatch, on the message thread, always under its queue lock: the call reads no widget, only the row lock's
-    records and the atomic copies of the toggles and of the follow flag that the message thread keeps. */
+    long it waited and how many handlers got it. The bus calls the listener on the message thread, under its
+    listener lock, when a message joins the pending ones and after its dispatch: the call reads no widget, only the
+    row lock's records and the atomic copies of the toggles and of the follow flag. */
 class Diag_MsgQueue : public Diag_Base,
                       public juce::TableListBoxModel,
                       public MessageQueue::Dbg_Listener,
@@ -90,7 +90,7 @@ private:
     juce::OwnedArray<Row> m_Rows;        // oldest first
     int m_SelectedTypeId = -1;
 
-    // Mirrors of the widgets for the posting threads; written on the message thread.
+    // Mirrors of the widgets for the listener calls; written on the message thread.
     std::atomic<bool> m_Follow { true };
     std::atomic<bool> m_Paused { false };
     std::atomic<bool> m_ShowDiscovery { false };

@@ -4,6 +4,7 @@
 #include "tests/network/NetworkTestSupport.h"
 #include "tool/diagnostics/Diag_MsgQueue.h"
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -25,12 +26,20 @@ protected:
     bool _GetPayloadHash(juce::uint64&) override { return false; }
 };
 
+/** Counts deliveries; its action runs inside a delivery, after every message posted before it joined the pending
+    ones and before the bus reports the dispatch. */
 class Counter : public MessageHandler
 {
 public:
     Counter() : MessageHandler({ kTraceType, kOtherType }) {}
-    void OnMessage(MessageBaseClass*) override { ++count; }
+    void OnMessage(MessageBaseClass*) override
+    {
+        ++count;
+        if (auto action = m_Action)
+            action();
+    }
     int count = 0;
+    std::function<void()> m_Action;
 };
 
 class BusTraceTest : public networktest::BusTest
@@ -54,9 +63,15 @@ protected:
 
 TEST_F(BusTraceTest, DispatchFillsLifeTimeAndHandlerCountAndTheHundredAndFirstDropsTheOldest)
 {
+    // Looked at while the first is delivered: all have joined the pending ones, none is reported dispatched.
+    std::vector<Diag_MsgQueue::Row> rows;
+    m_First.m_Action = [&] {
+        if (m_First.count == 1)
+            rows = m_Panel->GetRows();
+    };
     for (int i = 0; i < 101; ++i)
         MessageQueue::QueueMessage(new TraceMessage());
-    auto rows = m_Panel->GetRows();
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_First.count == 101; }, 10000));
     ASSERT_EQ(rows.size(), 100u);
     const auto first = rows.front().m_SequenceNumber;
     EXPECT_EQ(rows.back().m_SequenceNumber, first + 99);
@@ -66,7 +81,6 @@ TEST_F(BusTraceTest, DispatchFillsLifeTimeAndHandlerCountAndTheHundredAndFirstDr
               "42 ms")
         << "a pending row's life time runs on";
 
-    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_First.count == 101; }, 10000));
     m_Loop.RunFor(50);
     rows = m_Panel->GetRows();
     for (const auto& row : rows)
@@ -82,8 +96,9 @@ TEST_F(BusTraceTest, DispatchFillsLifeTimeAndHandlerCountAndTheHundredAndFirstDr
     EXPECT_EQ(m_Panel->GetTable().getSelectedRow(), 99) << "following selects the newest row";
 
     // "Clear" empties; a dispatch of a message whose row is gone adds nothing.
+    m_First.m_Action = [&] { m_Panel->buttonClicked(&m_Panel->GetClearButton()); };
     MessageQueue::QueueMessage(new TraceMessage());
-    m_Panel->buttonClicked(&m_Panel->GetClearButton());
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_First.count == 102; }, 10000));
     m_Loop.RunFor(100);
     EXPECT_TRUE(m_Panel->GetRows().empty());
 }
@@ -91,16 +106,23 @@ TEST_F(BusTraceTest, DispatchFillsLifeTimeAndHandlerCountAndTheHundredAndFirstDr
 TEST_F(BusTraceTest, DiscoveryTrafficShowsOnlyWithCNMDiscAndPauseLeavesRowsPending)
 {
     MessageQueue::QueueMessage(new TraceMessage(kTraceType, NetworkModelMessageTypes::CategoryNetworkSpy));
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_First.count == 1; }, 10000));
+    m_Loop.RunFor(50);
     EXPECT_TRUE(m_Panel->GetRows().empty()) << "discovery traffic is hidden at first";
     m_Panel->buttonClicked(&m_Panel->GetDiscoveryButton());
     EXPECT_TRUE(m_Panel->GetDiscoveryButton().getToggleState());
-    MessageQueue::QueueMessage(new TraceMessage(kTraceType, NetworkModelMessageTypes::CategoryNetworkSpy));
-    ASSERT_EQ(m_Panel->GetRows().size(), 1u);
 
     // Paused before the dispatch: the row stays pending.
-    m_Panel->buttonClicked(&m_Panel->GetPauseButton());
-    EXPECT_TRUE(m_Panel->GetPauseButton().getToggleState());
+    size_t rowsBeforePause = 0;
+    m_First.m_Action = [&] {
+        rowsBeforePause = m_Panel->GetRows().size();
+        m_Panel->buttonClicked(&m_Panel->GetPauseButton());
+    };
+    MessageQueue::QueueMessage(new TraceMessage(kTraceType, NetworkModelMessageTypes::CategoryNetworkSpy));
     ASSERT_TRUE(m_Loop.RunUntil([&] { return m_First.count == 2; }, 10000));
+    m_First.m_Action = nullptr;
+    EXPECT_EQ(rowsBeforePause, 1u);
+    EXPECT_TRUE(m_Panel->GetPauseButton().getToggleState());
     MessageQueue::QueueMessage(new TraceMessage());
     m_Loop.RunFor(50);
     auto rows = m_Panel->GetRows();

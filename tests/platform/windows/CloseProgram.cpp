@@ -4,29 +4,13 @@
 // a request went out, 1 when no such program runs. For scripts/test-windows --programs.
 #include <cstdio>
 #include <set>
-#include <string>
 #include <vector>
 #include <windows.h>
 
-#include <tlhelp32.h>
+#include "tests/platform/windows/ProgramProcesses.h"
 
 namespace
 {
-std::vector<DWORD> FindProcesses(const std::wstring& name)
-{
-    std::vector<DWORD> found;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return found;
-    PROCESSENTRY32W entry {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-        if (lstrcmpiW(entry.szExeFile, name.c_str()) == 0)
-            found.push_back(entry.th32ProcessID);
-    CloseHandle(snapshot);
-    return found;
-}
-
 struct Search
 {
     std::set<DWORD> processes;
@@ -66,12 +50,10 @@ int wmain(int argc, wchar_t** argv)
     }
     Search search;
     std::vector<HANDLE> handles;
-    for (const DWORD id : FindProcesses(argv[1]))
-    {
-        search.processes.insert(id);
+    search.processes = FindProgramProcesses(argv[1]);
+    for (const DWORD id : search.processes)
         if (const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, id))
             handles.push_back(handle);
-    }
     if (search.processes.empty())
     {
         std::fprintf(stderr, "close-program: %ls is not running\n", argv[1]);

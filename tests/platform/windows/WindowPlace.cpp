@@ -8,25 +8,10 @@
 #include <set>
 #include <windows.h>
 
-#include <tlhelp32.h>
+#include "tests/platform/windows/ProgramProcesses.h"
 
 namespace
 {
-std::set<DWORD> FindProcesses(const wchar_t* name)
-{
-    std::set<DWORD> found;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return found;
-    PROCESSENTRY32W entry {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-        if (lstrcmpiW(entry.szExeFile, name) == 0)
-            found.insert(entry.th32ProcessID);
-    CloseHandle(snapshot);
-    return found;
-}
-
 struct Search
 {
     std::set<DWORD> processes;
@@ -66,7 +51,7 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
     Search search;
-    search.processes = FindProcesses(argv[argc - 1]);
+    search.processes = FindProgramProcesses(argv[argc - 1]);
     if (! search.processes.empty())
         EnumWindows(ConsiderWindow, reinterpret_cast<LPARAM>(&search));
     if (search.bestArea == 0)

@@ -201,12 +201,15 @@ void TarvikApplication::initialise(const juce::String& commandLine)
     m_pMainWindow = std::make_unique<MainWindow>("TARVIK " + getApplicationVersion(),
                                                  m_pLookAndFeel->findColour(juce::ResizableWindow::backgroundColourId),
                                                  m_pSettings.get());
-    m_pMainWindow->setVisible(true);
+    // Sized and placed before it shows: a window moved or resized on the screen has the display server redraw
+    // what it covered and uncovered, which held the first paint back by some 30 ms.
     if (m_pMainWindow->getHeight() < MinimumWindowHeight)
         m_pMainWindow->setBounds(m_pMainWindow->getBounds().withHeight(MinimumWindowHeight));
     // A first start has no place yet: the window, now at its least size, goes to the middle of the screen.
     if (! m_pMainWindow->WasRestored())
         m_pMainWindow->centreWithSize(m_pMainWindow->getWidth(), m_pMainWindow->getHeight());
+    m_pMainWindow->setVisible(true);
+    // Its frame is known only once it shows.
     m_pMainWindow->KeepOnDisplay();
 
     // Saved after the window's first paint, which waits for the display's refresh: a save waits for the disk.

@@ -1088,8 +1088,10 @@ void MainComponent::resized()
         if (window->getPeer() != nullptr && ! window->isFullScreen())
         {
             // The tool's layout has no fixed-size mode: the window is always resizable down to its least size,
-            // which a small display lowers so that the window still fits on it.
-            window->setResizable(true, false);
+            // which a small display lowers so that the window still fits on it. Made resizable only when it is not:
+            // with the native title bar that also brings the window to the front, and this runs at every resize.
+            if (! window->isResizable())
+                window->setResizable(true, false);
             int minimumWidth = kMinimumWidth, minimumHeight = kMinimumHeight;
             const auto room = RoomOnDisplay(*window);
             if (! room.isEmpty())

@@ -57,14 +57,7 @@ bool MoveDefault(List* list, const KDataListBaseItem* current)
 
 PageRoleIOConfig_PanelEditor::PageRoleIOConfig_PanelEditor() : Widget(juce::String(), 0)
 {
-    m_Editors[EK_Role] = std::make_unique<PageRoleIOConfig_PanelEditor_Role>();
-    m_Editors[EK_FrontIO] = std::make_unique<PageRoleIOConfig_PanelEditor_IOSettings>();
-    m_Editors[EK_BackIO] = std::make_unique<PageRoleIOConfig_PanelEditor_IOSettingsBack>();
-    m_Editors[EK_InterconnectPatch] = std::make_unique<PageRoleIOConfig_PanelEditor_InterconnectPatch>();
-    for (auto& editor : m_Editors)
-        if (editor != nullptr)
-            addChildComponent(*editor);
-
+    // The editors are built when an item of their kind is first shown: the start shows none.
     GetTitleBar().AddTextButton(SetDefaultButtonId, juce::translate("SET DEFAULT"), kRoleSetDefaultHelpId);
     GetTitleBar().SetButtonVisible(SetDefaultButtonId, false);
     GetTitleBar().addListener(this);
@@ -82,12 +75,36 @@ PageRoleIOConfig_PanelEditor_Base* PageRoleIOConfig_PanelEditor::GetEditor(int k
 
 PageRoleIOConfig_PanelEditor_Role& PageRoleIOConfig_PanelEditor::GetRoleEditor()
 {
-    return static_cast<PageRoleIOConfig_PanelEditor_Role&>(*m_Editors[EK_Role]);
+    return static_cast<PageRoleIOConfig_PanelEditor_Role&>(_BuiltEditor(EK_Role));
 }
 
 PageRoleIOConfig_PanelEditor_InterconnectPatch& PageRoleIOConfig_PanelEditor::GetInterconnectPatchEditor()
 {
-    return static_cast<PageRoleIOConfig_PanelEditor_InterconnectPatch&>(*m_Editors[EK_InterconnectPatch]);
+    return static_cast<PageRoleIOConfig_PanelEditor_InterconnectPatch&>(_BuiltEditor(EK_InterconnectPatch));
+}
+
+PageRoleIOConfig_PanelEditor_Base& PageRoleIOConfig_PanelEditor::_BuiltEditor(int kind)
+{
+    jassert(kind >= 0 && kind < EK_Count);
+    auto& editor = m_Editors[(size_t) kind];
+    if (editor != nullptr)
+        return *editor;
+    switch (kind)
+    {
+        case EK_Role: editor = std::make_unique<PageRoleIOConfig_PanelEditor_Role>(); break;
+        case EK_FrontIO: editor = std::make_unique<PageRoleIOConfig_PanelEditor_IOSettings>(); break;
+        case EK_BackIO: editor = std::make_unique<PageRoleIOConfig_PanelEditor_IOSettingsBack>(); break;
+        default: editor = std::make_unique<PageRoleIOConfig_PanelEditor_InterconnectPatch>(); break;
+    }
+    addChildComponent(*editor);
+    // Where the editors built at once would be by now: told of the last rebuild, if there was one.
+    if (m_HadRebuild)
+    {
+        editor->SetSystemFile(m_SystemFile);
+        editor->UpdateFromDocument();
+        editor->SetEditablePartsEnabled(m_Editable);
+    }
+    return *editor;
 }
 
 bool PageRoleIOConfig_PanelEditor::IsSetDefaultShown()
@@ -146,7 +163,7 @@ void PageRoleIOConfig_PanelEditor::_UpdateTitle()
     {
         bar.m_Title = ItemIdentity::GetDisplayName(m_Item->GetInternalName()).toUpperCase();
         bar.repaint();
-        m_CurrentEditor = GetEditor(kind);
+        m_CurrentEditor = &_BuiltEditor(kind);
         if (kind == EK_Role || kind == EK_FrontIO)
         {
             bar.SetButtonVisible(SetDefaultButtonId, true);
@@ -195,6 +212,8 @@ void PageRoleIOConfig_PanelEditor::OnSystemConfigDataChange(SystemFile* system)
 {
     m_SystemFile = system;
     const bool editable = system != nullptr && ! system->m_ControlledElsewhere;
+    m_HadRebuild = true;
+    m_Editable = editable;
 
     for (auto& editor : m_Editors)
     {

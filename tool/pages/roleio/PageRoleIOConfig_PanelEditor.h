@@ -12,8 +12,8 @@ class PageRoleIOConfig_PanelEditor_Role;
 
 /** The titled frame below the item list's rows: it holds one editor per kind of item (role, front I/O setting,
     back I/O setting, connect patch), shows the one that fits the selected item under the item's name in upper
-    case and offers "SET DEFAULT" for roles and front I/O settings. A kind whose editor is not built yet shows
-    the title alone. On every rebuild of the page it checks that its item is still in the document. Message
+    case and offers "SET DEFAULT" for roles and front I/O settings. Each editor is built when an item of its kind
+    is first shown. On every rebuild of the page it checks that its item is still in the document. Message
     thread. */
 class PageRoleIOConfig_PanelEditor : public Widget, public KTitleBar::Listener
 {
@@ -45,7 +45,8 @@ public:
     PageRoleIOConfig_PanelEditor_Base* GetCurrentEditor() const noexcept { return m_CurrentEditor; }
     const KDataListBaseItem::Ptr& GetItem() const noexcept { return m_Item; }
     const SystemFile::Ptr& GetSystemFile() const noexcept { return m_SystemFile; }
-    /** The editor of a slot; null while that kind's editor is not built. */
+    /** The editor of a slot; null while that kind's editor is not built (an editor is built when an item of its
+        kind is first shown). */
     PageRoleIOConfig_PanelEditor_Base* GetEditor(int kind) const;
     PageRoleIOConfig_PanelEditor_Role& GetRoleEditor();
     PageRoleIOConfig_PanelEditor_InterconnectPatch& GetInterconnectPatchEditor();
@@ -64,11 +65,15 @@ public:
 private:
     /** Whether the document still holds that very item in the list of its kind. */
     static bool _Contains(const SystemFile& system, const KDataListBaseItem* item);
+    /** The editor of a slot, built now if it is not yet. */
+    PageRoleIOConfig_PanelEditor_Base& _BuiltEditor(int kind);
 
     SystemFile::Ptr m_SystemFile;
     KDataListBaseItem::Ptr m_Item;
     std::array<std::unique_ptr<PageRoleIOConfig_PanelEditor_Base>, EK_Count> m_Editors;
     PageRoleIOConfig_PanelEditor_Base* m_CurrentEditor = nullptr;
+    bool m_HadRebuild = false; // OnSystemConfigDataChange has run
+    bool m_Editable = false;   // as it last found the document
 
     JUCE_DECLARE_NON_COPYABLE(PageRoleIOConfig_PanelEditor)
 };

@@ -15,17 +15,8 @@ const char* const kTitlePrefixes[] = {
 };
 } // namespace
 
-PageSystemConfig_PanelEditor::PageSystemConfig_PanelEditor() : EnhWidget(juce::String(), 0)
-{
-    m_Editors[EK_TTM] = std::make_unique<PageSystemConfig_PanelEditor_TTM>();
-    m_Editors[EK_GPOModes] = std::make_unique<PageSystemConfig_PanelEditor_GPOModes>();
-    m_Editors[EK_ProgramInput] = std::make_unique<PageSystemConfig_PanelEditor_ProgramInput>();
-    m_Editors[EK_PA] = std::make_unique<PageSystemConfig_PanelEditor_PA>();
-    m_Editors[EK_KWLANUser] = std::make_unique<PageSystemConfig_PanelEditor_KWLANUser>();
-    for (auto& editor : m_Editors)
-        if (editor != nullptr)
-            addChildComponent(*editor);
-}
+// The editors are built when an item of their kind is first shown: the start shows none.
+PageSystemConfig_PanelEditor::PageSystemConfig_PanelEditor() : EnhWidget(juce::String(), 0) {}
 
 PageSystemConfig_PanelEditor::~PageSystemConfig_PanelEditor() = default;
 
@@ -47,14 +38,35 @@ PageSystemConfig_PanelEditor_Base* PageSystemConfig_PanelEditor::GetEditor(int k
     return juce::isPositiveAndBelow(kind, (int) EK_Count) ? m_Editors[(size_t) kind].get() : nullptr;
 }
 
-PageSystemConfig_PanelEditor_TTM& PageSystemConfig_PanelEditor::GetTTMEditor() const
+PageSystemConfig_PanelEditor_TTM& PageSystemConfig_PanelEditor::GetTTMEditor()
 {
-    return *static_cast<PageSystemConfig_PanelEditor_TTM*>(m_Editors[EK_TTM].get());
+    return static_cast<PageSystemConfig_PanelEditor_TTM&>(_BuiltEditor(EK_TTM));
 }
 
-PageSystemConfig_PanelEditor_GPOModes& PageSystemConfig_PanelEditor::GetGPOModesEditor() const
+PageSystemConfig_PanelEditor_GPOModes& PageSystemConfig_PanelEditor::GetGPOModesEditor()
 {
-    return *static_cast<PageSystemConfig_PanelEditor_GPOModes*>(m_Editors[EK_GPOModes].get());
+    return static_cast<PageSystemConfig_PanelEditor_GPOModes&>(_BuiltEditor(EK_GPOModes));
+}
+
+PageSystemConfig_PanelEditor_Base& PageSystemConfig_PanelEditor::_BuiltEditor(int kind)
+{
+    jassert(juce::isPositiveAndBelow(kind, (int) EK_Count));
+    auto& editor = m_Editors[(size_t) kind];
+    if (editor != nullptr)
+        return *editor;
+    switch (kind)
+    {
+        case EK_TTM: editor = std::make_unique<PageSystemConfig_PanelEditor_TTM>(); break;
+        case EK_GPOModes: editor = std::make_unique<PageSystemConfig_PanelEditor_GPOModes>(); break;
+        case EK_ProgramInput: editor = std::make_unique<PageSystemConfig_PanelEditor_ProgramInput>(); break;
+        case EK_PA: editor = std::make_unique<PageSystemConfig_PanelEditor_PA>(); break;
+        default: editor = std::make_unique<PageSystemConfig_PanelEditor_KWLANUser>(); break;
+    }
+    addChildComponent(*editor);
+    // Where the editors built at once would be by now: told of the last document change, if there was one.
+    if (m_HadDocumentChange)
+        editor->OnSystemConfigDataChange(m_SystemFile);
+    return *editor;
 }
 
 void PageSystemConfig_PanelEditor::Set(KDataListBaseItem::Ptr item)
@@ -85,13 +97,13 @@ void PageSystemConfig_PanelEditor::_UpdateTitle()
     GetTitleBar().m_Title =
         juce::translate(kTitlePrefixes[kind]) + ItemIdentity::GetDisplayName(m_Item->GetInternalName());
     GetTitleBar().repaint();
-    // A kind whose editor is not built yet shows the title alone.
-    m_CurrentEditor = GetEditor(kind);
+    m_CurrentEditor = &_BuiltEditor(kind);
 }
 
 void PageSystemConfig_PanelEditor::OnSystemConfigDataChange(SystemFile::Ptr system)
 {
     m_SystemFile = std::move(system);
+    m_HadDocumentChange = true;
     for (auto& editor : m_Editors)
         if (editor != nullptr)
             editor->OnSystemConfigDataChange(m_SystemFile);

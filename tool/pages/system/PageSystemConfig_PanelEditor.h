@@ -11,7 +11,7 @@ class PageSystemConfig_PanelEditor_TTM;
 
 /** The titled frame below a panel list's rows: it owns one editor per kind of item the system configuration
     page lists, shows the one of the selected item's kind under a title naming the item, and passes every
-    document change to all of them. Kinds whose editor is not built select none. Message thread. */
+    document change to all of them that are built. Message thread. */
 class PageSystemConfig_PanelEditor : public EnhWidget
 {
 public:
@@ -42,20 +42,25 @@ public:
 
     PageSystemConfig_PanelEditor_Base* GetCurrentEditor() const noexcept { return m_CurrentEditor; }
     const KDataListBaseItem::Ptr& GetItem() const noexcept { return m_Item; }
-    /** The editor of a slot, or null while that kind's editor is not built. */
+    /** The editor of a slot, or null while that kind's editor is not built (an editor is built when an item of its
+        kind is first shown). */
     PageSystemConfig_PanelEditor_Base* GetEditor(int kind) const;
-    PageSystemConfig_PanelEditor_TTM& GetTTMEditor() const;
-    PageSystemConfig_PanelEditor_GPOModes& GetGPOModesEditor() const;
+    PageSystemConfig_PanelEditor_TTM& GetTTMEditor();
+    PageSystemConfig_PanelEditor_GPOModes& GetGPOModesEditor();
     juce::String GetTitle() { return GetTitleBar().m_Title; }
 
     /** The editor slot of an item data type, or EK_None. */
     static int GetEditorKind(int dataType) noexcept;
 
 private:
+    /** The editor of a slot, built now if it is not yet. */
+    PageSystemConfig_PanelEditor_Base& _BuiltEditor(int kind);
+
     SystemFile::Ptr m_SystemFile;
     KDataListBaseItem::Ptr m_Item;
     std::array<std::unique_ptr<PageSystemConfig_PanelEditor_Base>, EK_Count> m_Editors;
     PageSystemConfig_PanelEditor_Base* m_CurrentEditor = nullptr;
+    bool m_HadDocumentChange = false; // OnSystemConfigDataChange has run
 
     JUCE_DECLARE_NON_COPYABLE(PageSystemConfig_PanelEditor)
 };

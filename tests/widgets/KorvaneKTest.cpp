@@ -214,21 +214,23 @@ TEST_F(ToolkitTest, BuiltInRecordingHoldsTwoHundredFramesOfTheLayerAndThirtySixT
     EXPECT_EQ(KorvaneKAssets::g_anim3_tmpSize, 325405u);
     AnimationRecorder recording;
     ASSERT_EQ(recording.Read(KorvaneKAssets::g_anim3_tmp, KorvaneKAssets::g_anim3_tmpSize, 200), 200);
-    for (auto& step : recording.m_Steps)
+    for (int i = 0; i < recording.GetStepCount(); ++i)
     {
+        const auto step = recording.GetStep(i);
         ASSERT_EQ(step.shapes.size(), 37u);
         EXPECT_EQ(step.shapes[0].size(), 7u);
         EXPECT_EQ(step.shapes[1].size(), 8u);
     }
-    const auto& first = recording.m_Steps.front();
-    const auto& last = recording.m_Steps.back();
+    const auto first = recording.GetStep(0);
+    const auto last = recording.GetStep(199);
     EXPECT_FLOAT_EQ(first.Get(0, 0).AsFloat(), 0.0f); // nothing shown at first
     EXPECT_EQ(first.Get(1, 0).AsInt(), 0u);
     EXPECT_FLOAT_EQ(first.Get(0, 6).AsFloat(), 150.0f); // the layer starts 150 below the centre
-    EXPECT_FLOAT_EQ(recording.m_Steps[100].Get(0, 0).AsFloat(), 1.0f);
+    EXPECT_FLOAT_EQ(recording.GetStep(100).Get(0, 0).AsFloat(), 1.0f);
     EXPECT_FLOAT_EQ(last.Get(0, 0).AsFloat(), 0.0f); // faded out
     EXPECT_EQ(last.Get(5, 0).AsInt(), 0xff48b3b3u);  // teal
     EXPECT_EQ(last.Get(40, 0).AsInt(), 0u);          // a shape the frame lacks reads as 0
+    EXPECT_TRUE(recording.GetStep(200).shapes.empty());
 
     // A stream cut short keeps only its whole frames; absurd counts stop at the end of the data.
     const size_t cut = 4 + 1627 * 3 + 100;

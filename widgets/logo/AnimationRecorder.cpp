@@ -47,58 +47,70 @@ struct Cursor
 };
 } // namespace
 
+namespace
+{
+/** Reads one frame at the cursor, into `step` when given; false when the stream cannot hold it whole. */
+bool ReadFrame(Cursor& cursor, AnimationRecorder::Step* step)
+{
+    juce::uint32 shapeCount = 0;
+    if (! cursor.ReadInt(shapeCount))
+        return false;
+    // Lists sized once. A shape takes at least 4 bytes and a value 1, so a count the stream cannot hold reserves
+    // no more than the stream's rest.
+    if (step != nullptr)
+        step->shapes.reserve(juce::jmin((size_t) shapeCount, cursor.Left() / 4));
+    for (juce::uint32 s = 0; s < shapeCount; ++s)
+    {
+        juce::uint32 valueCount = 0;
+        if (! cursor.ReadInt(valueCount))
+            return false;
+        std::vector<AnimationRecorder::Value> values;
+        if (step != nullptr)
+            values.reserve(juce::jmin((size_t) valueCount, cursor.Left()));
+        for (juce::uint32 v = 0; v < valueCount; ++v)
+        {
+            AnimationRecorder::Value value;
+            if (! cursor.ReadByte(value.type))
+                return false;
+            if ((value.type == 1 || value.type == 2) && ! cursor.ReadInt(value.payload))
+                return false;
+            if (step != nullptr)
+                values.push_back(value);
+        }
+        if (step != nullptr)
+            step->shapes.push_back(std::move(values));
+    }
+    return true;
+}
+} // namespace
+
 int AnimationRecorder::Read(const void* data, size_t size, int maxFrames)
 {
-    m_Steps.clear();
+    m_Frames.clear();
+    m_Data = static_cast<const juce::uint8*>(data);
+    m_Size = size;
     if (data == nullptr || size < 4)
         return 0;
 
-    Cursor cursor { static_cast<const juce::uint8*>(data), size, 4 }; // the frame count is not needed
-    while ((int) m_Steps.size() < maxFrames)
+    // Only where each frame starts: the start-up animation holds about 30 000 values, which decoded into lists
+    // at once took several milliseconds of the start and half a megabyte while it played.
+    Cursor cursor { m_Data, size, 4 }; // the frame count is not needed
+    while ((int) m_Frames.size() < maxFrames)
     {
-        juce::uint32 shapeCount = 0;
-        if (! cursor.ReadInt(shapeCount))
+        const size_t start = cursor.position;
+        if (! ReadFrame(cursor, nullptr))
             break;
-
-        Step step;
-        // Lists sized once: the start-up animation holds about 30 000 values, and lists grown one value at a time
-        // would keep a third more than they use for as long as it is kept. A shape takes at least 4 bytes and a
-        // value 1, so a count the stream cannot hold reserves no more than the stream's rest.
-        step.shapes.reserve(juce::jmin((size_t) shapeCount, cursor.Left() / 4));
-        bool complete = true;
-        for (juce::uint32 s = 0; s < shapeCount && complete; ++s)
-        {
-            juce::uint32 valueCount = 0;
-            if (! cursor.ReadInt(valueCount))
-            {
-                complete = false;
-                break;
-            }
-            std::vector<Value> values;
-            values.reserve(juce::jmin((size_t) valueCount, cursor.Left()));
-            for (juce::uint32 v = 0; v < valueCount; ++v)
-            {
-                Value value;
-                if (! cursor.ReadByte(value.type))
-                {
-                    complete = false;
-                    break;
-                }
-                if (value.type == 1 || value.type == 2)
-                {
-                    if (! cursor.ReadInt(value.payload))
-                    {
-                        complete = false;
-                        break;
-                    }
-                }
-                values.push_back(value);
-            }
-            step.shapes.push_back(std::move(values));
-        }
-        if (! complete)
-            break;
-        m_Steps.push_back(std::move(step));
+        m_Frames.push_back(start);
     }
-    return (int) m_Steps.size();
+    return (int) m_Frames.size();
+}
+
+AnimationRecorder::Step AnimationRecorder::GetStep(int index) const
+{
+    Step step;
+    if (index < 0 || index >= GetStepCount())
+        return step;
+    Cursor cursor { m_Data, m_Size, m_Frames[(size_t) index] };
+    ReadFrame(cursor, &step);
+    return step;
 }

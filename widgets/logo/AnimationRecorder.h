@@ -30,12 +30,22 @@ public:
     };
 
     /** Reads up to maxFrames frames of the stream format (frame count, then frames); a frame that cannot be
-        read whole ends the reading. Replaces the steps; the number of steps read. */
+        read whole ends the reading. Replaces the steps; the number of steps read. The frames are decoded when
+        asked for, from the stream itself: it must stay as it is while they are used (the program's recordings
+        are built in). */
     int Read(const void* data, size_t size, int maxFrames);
 
-    void Clear() { m_Steps.clear(); }
+    void Clear() { m_Frames.clear(); }
 
-    std::vector<Step> m_Steps;
+    int GetStepCount() const noexcept { return (int) m_Frames.size(); }
+    /** Frame i, decoded from the stream; an empty frame outside the steps. */
+    Step GetStep(int index) const;
+
     int m_PlaybackIndex = -2; // -2: computed animation; -1: loaded, nothing shown yet; else the frame shown
     juce::String m_Name;
+
+private:
+    const juce::uint8* m_Data = nullptr;
+    size_t m_Size = 0;
+    std::vector<size_t> m_Frames; // where each whole frame starts in the stream
 };

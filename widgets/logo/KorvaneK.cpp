@@ -161,18 +161,17 @@ void KorvaneK::sharedTimerCallback()
             if (m_Layer != nullptr)
                 m_Layer->Publish();
         }
-        else if (m_Recording.m_PlaybackIndex < (int) m_Recording.m_Steps.size() - 1)
+        else if (m_Recording.m_PlaybackIndex < m_Recording.GetStepCount() - 1)
         {
             ++m_Recording.m_PlaybackIndex;
-            _ApplyRecordedStep(m_Recording.m_Steps[(size_t) m_Recording.m_PlaybackIndex]);
+            _ApplyRecordedStep(m_Recording.GetStep(m_Recording.m_PlaybackIndex));
             m_FrameReady = true;
         }
         else
         {
             ended = true;
             m_FrameReady = true;
-            // The last frame stays applied to the shapes; the frames (half a megabyte of small values) are read
-            // anew by the next set-up, and would otherwise stay for the program's life after the start.
+            // The last frame stays applied to the shapes; the next set-up reads the frames anew.
             m_Recording.Clear();
         }
     }

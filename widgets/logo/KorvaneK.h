@@ -49,7 +49,7 @@ public:
 
     bool IsFrameReady() const { return m_FrameReady; }
     int GetPlaybackIndex() const { return m_Recording.m_PlaybackIndex; }
-    int GetRecordedStepCount() const { return (int) m_Recording.m_Steps.size(); }
+    int GetRecordedStepCount() const { return m_Recording.GetStepCount(); }
     bool IsThreadRunning() const { return m_Thread.isThreadRunning(); }
 
     /** The number of recorded frames the start-up animation holds. */

@@ -107,13 +107,8 @@ bool MemoryBlock::_AssignGrowing(const void* src, int32_t len)
 
 uint8_t* MemoryBlock::_ClaimGrowing(int32_t n)
 {
-    if (n <= 0 || ! _Grow((int64_t) m_Position + n))
-        return nullptr;
-    uint8_t* p = m_pData + m_Position;
-    m_Position += n;
-    if (m_Position > m_Size)
-        m_Size = m_Position;
-    return p;
+    // Grown, the block has the room claim() takes inline.
+    return n > 0 && _Grow((int64_t) m_Position + n) ? claim(n) : nullptr;
 }
 
 } // namespace CNM

@@ -39,19 +39,17 @@ private:
 
     [[gnu::noinline]] static T* _Make()
     {
+        // Called only while the slot is empty.
         Slot& slot = _Slot();
         if (slot.ended)
             return nullptr;
-        if (slot.object == nullptr)
+        auto fresh = std::make_unique<T>();
+        if (! platform::CallAtThreadExit(&_End, fresh.get()))
         {
-            auto fresh = std::make_unique<T>();
-            if (! platform::CallAtThreadExit(&_End, fresh.get()))
-            {
-                slot.ended = true;
-                return nullptr;
-            }
-            slot.object = fresh.release();
+            slot.ended = true;
+            return nullptr;
         }
+        slot.object = fresh.release();
         return slot.object;
     }
 

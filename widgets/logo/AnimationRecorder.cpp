@@ -45,10 +45,7 @@ struct Cursor
         return true;
     }
 };
-} // namespace
 
-namespace
-{
 /** Reads one frame at the cursor, into `step` when given; false when the stream cannot hold it whole. */
 bool ReadFrame(Cursor& cursor, AnimationRecorder::Step* step)
 {

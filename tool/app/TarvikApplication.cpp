@@ -1,4 +1,5 @@
 #include "tool/app/TarvikApplication.h"
+#include "tool/app/FirstPaintBuffer.h"
 #include "tool/app/ProgramLoop.h"
 #include "tool/app/X11EventWaker.h"
 
@@ -208,6 +209,13 @@ void TarvikApplication::initialise(const juce::String& commandLine)
     // A first start has no place yet: the window, now at its least size, goes to the middle of the screen.
     if (! m_pMainWindow->WasRestored())
         m_pMainWindow->centreWithSize(m_pMainWindow->getWidth(), m_pMainWindow->getHeight());
+    {
+        // Made while the window goes on the screen and waits for its first paint.
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(m_pMainWindow->getBounds());
+        const double scale = display != nullptr ? display->scale : 1.0;
+        PrepareFirstPaintBuffer(juce::roundToInt(m_pMainWindow->getWidth() * scale),
+                                juce::roundToInt(m_pMainWindow->getHeight() * scale));
+    }
     m_pMainWindow->setVisible(true);
     // Its frame is known only once it shows.
     m_pMainWindow->KeepOnDisplay();
@@ -232,6 +240,7 @@ void TarvikApplication::shutdown()
     m_SecondStarts.Stop();
     m_PendingSecondStarts.clear();
     m_pMainWindow.reset();
+    ReleaseFirstPaintBuffer();
     m_pVBlankFallback.reset();
     if (m_pSettings != nullptr)
         m_pSettings->ReleaseSaves();
@@ -286,7 +295,10 @@ void TarvikApplication::timerCallback()
         WakeLoopForQueuedX11Events(*m_pMainWindow);
     _RunPendingSecondStarts();
     if (m_TicksUntilSavesReleased > 0 && --m_TicksUntilSavesReleased == 0)
+    {
         _ReleaseStartSaves();
+        ReleaseFirstPaintBuffer();
+    }
     // Heard at once through the listener; polled where the system gives it nothing to wait on.
     if (platform::TerminationRequested())
         _OnTerminationRequested();

@@ -31,7 +31,8 @@ constexpr int MADV_POPULATE_WRITE = 23;
 // partly outside it).
 constexpr int kMargin = 64;
 
-/** The one prepared buffer. lock guards every field; done is signalled when the maker thread has finished. */
+/** The one prepared buffer. lock guards every field but maker (message thread only); done is signalled when the
+    maker thread has finished. */
 struct Prepared
 {
     std::mutex lock;
@@ -41,7 +42,6 @@ struct Prepared
     size_t planned = 0; // the size being made
     int id = -1;
     void* address = nullptr;
-    size_t size = 0;
     bool handedOut = false; // shmget gave its id; the next shmat of that id gets the address
 
     // A process that ends without the release (exit on an error at start) waits for the few milliseconds left.
@@ -83,7 +83,6 @@ void Make(size_t size)
     const std::lock_guard<std::mutex> l(state.lock);
     state.id = address != nullptr ? id : -1;
     state.address = address;
-    state.size = address != nullptr ? size : 0;
     state.making = false;
     state.done.notify_all();
 }
@@ -95,7 +94,7 @@ void PrepareFirstPaintBuffer(int width, int height)
         return;
     auto& state = State();
     const std::lock_guard<std::mutex> l(state.lock);
-    if (state.making || state.maker.joinable())
+    if (state.maker.joinable())
         return; // only the first window's
     state.making = true;
     // Four bytes a pixel, as the toolkit asks for a window on a display of 24 or 32 bits.
@@ -107,19 +106,14 @@ void PrepareFirstPaintBuffer(int width, int height)
 void ReleaseFirstPaintBuffer()
 {
     auto& state = State();
-    std::unique_lock<std::mutex> l(state.lock);
-    state.done.wait(l, [&] { return ! state.making; });
+    // The maker is started and joined on the message thread only.
     if (state.maker.joinable())
-    {
-        l.unlock();
         state.maker.join();
-        l.lock();
-    }
+    const std::lock_guard<std::mutex> l(state.lock);
     if (state.address != nullptr)
         shmdt(state.address);
     state.address = nullptr;
     state.id = -1;
-    state.size = 0;
 }
 
 int __wrap_shmget(key_t key, size_t size, int flags)
@@ -159,7 +153,6 @@ void* __wrap_shmat(int id, const void* address, int flags)
             void* prepared = state.address;
             state.address = nullptr;
             state.id = -1;
-            state.size = 0;
             return prepared;
         }
     }

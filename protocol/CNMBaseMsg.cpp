@@ -84,9 +84,8 @@ BaseMsg::~BaseMsg()
     }
 }
 
-void BaseMsg::_ResetWriter()
+void BaseMsg::_AdoptSpareWriter()
 {
-    // Only the header words are cleared: the payload overwrites the rest.
     auto& block = m_Writer.GetBlock();
     if (kRecyclesAllocations && block.getCapacity() == 0)
     {
@@ -97,6 +96,13 @@ void BaseMsg::_ResetWriter()
             spares->writerData = nullptr;
         }
     }
+}
+
+void BaseMsg::_ResetWriter()
+{
+    // Only the header words are cleared: the payload overwrites the rest.
+    _AdoptSpareWriter();
+    auto& block = m_Writer.GetBlock();
     block.ensureCapacity(kInitialCapacity);
     const int32_t headerBytes = block.getCapacity() >= m_HeaderWords * 4 ? m_HeaderWords * 4 : 0;
     if (headerBytes <= kShortHeaderBytes && block.getCapacity() >= kShortHeaderBytes)
@@ -110,6 +116,21 @@ void BaseMsg::_ResetWriter()
         block.reset(headerBytes);
     block.setSize(headerBytes);
     block.setPosition(headerBytes);
+}
+
+uint8_t* BaseMsg::_ClaimCoded(int32_t headerWords, int32_t bytes)
+{
+    _AdoptSpareWriter();
+    auto& block = m_Writer.GetBlock();
+    m_HeaderWords = headerWords;
+    if (bytes < headerWords * 4 || ! block.ensureCapacity(bytes > kInitialCapacity ? bytes : kInitialCapacity))
+    {
+        block.reset(0);
+        return nullptr;
+    }
+    block.setSize(bytes);
+    block.setPosition(bytes);
+    return block.getData();
 }
 
 bool BaseMsg::Serialize(int32_t headerWords)

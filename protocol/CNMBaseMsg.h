@@ -96,12 +96,17 @@ protected:
     virtual bool OnSerialize() = 0;
     virtual bool OnDeserialize() = 0;
 
+    /** The coded block, emptied and then claimed whole at bytes, behind headerWords header words that the
+        caller writes with the rest; null when it cannot be had. For a message type coded by the thousand. */
+    uint8_t* _ClaimCoded(int32_t headerWords, int32_t bytes);
+
     Serializer m_Writer;
     Deserializer m_Reader;
 
 private:
     friend class MessageFactory;
 
+    void _AdoptSpareWriter();
     void _ResetWriter();
 
     /** Reads the target (when the type word announced one) and the payload from data, up to end;

@@ -689,12 +689,7 @@ void Engine::_AnswerFileChunk(BaseSession* session, BaseMsg* msg)
             if (delay <= 0 && session->m_Kind == BaseSession::kTCP)
             {
                 // Coded straight from the served buffer while the lock keeps it: one copy, into the frame.
-                reply.m_pSource = found->data + query->m_Offset;
-                reply.m_SourceLength = (int32_t) length;
-                const bool coded = Framing::CodeFrame(reply);
-                reply.m_pSource = nullptr;
-                reply.m_SourceLength = 0;
-                if (! coded)
+                if (! reply.CodeFrameFrom(found->data + query->m_Offset, (int32_t) length))
                     return;
                 reply.m_FrameCoded = true;
             }

@@ -1,5 +1,6 @@
 #include "protocol/CNMMessages.h"
 
+#include "protocol/CNMFraming.h"
 #include "protocol/CNMThreadStore.h"
 
 #include <cstdint>
@@ -272,22 +273,48 @@ MsgFileChunkReply::~MsgFileChunkReply()
 
 bool MsgFileChunkReply::OnSerialize()
 {
-    // The reply a file transfer sends by the thousand: claimed at its exact size, then written unchecked.
-    const uint8_t* data = m_pSource != nullptr ? m_pSource : m_Data.getData();
-    const int32_t length = m_pSource != nullptr ? m_SourceLength : m_Data.getSize();
+    // Claimed at its exact size, then written unchecked.
+    const uint8_t* data = m_Data.getData();
+    const int32_t length = m_Data.getSize();
     if (length < 0 || length > INT32_MAX - 18)
         return false;
     uint8_t* p = m_Writer.Claim(18 + length);
     if (p == nullptr)
         return false;
+    _PutFields(p, data, length);
+    return true;
+}
+
+void MsgFileChunkReply::_PutFields(uint8_t*& p, const uint8_t* data, int32_t length) const
+{
     Serializer::PutU16(p, kPayloadVersion);
     Serializer::PutU32(p, m_QueryRequestNumber);
     Serializer::PutU32(p, m_FileID);
     Serializer::PutU32(p, m_Offset);
     Serializer::PutU32(p, (uint32_t) length);
     Serializer::PutRaw(p, data, length);
+}
+
+bool MsgFileChunkReply::CodeFrameFrom(const uint8_t* data, int32_t length)
+{
+    // The reply a file transfer sends by the thousand: the frame header, the type word and the fields are written
+    // behind one claim of the whole frame, without the generic coding's calls.
+    if (length < 0 || length > INT32_MAX - 64 || (data == nullptr && length > 0))
+        return false;
+    const bool hasTarget = ! m_Target.isNull();
+    const int32_t headBytes = Framing::kTCPHeaderSize + (hasTarget ? 18 : 2) + 18;
+    uint8_t* p = _ClaimCoded(2, headBytes + length);
+    if (p == nullptr)
+        return false;
+    Serializer::PutU32(p, Framing::kTCPMagic);
+    Serializer::PutU32(p, (uint32_t) (headBytes - Framing::kTCPHeaderSize + length));
+    Serializer::PutU16(p, hasTarget ? (uint16_t) (m_TypeWord | kTargetFlag) : m_TypeWord);
+    if (hasTarget)
+        Serializer::PutRaw(p, m_Target.m_Bytes, 16);
+    _PutFields(p, data, length);
     return true;
 }
+
 bool MsgFileChunkReply::OnDeserialize()
 {
     if (kRecyclesAllocations && m_Data.getCapacity() == 0)

@@ -214,14 +214,18 @@ public:
     ~MsgFileChunkReply() override;
     uint32_t m_QueryRequestNumber = 0, m_FileID = 0, m_Offset = 0;
     MemoryBlock m_Data;
-    /** When set, the bytes coded instead of m_Data (m_SourceLength of them), so a served file is coded from
-        its own buffer; they must stay valid until the message is coded. Never set on a decoded message. */
-    const uint8_t* m_pSource = nullptr;
-    int32_t m_SourceLength = 0;
+
+    /** Codes the reply as Framing::CodeFrame does, with the length bytes at data in place of m_Data: a served
+        file is coded from its own buffer, with one copy. */
+    bool CodeFrameFrom(const uint8_t* data, int32_t length);
 
 protected:
     bool OnSerialize() override;
     bool OnDeserialize() override;
+
+private:
+    /** The fields behind the type word, then the data; p moves past them. */
+    void _PutFields(uint8_t*& p, const uint8_t* data, int32_t length) const;
 };
 
 /** Type 18: tells a device to fetch a firmware image the sender publishes. */

@@ -55,18 +55,13 @@ bool CodeDiscovery(BaseMsg& msg)
     return msg.Serialize(7);
 }
 
-/** Codes a chunk reply as the engine answers a chunk query: straight from the served file's bytes, which the
-    reply points into while it codes, into a TCP frame. */
+/** Codes a chunk reply as the engine answers a chunk query: straight from the served file's bytes into a TCP
+    frame. */
 bool CodeServedChunk(BaseMsg& msg)
 {
     static const std::vector<uint8_t> served(960 * 8, (uint8_t) 0x5a);
     auto& reply = static_cast<MsgFileChunkReply&>(msg);
-    reply.m_pSource = served.data() + reply.m_Offset;
-    reply.m_SourceLength = 960;
-    const bool coded = Framing::CodeFrame(reply);
-    reply.m_pSource = nullptr;
-    reply.m_SourceLength = 0;
-    return coded;
+    return reply.CodeFrameFrom(served.data() + reply.m_Offset, 960);
 }
 
 // Runs long enough (a millisecond or so) that a timer tick or a migration does not decide the best one.

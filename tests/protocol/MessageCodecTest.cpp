@@ -350,11 +350,7 @@ TEST(ProtocolCodec, ServedChunkFramesDecodeWholeAndRefuseEveryCutInTheirBytes)
         reply.m_Offset = (uint32_t) c.offset;
         if (c.targeted)
             reply.m_Target = InstanceID::CreateRandom();
-        reply.m_pSource = served.data() + c.offset;
-        reply.m_SourceLength = c.length;
-        ASSERT_TRUE(Framing::CodeFrame(reply)) << c.name;
-        reply.m_pSource = nullptr;
-        reply.m_SourceLength = 0;
+        ASSERT_TRUE(reply.CodeFrameFrom(served.data() + c.offset, c.length)) << c.name;
         const auto& frame = reply.GetCodedBlock();
         const std::vector<uint8_t> coded(frame.getData(), frame.getData() + frame.getSize());
 

@@ -1,8 +1,11 @@
 #include "foundation/MessageQueue.h"
 
 #include "foundation/KTime.h"
+#include "platform/LargeTable.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 MessageQueue* MessageQueue::m_pInstance = nullptr;
@@ -347,10 +350,27 @@ void MessageQueue::_DropPending()
         delete message;
 }
 
+void MessageQueue::TableFree::operator()(void* table) const noexcept
+{
+    platform::FreeTable(table, bytes);
+}
+
+template <class T>
+MessageQueue::Table<T> MessageQueue::_MakeTable(size_t count)
+{
+    static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                  "a table is zeroed storage, never constructed or destroyed");
+    const size_t bytes = count * sizeof(T);
+    auto* storage = static_cast<T*>(platform::AllocateTable(bytes));
+    if (storage == nullptr)
+        throw std::bad_alloc();
+    return Table<T>(storage, TableFree(bytes));
+}
+
 void MessageQueue::_GrowRing(size_t size)
 {
     // Each message keeps its number's place.
-    auto ring = std::make_unique<MessageBaseClass*[]>(size);
+    auto ring = _MakeTable<MessageBaseClass*>(size);
     const size_t newMask = size - 1;
     for (auto number = m_FirstPending; number < m_NextSequenceNumber; ++number)
         ring[static_cast<size_t>(number) & newMask] = m_Ring[static_cast<size_t>(number) & m_RingMask];
@@ -362,7 +382,7 @@ void MessageQueue::_GrowRing(size_t size)
 void MessageQueue::_GrowIndex(size_t size)
 {
     const size_t oldSize = m_Index == nullptr ? 0 : m_IndexMask + 1;
-    auto old = std::exchange(m_Index, std::make_unique<IndexSlot[]>(size));
+    auto old = std::exchange(m_Index, _MakeTable<IndexSlot>(size));
     m_IndexMask = size - 1;
     // Only the live slots move; doubling sends each run to the same place or one old size further, both written in
     // order.

@@ -90,6 +90,20 @@ private:
         juce::uint32 sequence = 0; // the message's number modulo 2^32, which is its place in the ring
     };
 
+    /** Frees a table that _MakeTable made: the ring and the index can grow to megabytes in a burst, and are made
+        where the system backs such tables with large pages. */
+    struct TableFree
+    {
+        TableFree() noexcept : bytes(0) {}
+        explicit TableFree(size_t size) noexcept : bytes(size) {}
+        void operator()(void* table) const noexcept;
+        size_t bytes;
+    };
+    template <class T>
+    using Table = std::unique_ptr<T[], TableFree>;
+    template <class T>
+    static Table<T> _MakeTable(size_t count); // zeroed, which is empty for both tables
+
     static void _RegisterHandler(MessageHandler* handler, std::initializer_list<int> typeIds);
     static void _UnregisterHandler(MessageHandler* handler);
 
@@ -142,10 +156,10 @@ private:
     size_t m_TakenCount = 0;
     juce::int64 m_FirstPending = 1; // the first number not started
     // The messages from m_FirstPending on, each at its number's place, in a ring that grows by doubling.
-    std::unique_ptr<MessageBaseClass*[]> m_Ring;
+    Table<MessageBaseClass*> m_Ring;
     size_t m_RingMask = 0;
     // Every pending message, and dead slots of those started since. Linear probing, at most half of it used.
-    std::unique_ptr<IndexSlot[]> m_Index;
+    Table<IndexSlot> m_Index;
     size_t m_IndexMask = 0;
     juce::uint32 m_IndexUsed = 0;
     juce::uint32 m_UnhashedCount = 0; // pending messages without a payload hash

@@ -414,10 +414,23 @@ TEST_F(MessageQueueTest, DestroyingTheBusDeletesPendingMessagesAndClearsItsInsta
 
 TEST_F(MessageQueueTest, EveryPendingMessageIsFoundAsTheBacklogGrowsAndDrains)
 {
-    constexpr int kCount = 2000; // the index grows several times over, then empties
-    for (const auto kind : { HashKind::Spread, HashKind::Colliding, HashKind::None, HashKind::NoneWhenOdd })
+    struct Case
     {
+        HashKind kind;
+        int count;
+    };
+    // The index grows several times over, then empties; the largest backlog takes tables of megabytes, which
+    // come from the system's large-page storage rather than the heap.
+    const Case cases[] = {
+        { HashKind::Spread, 2000 },      { HashKind::Colliding, 2000 }, { HashKind::None, 2000 },
+        { HashKind::NoneWhenOdd, 2000 }, { HashKind::Spread, 150000 },
+    };
+    for (const auto& c : cases)
+    {
+        const HashKind kind = c.kind;
+        const int kCount = c.count;
         SCOPED_TRACE(static_cast<int>(kind));
+        SCOPED_TRACE(kCount);
         g_Deleted = 0;
         std::vector<int> delivered;
         int deletedBefore = -1, deletedSince = -1;

@@ -139,12 +139,9 @@ bool BaseMsg::Serialize(int32_t headerWords)
     _ResetWriter();
 
     // The type word (and target) claimed and written at once rather than appended field by field.
-    const bool hasTarget = ! m_Target.isNull();
-    if (uint8_t* p = m_Writer.Claim(hasTarget ? 18 : 2))
+    if (uint8_t* p = m_Writer.Claim(_HeadBytes()))
     {
-        Serializer::PutU16(p, hasTarget ? (uint16_t) (m_TypeWord | kTargetFlag) : m_TypeWord);
-        if (hasTarget)
-            Serializer::PutRaw(p, m_Target.m_Bytes, 16);
+        _PutHead(p);
         if (OnSerialize())
             return true;
     }

@@ -100,6 +100,19 @@ protected:
         caller writes with the rest; null when it cannot be had. For a message type coded by the thousand. */
     uint8_t* _ClaimCoded(int32_t headerWords, int32_t bytes);
 
+    /** What every coded message begins with: the type word, and the target behind it when there is one. */
+    int32_t _HeadBytes() const noexcept
+    {
+        return m_Target.isNull() ? 2 : 18;
+    }
+    void _PutHead(uint8_t*& p) const noexcept
+    {
+        const bool hasTarget = ! m_Target.isNull();
+        Serializer::PutU16(p, hasTarget ? (uint16_t) (m_TypeWord | kTargetFlag) : m_TypeWord);
+        if (hasTarget)
+            Serializer::PutRaw(p, m_Target.m_Bytes, 16);
+    }
+
     Serializer m_Writer;
     Deserializer m_Reader;
 

@@ -301,16 +301,13 @@ bool MsgFileChunkReply::CodeFrameFrom(const uint8_t* data, int32_t length)
     // behind one claim of the whole frame, without the generic coding's calls.
     if (length < 0 || length > INT32_MAX - 64 || (data == nullptr && length > 0))
         return false;
-    const bool hasTarget = ! m_Target.isNull();
-    const int32_t headBytes = Framing::kTCPHeaderSize + (hasTarget ? 18 : 2) + 18;
+    const int32_t headBytes = Framing::kTCPHeaderSize + _HeadBytes() + 18;
     uint8_t* p = _ClaimCoded(2, headBytes + length);
     if (p == nullptr)
         return false;
     Serializer::PutU32(p, Framing::kTCPMagic);
     Serializer::PutU32(p, (uint32_t) (headBytes - Framing::kTCPHeaderSize + length));
-    Serializer::PutU16(p, hasTarget ? (uint16_t) (m_TypeWord | kTargetFlag) : m_TypeWord);
-    if (hasTarget)
-        Serializer::PutRaw(p, m_Target.m_Bytes, 16);
+    _PutHead(p);
     _PutFields(p, data, length);
     return true;
 }

@@ -32,7 +32,7 @@ void* AllocateTable(std::size_t bytes)
     const std::uintptr_t aligned = (start + kLargePageBytes - 1) & ~(std::uintptr_t)(kLargePageBytes - 1);
     if (aligned > start)
         munmap(area, aligned - start);
-    if (const std::uintptr_t tail = start + mapped + kLargePageBytes - (aligned + mapped); tail > 0)
+    if (const std::uintptr_t tail = start + kLargePageBytes - aligned; tail > 0)
         munmap(reinterpret_cast<void*>(aligned + mapped), tail);
     // Only advice: where large pages are switched off the table is still whole, in small pages.
     madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);

@@ -97,8 +97,8 @@ void PrepareFirstPaintBuffer(int width, int height)
     if (state.maker.joinable())
         return; // only the first window's
     state.making = true;
-    // Four bytes a pixel, as the toolkit asks for a window on a display of 24 or 32 bits.
     state.handedOut = false;
+    // Four bytes a pixel, as the toolkit asks for a window on a display of 24 or 32 bits.
     state.planned = (size_t) (width + kMargin) * (size_t) (height + kMargin) * 4;
     state.maker = std::thread(&Make, state.planned);
 }

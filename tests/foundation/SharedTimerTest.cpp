@@ -54,9 +54,11 @@ TEST_F(SharedTimerTest, PeriodicAndOneShotTimersRunOnTheMessageThread)
     EXPECT_EQ(once.calls, 1);
     EXPECT_FALSE(once.IsArmed());
     EXPECT_TRUE(periodic.IsArmed());
-    EXPECT_GE(periodic.times.front() - start, 100);
-    for (size_t i = 1; i < periodic.times.size(); ++i)
-        EXPECT_GE(periodic.times[i] - periodic.times[i - 1], 90); // re-armed from the pass time, never early
+    // Never early: each pass is at least a period after the one before, so the n-th call comes n periods after
+    // the start at the soonest. Gaps between calls are not compared: a late call followed by a punctual one is
+    // closer than a period on a loaded machine.
+    for (size_t i = 0; i < periodic.times.size(); ++i)
+        EXPECT_GE(periodic.times[i] - start, 100 * static_cast<juce::int64>(i + 1)) << i;
 
     const auto info = m_Timers->GetInfo(IndexOf(periodic));
     EXPECT_EQ(info.name, "periodic");

@@ -1,5 +1,5 @@
 // A child for the job runner's tests: does what its arguments say, in order, then exits.
-//   --sleep MS  --write BYTES (to standard output)  --line TEXT  --exit CODE
+//   --sleep MS  --write BYTES (to standard output)  --line TEXT  --touch FILE (creates it)  --exit CODE
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +27,11 @@ int main(int argc, char** argv)
         {
             std::printf("%s\n", value);
             std::fflush(stdout);
+        }
+        else if (option == "--touch")
+        {
+            if (auto* file = std::fopen(value, "w"))
+                std::fclose(file);
         }
         else if (option == "--exit")
             return std::atoi(value);

@@ -186,23 +186,26 @@ TEST_F(JobRunnerTest, AStopEndsALongCommandAndABatchWithItsChildren)
         SCOPED_TRACE(isBatch ? "batch" : "command line");
         Recorder recorder;
         juce::File batch;
+        // The stop comes once the sleeping child has run its own code. Under Wine a process ended while it is still
+        // starting can be left behind, stuck, holding the test's output open until the test times out.
+        const auto running = Folder().getChildFile(isBatch ? "batch-child-running" : "command-child-running");
+        const auto sleeper = Child("--touch \"" + running.getFullPathName() + "\" --sleep 60000");
         {
             KChildProcess runner(&recorder);
             if (isBatch)
             {
-                batch = Batch({ "echo started", Child("--sleep 60000"), "echo not reached" });
+                batch = Batch({ "echo started", sleeper, "echo not reached" });
                 runner.AddStep(new KCP_Batch("long", batch));
             }
             else
-                runner.AddStep(new KCP_CommandLine("long", Child("--line started --sleep 60000")));
+                runner.AddStep(new KCP_CommandLine("long", sleeper));
             ASSERT_TRUE(runner.Start());
             ASSERT_TRUE(m_Loop.RunUntil([&] { return recorder.log.contains("Start long"); }));
+            ASSERT_TRUE(m_Loop.RunUntil([&] { return running.existsAsFile(); }, 30000));
             if (isBatch)
             {
                 ASSERT_TRUE(m_Loop.RunUntil([&] { return recorder.output.contains("started"); }));
             }
-            else
-                m_Loop.RunFor(200);
             // Generous: a child left running would hold the run for its whole minute.
             EXPECT_TRUE(runner.Stop(20000));
             ASSERT_TRUE(m_Loop.RunUntil([&] { return recorder.Ended(); }));

@@ -98,9 +98,6 @@ set(TARVIK_WINDOWS_EXCLUDED_CASES
     # A reader sees the working-mode marker missing or empty while it is replaced (8,886 of the reads in one
     # run): replacing a file that another thread holds open is not one step there. 300 writes also take 90 s.
     "foundation_workingmode|WorkingModeMonitorTest.AReaderNeverSeesAPartlyWrittenMarker"
-    # A periodic 100 ms timer's passes came 86 ms apart as the monotonic clock measures them: the toolkit's
-    # Windows timer counts on another clock than KTime's.
-    "foundation_timers|SharedTimerTest.PeriodicAndOneShotTimersRunOnTheMessageThread"
     # Wine's sockets are the host's, which hand a socket the traffic of every group any socket on its port joined
     # (Windows itself gives a socket only its own groups); the setting that turns that off has no Windows name.
     "platform_sockets|SocketsContract.ASocketThatLeftAGroupNoLongerGetsItsDatagrams")

@@ -10,6 +10,7 @@
 #include "hub/tray/SystemTrayPresence.h"
 #include "hub/window/HubWindow.h"
 #include "platform/InstallerTrust.h"
+#include "platform/Processes.h"
 #include "widgets/popups/ProgressOverlay.h"
 
 #include "HubTrayResources.h"
@@ -72,7 +73,11 @@ WorkingMode currentMode()
 class SysTray::SystemDesktop : public SysTray::Desktop
 {
 public:
-    void OpenDocument(const juce::File& file) override { juce::Process::openDocument(file.getFullPathName(), {}); }
+    // A downloaded file's name comes from the server: the opener gets it as one argument, never through a shell.
+    void OpenDocument(const juce::File& file) override
+    {
+        platform::OpenWithDesktop(file.getFullPathName().toStdString());
+    }
     bool RunsAsAdministrator() override { return platform::RunsAsAdministrator(); }
     bool CarriesMakerSignature(const juce::File& file) override
     {
@@ -92,6 +97,11 @@ private:
     SysTray& m_Tray;
 };
 
+std::unique_ptr<SysTray::Desktop> SysTray::CreateSystemDesktop()
+{
+    return std::make_unique<SystemDesktop>();
+}
+
 SysTray::SysTray(DovrelSettings& settings, const HubFolders& folders, Desktop* desktop)
     : MessageHandler({ kHandledIds[0], kHandledIds[1], kHandledIds[2], kHandledIds[3], kHandledIds[4], kHandledIds[5],
                        kHandledIds[6], kHandledIds[7], kHandledIds[8], kHandledIds[9], kHandledIds[10] }),
@@ -100,7 +110,7 @@ SysTray::SysTray(DovrelSettings& settings, const HubFolders& folders, Desktop* d
     static_assert(std::size(kHandledIds) == 11);
     if (m_pDesktop == nullptr)
     {
-        m_pSystemDesktop = std::make_unique<SystemDesktop>();
+        m_pSystemDesktop = CreateSystemDesktop();
         m_pDesktop = m_pSystemDesktop.get();
     }
 

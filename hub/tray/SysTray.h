@@ -30,6 +30,9 @@ public:
         virtual bool CarriesMakerSignature(const juce::File& file) = 0;
     };
 
+    /** The system's own desktop, which the tray uses when it is given none. */
+    static std::unique_ptr<Desktop> CreateSystemDesktop();
+
     /** The notices shown in the progress overlay. */
     struct Notices
     {

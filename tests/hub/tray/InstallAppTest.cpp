@@ -5,7 +5,11 @@
 #include "foundation/WorkingModeMonitor.h"
 #include "hub/messages/AppMessageIDs.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 
 using hubtest::HubTrayTest;
 
@@ -94,5 +98,47 @@ TEST_F(HubTrayTest, OnlyAVerifiedInstallerIsOpened)
             ASSERT_EQ(lines.size(), refusals + 1);
             EXPECT_TRUE(lines[lines.size() - 1].contains(c.logged)) << lines[lines.size() - 1];
         }
+    }
+}
+
+namespace
+{
+/** The system's desktop opener behind the fixture's answers to the checks (the tests run as root). */
+struct SystemOpener : hubtest::RecordingDesktop
+{
+    void OpenDocument(const juce::File& file) override { m_System->OpenDocument(file); }
+    std::unique_ptr<SysTray::Desktop> m_System = SysTray::CreateSystemDesktop();
+};
+} // namespace
+
+// An installer's name comes from the download service: the desktop's opener gets it as one argument, and a
+// shell never reads it.
+TEST_F(HubTrayTest, AnInstallerNameFromTheServerReachesTheOpenerAsData)
+{
+    const auto bin = m_Home.Path() / "bin";
+    const auto argsFile = m_Home.Path() / "opened";
+    m_Home.WriteFile("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + argsFile.string() + ".tmp'\n/bin/mv '"
+                                         + argsFile.string() + ".tmp' '" + argsFile.string() + "'\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+
+    const juce::String name = "TarvikSetup_9.00.0001$(cd&&touch${IFS}pwned)`touch pwned2`;touch pwned3.dmg";
+    const auto installer = WriteInstaller(name);
+    SystemOpener opener;
+    m_Tray = std::make_unique<SysTray>(m_Settings, m_Folders, &opener);
+    m_Tray->GetCache().addChangeListener(&m_Scans);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Scans.count == 1; }));
+
+    m_Tray->OnMessage(std::make_unique<Msg_ReleaseNote_InstallApp>(KC_SoftwareItem::ToolItemID).get());
+
+    const bool opened = m_Loop.RunUntil([&] { return std::filesystem::exists(argsFile); });
+    ::setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(testsupport::TempFolder::ReadFile(argsFile), installer.getFullPathName().toStdString() + "\n");
+    for (const auto* planted : { "pwned", "pwned2", "pwned3" })
+    {
+        EXPECT_FALSE(std::filesystem::exists(m_Home.Path() / planted)) << planted;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / planted)) << planted;
     }
 }

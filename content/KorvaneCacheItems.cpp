@@ -13,28 +13,25 @@ juce::String ReadText(const juce::File& file)
     return file.existsAsFile() ? file.loadFileAsString() : juce::String();
 }
 
-// Splits at CR, LF or CR LF.
+// Splits at CR, LF or CR LF. Linear in the text's bytes (a news file comes from the server, one long line
+// included): CR and LF never occur inside a UTF-8 sequence.
 juce::StringArray SplitLines(const juce::String& text)
 {
     juce::StringArray lines;
-    juce::String line;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    const char* const bytes = text.toRawUTF8();
+    const size_t size = text.getNumBytesAsUTF8();
+    size_t start = 0;
+    for (size_t i = 0; i < size; ++i)
     {
-        const auto c = *p;
-        if (c == '\r' || c == '\n')
-        {
-            lines.add(line);
-            line.clear();
-            if (c == '\r' && *(p + 1) == '\n')
-                ++p;
-        }
-        else
-        {
-            line += juce::String::charToString(c);
-        }
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines.add(juce::String::fromUTF8(bytes + start, (int) (i - start)));
+        if (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
     }
-    if (line.isNotEmpty())
-        lines.add(line);
+    if (start < size)
+        lines.add(juce::String::fromUTF8(bytes + start, (int) (size - start)));
     return lines;
 }
 
@@ -89,19 +86,28 @@ void KC_NewsItem::ClearContent(const juce::File& root, const juce::String& suffi
 std::vector<KC_NewsItem::NI_Item> KC_NewsItem::ParseBlocks(const juce::String& text)
 {
     std::vector<NI_Item> blocks;
+    // A block's lines are joined once it ends: appending line by line copies the body again for every line.
+    juce::StringArray body;
+    const auto endBlock = [&] {
+        if (! blocks.empty())
+            blocks.back().body = body.joinIntoString({});
+        body.clearQuick();
+    };
     for (const auto& line : SplitLines(text))
     {
         if (line.startsWithChar('#'))
         {
+            endBlock();
             juce::StringArray fields;
             fields.addTokens(line, "|", "");
             blocks.push_back({ fields[0], fields[1], fields[2], {} });
         }
         else if (! blocks.empty())
         {
-            blocks.back().body += line;
+            body.add(line);
         }
     }
+    endBlock();
     return blocks;
 }
 
@@ -122,32 +128,25 @@ void KC_NewsItem::AddFile(const juce::File& file)
     const auto text = ReadText(file);
     _ClearTexts();
 
-    bool first = true;
+    // Joined once at the end, for the same reason as a block's lines.
+    juce::StringArray all;
     for (const auto& block : ParseBlocks(text))
     {
         if (block.keyword != "#NEWS")
             continue;
         if (m_FirstTitle.isEmpty())
             m_FirstTitle = block.title;
-        const juce::String html = "<div><h3 style='font-weight:bold;'>" + block.title + "</h3><h5>"
-                                  + FormatDate(block.date) + "</h5><br><br>" + block.body + "</div>";
-        if (first)
-        {
-            m_AllNews = html;
-            m_LatestNews = html;
+        if (all.isEmpty())
             m_LeadTitle = block.title;
-            first = false;
-        }
-        else
-        {
-            m_AllNews += "<hr>" + html;
-            if (m_OlderNews.isNotEmpty())
-                m_OlderNews += "<hr>";
-            m_OlderNews += html;
-        }
+        all.add("<div><h3 style='font-weight:bold;'>" + block.title + "</h3><h5>" + FormatDate(block.date)
+                + "</h5><br><br>" + block.body + "</div>");
     }
-    if (m_OlderNews.isNotEmpty())
-        m_OlderNews = "<br>" + m_OlderNews + "<br>";
+    if (all.isEmpty())
+        return;
+    m_AllNews = all.joinIntoString("<hr>");
+    m_LatestNews = all[0];
+    if (all.size() > 1)
+        m_OlderNews = "<br>" + all.joinIntoString("<hr>", 1) + "<br>";
 }
 
 //==============================================================================

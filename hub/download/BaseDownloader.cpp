@@ -2,6 +2,8 @@
 
 #include "foundation/KFileNames.h"
 
+#include <string>
+
 const char* const BaseDownloader::UnusableName = "Unusable file name";
 
 namespace
@@ -17,7 +19,16 @@ bool ReadText(const juce::File& file, juce::String& text)
 {
     if (! file.existsAsFile() || file.getSize() > BaseDownloader::MaxComparedBytes)
         return false;
-    text = file.loadFileAsString().replace("\r\n", "\n");
+    // CR LF becomes LF in one pass: the toolkit's replace copies the whole text again for every line.
+    const auto loaded = file.loadFileAsString();
+    const char* const bytes = loaded.toRawUTF8();
+    const size_t size = loaded.getNumBytesAsUTF8();
+    std::string normal;
+    normal.reserve(size);
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] != '\r' || i + 1 == size || bytes[i + 1] != '\n')
+            normal.push_back(bytes[i]);
+    text = juce::String::fromUTF8(normal.data(), (int) normal.size());
     return true;
 }
 } // namespace

@@ -124,6 +124,36 @@ TEST_F(KorvaneCacheTest, OneNewsBlockAfterAnotherKeywordLeavesOlderNewsEmpty)
     EXPECT_EQ(notes.GetOlderNews(), "");
 }
 
+// A news file comes from the server: a long one, or one long line, is read in time linear in its size, and
+// characters beyond ASCII stay whole across line ends.
+TEST_F(KorvaneCacheTest, LargeNewsFilesAreReadWhole)
+{
+    const juce::String line = juce::String::fromUTF8("B\xc3\xbchne \xf0\x9f\x8e\xa4 ");
+    juce::String manyLines;
+    juce::StringArray expectedBodies;
+    for (int block = 0; block < 200; ++block)
+    {
+        manyLines << "#NEWS|20240101|T" << block << "\r\n";
+        juce::StringArray lines;
+        for (int i = 0; i < 100; ++i)
+            lines.add(line + juce::String(i));
+        manyLines << lines.joinIntoString("\r\n") << "\r\n";
+        expectedBodies.add(lines.joinIntoString({}));
+    }
+    const juce::String longLine = juce::String::repeatedString(line, 40000);
+    Write("news/tarviknews.txt", manyLines + "#NEWS|20240102|Long\n" + longLine);
+    Scan();
+
+    const auto blocks = KC_NewsItem::ParseBlocks(Item<KC_NewsItem>(3).GetFile().loadFileAsString());
+    ASSERT_EQ(blocks.size(), 201u);
+    for (int block = 0; block < 200; ++block)
+        ASSERT_EQ(blocks[(size_t) block].body, expectedBodies[block]) << block;
+    EXPECT_EQ(blocks[200].body, longLine);
+    const auto& news = Item<KC_NewsItem>(3);
+    EXPECT_TRUE(news.GetAllNews().endsWith(longLine + "</div>"));
+    EXPECT_TRUE(news.GetOlderNews().startsWith("<br><div><h3 style='font-weight:bold;'>T1</h3>"));
+}
+
 TEST_F(KorvaneCacheTest, FirmwareVersionsAndTheListedOne)
 {
     Write("FirmwareCache/KorvaneKL4_V2.05.0012.bcd", "a");

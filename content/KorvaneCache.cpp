@@ -1,5 +1,6 @@
 #include "content/KorvaneCache.h"
 
+#include "foundation/KUserFolders.h"
 #include "foundation/WorkingModeMonitor.h"
 
 KorvaneCache* KorvaneCache::m_pInstance = nullptr;
@@ -129,7 +130,7 @@ KorvaneCache::ItemArray KorvaneCache::CreateItems()
 
 juce::File KorvaneCache::GetDefaultRoot()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile("Korvane");
+    return KUserFolders::ApplicationData().getChildFile("Korvane");
 }
 
 void KorvaneCache::Reset()

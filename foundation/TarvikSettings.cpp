@@ -1,6 +1,7 @@
 #include "foundation/TarvikSettings.h"
 
 #include "foundation/KSettingsFile.h"
+#include "foundation/KUserFolders.h"
 
 const char* const TarvikSettings::Keys::LastFile = "lastfile";
 const char* const TarvikSettings::Keys::RecentFiles = "recentfiles";
@@ -62,9 +63,7 @@ juce::PropertiesFile::Options TarvikSettings::GetDefaultOptions()
     options.filenameSuffix = kFileSuffix;
     // An absolute folder: the user's application-data folder (the XDG configuration folder on Linux,
     // the roaming folder on Windows) rather than the framework's dot-folder in the home folder.
-    options.folderName = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-                             .getChildFile(kMakerFolder)
-                             .getFullPathName();
+    options.folderName = KUserFolders::ApplicationData().getChildFile(kMakerFolder).getFullPathName();
     options.osxLibrarySubFolder = "Preferences";
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.millisecondsBeforeSaving = kSaveDelayMs;

@@ -1,6 +1,7 @@
 #include "foundation/WorkingModeMonitor.h"
 
 #include "foundation/KFileRead.h"
+#include "foundation/KUserFolders.h"
 #include "foundation/MainMenuMessage_WorkingModeChanged.h"
 #include "foundation/MessageQueue.h"
 #include "foundation/NSLogger.h"
@@ -36,9 +37,7 @@ const ModeInfo* findMode(int mode)
 
 juce::File WorkingModeMonitor::GetMarkerFolder()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile(kMarkerMakerFolder)
-        .getChildFile(kHubFolder);
+    return KUserFolders::ApplicationData().getChildFile(kMarkerMakerFolder).getChildFile(kHubFolder);
 }
 
 juce::String WorkingModeMonitor::GetModeName(WorkingMode mode)

@@ -1,6 +1,7 @@
 #include "network/NetworkModelDevice.h"
 
 #include "foundation/KFileNames.h"
+#include "foundation/KUserFolders.h"
 #include "foundation/TextFromBytes.h"
 
 #include <cstring>
@@ -322,10 +323,7 @@ juce::File NetworkModelDevice::GetDevlogFolder()
 {
     if (devlogFolderOverride() != juce::File())
         return devlogFolderOverride();
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Korvane")
-        .getChildFile("Tarvik")
-        .getChildFile("Log");
+    return KUserFolders::ApplicationData().getChildFile("Korvane").getChildFile("Tarvik").getChildFile("Log");
 }
 
 juce::File NetworkModelDevice::GetDebugFolder()

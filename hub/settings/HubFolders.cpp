@@ -1,5 +1,7 @@
 #include "hub/settings/HubFolders.h"
 
+#include "foundation/KUserFolders.h"
+
 const char* const HubFolders::MakerFolderName = "Korvane";
 const char* const HubFolders::HubFolderName = "Dovrel";
 
@@ -14,7 +16,7 @@ HubFolders HubFolders::FromBasePath(const juce::String& basePath)
 
 HubFolders HubFolders::FromApplicationData()
 {
-    return FromBasePath(juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getFullPathName());
+    return FromBasePath(KUserFolders::ApplicationData().getFullPathName());
 }
 
 juce::File HubFolders::GetHubDataFolder() const

@@ -1,5 +1,6 @@
 #include "setup/app/CalvetApplication.h"
 
+#include "foundation/KUserFolders.h"
 #include "platform/LocalMessageSocket.h"
 #include "platform/TerminationSignal.h"
 #include "setup/app/MainComponent.h"
@@ -39,9 +40,7 @@ CalvetApplication::~CalvetApplication()
 
 juce::File CalvetApplication::GetDataFolder()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Korvane")
-        .getChildFile("Calvet");
+    return KUserFolders::ApplicationData().getChildFile("Korvane").getChildFile("Calvet");
 }
 
 const juce::String CalvetApplication::getApplicationName()

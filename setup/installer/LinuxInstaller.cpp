@@ -1,6 +1,7 @@
 #include "setup/installer/LinuxInstaller.h"
 
 #include "content/KC_InstalledTool.h"
+#include "foundation/KUserFolders.h"
 #include "foundation/NSLogger.h"
 #include "platform/Processes.h"
 #include "scenarios/FirmwareCache.h"
@@ -177,8 +178,7 @@ LinuxInstaller::Places LinuxInstaller::Places::ForCurrentUser(int workingMode)
     places.programFolder =
         FolderFromEnvironment("XDG_DATA_HOME", homeFolder.getChildFile(".local/share")).getChildFile(kMakerFolder);
     // The maker folder is where the tool, the hub and the content cache look for it.
-    places.makerFolder =
-        juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile(kMakerFolder);
+    places.makerFolder = KUserFolders::ApplicationData().getChildFile(kMakerFolder);
     places.firmwareFolder = places.makerFolder.getChildFile(FirmwareCache::GetFolderName(workingMode));
     places.autostartFolder =
         FolderFromEnvironment("XDG_CONFIG_HOME", homeFolder.getChildFile(".config")).getChildFile("autostart");

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/KCommon.h"
+#include "foundation/KUserFolders.h"
 #include "foundation/MainMenuMessage_WorkingModeChanged.h"
 #include "foundation/NSCrashReporterSettings.h"
 #include "foundation/ThrottledLambaCaller.h"
@@ -38,9 +39,7 @@ protected:
 
     juce::File DataFolder() const
     {
-        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-            .getChildFile("Korvane")
-            .getChildFile("Tarvik");
+        return KUserFolders::ApplicationData().getChildFile("Korvane").getChildFile("Tarvik");
     }
 
     testsupport::TempFolder m_Home { "kcommon" };

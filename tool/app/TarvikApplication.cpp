@@ -3,6 +3,7 @@
 #include "tool/app/ProgramLoop.h"
 #include "tool/app/X11EventWaker.h"
 
+#include "foundation/KUserFolders.h"
 #include "foundation/NSLogger.h"
 #include "foundation/QuestionAsker.h"
 #include "platform/TerminationSignal.h"
@@ -98,9 +99,7 @@ void TarvikApplication::MainWindow::resized()
 //==============================================================================
 juce::File TarvikApplication::GetApplicationDataFolder()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile(kMakerFolder)
-        .getChildFile(ApplicationName);
+    return KUserFolders::ApplicationData().getChildFile(kMakerFolder).getChildFile(ApplicationName);
 }
 
 TarvikApplication::TarvikApplication()
@@ -126,7 +125,7 @@ TarvikApplication::TarvikApplication()
     if (m_HandedOver)
         return;
 
-    const auto userData = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+    const auto userData = KUserFolders::ApplicationData();
     MigrateLegacySettings(userData.getChildFile(LegacyName).getChildFile(juce::String(LegacyName) + ".settings"),
                           TarvikSettings::GetDefaultOptions().getDefaultFile());
     MigrateLegacyLibrary(TarvikSettings::GetLegacyLibraryDirectory(), TarvikSettings::GetDefaultLibraryDirectory());

@@ -19,20 +19,22 @@ namespace
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-/** One user's folders: HOME, its settings and log below it, and its runtime folder. */
+/** One user's folders: HOME, its settings and log in the configuration folder the environment names (not the
+    ~/.config a program finds without looking at it), and its runtime folder. */
 struct UserFolders
 {
-    UserFolders(const fs::path& root, const std::string& name) : home(root / name), runtime(root / (name + "-run"))
+    UserFolders(const fs::path& root, const std::string& name)
+        : home(root / name), config(root / (name + "-config")), runtime(root / (name + "-run"))
     {
-        fs::create_directories(home / ".config");
+        fs::create_directories(home);
+        fs::create_directories(config);
         fs::create_directories(runtime);
         chmod(runtime.c_str(), 0700);
     }
 
     std::vector<std::string> Environment() const
     {
-        return { "HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                 "XDG_RUNTIME_DIR=" + runtime.string() };
+        return { "HOME=" + home.string(), "XDG_CONFIG_HOME=" + config.string(), "XDG_RUNTIME_DIR=" + runtime.string() };
     }
 
     std::string EnvironmentText() const
@@ -44,7 +46,7 @@ struct UserFolders
     }
 
     fs::path Socket() const { return runtime / "tarvik-second-start.socket"; }
-    fs::path DataFolder() const { return home / ".config/Korvane/Tarvik"; }
+    fs::path DataFolder() const { return config / "Korvane/Tarvik"; }
 
     /** Everything the tool logged in this HOME so far. */
     std::string Log() const
@@ -60,7 +62,7 @@ struct UserFolders
         return all;
     }
 
-    fs::path home, runtime;
+    fs::path home, config, runtime;
 };
 
 template <typename Predicate>
@@ -237,8 +239,8 @@ TEST_F(ProgramLifecycle, TheMainWindowLiesWithinTheDisplay)
         const UserFolders user(m_Temp.Path(), c.name);
         if (c.storedPlace != nullptr)
         {
-            fs::create_directories(user.home / ".config/Korvane");
-            std::ofstream(user.home / ".config/Korvane/Tarvik.settings")
+            fs::create_directories(user.config / "Korvane");
+            std::ofstream(user.config / "Korvane/Tarvik.settings")
                 << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"mainwinpos\" val=\""
                 << c.storedPlace << "\"/>\n</PROPERTIES>\n";
         }

@@ -34,3 +34,10 @@ void SupportWindow::closeButtonPressed()
 {
     setVisible(false);
 }
+
+void SupportWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+    if (! isVisible() && onHidden)
+        onHidden();
+}

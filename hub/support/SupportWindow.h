@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class DovrelSettings;
 
 /** The support form's window "KORVANE SUPPORT", built hidden with the tray and opened by its bus message; each
@@ -24,6 +26,10 @@ public:
     SupportComponent& GetSupportComponent() noexcept { return m_Component; }
 
     void closeButtonPressed() override;
+    void visibilityChanged() override;
+
+    /** Called each time the window has been hidden: closed, or sent. */
+    std::function<void()> onHidden;
 
 private:
     SupportComponent m_Component;

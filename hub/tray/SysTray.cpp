@@ -125,6 +125,8 @@ SysTray::SysTray(DovrelSettings& settings, const HubFolders& folders, Desktop* d
     m_pHubWindow->GetMainComponent().m_OnMenuClosed = [this] { _UpdateIcon(); };
     // The window's main component has started the first pass.
     m_pSupportWindow = std::make_unique<SupportWindow>(m_Settings);
+    // Opening the form hides the hub window; without a tray nothing else could bring it back.
+    m_pSupportWindow->onHidden = [this] { ShowHubWindowWhileNoTray(); };
     m_bNewSoftware = false;
     _UpdateIcon();
     setIconTooltip(Tooltip);
@@ -140,6 +142,7 @@ SysTray::~SysTray()
     // Late messages of the synchronisation thread are dropped from here on.
     if (MessageQueue::m_pInstance != nullptr)
         MessageQueue::m_pInstance->Close();
+    m_pSupportWindow->onHidden = nullptr;
     m_pSupportWindow.reset();
     m_pHubWindow.reset();
     m_pCache->removeChangeListener(this);

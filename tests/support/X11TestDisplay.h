@@ -16,4 +16,7 @@ void InternWindowManagerAtoms(Display* display);
 
 /** Presses or releases a key through XTest, as a user at the keyboard would; false when that is not possible. */
 bool X11FakeKey(unsigned long keysym, bool down);
+
+/** Asks a window to close, on the given connection, as a window manager's close button does (WM_DELETE_WINDOW). */
+void X11RequestWindowClose(Display* display, unsigned long window);
 } // namespace testsupport

@@ -4,11 +4,14 @@
 #include "foundation/WorkingModeMonitor.h"
 #include "hub/messages/AppMessageIDs.h"
 #include "hub/support/SupportWindow.h"
+#include "tests/support/X11TestDisplay.h"
 #include "widgets/popups/ProgressOverlay.h"
 
 #include <functional>
 
 using hubtest::HubTrayTest;
+
+const auto* const s_Display = testsupport::X11TestDisplay();
 
 namespace
 {
@@ -279,6 +282,31 @@ TEST(SysTrayIcon, PicturesFollowTheModeAndTheDot)
         }
     }
     EXPECT_EQ(SysTray::LoadPicture("tray_template.png").getWidth(), 128);
+}
+
+// The test's X server has no tray: the hub window is the only way in, so closing the support form (which hid
+// it) brings it back, however often.
+TEST_F(HubTrayTest, WithoutATrayClosingTheSupportFormShowsTheHubAgain)
+{
+    Start();
+    ASSERT_FALSE(m_Tray->IsIconShown());
+    m_Tray->ShowHubWindowWhileNoTray();
+    ASSERT_TRUE(m_Tray->GetHubWindow().isVisible());
+
+    auto& form = m_Tray->GetSupportWindow();
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        m_Tray->OnMessage(std::make_unique<Msg_ShowSupportForm>().get());
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_FALSE(m_Tray->GetHubWindow().isVisible());
+
+        auto* peer = form.getPeer();
+        ASSERT_NE(peer, nullptr);
+        testsupport::X11RequestWindowClose(testsupport::X11TestDisplay(),
+                                           (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+        EXPECT_TRUE(m_Loop.RunUntil([&] { return ! form.isVisible() && m_Tray->GetHubWindow().isVisible(); }));
+    }
 }
 
 TEST_F(HubTrayTest, ApplyWorkingModeSetsTheSupportTabTheIconAndANewPass)

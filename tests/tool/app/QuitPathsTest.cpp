@@ -96,20 +96,6 @@ void PressKey(Display* display, KeySym key)
     XSync(display, False);
 }
 
-/** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */
-void RequestWindowClose(Display* display, Window window)
-{
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) XInternAtom(display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
-}
-
 std::string Summary(const char* path, std::vector<double> seconds)
 {
     std::sort(seconds.begin(), seconds.end());
@@ -259,7 +245,7 @@ TEST_F(QuitPaths, TheMainMenusQuitChosenWithTheKeyboardEndsTheProcess)
 
 TEST_F(QuitPaths, TheWindowsCloseButtonEndsTheProcess)
 {
-    RunRounds("close button", [this](Window window) { RequestWindowClose(m_X, window); });
+    RunRounds("close button", [this](Window window) { testsupport::X11RequestWindowClose(m_X, window); });
 }
 
 TEST_F(QuitPaths, TerminationSignalsEndTheProcess)

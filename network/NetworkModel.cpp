@@ -174,6 +174,11 @@ void NetworkModel::_Connect(bool keepWhenUnchanged)
     if (keepWhenUnchanged && m_Engine.IsConnected() && _HasSameInterfaces(list))
         return;
 
+    // The preferences, where the library may move, hold the model disconnected: the readers of the cache look in
+    // the library it names now.
+    if (! m_RemoteSystemFileCache.IsStarted())
+        _FollowLibraryFolder();
+
     const auto names = NetworkModelDevice::TextFromDevice(list.ToString());
     LogInfo(Texts::engineSource, Texts::connecting, names);
     if (m_Engine.IsConnected())
@@ -205,6 +210,18 @@ void NetworkModel::_Connect(bool keepWhenUnchanged)
         LogInfo(Texts::engineSource, Texts::connectSucceeded, names);
     }
     m_Connected = true;
+}
+
+void NetworkModel::_FollowLibraryFolder()
+{
+    const auto folder = TarvikSettings::GetRemoteConfigurationCacheDirectory();
+    if (folder == m_RemoteSystemFileCache.GetFolder())
+        return;
+    // A download still on its way into the old folder ends unowned: entries are matched by path, and every new
+    // entry names the new folder.
+    m_RemoteSystemFileCache.ClearEntries();
+    m_Engine.GetFileDownloader().CancelAll();
+    m_RemoteSystemFileCache.SetFolder(folder, TarvikSettings::GetLibraryFolder());
 }
 
 void NetworkModel::_Disconnect(bool beforeConnect)

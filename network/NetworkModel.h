@@ -33,7 +33,8 @@ public:
 
     /** (Re)connects the engine on the selected interfaces. With `keepWhenUnchanged` a connected engine whose
         interfaces are those that would be selected now is left alone. Blocks while it tries: up to ten
-        attempts 200 ms apart. */
+        attempts 200 ms apart. A stopped remote configuration cache first moves to the library's cache folder
+        when the library has changed since. */
     void _Connect(bool keepWhenUnchanged);
     /** Disconnects the engine; `beforeConnect` only tells the log line. */
     void _Disconnect(bool beforeConnect);
@@ -131,6 +132,9 @@ private:
     void _SetUpExtensions();
     void _SelectInterfaces(CNM::NetworkInterfaceList& list);
     bool _HasSameInterfaces(CNM::NetworkInterfaceList& list);
+    /** Points the remote configuration cache at the library's cache folder when it uses another one: its
+        entries and downloads are dropped and the new folder emptied, so online devices fill it afresh. */
+    void _FollowLibraryFolder();
 
     void _OnNewRemoteApp(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app);
     void _OnRemoteAppLost(const CNM::ReferenceCountedObjectPointer<CNM::RemoteApp>& app);

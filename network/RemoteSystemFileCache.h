@@ -42,9 +42,10 @@ public:
 
 /** The configuration files that online devices announce, pulled from them into the "RemoteConfigCache"
     folder of the library and forgotten once no device announces them any more. The file name comes from the
-    announced hash alone: nothing a device sends chooses a path. The folder is emptied when the cache is set
-    up. The network model enables the cache and starts its 1000 ms timer when it connects; disconnecting only
-    disables it, so known items still expire. One cache per process (m_Instance). Message thread. */
+    announced hash alone: nothing a device sends chooses a path. The folder is emptied whenever it is set: at
+    the start and when the library moves. The network model enables the cache and starts its 1000 ms timer
+    when it connects; disconnecting only disables it, so known items still expire. One cache per process
+    (m_Instance). Message thread. */
 class RemoteSystemFileCache : public SharedTimer
 {
 public:

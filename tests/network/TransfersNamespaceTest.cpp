@@ -1,6 +1,6 @@
 // Transfers between the model in one test host and simulated devices in others (root only, skipped
 // otherwise): a configuration offered, pulled, held and served back into the remote cache; resends and a
-// refusal; the firmware request's fields; a reset.
+// refusal; the firmware request's fields; a reset; the cache following the library when it moves.
 
 #include "foundation/ThrottledNotificationManager.h"
 #include "network/NetworkModelDeviceStateMachine.h"
@@ -441,5 +441,47 @@ TEST_F(TransfersNamespaceTest, AFloodOfConfigurationsFromOneHostDoesNotKeepAReal
         m_Loop.RunFor(300);
     }
     EXPECT_NE(cachedItem(), nullptr);
+}
+
+TEST_F(TransfersNamespaceTest, OnceTheLibraryMovesTheDevicesConfigurationsAreCachedInTheNewLibrary)
+{
+    const juce::uint32 hash = 0x5EED0003;
+    StartDevice(1, "Station 1", "77",
+                { "--config-hash", std::to_string(hash), "--serve",
+                  "257:0:" + m_Configuration.getFullPathName().toStdString() });
+    ConnectModel();
+    auto& cache = m_Model->GetRemoteSystemFileCache();
+    const auto name = juce::String::toHexString(static_cast<juce::int64>(hash)) + ".rlns";
+    const auto before = Library().getChildFile("RemoteConfigCache").getChildFile(name);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return before.existsAsFile(); }, 15000));
+
+    // The preferences hold the model disconnected while the library moves. A copy left in the other library's
+    // cache by an earlier session belongs to no device now.
+    m_Model->_Disconnect(false);
+    const auto moved = Folder().getChildFile("moved library");
+    const auto stale = moved.getChildFile("RemoteConfigCache").getChildFile("77.rlns");
+    ASSERT_TRUE(stale.create());
+    TarvikSettings::SetLibraryDirectory(moved.getFullPathName());
+    m_Model->_Connect(false);
+    ASSERT_TRUE(m_Model->GetEngine().IsConnected());
+
+    // The cache fills the folder its readers look in.
+    const auto folder = TarvikSettings::GetRemoteConfigurationCacheDirectory();
+    EXPECT_EQ(folder.getFullPathName(), moved.getChildFile("RemoteConfigCache").getFullPathName());
+    EXPECT_EQ(cache.GetFolder().getFullPathName(), folder.getFullPathName());
+    EXPECT_FALSE(stale.exists());
+    const auto after = folder.getChildFile(name);
+    ASSERT_TRUE(m_Loop.RunUntil(
+        [&] {
+            auto item = cache.FindNewestForName("Show");
+            return item != nullptr && ! item->m_Downloading && after.existsAsFile();
+        },
+        15000));
+    EXPECT_EQ(cache.FindNewestForName("Show")->m_File.getFullPathName(), after.getFullPathName());
+    EXPECT_EQ(cache.GetItems().size(), 1);
+    juce::MemoryBlock original, copy;
+    m_Configuration.loadFileAsData(original);
+    after.loadFileAsData(copy);
+    EXPECT_EQ(copy, original);
 }
 } // namespace

@@ -1,7 +1,8 @@
 // The preferences in a test host with two adapters: "vtA" on segment 0, where two simulated devices run in a
 // second host, and "vtB" on segment 1, where nothing answers. The interface page hears the devices through vtA
 // only, so vtB is listed first and vtA appears inside a network group; the selection made there is stored on
-// close and the network model connects on it.
+// close and the network model connects on it. A library moved there gets the devices' configurations.
+#include "document/SystemFile.h"
 #include "foundation/NSLogger.h"
 #include "network/NetworkModel.h"
 #include "tests/network/NetworkModelFixture.h"
@@ -9,6 +10,8 @@
 #include "tests/support/NetNamespace.h"
 #include "tests/tool/settings/SettingsFixture.h"
 #include "tests/widgets/ToolkitFixture.h"
+#include "tool/settings/PopupSettings_LibraryPath.h"
+#include "tool/shell/MultiTarvikManager.h"
 
 namespace
 {
@@ -54,11 +57,11 @@ protected:
         m_Net.reset();
     }
 
-    void StartDevice(const std::string& name, const std::string& id)
+    void StartDevice(const std::string& name, const std::string& id, std::vector<std::string> extra = {})
     {
-        m_Sims.push_back(std::make_unique<nettest::DevSimProcess>(
-            *m_Net, 1,
-            std::vector<std::string> { "--name", name, "--model", "78", "--system", "Show", "--instance-id", id }));
+        std::vector<std::string> args = { "--name", name, "--model", "78", "--system", "Show", "--instance-id", id };
+        args.insert(args.end(), extra.begin(), extra.end());
+        m_Sims.push_back(std::make_unique<nettest::DevSimProcess>(*m_Net, 1, args));
         ASSERT_TRUE(m_Sims.back()->WaitForLine("READY"));
     }
 
@@ -183,6 +186,53 @@ TEST_F(InterfaceSelectionNamespaceTest, TheUnheardInterfaceComesFirstTheNetworkG
 
 namespace
 {
+/** The main component's part the manager asks of it: no box, no copy of its own. */
+struct QuietOwner : MultiTarvikManager::Owner
+{
+    bool CheckIFRiskOfDataLost(const juce::String&) override { return true; }
+    juce::File FindNewestRemoteCopyForName(const juce::String&) override { return {}; }
+};
+
+TEST_F(InterfaceSelectionNamespaceTest, ALibraryMovedInThePreferencesGetsTheDevicesConfigurations)
+{
+    // A device serves its configuration of the system "Show".
+    SystemFile::Ptr document(new SystemFile());
+    document->m_SystemName = "Show";
+    juce::MemoryBlock json;
+    document->SaveToJSONString(json, true);
+    const auto served = Folder().getChildFile("served.rlns");
+    ASSERT_TRUE(served.replaceWithData(json.getData(), json.getSize() - 1));
+    const juce::uint32 hash = 0x5EED0004;
+    StartDevice(
+        "BP One", "a1a1a1a1a1a1a1a10123456789abcdef",
+        { "--config-hash", std::to_string(hash), "--serve", "257:0:" + served.getFullPathName().toStdString() });
+    const auto remoteCopy = [&] {
+        return TarvikSettings::GetRemoteConfigurationCacheDirectory().getChildFile(
+            juce::String::toHexString(static_cast<juce::int64>(hash)) + ".rlns");
+    };
+    m_Model->_Connect(false);
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return remoteCopy().existsAsFile(); }, 20000));
+
+    // The user moves the library and closes.
+    PopupManager::ShowPopup(m_Popup.get());
+    const auto moved = Folder().getChildFile("moved library");
+    Type(m_Popup->GetLibraryPage()->GetEditor(), moved.getFullPathName());
+    ClickClose();
+    ASSERT_EQ(TarvikSettings::GetLibraryFolder(), moved);
+
+    // Reconnected, the model pulls the device's configuration into the new library's cache, where the open
+    // dialog and the overwrite with a remote copy look for it.
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return remoteCopy().existsAsFile(); }, 20000));
+    EXPECT_EQ(m_Model->GetRemoteSystemFileCache().GetFolder().getFullPathName(),
+              moved.getChildFile("RemoteConfigCache").getFullPathName());
+    QuietOwner owner;
+    MultiTarvikManager manager(owner);
+    manager.OverwriteLocalFileWithRemoteCopy(hash);
+    ASSERT_NE(manager.GetSystemFile(), nullptr);
+    EXPECT_EQ(manager.GetSystemFile()->m_SystemName, "Show");
+    EXPECT_TRUE(moved.getChildFile("Show.rlns").existsAsFile()) << "the library keeps the copy";
+}
+
 TEST_F(InterfaceSelectionNamespaceTest, AListenerThatCannotStartIsTriedAgainWithoutHoldingTheWindow)
 {
     // An address the host gets only later: until then its listener cannot join the discovery group.

@@ -14,13 +14,18 @@ MainComponent::MainComponent(const InstallerFactory& makeInstaller, QuitAction q
 
     if (! m_pInstaller->CheckResources())
     {
-        // Nothing can be installed: the box comes first and its end is the program's.
-        juce::AlertWindow::showMessageBoxAsync(
-            juce::MessageBoxIconType::WarningIcon, BuildErrorTitle, BuildErrorText, {}, nullptr,
-            juce::ModalCallbackFunction::create([page = juce::Component::SafePointer<MainComponent>(this)](int) {
-                if (page != nullptr)
-                    page->Quit();
-            }));
+        // Nothing can be installed: the box's end is the program's. It opens once the window it belongs to is on
+        // the screen: one opened before would lie under that window, and the program would seem to do nothing.
+        juce::MessageManager::callAsync([page = juce::Component::SafePointer<MainComponent>(this)] {
+            if (page == nullptr)
+                return;
+            juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, BuildErrorTitle,
+                                                   BuildErrorText, {}, page.getComponent(),
+                                                   juce::ModalCallbackFunction::create([page](int) {
+                                                       if (page != nullptr)
+                                                           page->Quit();
+                                                   }));
+        });
     }
 
     m_MainPanel.SetTitle(m_pInstaller->GetProductName(), m_pInstaller->GetProductVersion());

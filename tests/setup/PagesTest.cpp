@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -108,6 +110,27 @@ protected:
         ASSERT_NE(display, nullptr);
         EXPECT_NEAR(m_Window->getBounds().getCentreX(), display->userArea.getCentreX(), 1);
         EXPECT_NEAR(m_Window->getBounds().getCentreY(), display->userArea.getCentreY(), 1);
+    }
+
+    /** Where a window lies among the screen's top-level windows, the topmost last; -1 when it is not there. */
+    static int StackingPosition(juce::Component& window)
+    {
+        auto* peer = window.getPeer();
+        Display* display = testsupport::X11TestDisplay();
+        if (peer == nullptr || display == nullptr)
+            return -1;
+        const auto id = (Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        int position = -1;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0)
+        {
+            for (unsigned int i = 0; i < count; ++i)
+                if (children[i] == id)
+                    position = (int) i;
+            XFree(children);
+        }
+        return position;
     }
 
     void Click(juce::Button& button)
@@ -251,6 +274,8 @@ TEST_F(SetupPagesTest, AMissingPayloadShowsABuildErrorThenEnds)
     EXPECT_EQ(box->getName(), "Build error");
     EXPECT_EQ(box->getNumButtons(), 1);
     EXPECT_EQ(m_Quits, 0);
+    // The box is the one thing the user can act on: it must lie above the window, not under it.
+    EXPECT_GT(StackingPosition(*box), StackingPosition(*m_Window));
     box->exitModalState(0);
     ASSERT_TRUE(m_Loop.RunUntil([&] { return m_Quits > 0; }, 5000));
     EXPECT_FALSE(m_Script.started.load());

@@ -247,17 +247,24 @@ void TarvikApplication::shutdown()
 
 void TarvikApplication::anotherInstanceStarted(const juce::String& commandLine)
 {
-    HandleCommandLine(commandLine, juce::File::getCurrentWorkingDirectory());
+    HandleCommandLine(commandLine, juce::File::getCurrentWorkingDirectory(), false);
 }
 
-void TarvikApplication::HandleCommandLine(const juce::String& commandLine, const juce::File& workingFolder)
+void TarvikApplication::HandleCommandLine(const juce::String& commandLine, const juce::File& workingFolder,
+                                          bool askFirst)
 {
     if (m_pMainWindow == nullptr || m_pMainWindow->GetMainComponent() == nullptr)
         return;
     const juce::File document = FindDocumentToOpen(commandLine, workingFolder);
     if (document == juce::File())
         return;
-    if (auto* manager = m_pMainWindow->GetMainComponent()->GetMultiTarvikManager())
+    auto* content = m_pMainWindow->GetMainComponent();
+    if (askFirst && ! content->CheckIFRiskOfDataLost(juce::translate(MainComponent::Texts::LoadQuestion)))
+    {
+        NSLogger::Write(NSLogger::LevelInfo, "Tarvik", "Second start's file not opened", document.getFullPathName());
+        return;
+    }
+    if (auto* manager = content->GetMultiTarvikManager())
         manager->OpenFile(document, false, true);
 }
 
@@ -512,6 +519,6 @@ void TarvikApplication::_RunPendingSecondStarts()
     {
         const auto next = m_PendingSecondStarts.front();
         m_PendingSecondStarts.pop_front();
-        HandleCommandLine(next.commandLine, next.workingFolder);
+        HandleCommandLine(next.commandLine, next.workingFolder, true);
     }
 }

@@ -75,8 +75,10 @@ public:
         taken from the folder; none when the command line starts with "-". */
     static juce::File FindDocumentToOpen(const juce::String& commandLine, const juce::File& workingFolder);
 
-    /** Opens the document a command line names, as a second start's command line is handled. */
-    void HandleCommandLine(const juce::String& commandLine, const juce::File& workingFolder);
+    /** Opens the document a command line names, as a second start's command line is handled. With askFirst
+        (a second start, which may come while the user works) unsaved changes are kept unless the user lets them
+        go. */
+    void HandleCommandLine(const juce::String& commandLine, const juce::File& workingFolder, bool askFirst);
 
     /** A second start's command line: handled at once when no question is open, otherwise once every open
         question is answered, in the order the starts came. */

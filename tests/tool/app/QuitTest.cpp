@@ -152,6 +152,7 @@ TEST_F(QuitTest, SecondStartsWaitForTheOpenQuestionThenRunInOrder)
     manager->NewFile();
     asker.whileAsking = nullptr;
     EXPECT_EQ(manager->GetSystemFile(), asked);
+    asker.answer = 0; // the first of them asks in turn about the unsaved document: "Yes, lose data"
 
     // Once no question is open they run, in the order they came: the last one is the open document.
     ASSERT_TRUE(m_Loop.RunUntil([&] { return app.GetPendingSecondStartCount() == 0; }));
@@ -164,6 +165,48 @@ TEST_F(QuitTest, SecondStartsWaitForTheOpenQuestionThenRunInOrder)
     app.QueueSecondStart(first.getFullPathName(), folder);
     EXPECT_EQ(app.GetPendingSecondStartCount(), 0u);
     EXPECT_EQ(manager->GetSystemFile()->m_SystemName, "First");
+
+    QuestionAsker::SetInstance(nullptr);
+    app.shutdown();
+}
+
+// A second start may come while the user works: unsaved changes are not replaced unless the user lets them go.
+TEST_F(QuitTest, ASecondStartAsksBeforeItReplacesUnsavedWork)
+{
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    const juce::File folder(m_Temp.Path().string());
+    juce::ReferenceCountedObjectPtr<SystemFile> stored(new SystemFile());
+    stored->m_SystemName = "Other";
+    juce::MemoryBlock json;
+    stored->SaveToJSONString(json, true);
+    const auto other = folder.getChildFile("Other.rlns");
+    ASSERT_TRUE(other.replaceWithData(json.getData(), json.getSize() - 1));
+
+    TarvikApplication app;
+    app.initialise({});
+    ASSERT_NE(app.GetMainWindow(), nullptr);
+    auto* manager = app.GetMainWindow()->GetMainComponent()->GetMultiTarvikManager();
+    ASSERT_NE(manager, nullptr);
+    m_Loop.RunFor(200);
+    Asker asker;
+    QuestionAsker::SetInstance(&asker);
+
+    auto working = manager->GetSystemFile();
+    working->SetModifiedFlag(false);
+    asker.answer = 1; // "No, cancel"
+    app.QueueSecondStart(other.getFullPathName(), folder);
+    ASSERT_EQ(asker.asked.size(), 1);
+    EXPECT_TRUE(asker.asked[0].contains("Do you really want to load a file and lose modifications?")) << asker.asked[0];
+    EXPECT_EQ(manager->GetSystemFile(), working);
+
+    asker.answer = 0; // "Yes, lose data"
+    app.QueueSecondStart(other.getFullPathName(), folder);
+    EXPECT_EQ(asker.asked.size(), 2);
+    EXPECT_EQ(manager->GetSystemFile()->m_SystemName, "Other");
+
+    // Nothing unsaved: nothing to ask.
+    app.QueueSecondStart(other.getFullPathName(), folder);
+    EXPECT_EQ(asker.asked.size(), 2);
 
     QuestionAsker::SetInstance(nullptr);
     app.shutdown();

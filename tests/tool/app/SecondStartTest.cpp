@@ -1,5 +1,6 @@
 // A second start of the tool on the same display and user: in working mode 1 it hands its document over to
-// the running instance and ends; in working mode 3 it runs as an instance of its own.
+// the running instance and ends; in working mode 3 it runs as an instance of its own. (The question a hand-over
+// asks about unsaved work: QuitTest.cpp.)
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbSession.h"
 
@@ -40,6 +41,7 @@ protected:
         fs::create_directories(m_Documents);
         std::ofstream(m_Home / ".config/Korvane/Dovrel/_m_.m") << GetParam().marker;
         fs::copy_file(SHOW_DOCUMENT, m_Documents / "Show.rlns");
+        fs::copy_file(SHOW_DOCUMENT, m_Documents / "Stage.rlns");
     }
 
     std::vector<std::string> Environment() const
@@ -65,7 +67,9 @@ TEST_P(SecondStart, HandsItsDocumentToTheRunningInstanceOrRunsOnItsOwn)
     const auto& c = GetParam();
     testsupport::XvfbSession display;
     ASSERT_TRUE(display.IsRunning());
-    ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, {}, Environment()));
+    // The running instance works on a saved document: a second start would otherwise ask first whether the
+    // unsaved one may go (a new document counts as changed).
+    ASSERT_TRUE(display.Launch(TARVIK_PROGRAM, { (m_Documents / "Stage.rlns").string() }, Environment()));
 
     // The running instance listens once its window is up.
     const auto socket = m_Runtime / "tarvik-second-start.socket";

@@ -660,7 +660,7 @@ bool IsReservedDeviceName(const juce::String& name)
 {
     // Names that some systems give to devices, with or without an extension.
     const auto stem = name.upToFirstOccurrenceOf(".", false, false).trimEnd().toUpperCase();
-    static const char* const reserved[] = { "CON", "PRN", "AUX", "NUL" };
+    static const char* const reserved[] = { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$" };
     for (auto* word : reserved)
         if (stem == word)
             return true;

@@ -372,6 +372,8 @@ TEST_F(SystemFilePopupsTest, SaveAsSaysWhileTypingWhenTheNameCannotBeAFileName)
         { "Show.", "cannot end" },
         { "Show ", "cannot end" },
         { "CON", "reserved" },
+        { "conin$", "reserved" },
+        { "CONOUT$.old", "reserved" },
         { juce::String::repeatedString("x", 300), "too long" },
     };
     for (const auto& c : cases)

@@ -106,6 +106,12 @@ std::string UserRuntimeFolder(const std::string& fallbackName)
     if (length == 0 || length > MAX_PATH || user.empty())
         return {};
     std::wstring folder(temporary, length);
+    // Every start of the user must meet in one folder, and the pipe is named after its path: a temporary folder
+    // given in its short (8.3) form is spelled out.
+    wchar_t spelledOut[MAX_PATH + 1] = {};
+    const DWORD spelledLength = GetLongPathNameW(folder.c_str(), spelledOut, MAX_PATH + 1);
+    if (spelledLength > 0 && spelledLength <= MAX_PATH)
+        folder.assign(spelledOut, spelledLength);
     if (folder.back() != L'\\' && folder.back() != L'/')
         folder += L'\\';
     folder += Widen(fallbackName) + L"-" + user;

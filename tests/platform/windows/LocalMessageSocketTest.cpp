@@ -168,4 +168,36 @@ TEST(UserRuntimeFolderTest, TheSameFolderOfTheUserAtEveryStartAndAFileInItsPlace
     EXPECT_EQ(platform::UserRuntimeFolder("tarvik-runtime-planted"), "");
     std::filesystem::remove(std::filesystem::u8path(planted));
 }
+
+// The temporary folder may reach a start in its short (8.3) form: that start must still meet the others.
+TEST(UserRuntimeFolderTest, AShortSpellingOfTheTemporaryFolderMeetsTheSameFolder)
+{
+    const auto folder = platform::UserRuntimeFolder("tarvik-runtime-spelling");
+    ASSERT_FALSE(folder.empty());
+    const auto temporary = std::filesystem::u8path(folder).parent_path() / "Temporary Spelling Folder";
+    std::filesystem::create_directories(temporary);
+    wchar_t shortName[MAX_PATH + 1] = {};
+    const DWORD length = GetShortPathNameW(temporary.wstring().c_str(), shortName, MAX_PATH + 1);
+    ASSERT_GT(length, 0u);
+    ASSERT_NE(std::wstring(shortName, length), temporary.wstring()) << "no short name to try";
+
+    const auto inTemporary = [](const std::wstring& path) {
+        SetEnvironmentVariableW(L"TMP", path.c_str());
+        SetEnvironmentVariableW(L"TEMP", path.c_str());
+        return platform::UserRuntimeFolder("tarvik-runtime-spelling");
+    };
+    wchar_t previousTmp[MAX_PATH + 1] = {}, previousTemp[MAX_PATH + 1] = {};
+    GetEnvironmentVariableW(L"TMP", previousTmp, MAX_PATH + 1);
+    GetEnvironmentVariableW(L"TEMP", previousTemp, MAX_PATH + 1);
+    const auto spelledOut = inTemporary(temporary.wstring());
+    const auto shortened = inTemporary(std::wstring(shortName, length));
+    SetEnvironmentVariableW(L"TMP", previousTmp);
+    SetEnvironmentVariableW(L"TEMP", previousTemp);
+
+    EXPECT_FALSE(spelledOut.empty());
+    EXPECT_EQ(shortened, spelledOut);
+    std::filesystem::remove(std::filesystem::u8path(spelledOut));
+    std::filesystem::remove(temporary);
+    std::filesystem::remove(std::filesystem::u8path(folder));
+}
 } // namespace

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -116,21 +114,9 @@ protected:
     static int StackingPosition(juce::Component& window)
     {
         auto* peer = window.getPeer();
-        Display* display = testsupport::X11TestDisplay();
-        if (peer == nullptr || display == nullptr)
-            return -1;
-        const auto id = (Window) (juce::pointer_sized_uint) peer->getNativeHandle();
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        int position = -1;
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0)
-        {
-            for (unsigned int i = 0; i < count; ++i)
-                if (children[i] == id)
-                    position = (int) i;
-            XFree(children);
-        }
-        return position;
+        return peer != nullptr
+                   ? testsupport::X11StackingIndex((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle())
+                   : -1;
     }
 
     void Click(juce::Button& button)

@@ -68,6 +68,23 @@ bool X11FakeKey(unsigned long keysym, bool down)
     return true;
 }
 
+int X11StackingIndex(unsigned long window)
+{
+    Display* display = X11TestDisplay();
+    if (display == nullptr || window == 0)
+        return -1;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    int index = -1;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0)
+        for (unsigned int i = 0; i < count; ++i)
+            if (children[i] == window)
+                index = (int) i;
+    if (children != nullptr)
+        XFree(children);
+    return index;
+}
+
 void X11RequestWindowClose(Display* display, unsigned long window)
 {
     XEvent event {};

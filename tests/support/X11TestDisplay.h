@@ -17,6 +17,10 @@ void InternWindowManagerAtoms(Display* display);
 /** Presses or releases a key through XTest, as a user at the keyboard would; false when that is not possible. */
 bool X11FakeKey(unsigned long keysym, bool down);
 
+/** Where a top-level window stands among the screen's windows, the frontmost last; -1 when it is not there (or
+    there is no display). */
+int X11StackingIndex(unsigned long window);
+
 /** Asks a window to close, on the given connection, as a window manager's close button does (WM_DELETE_WINDOW). */
 void X11RequestWindowClose(Display* display, unsigned long window);
 } // namespace testsupport

@@ -48,6 +48,19 @@ protected:
         setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     }
 
+    /** A saved system of that name in the test's folder. */
+    juce::File WriteSystem(const juce::String& name) const
+    {
+        juce::ReferenceCountedObjectPtr<SystemFile> document(new SystemFile());
+        document->m_SystemName = name;
+        juce::MemoryBlock json;
+        document->SaveToJSONString(json, true);
+        const auto file = Folder().getChildFile(name + ".rlns");
+        EXPECT_TRUE(file.replaceWithData(json.getData(), json.getSize() - 1));
+        return file;
+    }
+    juce::File Folder() const { return juce::File(m_Temp.Path().string()); }
+
     testsupport::TempFolder m_Temp { "quit" };
     testsupport::MessageLoop m_Loop;
 };
@@ -116,18 +129,9 @@ struct BusyAsker : Asker
 TEST_F(QuitTest, SecondStartsWaitForTheOpenQuestionThenRunInOrder)
 {
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    const juce::File folder(m_Temp.Path().string());
-    const auto write = [&](const juce::String& name) {
-        juce::ReferenceCountedObjectPtr<SystemFile> document(new SystemFile());
-        document->m_SystemName = name;
-        juce::MemoryBlock json;
-        document->SaveToJSONString(json, true);
-        const auto file = folder.getChildFile(name + ".rlns");
-        EXPECT_TRUE(file.replaceWithData(json.getData(), json.getSize() - 1));
-        return file;
-    };
-    const auto first = write("First");
-    const auto second = write("Second");
+    const auto folder = Folder();
+    const auto first = WriteSystem("First");
+    const auto second = WriteSystem("Second");
 
     TarvikApplication app;
     app.initialise({});
@@ -174,13 +178,9 @@ TEST_F(QuitTest, SecondStartsWaitForTheOpenQuestionThenRunInOrder)
 TEST_F(QuitTest, ASecondStartAsksBeforeItReplacesUnsavedWork)
 {
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    const juce::File folder(m_Temp.Path().string());
-    juce::ReferenceCountedObjectPtr<SystemFile> stored(new SystemFile());
-    stored->m_SystemName = "Other";
-    juce::MemoryBlock json;
-    stored->SaveToJSONString(json, true);
-    const auto other = folder.getChildFile("Other.rlns");
-    ASSERT_TRUE(other.replaceWithData(json.getData(), json.getSize() - 1));
+    const auto folder = Folder();
+    const auto other = WriteSystem("Other");
+    ASSERT_FALSE(HasFailure());
 
     TarvikApplication app;
     app.initialise({});

@@ -76,20 +76,7 @@ TEST_F(DiagnosticsMenuTest, TheMenusCommandShowsTheWindowBuiltHidden)
 /** Where a window stands among the screen's windows, higher in front; -1 when it is not there. */
 int StackingIndex(juce::Component& window)
 {
-    auto* display = testsupport::X11TestDisplay();
-    const ::Window target = XWindowOf(window);
-    if (display == nullptr || target == 0)
-        return -1;
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    int index = -1;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0)
-        for (unsigned int i = 0; i < count; ++i)
-            if (children[i] == target)
-                index = (int) i;
-    if (children != nullptr)
-        XFree(children);
-    return index;
+    return testsupport::X11StackingIndex(XWindowOf(window));
 }
 
 /** Stands in for the window manager the bare test server lacks: it honours the activation requests that programs

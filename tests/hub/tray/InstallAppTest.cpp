@@ -132,7 +132,8 @@ TEST_F(HubTrayTest, AnInstallerNameFromTheServerReachesTheOpenerAsData)
 
     m_Tray->OnMessage(std::make_unique<Msg_ReleaseNote_InstallApp>(KC_SoftwareItem::ToolItemID).get());
 
-    const bool opened = m_Loop.RunUntil([&] { return std::filesystem::exists(argsFile); });
+    // Only a bound that catches a hang: on a loaded 2-core machine the opener's start took more than 10 s.
+    const bool opened = m_Loop.RunUntil([&] { return std::filesystem::exists(argsFile); }, 60000);
     ::setenv("PATH", oldPath.c_str(), 1);
     ASSERT_TRUE(opened);
     EXPECT_EQ(testsupport::TempFolder::ReadFile(argsFile), installer.getFullPathName().toStdString() + "\n");

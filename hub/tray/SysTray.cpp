@@ -74,9 +74,9 @@ class SysTray::SystemDesktop : public SysTray::Desktop
 {
 public:
     // A downloaded file's name comes from the server: the opener gets it as one argument, never through a shell.
-    void OpenDocument(const juce::File& file) override
+    bool OpenDocument(const juce::File& file) override
     {
-        platform::OpenWithDesktop(file.getFullPathName().toStdString());
+        return platform::OpenWithDesktop(file.getFullPathName().toStdString());
     }
     bool RunsAsAdministrator() override { return platform::RunsAsAdministrator(); }
     bool CarriesMakerSignature(const juce::File& file) override
@@ -344,8 +344,9 @@ void SysTray::_LaunchApp(int itemId)
         if (software == nullptr || software->GetID() != itemId)
             continue;
         const auto& application = software->GetInstalledApplication();
-        if (application != juce::File() && application.exists())
-            m_pDesktop->OpenDocument(application);
+        if (application != juce::File() && application.exists() && ! m_pDesktop->OpenDocument(application))
+            NSLogger::Write(NSLogger::LevelWarning, kSource, "Program not opened",
+                            "The desktop could not open it: " + application.getFullPathName());
     }
 }
 
@@ -398,6 +399,7 @@ void SysTray::_InstallApp(int itemId)
             refuse("No maker signature", file);
             continue;
         }
-        m_pDesktop->OpenDocument(file);
+        if (! m_pDesktop->OpenDocument(file))
+            refuse("The desktop could not open it", file);
     }
 }

@@ -25,7 +25,8 @@ public:
     {
     public:
         virtual ~Desktop() = default;
-        virtual void OpenDocument(const juce::File& file) = 0;
+        /** False when the desktop could not start its opener. */
+        virtual bool OpenDocument(const juce::File& file) = 0;
         virtual bool RunsAsAdministrator() = 0;
         virtual bool CarriesMakerSignature(const juce::File& file) = 0;
     };

@@ -200,6 +200,12 @@ bool StartDetachedProgram(const std::string& path, const std::vector<std::string
 {
     if (! IsExecutableFile(path))
         return false;
+    // Built before the fork: a child of a threaded process may only make async-signal-safe calls, and an
+    // allocation there can wait forever on a lock another thread held at the fork.
+    std::vector<const char*> argv { path.c_str() };
+    for (const auto& argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
     // The program reports a failed exec through this pipe; a successful exec closes it unwritten.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
@@ -226,10 +232,6 @@ bool StartDetachedProgram(const std::string& path, const std::vector<std::string
                 dup2(null, 1);
                 dup2(null, 2);
             }
-            std::vector<const char*> argv { path.c_str() };
-            for (const auto& argument : arguments)
-                argv.push_back(argument.c_str());
-            argv.push_back(nullptr);
             execv(path.c_str(), const_cast<char* const*>(argv.data()));
             const int error = errno;
             (void) ! write(report[1], &error, sizeof error);

@@ -34,7 +34,11 @@ inline const bool kAsAProgram = (juce::JUCEApplicationBase::createInstance = &Cr
 /** Records what the tray opens, and answers its checks as the test sets them. */
 struct RecordingDesktop : SysTray::Desktop
 {
-    void OpenDocument(const juce::File& file) override { opened.add(file); }
+    bool OpenDocument(const juce::File& file) override
+    {
+        opened.add(file);
+        return true;
+    }
     bool RunsAsAdministrator() override { return administrator; }
     bool CarriesMakerSignature(const juce::File&) override { return signed_; }
 

@@ -106,7 +106,12 @@ namespace
 /** The system's desktop opener behind the fixture's answers to the checks (the tests run as root). */
 struct SystemOpener : hubtest::RecordingDesktop
 {
-    void OpenDocument(const juce::File& file) override { m_System->OpenDocument(file); }
+    bool OpenDocument(const juce::File& file) override
+    {
+        started = m_System->OpenDocument(file);
+        return started;
+    }
+    bool started = false;
     std::unique_ptr<SysTray::Desktop> m_System = SysTray::CreateSystemDesktop();
 };
 } // namespace
@@ -135,6 +140,7 @@ TEST_F(HubTrayTest, AnInstallerNameFromTheServerReachesTheOpenerAsData)
     // Only a bound that catches a hang: on a loaded 2-core machine the opener's start took more than 10 s.
     const bool opened = m_Loop.RunUntil([&] { return std::filesystem::exists(argsFile); }, 60000);
     ::setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_TRUE(opener.started) << "the opener did not start";
     ASSERT_TRUE(opened);
     EXPECT_EQ(testsupport::TempFolder::ReadFile(argsFile), installer.getFullPathName().toStdString() + "\n");
     for (const auto* planted : { "pwned", "pwned2", "pwned3" })

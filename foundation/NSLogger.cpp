@@ -1,6 +1,7 @@
 #include "foundation/NSLogger.h"
 
 #include "foundation/KTime.h"
+#include "foundation/TextFromBytes.h"
 
 #include <cstdio>
 
@@ -38,12 +39,13 @@ juce::File dayFile(const juce::File& dataFolder)
 
 /** A value holding the field separator or a line break could forge fields or whole lines of its own: those
     characters, and the escape character itself, are written escaped, so every line splits back into its five
-    fields. */
+    fields. Other control characters, which a terminal showing the log would act on, are written as "\xNN". */
 juce::String oneField(const juce::String& field)
 {
     if (! field.containsAnyOf("\\;\r\n"))
-        return field;
-    return field.replace("\\", "\\\\").replace(";", "\\;").replace("\r", "\\r").replace("\n", "\\n");
+        return EscapeControlCharacters(field);
+    return EscapeControlCharacters(
+        field.replace("\\", "\\\\").replace(";", "\\;").replace("\r", "\\r").replace("\n", "\\n"));
 }
 } // namespace
 

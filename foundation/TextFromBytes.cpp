@@ -52,3 +52,25 @@ juce::String TextFromBytes(const char* data, size_t length)
     }
     return text;
 }
+
+juce::String EscapeControlCharacters(const juce::String& text)
+{
+    const auto isControl = [](juce::juce_wchar c) {
+        return (c < 0x20 && c != '\t' && c != '\n') || (c >= 0x7f && c <= 0x9f);
+    };
+    auto p = text.getCharPointer();
+    while (! p.isEmpty() && ! isControl(*p))
+        ++p;
+    if (p.isEmpty())
+        return text;
+    juce::String escaped;
+    escaped.preallocateBytes(text.getNumBytesAsUTF8() + 16);
+    for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
+    {
+        if (isControl(*c))
+            escaped << "\\x" << juce::String::toHexString((int) *c).paddedLeft('0', 2).toUpperCase();
+        else
+            escaped << juce::String::charToString(*c);
+    }
+    return escaped;
+}

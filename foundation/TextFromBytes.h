@@ -12,3 +12,7 @@ juce::String TextFromBytes(const char* data, size_t length);
 
 /** True when the bytes are such text (see TextFromBytes). */
 bool IsStrictUTF8(const char* data, size_t length);
+
+/** The text with every control character but tab and line feed (C0, DEL and C1) written as "\xNN", for logs that
+    outside text reaches: a terminal that shows the log would otherwise act on escape sequences in it. */
+juce::String EscapeControlCharacters(const juce::String& text);

@@ -298,7 +298,8 @@ juce::String NetworkModelDevice::FormatDevlogLine(const juce::Time& time, const 
 {
     return juce::String(time.getHours()) + ":" + juce::String(time.getMinutes()).paddedLeft('0', 2) + ":"
            + juce::String(time.getSeconds()).paddedLeft('0', 2) + ":"
-           + juce::String(time.getMilliseconds()).paddedLeft('0', 3) + "> " + text.replace("\n", "\r\n") + "\r\n";
+           + juce::String(time.getMilliseconds()).paddedLeft('0', 3) + "> "
+           + EscapeControlCharacters(text.replace("\r\n", "\n")).replace("\n", "\r\n") + "\r\n";
 }
 
 void NetworkModelDevice::WriteDevlog(const juce::String& text)

@@ -91,6 +91,9 @@ TEST_F(NSLoggerTest, LineFormat)
           "8:00:00:000;Info   ;System;Open file;/lib/a\\;Error  \\;Fake.rlns" },
         { LocalTime(8, 0, 0, 0), NSLogger::LevelInfo, "Beltpack \\;1", "E", "C:\\n",
           "8:00:00:000;Info   ;Beltpack \\\\\\;1;E;C:\\\\n" },
+        // Nor does a terminal that shows the log act on an escape sequence in a name.
+        { LocalTime(8, 0, 0, 0), NSLogger::LevelInfo, "Evil\x1b[31mRed", "New device", "Sys\x7f\\x1B",
+          "8:00:00:000;Info   ;Evil\\x1B[31mRed;New device;Sys\\x7F\\\\x1B" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(NSLogger::FormatLine(c.at, c.level, c.source, c.event, c.details), c.expected);

@@ -61,6 +61,22 @@ TEST_F(DeviceLogTest, LineFormat)
     const juce::Time evening(2026, 0, 2, 23, 59, 0, 999, true);
     EXPECT_EQ(NetworkModelDevice::FormatDevlogLine(evening, ""), "23:59:00:999> \r\n");
 
+    // A device's text keeps its line breaks, but no control character that a terminal showing the log acts on.
+    const struct
+    {
+        juce::String text, written;
+    } fromDevices[] = {
+        { "Beltpack\x1b[2J", "Beltpack\\x1B[2J" },
+        { "a\r\nb", "a\r\nb" },
+        { "over\rwrite", "over\\x0Dwrite" },
+        { juce::String("del\x7f ") + juce::String::charToString(0x9b) + "31m", "del\\x7F \\x9B31m" },
+        { juce::String("tab\tand ") + juce::String::charToString(0xe9),
+          juce::String("tab\tand ") + juce::String::charToString(0xe9) },
+    };
+    for (const auto& c : fromDevices)
+        EXPECT_EQ(NetworkModelDevice::FormatDevlogLine(morning, c.text), "9:05:07:045> " + c.written + "\r\n")
+            << c.text;
+
     auto device = MakeDevice("BP 8", 78);
     auto lines = DevlogLines(*device);
     ASSERT_FALSE(lines.isEmpty());

@@ -225,9 +225,16 @@ TEST_F(DevSimChangesTest, ARenameIsAnnouncedAndAFactoryResetLeavesTheSystem)
         },
         5000));
 
-    // The factory reset restarts the device (a reboot, longer than the tool waits before it counts a device
-    // lost); it comes back in no system, without a configuration, its up time counted anew.
+    // The restore string alone restarts nothing: the device stays in its system until the tool resets it.
     device->SendGeneralPurposeString(GPSID_RLN_RestoreFactoryConfig, "", false);
+    ASSERT_TRUE(WaitForLine(sim, "GPS 0x8000101 "));
+    m_Loop.RunFor(500);
+    EXPECT_FALSE(sim.HasLine("RESET"));
+    EXPECT_EQ(App(id)->GetIdentity().SystemName, "Show");
+
+    // The reset restarts it (a reboot, longer than the tool waits before it counts a device lost); it comes
+    // back from the factory: in no system, without a configuration, its up time counted anew.
+    device->SendImmediateReset();
     ASSERT_TRUE(WaitForLine(sim, "RESET"));
     const auto resetAt = juce::Time::getMillisecondCounter();
     ASSERT_TRUE(WaitForLine(sim, "BACK", 30000));

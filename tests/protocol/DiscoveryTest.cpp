@@ -183,7 +183,8 @@ TEST_F(Discovery, ManyDevicesEndTogetherOnTermWhateverEachIsDoing)
     EXPECT_TRUE(QueryGeneralPurposeString(*asked, 0x800010B, 10000).has_value());
     ASSERT_TRUE(devices.Send("@2 silent 600000"));
     ASSERT_TRUE(devices.WaitForLine("SILENT 600000"));
-    ASSERT_TRUE(devices.Send("@3 set 0x8000101 1"));
+    MsgReset reset;
+    ASSERT_TRUE(tool.engine->SendToInstanceID(FindByName(*tool.engine, "Many-3"), reset, true, false));
     ASSERT_TRUE(devices.WaitForLine("RESET"));
 
     EXPECT_EQ(devices.Stop(SIGTERM, 30000), 0);

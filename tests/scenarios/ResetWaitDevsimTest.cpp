@@ -82,7 +82,11 @@ public:
     }
     void WriteDevlog(NetworkModelDevice&, const juce::String&) override {}
     void SendImmediateReset(NetworkModelDevice&) override {}
-    void SendGeneralPurposeString(NetworkModelDevice&, juce::uint32, const juce::String&, bool) override {}
+    void SendGeneralPurposeString(NetworkModelDevice& device, juce::uint32 id, const juce::String& text, bool) override
+    {
+        MsgGeneralPurposeString msg(id, CNM::String(text.toStdString()));
+        m_Engine.SendToInstanceID(GetInstanceID(device), msg, true, false);
+    }
 
     juce::int64 Now() override { return juce::Time::currentTimeMillis() + warpMs; }
     juce::uint32 GetMillisecondCounter() override { return juce::Time::getMillisecondCounter() + juce::uint32(warpMs); }
@@ -223,5 +227,36 @@ TEST_F(ResetWaitWithDevsims, DeviceThatNeverComesBackIsGivenUp)
     ASSERT_EQ(devices->messages.size(), 1);
     EXPECT_TRUE(devices->messages[0].contains("Station"));
     EXPECT_FALSE(devices->shown);
+}
+
+// The factory reset as the tool runs it: the restore string, then the reset scenario. The device leaves its
+// system only at the restart that the scenario's reset brings about.
+TEST_F(ResetWaitWithDevsims, FactoryResetTakesEffectAtTheResetTheScenarioSends)
+{
+    DevSimProcess station(*net, 1, { "--name", "Station", "--model", "77", "--system", "S", "--reset-after", "7000" });
+    ASSERT_TRUE(PollUntil([&] { return ! FindByName(*tool.engine, "Station").isNull(); }, 15000));
+    SleepMs(1000); // up a while before the restart
+    juce::ReferenceCountedArray<NetworkModelDevice> chosen;
+    chosen.add(devices->FindDevice(FindByName(*tool.engine, "Station")));
+
+    NetworkModelDeviceScenarios::ResetFactorySettings(chosen);
+    ASSERT_TRUE(runner->IsScenarioRunning());
+    for (int seconds = 0; runner->IsScenarioRunning() && seconds < 120; ++seconds)
+    {
+        m_Loop.RunFor(1000);
+        devices->ForwardPresence(*task);
+    }
+    EXPECT_FALSE(runner->IsScenarioRunning());
+    EXPECT_TRUE(station.HasLine("GPS 0x8000101 "));
+    EXPECT_EQ(devices->flagged.joinIntoString(","), "Station");
+    EXPECT_TRUE(station.HasLine("RESET"));
+    EXPECT_TRUE(station.HasLine("BACK"));
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            auto* app = tool.engine->App(FindByName(*tool.engine, "Station"));
+            return app != nullptr && app->GetIdentity().SystemName.isEmpty();
+        },
+        15000));
+    EXPECT_TRUE(devices->messages.isEmpty());
 }
 } // namespace

@@ -42,7 +42,7 @@
 //
 // Strings a tool writes are printed as received, "GPS <id> <text>" and "IGPS <id> <index> <text>" (id as
 // 0x%X), and change the device as they would a real one (DevSimChanges.h): 0x8000001 renames it, 0x800010a
-// at slot s disconnects that slot's user, 0x8000101 restarts it as a reset request does and it comes back from
+// at slot s disconnects that slot's user, 0x8000101 makes its next restart (a reset request) bring it back from
 // the factory (no system name, configuration hash 0, no held configuration); a change of a polled value
 // toggles its flag bit in the running status word, which is how a tool learns to ask again.
 //
@@ -423,9 +423,10 @@ const char* const kUsage =
     "for every instance it discovers; exits 0 on SIGTERM or SIGINT.\n"
     "Strings a tool writes are printed as GPS <id> <text> and IGPS <id> <index> <text> (id as 0x%X,\n"
     "a line break in the text as \\n) and act as on a device: 0x8000001 renames it, 0x800010a at slot s\n"
-    "disconnects that slot's user, 0x8000101 resets it to the factory (back without system name,\n"
-    "configuration hash 0 or held configuration); a changed polled value toggles its flag bit (bit 0,\n"
-    "or the member slot) in a running status word (state 0x0002), e.g. --status-word 0x20000.\n"
+    "disconnects that slot's user, 0x8000101 makes the next reset bring it back from the factory\n"
+    "(without system name, configuration hash 0 or held configuration); a changed polled value\n"
+    "toggles its flag bit (bit 0, or the member slot) in a running status word (state 0x0002),\n"
+    "e.g. --status-word 0x20000.\n"
     "Two devices keep one name only with different --system-id values: with the same one, the device\n"
     "of the higher instance id renames itself NAME(1), e.g. Twin and Twin(1).\n";
 
@@ -757,8 +758,7 @@ int main(int argc, char** argv)
         if (applyNetworkSettings)
             engine.network = std::make_unique<devsim::Network>([self] { return self->CurrentInterface(); });
         engine.changes = std::make_unique<devsim::Changes>(
-            engine, interfaces, *engine.answers,
-            devsim::Changes::Hooks { [self] { self->OnResetRequest(); }, [self] { self->DropHeldConfiguration(); } });
+            engine, interfaces, *engine.answers, devsim::Changes::Hooks { [self] { self->DropHeldConfiguration(); } });
         engine.changes->SetCall(deviceOptions.call != 0);
         engine.changes->SetAlarm(deviceOptions.alarm != 0);
         engine.changes->SetHeaps(deviceOptions.heaps);

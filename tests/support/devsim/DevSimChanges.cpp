@@ -74,12 +74,9 @@ bool Changes::_Apply(uint32_t id, int index, const std::string& text)
             }
             case GPSID_RLN_RestoreFactoryConfig:
             {
-                {
-                    std::lock_guard<std::mutex> l(m_Lock);
-                    m_FactoryReset = true;
-                }
-                if (m_Hooks.restart)
-                    m_Hooks.restart();
+                // Taken at the next restart, which the tool asks for with a reset of its own.
+                std::lock_guard<std::mutex> l(m_Lock);
+                m_FactoryReset = true;
                 return false;
             }
             default: break;

@@ -37,7 +37,6 @@ public:
 
     struct Hooks
     {
-        std::function<void()> restart;               // as on a reset request
         std::function<void()> dropHeldConfiguration; // forget the configuration a tool uploaded
     };
 

@@ -147,6 +147,8 @@ public:
 
     juce::String AddNewAsset(int dataType) override;
     juce::String FindNewAssetName(int dataType, const juce::String& base, bool useBar);
+    /** What a new asset of the kind is named before its number: "Channel|", "PA " and so on. */
+    static juce::String NewAssetNamePrefix(int dataType);
     bool AssetNameExists(int dataType, const juce::String& name);
 
     bool ContainsRole(int deviceType, const juce::String& name) const;

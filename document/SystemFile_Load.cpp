@@ -147,7 +147,10 @@ bool IsCleanName(const std::string& name)
 class NameRepair
 {
 public:
-    explicit NameRepair(const std::vector<std::string*>& names) : m_Names(names)
+    /** emptyPrefix names what is left of a name with no allowed character at all, as a new asset of the kind is
+        named: the prefix followed by the lowest number from 1 that is free. */
+    NameRepair(const std::vector<std::string*>& names, const juce::String& emptyPrefix)
+        : m_Names(names), m_EmptyPrefix(emptyPrefix)
     {
         m_Uses.reserve(names.size() * 2);
         for (auto* name : names)
@@ -159,11 +162,17 @@ public:
         for (auto* name : m_Names)
         {
             const auto old = FromUTF8(*name);
-            const auto cleaned = CleanedName(old);
+            auto cleaned = CleanedName(old);
             if (cleaned == old)
                 continue;
 
+            // An empty name would end the list on the next load, taking every later record with it.
+            const bool empty = cleaned.isEmpty();
+            if (empty)
+                cleaned = m_EmptyPrefix;
             auto& next = m_NextNumber.emplace(cleaned, 0).first->second;
+            if (empty)
+                next = std::max(next, 1);
             auto candidate = _Candidate(cleaned, next);
             while (_IsInUse(candidate))
                 candidate = _Candidate(cleaned, ++next);
@@ -216,6 +225,7 @@ private:
     }
 
     const std::vector<std::string*>& m_Names;
+    const juce::String m_EmptyPrefix;
     std::unordered_map<juce::String, int> m_Uses;
     std::unordered_map<juce::String, int> m_NextNumber;
 };
@@ -836,9 +846,11 @@ void SystemFile::_FixChannelNamesWithInvalidCharacters_Loop(int dataType, KDataL
     if (cleaned == name)
         return;
 
-    auto candidate = cleaned;
+    // An empty name would end the list on the next load, taking every later record with it.
+    const auto prefix = NewAssetNamePrefix(dataType);
+    auto candidate = cleaned.isEmpty() ? prefix + "1" : cleaned;
     for (int n = 1; AssetNameExists(dataType, candidate); ++n)
-        candidate = cleaned + juce::String(n);
+        candidate = cleaned.isEmpty() ? prefix + juce::String(n + 1) : cleaned + juce::String(n);
 
     item->SetInternalName(this, candidate);
 }
@@ -877,7 +889,12 @@ void SystemFile::_RepairNativeAssetNames()
     const auto allClean = [](const std::vector<std::string*>& names) {
         return std::all_of(names.begin(), names.end(), [](const std::string* name) { return IsCleanName(*name); });
     };
-    for (auto* names : { &partylines, &publicAddresses, &groups, &sources, &outputs })
+    const std::pair<std::vector<std::string*>*, int> kinds[] = { { &partylines, DT_Channel },
+                                                                 { &publicAddresses, DT_PublicAddress },
+                                                                 { &groups, DT_TTMGroup },
+                                                                 { &sources, DT_ProgramInput },
+                                                                 { &outputs, DT_Control } };
+    for (const auto& [names, dataType] : kinds)
         if (! allClean(*names))
-            NameRepair(*names).Run();
+            NameRepair(*names, NewAssetNamePrefix(dataType)).Run();
 }

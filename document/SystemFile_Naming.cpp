@@ -164,6 +164,12 @@ juce::String SystemFile::AddNewAsset(int dataType)
     return name;
 }
 
+juce::String SystemFile::NewAssetNamePrefix(int dataType)
+{
+    const auto* kind = FindAssetKind(dataType);
+    return kind != nullptr ? juce::translate(kind->baseName) + (kind->useBar ? "|" : " ") : juce::String();
+}
+
 juce::String SystemFile::FindNewAssetName(int dataType, const juce::String& base, bool useBar)
 {
     const auto separator = useBar ? "|" : " ";

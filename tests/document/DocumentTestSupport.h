@@ -195,4 +195,13 @@ inline juce::String WithoutTimeStamp(const juce::String& json)
     const int end = json.indexOf(start, "\"");
     return json.substring(0, start) + json.substring(end);
 }
+/** The internal names of a list's items, in order. */
+template <class List>
+juce::StringArray NamesOf(const List& list)
+{
+    juce::StringArray names;
+    for (auto* item : list)
+        names.add(item->GetInternalName());
+    return names;
+}
 } // namespace documenttest

@@ -30,15 +30,6 @@ protected:
     }
 };
 
-template <class List>
-juce::StringArray NamesOf(const List& list)
-{
-    juce::StringArray names;
-    for (auto* item : list)
-        names.add(item->GetInternalName());
-    return names;
-}
-
 /** True when no two names are equal. */
 bool Unique(const juce::StringArray& names)
 {

@@ -293,6 +293,42 @@ TEST_F(LoadTest, NamesOutsideTheAllowedCharactersAreRepairedWithTheirReferences)
     }
 }
 
+// A name with no allowed character at all would be empty, and an empty name ends the list on the next load:
+// it is named as a new asset of its kind instead, and every later record survives a save and a load.
+TEST_F(LoadTest, ANameWithNoAllowedCharacterIsNamedAsANewAssetAndKeepsTheRecordsAfterIt)
+{
+    struct Case
+    {
+        const char* channels; // the "chs" records of the file
+        juce::StringArray partylines, publicAddresses;
+    };
+    const Case cases[] = {
+        { "{\"name\":\"\u00dc\u65e5\u672c\",\"type\":\"PL\"},{\"name\":\"Prod\",\"type\":\"PL\"}",
+          { "Channel|1", "Prod" },
+          {} },
+        { "{\"name\":\"Channel|1\",\"type\":\"PL\"},{\"name\":\"\u65e5\",\"type\":\"PL\"},"
+          "{\"name\":\"!?\",\"type\":\"PL\"},{\"name\":\"Prod\",\"type\":\"PL\"}",
+          { "Channel|1", "Channel|2", "Channel|3", "Prod" },
+          {} },
+        { "{\"name\":\"\u00fc\",\"type\":\"PA\"},{\"name\":\"Prod\",\"type\":\"PL\"}", { "Prod" }, { "PA 1" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.channels);
+        const auto file = Write("names.rlns", juce::String("{\"chs\":[") + c.channels + "]}");
+        SystemFile::Ptr document = new SystemFile();
+        ASSERT_TRUE(document->LoadFromJSONFile(file, false));
+        EXPECT_EQ(NamesOf(document->m_Partylines), c.partylines);
+        EXPECT_EQ(NamesOf(document->m_PublicAddresses), c.publicAddresses);
+
+        ASSERT_TRUE(document->SaveToJSONFile(file, true));
+        SystemFile::Ptr again = new SystemFile();
+        ASSERT_TRUE(again->LoadFromJSONFile(file, false));
+        EXPECT_EQ(NamesOf(again->m_Partylines), c.partylines);
+        EXPECT_EQ(NamesOf(again->m_PublicAddresses), c.publicAddresses);
+    }
+}
+
 TEST_F(LoadTest, RoundTripKeepsTheDefaultRole)
 {
     SystemFile::Ptr document = new SystemFile();

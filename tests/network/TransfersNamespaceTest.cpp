@@ -116,6 +116,14 @@ protected:
         };
         if (app != nullptr && ! m_Loop.RunUntil(heard, 5000))
             return nullptr;
+        // A device's first presence confirmation says it runs (or is not configured), which sets its tool status
+        // to idle: an upload offered before the model took that word would be ended by it.
+        const auto taken = [&] {
+            const auto state = StatusWord(app) >> 16;
+            return state != 0 && Machine(host).GetLastDeviceState() == state;
+        };
+        if (app != nullptr && ! m_Loop.RunUntil(taken, 5000))
+            return nullptr;
         return app;
     }
 

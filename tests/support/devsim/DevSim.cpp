@@ -166,6 +166,13 @@ public:
 
     std::unique_ptr<devsim::Changes> changes; // made before the engine connects
 
+    /** The status word of a device that runs: running with no change flagged, or not configured while it is in
+        no system. */
+    static uint32_t StateWord(const Identity& identity)
+    {
+        return (identity.SystemName.isEmpty() ? 0x0001u : 0x0002u) << 16;
+    }
+
     /** A factory reset: the configuration a tool uploaded is no longer served. */
     void DropHeldConfiguration()
     {
@@ -402,7 +409,9 @@ const char* const kUsage =
     "  --serve PURPOSE:INDEX:PATH  serve the file at PATH as file INDEX of PURPOSE\n"
     "  --gps ID=TEXT               answer the general-purpose string query ID with TEXT\n"
     "  --igps ID:INDEX=TEXT        answer the indexed query ID at INDEX with TEXT\n"
-    "  --status-word N             the device status word announced (state << 16 | flags)\n"
+    "  --status-word N             the device status word announced (state << 16 | flags) until its\n"
+    "                              first restart; by default, and after every restart, 0x20000\n"
+    "                              (running), or 0x10000 (not configured) while in no system\n"
     "  --count N                   run N devices, NAME-1 ... NAME-N, each with its own engine and\n"
     "                              instance id. One address serves at most 100 devices: each takes\n"
     "                              a TCP port pair of its own (10210 + 2i, i < 100); a 101st still\n"
@@ -439,7 +448,7 @@ struct DeviceOptions
     uint32_t systemID = 0;
     uint32_t configHash = 0;
     uint32_t version = 0;
-    uint32_t statusWord = 0;
+    std::optional<uint32_t> statusWord; // else running, or not configured while in no system
     uint32_t count = 1;
     uint32_t call = 0, alarm = 0;
     int heaps = 0;
@@ -474,12 +483,19 @@ int ParseDeviceOption(const std::string& arg, const std::string& value, DeviceOp
     static const NumberOption numbers[] = {
         { "--brand", &DeviceOptions::brand },        { "--subcode", &DeviceOptions::subCode },
         { "--system-id", &DeviceOptions::systemID }, { "--config-hash", &DeviceOptions::configHash },
-        { "--version", &DeviceOptions::version },    { "--status-word", &DeviceOptions::statusWord },
-        { "--count", &DeviceOptions::count },
+        { "--version", &DeviceOptions::version },    { "--count", &DeviceOptions::count },
     };
     for (auto& n : numbers)
         if (arg == n.name)
             return ParseNumber(value, options.*n.field) ? 1 : -1;
+    if (arg == "--status-word")
+    {
+        uint32_t word = 0;
+        if (! ParseNumber(value, word))
+            return -1;
+        options.statusWord = word;
+        return 1;
+    }
     if (arg == "--instance-id")
         return ParseInstanceID(value, options.instanceID) ? 1 : -1;
     if (arg == "--call" || arg == "--alarm")
@@ -512,7 +528,7 @@ void ApplyDeviceOptions(const DeviceOptions& options, Identity& identity, DevSim
     if (! options.instanceID.isNull())
         identity.InstanceID = options.instanceID;
     engine.SetVersionInfo(options.version);
-    engine.SetStatusWord(options.statusWord);
+    engine.SetStatusWord(options.statusWord.value_or(DevSimEngine::StateWord(identity)));
     engine.logMessages = options.logMessages;
     engine.upload = std::make_unique<devsim::Upload>(engine, options.uploadMode);
     engine.upload->SetHoldCallback(&DevSimEngine::HoldConfiguration, &engine);
@@ -765,10 +781,12 @@ int main(int argc, char** argv)
         resets.back()->SetBeforeReconnect([self] {
             // A factory reset (in the changes' restart) then leaves the system again.
             self->JoinHeldSystem();
-            self->firmware->OnRestart();
+            const bool updateDone = self->firmware->OnRestart();
             self->changes->OnRestart();
             if (self->network != nullptr)
                 self->network->ApplyOnRestart();
+            if (updateDone)
+                self->SetStatusWord(DevSimEngine::StateWord(self->GetIdentity()));
         });
 
         engine.shell = std::make_unique<DevSimShell>();

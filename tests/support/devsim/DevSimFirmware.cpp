@@ -78,8 +78,7 @@ const char* Firmware::Usage()
 }
 
 Firmware::Firmware(CNM::Engine& engine, uint32_t modelCode, Options options, Download& download)
-    : m_Engine(engine), m_ModelCode(modelCode), m_Options(options), m_RunningWord(engine.GetStatusWord()),
-      m_Download(download)
+    : m_Engine(engine), m_ModelCode(modelCode), m_Options(options), m_Download(download)
 {
 }
 
@@ -235,11 +234,11 @@ void Firmware::_Flash()
     }
 }
 
-void Firmware::OnRestart()
+bool Firmware::OnRestart()
 {
     std::lock_guard<std::mutex> l(m_Lock);
     if (m_Pulling || m_FlashRequested)
-        return; // a restart in the middle of an update keeps the old image
+        return false; // a restart in the middle of an update keeps the old image
     if (m_FlashedVersion != 0)
     {
         // The hardware version in the high half stays as it was: the devices here announce none.
@@ -247,7 +246,7 @@ void Firmware::OnRestart()
         PrintValue("FIRMWARE VERSION 0x%08X\n", m_FlashedVersion);
         m_FlashedVersion = 0;
     }
-    m_Engine.SetStatusWord(m_RunningWord);
+    return true;
 }
 
 } // namespace devsim

@@ -68,9 +68,9 @@ public:
     /** Hook for the chunk replies, to report the progress. */
     void OnFileChunkReply(uint32_t fileID, uint32_t offset, uint32_t length);
 
-    /** Called by the restart, while the device is silent: a flashed image's version becomes the device's and the
-        device comes back running. */
-    void OnRestart();
+    /** Called by the restart, while the device is silent: a flashed image's version becomes the device's. False
+        when an update is still under way, which keeps its status word. */
+    bool OnRestart();
 
     void OnFileDownloadDone(CNM::FileDownload::Task* task, bool success) override;
 
@@ -81,7 +81,6 @@ private:
     CNM::Engine& m_Engine;
     const uint32_t m_ModelCode;
     const Options m_Options;
-    const uint32_t m_RunningWord; // the status word the device had before an update
     Download& m_Download;
 
     std::mutex m_Lock; // guards the fields below

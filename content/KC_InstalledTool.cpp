@@ -1,6 +1,9 @@
 #include "content/KC_InstalledTool.h"
 
 const char* const KC_InstalledTool::FileName = "installedtool.xml";
+const char* const KC_InstalledTool::RegistryKey = "SOFTWARE\\Korvane\\Dovrel";
+const char* const KC_InstalledTool::PathValueName = "Tarvik";
+const char* const KC_InstalledTool::VersionValueName = "TarvikVersion";
 
 namespace
 {
@@ -9,10 +12,21 @@ const char* const kPath = "path";
 const char* const kVersion = "version";
 constexpr juce::int64 kMaxFileBytes = 65536;
 
+bool IsWellFormedPath(const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath(path) && ! path.startsWithChar('~');
+}
+
+// The version goes into the news queries' address: only digits and points are taken.
+bool IsWellFormedVersion(const juce::String& version)
+{
+    return version.isNotEmpty() && version.length() <= KC_InstalledTool::MaxVersionLength
+           && version.containsOnly("0123456789.");
+}
+
 bool IsWellFormed(const juce::String& path, const juce::String& version)
 {
-    return path.isNotEmpty() && juce::File::isAbsolutePath(path) && ! path.startsWithChar('~') && version.isNotEmpty()
-           && version.length() <= KC_InstalledTool::MaxVersionLength && version.containsOnly("0123456789.");
+    return IsWellFormedPath(path) && IsWellFormedVersion(version);
 }
 } // namespace
 
@@ -37,6 +51,31 @@ KC_InstalledTool KC_InstalledTool::Read(const juce::File& makerFolder)
     record.application = juce::File(path);
     record.version = version;
     return record;
+}
+
+KC_InstalledTool KC_InstalledTool::ReadInstalled(const juce::File& makerFolder)
+{
+    KC_InstalledTool record;
+    if (ReadFromRegistry(platform::RegistryRoot::LocalMachine, RegistryKey, record))
+        return record;
+    return Read(makerFolder);
+}
+
+bool KC_InstalledTool::ReadFromRegistry(platform::RegistryRoot root, const juce::String& key, KC_InstalledTool& record)
+{
+    record = {};
+    std::string path, version;
+    if (platform::ReadRegistryText(root, key.toStdString(), PathValueName, path)
+        == platform::RegistryRead::NotAvailable)
+        return false;
+    platform::ReadRegistryText(root, key.toStdString(), VersionValueName, version);
+    const auto pathText = juce::String::fromUTF8(path.c_str());
+    const auto versionText = juce::String::fromUTF8(version.c_str());
+    if (IsWellFormedPath(pathText))
+        record.application = juce::File(pathText);
+    if (IsWellFormedVersion(versionText))
+        record.version = versionText;
+    return true;
 }
 
 bool KC_InstalledTool::Write(const juce::File& makerFolder, const juce::File& application, const juce::String& version)

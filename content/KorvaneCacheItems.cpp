@@ -169,7 +169,7 @@ void KC_SoftwareItem::ClearContent(const juce::File& root, const juce::String& s
 
     if (GetID() == ToolItemID)
     {
-        const auto installed = KC_InstalledTool::Read(root);
+        const auto installed = KC_InstalledTool::ReadInstalled(root);
         if (! installed.IsEmpty() && installed.application.exists())
         {
             m_InstalledApplication = installed.application;

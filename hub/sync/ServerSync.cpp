@@ -1,7 +1,6 @@
 #include "hub/sync/ServerSync.h"
 
 #include "content/KC_InstalledTool.h"
-#include "hub/settings/InstalledToolVersion.h"
 #include "content/KorvaneCache.h"
 #include "content/KorvaneCacheItems.h"
 #include "foundation/KFileNames.h"
@@ -281,11 +280,12 @@ bool ServerSync::_PrepareFolders()
 void ServerSync::_ReadInstalledVersion()
 {
     // Where the setup program keeps the version in the registry, it is read at every pass, missing or not.
-    juce::String registered;
-    if (InstalledToolVersion::ReadFromRegistry(registered))
+    KC_InstalledTool registered;
+    if (KC_InstalledTool::ReadFromRegistry(platform::RegistryRoot::LocalMachine, KC_InstalledTool::RegistryKey,
+                                           registered))
     {
         const juce::ScopedLock sl(m_VersionLock);
-        m_InstalledVersion = registered;
+        m_InstalledVersion = registered.version;
         return;
     }
     // A missing record keeps what an earlier pass found.

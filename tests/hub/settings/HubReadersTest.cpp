@@ -1,16 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "hub/settings/HubWindowPlacement.h"
-#include "hub/settings/InstalledToolVersion.h"
 
 namespace
 {
 using Area = HubWindowPlacement::DisplayArea;
-
-bool IsWindows()
-{
-    return (juce::SystemStats::getOperatingSystemType() & juce::SystemStats::Windows) != 0;
-}
 } // namespace
 
 TEST(HubWindowPlacementTest, RisesFromTheLowerRightOfTheTrayDisplaysUserArea)
@@ -39,16 +33,4 @@ TEST(HubWindowPlacementTest, RisesFromTheLowerRightOfTheTrayDisplaysUserArea)
     // The menu-bar rule stays as it was: at the mouse, 10 pixels inside the right edge at most, at the top.
     EXPECT_EQ(HubWindowPlacement::BelowMenuBar(displays, { 3190, 5 }, size),
               juce::Point<int>(1920 + 1280 - 450 - 10, 40));
-}
-
-TEST(InstalledToolVersionTest, OnlyWindowsKeepsTheVersionInTheRegistry)
-{
-    juce::String version = "stale";
-    EXPECT_EQ(InstalledToolVersion::ReadFromRegistry(version), IsWindows());
-    if (! IsWindows())
-    {
-        EXPECT_EQ(version, "");
-    }
-    EXPECT_STREQ(InstalledToolVersion::RegistryKey, "SOFTWARE\\Korvane\\Dovrel");
-    EXPECT_STREQ(InstalledToolVersion::ValueName, "TarvikVersion");
 }

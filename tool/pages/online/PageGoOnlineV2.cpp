@@ -184,6 +184,9 @@ void PageGoOnlineV2::_RebuildLayout()
     list.setEnabled(enabled);
     m_WarningPanel.setEnabled(enabled);
 
-    m_WarningPanel.SetSystem(document, active);
+    // The panel looks at the network shown first, whose card is the open system's: with no active network (no
+    // device of the system was online when it opened) that is the first network all the same, and devices
+    // dragged into the system there are analysed.
+    m_WarningPanel.SetSystem(document, order.isEmpty() ? active : order[0]->GetSignature());
     m_WarningPanel.GetDelayedTrig().Restart();
 }

@@ -174,6 +174,8 @@ TEST_F(PageGoOnlineV2Test, TheActiveNetworksSectionComesFirstWithTheFirstTitleCo
         EXPECT_EQ(stacked[0], sections[0]);
         EXPECT_TRUE(sections[0]->IsFirstSection());
         EXPECT_FALSE(sections[1]->IsFirstSection());
+        // The system messages are those of the network shown first, active or not.
+        EXPECT_EQ(m_Page->GetWarningPanel().GetSignature(), c.first);
         EXPECT_EQ(sections[0]->m_TitleBar.m_TextColourIds[sections[0]->m_TitleBar.m_TextColourIndex], 63);
         EXPECT_EQ(sections[1]->m_TitleBar.m_TextColourIds[sections[1]->m_TitleBar.m_TextColourIndex], 64);
         for (auto* section : sections)
@@ -183,7 +185,6 @@ TEST_F(PageGoOnlineV2Test, TheActiveNetworksSectionComesFirstWithTheFirstTitleCo
                       "Network " + juce::String(record.number) + ": " + record.names.joinIntoString(", "));
         }
     }
-    EXPECT_EQ(m_Page->GetWarningPanel().GetSignature(), 0);
 }
 
 TEST_F(PageGoOnlineV2Test, TheListIsDisabledWithoutADocumentAndWhileAnotherInstanceHasControl)

@@ -233,7 +233,8 @@ TEST_F(DevSimChangesTest, ARenameIsAnnouncedAndAFactoryResetLeavesTheSystem)
     EXPECT_EQ(App(id)->GetIdentity().SystemName, "Show");
 
     // The reset restarts it (a reboot, longer than the tool waits before it counts a device lost); it comes
-    // back from the factory: in no system, without a configuration, its up time counted anew.
+    // back from the factory: in the factory default's system, without a configuration of its own, its up time
+    // counted anew.
     device->SendImmediateReset();
     ASSERT_TRUE(WaitForLine(sim, "RESET"));
     const auto resetAt = juce::Time::getMillisecondCounter();
@@ -242,11 +243,11 @@ TEST_F(DevSimChangesTest, ARenameIsAnnouncedAndAFactoryResetLeavesTheSystem)
         [&] {
             auto app = App(id);
             return app != nullptr && app->GetPresenceStatus() <= CNM::PS_Present
-                   && app->GetIdentity().SystemName.isEmpty();
+                   && app->GetIdentity().SystemName == "factory default configuration";
         },
         20000));
     const auto identity = App(id)->GetIdentity();
-    EXPECT_EQ(identity.SystemSubID, 0u);
+    EXPECT_EQ(identity.SystemSubID, 0x589B7C48u);
     EXPECT_EQ(identity.InstanceName, "Stage");
     const auto upTime = Query(id, GPSID_RLN_UpTime);
     ASSERT_TRUE(upTime.has_value());

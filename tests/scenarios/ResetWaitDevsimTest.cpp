@@ -230,7 +230,7 @@ TEST_F(ResetWaitWithDevsims, DeviceThatNeverComesBackIsGivenUp)
 }
 
 // The factory reset as the tool runs it: the restore string, then the reset scenario. The device leaves its
-// system only at the restart that the scenario's reset brings about.
+// system for the factory default's only at the restart that the scenario's reset brings about.
 TEST_F(ResetWaitWithDevsims, FactoryResetTakesEffectAtTheResetTheScenarioSends)
 {
     DevSimProcess station(*net, 1, { "--name", "Station", "--model", "77", "--system", "S", "--reset-after", "7000" });
@@ -254,7 +254,7 @@ TEST_F(ResetWaitWithDevsims, FactoryResetTakesEffectAtTheResetTheScenarioSends)
     EXPECT_TRUE(PollUntil(
         [&] {
             auto* app = tool.engine->App(FindByName(*tool.engine, "Station"));
-            return app != nullptr && app->GetIdentity().SystemName.isEmpty();
+            return app != nullptr && app->GetIdentity().SystemName == "factory default configuration";
         },
         15000));
     EXPECT_TRUE(devices->messages.isEmpty());

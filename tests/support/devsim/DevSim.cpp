@@ -43,8 +43,8 @@
 // Strings a tool writes are printed as received, "GPS <id> <text>" and "IGPS <id> <index> <text>" (id as
 // 0x%X), and change the device as they would a real one (DevSimChanges.h): 0x8000001 renames it, 0x800010a
 // at slot s disconnects that slot's user, 0x8000101 makes its next restart (a reset request) bring it back from
-// the factory (no system name, configuration hash 0, no held configuration); a change of a polled value
-// toggles its flag bit in the running status word, which is how a tool learns to ask again.
+// the factory (in the factory default configuration's system and hash, no held configuration); a change of a
+// polled value toggles its flag bit in the running status word, which is how a tool learns to ask again.
 //
 // Two devices keep one name only with different --system-id values: with the same one, the device of the
 // higher instance id renames itself NAME(1) ("Twin" and "Twin(1)"), as any engine does on a name conflict.
@@ -433,9 +433,9 @@ const char* const kUsage =
     "Strings a tool writes are printed as GPS <id> <text> and IGPS <id> <index> <text> (id as 0x%X,\n"
     "a line break in the text as \\n) and act as on a device: 0x8000001 renames it, 0x800010a at slot s\n"
     "disconnects that slot's user, 0x8000101 makes the next reset bring it back from the factory\n"
-    "(without system name, configuration hash 0 or held configuration); a changed polled value\n"
-    "toggles its flag bit (bit 0, or the member slot) in a running status word (state 0x0002),\n"
-    "e.g. --status-word 0x20000.\n"
+    "(in the system \"factory default configuration\" with its hash 0x589B7C48, holding no\n"
+    "configuration); a changed polled value toggles its flag bit (bit 0, or the member slot) in a\n"
+    "running status word (state 0x0002), e.g. --status-word 0x20000.\n"
     "Two devices keep one name only with different --system-id values: with the same one, the device\n"
     "of the higher instance id renames itself NAME(1), e.g. Twin and Twin(1).\n";
 
@@ -779,7 +779,7 @@ int main(int argc, char** argv)
         engine.changes->SetAlarm(deviceOptions.alarm != 0);
         engine.changes->SetHeaps(deviceOptions.heaps);
         resets.back()->SetBeforeReconnect([self] {
-            // A factory reset (in the changes' restart) then leaves the system again.
+            // A factory reset (in the changes' restart) then puts it in the factory default's system.
             self->JoinHeldSystem();
             const bool updateDone = self->firmware->OnRestart();
             self->changes->OnRestart();

@@ -133,12 +133,13 @@ void Changes::OnRestart()
             return;
         m_FactoryReset = false;
     }
-    // Back from the factory: in no system, holding no configuration.
+    // Back from the factory: it runs the factory default configuration, in that configuration's system, and
+    // holds no configuration a tool sent.
     if (m_Hooks.dropHeldConfiguration)
         m_Hooks.dropHeldConfiguration();
     auto identity = m_Engine.GetIdentity();
-    identity.SystemName = CNM::String();
-    identity.SystemSubID = 0;
+    identity.SystemName = CNM::String(kFactoryDefaultName);
+    identity.SystemSubID = kFactoryDefaultHash;
     m_Engine.SetIdentity(identity);
 }
 } // namespace devsim

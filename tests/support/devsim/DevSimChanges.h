@@ -34,6 +34,9 @@ public:
     static constexpr uint32_t GPSID_RLN_CurrentUser = 0x8000106;
     static constexpr uint32_t GPSID_RLN_DisconnectUser = 0x800010A;
     static constexpr uint32_t kRunning = 0x0002;
+    /** What a device announces once back from the factory: the factory default configuration's system and hash. */
+    static constexpr const char* kFactoryDefaultName = "factory default configuration";
+    static constexpr uint32_t kFactoryDefaultHash = 0x589B7C48;
 
     struct Hooks
     {

@@ -142,7 +142,8 @@ void NMDST_NetworkModelAccess::HideProgress()
 
 void NMDST_NetworkModelAccess::ShowMessage(const juce::String& title, const juce::String& text)
 {
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, text);
+    // A box of the tool's own, not waited for; the device names in the text are shown as written.
+    PopupInfo::showMessageBox(PopupInfoIcon_Warning, title, PopupInfo::EscapeText(text), {}, nullptr, true);
 }
 
 juce::uint32 NMDST_NetworkModelAccess::GetConfigHash(NetworkModelDevice& device)

@@ -2,6 +2,11 @@
 #include "scenarios/NMDST_NetworkModelAccess.h"
 #include "tests/network/NetworkModelFixture.h"
 #include "tests/scenarios/ScenariosFixture.h"
+#include "tests/widgets/ToolkitFixture.h"
+#include "widgets/look/ImageResources.h"
+#include "widgets/markup/HTMLEditor.h"
+#include "widgets/popups/PopupInfo.h"
+#include "widgets/popups/PopupManager.h"
 
 namespace
 {
@@ -76,5 +81,27 @@ TEST_F(NetworkModelAccessAccessibilityTest, ADeviceIsAccessibleOnlyThroughAnAdap
     m_Model->GetPhysicalNetworks().Clear();
     EXPECT_FALSE(access.IsDeviceAccessible(*device));
     m_Loop.RunFor(10);
+}
+
+using NetworkModelAccessBoxTest = widgetstest::ToolkitTest;
+
+// The reset wait names the devices it gave up in a box of the tool's own, shown without waiting, the names as
+// the devices wrote them.
+TEST_F(NetworkModelAccessBoxTest, AMessageIsABoxOfTheToolWithTheNamesAsWritten)
+{
+    juce::Component main;
+    main.setSize(1000, 700);
+    PopupManager popups(&main);
+    NMDST_NetworkModelAccess access;
+    access.ShowMessage("Restart", "These devices did not come back after the restart:\nBP<b>1</b>\nBP & 2");
+
+    ASSERT_EQ(popups.GetMessageBoxes().GetCount(), 1);
+    auto* box = popups.GetMessageBoxes().Get(0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetTitleLabel().text, "RESTART");
+    EXPECT_EQ(box->GetIcon().GetImageID(), ImageResources::IMG_Warning);
+    EXPECT_EQ(box->GetBody().document.sourceText,
+              "<div>THESE DEVICES DID NOT COME BACK AFTER THE RESTART:<br>BP&lt;B&gt;1&lt;/B&gt;<br>BP &amp; 2</div>");
+    EXPECT_EQ(box->GetButtonTexts(), juce::StringArray({ "OK" }));
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The synchronisation scenario end to end, without a window: the tool's network model in one test host,
 // simulated devices in others (root only, skipped otherwise). A document is loaded, the devices are met and
-// scenario 0 brings the document onto them; each device then announces the document's hash.
+// scenario 0 brings the document onto them; each device then announces the document's hash. Also the restart
+// scenario, which the synchronisation's waits are made of.
 
 #include "scenarios/NMDST_NetworkModelAccess.h"
 #include "scenarios/NMDST_SendConfigFileV2.h"
@@ -288,5 +289,26 @@ TEST_F(SyncConfigFilesDevsimTest, DHCPIsSentToADeviceWithAFixedAddressAndFoundAf
     NMDST_DeviceAccess::NetworkSettingsRecord record;
     ASSERT_TRUE(Runner().GetAccess().GetNetworkSettingsRecord(*now, record));
     EXPECT_EQ(record.text, "1,10.77.1.2,255.255.255.0,0.0.0.0");
+}
+
+// A device that does not report its up time answers the query empty; the tool then reads the up time from the
+// device's support data, and sees the device back after the one restart.
+TEST_F(SyncConfigFilesDevsimTest, ARestartIsSeenInTheSupportDataOfADeviceWithoutItsOwnUpTime)
+{
+    auto& sim = StartDevice(1, "Quiet", { "--gps", "0x800010B=" }, "Show", "77");
+    Connect();
+    auto device = MeetReady("Quiet");
+    ASSERT_NE(device, nullptr);
+    m_Loop.RunFor(5000); // up longer than the restart takes, so that an up time not counted anew tells
+    juce::ReferenceCountedArray<NetworkModelDevice> devices;
+    devices.add(device);
+
+    NetworkModelDeviceScenarios::Restart(devices, true);
+    ASSERT_TRUE(Runner().IsScenarioRunning());
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return ! Runner().IsScenarioRunning(); }, 100000));
+    Dispatch();
+    EXPECT_EQ(m_Ends.ends.joinIntoString(","), "NMDSTSID_Reset normal end");
+    EXPECT_EQ(sim.CountLine("RESET"), 1);
+    EXPECT_TRUE(Runner().User().errors.isEmpty()) << Runner().User().errors.joinIntoString("\n");
 }
 } // namespace

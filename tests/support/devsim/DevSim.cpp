@@ -125,9 +125,6 @@ public:
 
     void OnQueryGeneralPurposeString(uint32_t id, String& text) override
     {
-        // After a restart the up time counts from the restart, which the reset behaviour knows.
-        if (auto* restart = reset.load(); restart != nullptr && restart->AnswerUpTime(id, text))
-            return;
         if (network != nullptr && network->Answer(id, text))
             return;
         if (answers != nullptr)
@@ -780,6 +777,7 @@ int main(int argc, char** argv)
         engine.changes->SetHeaps(deviceOptions.heaps);
         resets.back()->SetBeforeReconnect([self] {
             // A factory reset (in the changes' restart) then puts it in the factory default's system.
+            self->answers->Restarted();
             self->JoinHeldSystem();
             const bool updateDone = self->firmware->OnRestart();
             self->changes->OnRestart();

@@ -77,6 +77,11 @@ uint64_t DevSimAnswers::UpTimeMs() const
     return nowMs() - m_StartMs;
 }
 
+void DevSimAnswers::Restarted()
+{
+    m_StartMs = nowMs();
+}
+
 std::string DevSimAnswers::FormatUpTime(uint64_t ms)
 {
     char text[64];

@@ -7,6 +7,7 @@
 #include "protocol/CNMString.h"
 
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -40,6 +41,8 @@ public:
 
     /** Milliseconds since the device started, and the support data's up-time form of it. */
     uint64_t UpTimeMs() const;
+    /** From the restart, before the device is back: its up time counts from now, in both answers. */
+    void Restarted();
     static std::string FormatUpTime(uint64_t ms);
 
 private:
@@ -47,7 +50,7 @@ private:
 
     const uint32_t m_ModelCode;
     const std::function<Network()> m_Network;
-    const uint64_t m_StartMs;
+    std::atomic<uint64_t> m_StartMs;
     std::mutex m_Lock;                  // guards m_Texts
     std::map<Key, std::string> m_Texts; // overrides and writes
 };

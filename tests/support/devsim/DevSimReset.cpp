@@ -108,17 +108,6 @@ void DevSimReset::OnResetRequest()
     m_Wake.notify_all();
 }
 
-bool DevSimReset::AnswerUpTime(uint32_t id, CNM::String& text)
-{
-    if (id != GPSID_RLN_UpTime)
-        return false;
-    std::lock_guard<std::mutex> l(m_Lock);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_Started).count();
-    text = CNM::String(std::to_string(ms));
-    return true;
-}
-
 bool DevSimReset::ChangeAddress()
 {
     const char* itf = m_Options.newAddressInterface.c_str();
@@ -150,7 +139,6 @@ void DevSimReset::Run()
                                                    [this] { return m_Stopping; });
         if (stopped)
             return;
-        m_Started = std::chrono::steady_clock::now();
         m_Requested = false; // requests sent while silent never arrived
         lock.unlock();
 

@@ -34,8 +34,6 @@ bool ReconnectDevSimEngine(CNM::Engine& engine, CNM::NetworkInterfaceList& inter
 class DevSimReset
 {
 public:
-    static constexpr uint32_t GPSID_RLN_UpTime = 0x800010B;
-
     DevSimReset(CNM::Engine& engine, CNM::NetworkInterfaceList& interfaces, DevSimResetOptions options);
     ~DevSimReset();
 
@@ -45,9 +43,6 @@ public:
     /** Called on the restart thread while the device is silent, before it connects again; set it before the
         first reset request. */
     void SetBeforeReconnect(std::function<void()> hook) { m_BeforeReconnect = std::move(hook); }
-
-    /** The up-time answer; false for any other id. */
-    bool AnswerUpTime(uint32_t id, CNM::String& text);
 
 private:
     void Run();
@@ -61,7 +56,6 @@ private:
     std::mutex m_Lock; // guards the fields below
     std::condition_variable m_Wake;
     bool m_Requested = false, m_Stopping = false;
-    std::chrono::steady_clock::time_point m_Started = std::chrono::steady_clock::now();
 
     std::thread m_Thread; // "devsim reset": from the first request, restarts on each, until m_Stopping
 };

@@ -8,6 +8,15 @@ bool DownloadRequest::IsAllowedAddress(const juce::URL& url)
     const auto host = url.getDomain();
     if (host.isEmpty())
         return false;
+    // The HTTP client takes "name:password@" before the host as user information and connects to the host after
+    // it, while the toolkit's parser reads the part before the ":" as the host: an address with user information
+    // would reach another host than the one checked here.
+    const auto full = url.toString(false);
+    const auto afterScheme = full.fromFirstOccurrenceOf("://", false, false);
+    const int authorityEnd = afterScheme.indexOfAnyOf("/?#");
+    const auto authority = authorityEnd < 0 ? afterScheme : afterScheme.substring(0, authorityEnd);
+    if (authority.containsAnyOf("@\\ \t\r\n"))
+        return false;
     if (scheme == "https")
         return true;
     if (scheme != "http")

@@ -220,6 +220,12 @@ TEST_F(DownloaderTest, AddressesOtherThanHttpsOrLoopbackAreRefused)
         { "file:///etc/passwd", false },
         { "http://127.0.0.1.example/x", false },
         { "", false },
+        // User information: the client connects to the host after the "@".
+        { "http://127.0.0.1:9@localhost:8080/sw/", false },
+        { "http://127.0.0.1@download.korvane.example/sw/", false },
+        { "https://user:secret@download.korvane.example/sw/", false },
+        { "http://127.0.0.1\\@localhost/sw/", false },
+        { "http://127.0.0.1:8080/sw/a@b.txt", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ(DownloadRequest::IsAllowedAddress(juce::URL(c.address)), c.allowed) << c.address;
@@ -231,6 +237,14 @@ TEST_F(DownloaderTest, AddressesOtherThanHttpsOrLoopbackAreRefused)
     m_Server.Serve("/fw/t.txt", { "followed" });
     DirectDownloader refused(2, "r.txt", Base(), m_Folder, m_Reference);
     EXPECT_FALSE(Run(refused));
+    // Nor one that hides another host behind user information.
+    const auto port = juce::String(juce::URL(m_Server.Url()).getPort());
+    m_Server.Serve("/fw/u.txt",
+                   TestHttpServer::Answer::WithHeader(
+                       302, ("Location: http://127.0.0.1:1@localhost:" + port + "/fw/t.txt").toStdString()));
+    DirectDownloader hidden(2, "u.txt", Base(), m_Folder, m_Reference);
+    EXPECT_FALSE(Run(hidden));
+    EXPECT_FALSE(m_Folder.getChildFile("u.txt").existsAsFile());
     DirectDownloader followed(2, "s.txt", Base(), m_Folder, m_Reference);
     EXPECT_TRUE(Run(followed));
     EXPECT_EQ(m_Folder.getChildFile("s.txt").loadFileAsString(), "followed");

@@ -37,7 +37,20 @@ template <typename ChannelClass>
 ChannelClass* requiredChannel(const DM_H::Value& cfg, const DM_ChannelList& channels, DM_ChannelType type)
 {
     auto* channel = DM_ChannelConfig::getChannel(cfg, channels);
-    if (channel == nullptr || channel->type != type)
+    if (channel != nullptr && channel->type != type)
+    {
+        // Assets of different kinds may share a name (a talk-to-many group named as a partyline), and the tool
+        // writes such keys itself: the key's type picks among them, or the key would be lost on every load.
+        const std::string name = channel->name;
+        channel = nullptr;
+        for (const auto& candidate : channels)
+            if (candidate != nullptr && candidate->type == type && candidate->name == name)
+            {
+                channel = candidate.get();
+                break;
+            }
+    }
+    if (channel == nullptr)
         return nullptr;
     return dynamic_cast<ChannelClass*>(channel);
 }

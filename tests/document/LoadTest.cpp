@@ -329,6 +329,29 @@ TEST_F(LoadTest, ANameWithNoAllowedCharacterIsNamedAsANewAssetAndKeepsTheRecords
     }
 }
 
+// A talk-to-many group may be named as a partyline; a key on the group keeps it through a save and a load.
+TEST_F(LoadTest, AKeyOnAGroupNamedAsAPartylineKeepsTheGroup)
+{
+    const auto file = Write("twins.rlns", "{\"chs\":[{\"name\":\"PROD\",\"type\":\"PL\"},"
+                                          "{\"name\":\"PROD\",\"type\":\"TTM\",\"PLs\":[\"PROD\"]}],"
+                                          "\"roles\":[{\"name\":\"R\",\"type\":\"bp\",\"mainKS\":{"
+                                          "\"left\":{\"chCfg\":{\"ch\":\"PROD\",\"type\":\"TTM\",\"iso\":false}},"
+                                          "\"right\":{\"chCfg\":{\"ch\":\"PROD\",\"type\":\"PL\"}}}}]}");
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass == 0 ? "loaded" : "saved and loaded again");
+        SystemFile::Ptr document = new SystemFile();
+        ASSERT_TRUE(document->LoadFromJSONFile(file, false));
+        const auto keys = document->GetRoleList(78)->GetItem(0)->GetKeyset(DT_BeltpackMainKeySet);
+        EXPECT_EQ(keys->GetKey(0)->m_DestinationType, DT_TTMGroup);
+        EXPECT_EQ(keys->GetKey(0)->m_DestinationName, "PROD");
+        EXPECT_EQ(keys->GetKey(1)->m_DestinationType, DT_Channel);
+        EXPECT_EQ(keys->GetKey(1)->m_DestinationName, "PROD");
+        document->SetModifiedFlag(false);
+        ASSERT_TRUE(document->SaveToJSONFile(file, true));
+    }
+}
+
 TEST_F(LoadTest, RoundTripKeepsTheDefaultRole)
 {
     SystemFile::Ptr document = new SystemFile();

@@ -35,10 +35,11 @@ protected:
         return key;
     }
 
+    /** The first channel of the name; "Twin PL" is the partyline named "Twin". */
     DM_Channel* channel(const std::string& name) const
     {
         for (auto& c : channels)
-            if (c->name == name)
+            if (name == "Twin PL" ? c->name == "Twin" && c->type == DM_CT_Partyline : c->name == name)
                 return c.get();
         return nullptr;
     }
@@ -63,7 +64,7 @@ TEST_F(KeySets, KeyConfigurationIsMadeOnlyForTheRightChannel)
         { R"({"chCfg":{"ch":"PL 1","type":"PL"}})", "PL", "PL 1", 0 },
         { R"({"chCfg":{"ch":"PL 1","type":"partyline"},"tlkMod":"auto"})", "PL", "PL 1", 2 },
         { R"({"chCfg":{"ch":"PL 1","type":"PA","iso":false}})", nullptr, nullptr, 0 },
-        { R"({"chCfg":{"ch":"Twin","type":"PL"}})", nullptr, nullptr, 0 },    // first name match is a PA
+        { R"({"chCfg":{"ch":"Twin","type":"PL"}})", "PL", "Twin PL", 0 },     // the PA listed first has the name too
         { R"({"chCfg":{"ch":"Fake PL","type":"PL"}})", nullptr, nullptr, 0 }, // type 1, but no partyline record
         { R"({"chCfg":{"ch":"Nobody","type":"PL"}})", nullptr, nullptr, 0 },
         { R"({"chCfg":{"type":"PL"}})", nullptr, nullptr, 0 },

@@ -8,6 +8,7 @@
 #include "hub/panels/HubImageIDs.h"
 #include "hub/sync/ServerSync.h"
 #include "hub/window/MyLayoutManager.h"
+#include "widgets/base/MenuFocus.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/KLayoutManager.h"
 
@@ -169,6 +170,7 @@ void MainComponent::ShowMainMenu()
                                          .withMinimumWidth(minimumWidth)
                                          .withStandardItemHeight(kMenuItemHeight)
                                          .withTargetComponent(&m_MainMenu.GetMenuButton()));
+    ReturnFocusAfterMenu(this);
     OnMenuResult(chosen);
 }
 

@@ -68,6 +68,30 @@ bool X11FakeKey(unsigned long keysym, bool down)
     return true;
 }
 
+bool X11FakeClick(int x, int y)
+{
+    Display* display = X11TestDisplay();
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (display == nullptr || ! XTestQueryExtension(display, &event, &error, &major, &minor))
+        return false;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
+unsigned long X11FocusWindow()
+{
+    Display* display = X11TestDisplay();
+    if (display == nullptr)
+        return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus;
+}
+
 int X11StackingIndex(unsigned long window)
 {
     Display* display = X11TestDisplay();

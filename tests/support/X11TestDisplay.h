@@ -17,6 +17,13 @@ void InternWindowManagerAtoms(Display* display);
 /** Presses or releases a key through XTest, as a user at the keyboard would; false when that is not possible. */
 bool X11FakeKey(unsigned long keysym, bool down);
 
+/** Clicks the first button at a point of the screen through XTest, as a user with the mouse would; false when
+    that is not possible. */
+bool X11FakeClick(int x, int y);
+
+/** The window that has the keyboard focus (the root window or 0 when no window of a program has it). */
+unsigned long X11FocusWindow();
+
 /** Where a top-level window stands among the screen's windows, the frontmost last; -1 when it is not there (or
     there is no display). */
 int X11StackingIndex(unsigned long window);

@@ -1,9 +1,12 @@
+#include "tests/support/X11TestDisplay.h"
 #include "tests/widgets/DeskWindowFixture.h"
 #include "tests/widgets/ItemTreeFixture.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/editors/KDropdownList.h"
 #include "widgets/grid/KDropdownListGridCell.h"
 #include "widgets/editors/KIPEditorWithLabel.h"
+
+#include <X11/keysym.h>
 
 #include <cmath>
 
@@ -275,6 +278,48 @@ TEST_F(KDropdownListTest, ChoicesAreReportedAndDismissalIsNot)
     EXPECT_EQ(SelectedID(), 10);
     EXPECT_EQ(m_Owner.changes.size(), 3);
     EXPECT_EQ(m_Owner.preEditings.size(), 5);
+}
+
+// A click in a menu window moves the system's keyboard focus there. Once the menu has closed, the keys (the
+// tool's Ctrl+S among them) reach the component that had the focus before, without another click.
+TEST_F(KDropdownListTest, AfterAChoiceClickedInTheMenuTheKeysReachTheWindowAgain)
+{
+    struct KeyTaker : juce::Component
+    {
+        KeyTaker() { setWantsKeyboardFocus(true); }
+        bool keyPressed(const juce::KeyPress& key) override
+        {
+            keys.add(key);
+            return true;
+        }
+        juce::Array<juce::KeyPress> keys;
+    } taker;
+    Show(taker, { 450, 20, 40, 30 });
+    m_List.Update(MenuTree());
+    const auto window = (unsigned long) (juce::pointer_sized_uint) m_Desk.getPeer()->getNativeHandle();
+    ASSERT_TRUE(m_Loop.RunUntil([&] { return testsupport::X11FocusWindow() == window; }, 5000));
+
+    for (const bool inSubMenu : { false, true })
+    {
+        SCOPED_TRACE(inSubMenu ? "an entry of a sub-menu" : "an entry of the menu");
+        taker.grabKeyboardFocus();
+        Open();
+        if (inSubMenu)
+            OpenFirstGroup();
+        auto* entry = OpenEntry(inSubMenu ? "Role A" : "Alpha One");
+        ASSERT_NE(entry, nullptr);
+        const auto at = entry->getScreenBounds().getCentre();
+        ASSERT_TRUE(testsupport::X11FakeClick(at.x, at.y));
+        ASSERT_TRUE(WaitUntilClosed());
+        EXPECT_EQ(SelectedID(), inSubMenu ? 10 : 1);
+
+        taker.keys.clear();
+        ASSERT_TRUE(testsupport::X11FakeKey(XK_F5, true));
+        ASSERT_TRUE(testsupport::X11FakeKey(XK_F5, false));
+        EXPECT_TRUE(m_Loop.RunUntil([&] { return ! taker.keys.isEmpty(); }, 5000))
+            << "the keyboard focus is on window " << testsupport::X11FocusWindow() << ", the test's is " << window;
+    }
+    m_Desk.removeChildComponent(&taker);
 }
 
 TEST_F(KDropdownListTest, NoneEntryEmptiesTheSelectionAndReports)

@@ -1,6 +1,7 @@
 #include "tool/diagnostics/Diag_MonitoringLog.h"
 
 #include "network/NetworkModel.h"
+#include "widgets/base/MenuFocus.h"
 #include "widgets/look/ColourPalette.h"
 
 const char* const Diag_MonitoringLog::NoDeviceText = "[Select a device]";
@@ -136,6 +137,7 @@ void Diag_MonitoringLog::buttonClicked(juce::Button* button)
         menu.addItem(i + 1, devices[i]->GetInstanceName());
     juce::Component::SafePointer<Diag_MonitoringLog> self(this);
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&m_Button), [self, devices](int result) {
+        ReturnFocusAfterMenu(self);
         if (self != nullptr && result > 0 && result <= devices.size())
             self->SetDevice(devices[result - 1]);
     });

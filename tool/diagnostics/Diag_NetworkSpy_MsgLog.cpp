@@ -14,6 +14,7 @@
 #include "protocol/CNMMsgDiscovery.h"
 #include "protocol/CNMRemoteApp.h"
 #include "tool/diagnostics/Diag_TableColumn.h"
+#include "widgets/base/MenuFocus.h"
 #include "widgets/look/ColourPalette.h"
 
 const char* const Diag_NetworkSpy_MsgLog::DiscoveryName = "MT_Discovery";
@@ -536,6 +537,7 @@ void Diag_NetworkSpy_MsgLog::buttonClicked(juce::Button* button)
     {
         juce::Component::SafePointer<Diag_NetworkSpy_MsgLog> self(this);
         BuildMessageFilterMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(button), [self](int id) {
+            ReturnFocusAfterMenu(self);
             if (self != nullptr && id != 0)
                 self->ToggleHiddenMessage(CNMMsgLookup::GetMsgTypeName(id));
         });
@@ -546,6 +548,7 @@ void Diag_NetworkSpy_MsgLog::buttonClicked(juce::Button* button)
         auto menu = BuildDeviceFilterMenu(names);
         juce::Component::SafePointer<Diag_NetworkSpy_MsgLog> self(this);
         menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(button), [self, names](int id) {
+            ReturnFocusAfterMenu(self);
             if (self != nullptr && id > 0 && id <= names.size())
                 self->ToggleHiddenDevice(names[id - 1]);
         });

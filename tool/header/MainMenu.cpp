@@ -20,6 +20,7 @@
 #include "tool/pages/MainMenuMessage_ShowPreferences.h"
 #include "tool/shell/MainMenuMessage_SupportRequest.h"
 #include "tool/shell/MultiTarvikManager.h"
+#include "widgets/base/MenuFocus.h"
 #include "widgets/help/HelpProvider.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/ImageResources.h"
@@ -284,6 +285,7 @@ void MainMenu::Show()
                                          .withMinimumWidth(minimumWidth)
                                          .withStandardItemHeight(kItemHeight)
                                          .withTargetComponent(&m_MenuButton));
+    ReturnFocusAfterMenu(this);
     OnItemChosen(chosen);
 }
 

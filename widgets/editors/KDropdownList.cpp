@@ -1,6 +1,7 @@
 #include "widgets/editors/KDropdownList.h"
 
 #include "foundation/ItemIdentity.h"
+#include "widgets/base/MenuFocus.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/KLookAndFeel.h"
 
@@ -348,6 +349,7 @@ void KDropdownList::MyCombobox::KDropdownListPopupMenuFinishedCallback(int resul
     auto& box = combo->innerComboBox;
     box.setColour(juce::ComboBox::backgroundColourId, DefaultColour(juce::ComboBox::backgroundColourId));
     box.hidePopup();
+    ReturnFocusAfterMenu(combo);
     // The box's own arrow-key stepping walks its root menu; with the entries gone it cannot show an item
     // that was never chosen.
     box.getRootMenu()->clear();

@@ -18,6 +18,7 @@
 #include "tool/pages/online/PGO2_GeneralPurposeStrings.h"
 #include "tool/pages/online/PGO2_PhysicalNetwork.h"
 #include "tool/pages/online/PGO2_System.h"
+#include "widgets/base/MenuFocus.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/KLayoutManager.h"
 #include "widgets/look/KLookAndFeel.h"
@@ -958,6 +959,7 @@ void PGO2_Device::PGO2_DevicePopupMenuFinishedCallback(int result, PGO2_Device* 
     if (tile == nullptr)
         return;
     juce::PopupMenu::dismissAllActiveMenus();
+    ReturnFocusAfterMenu(tile);
     if (result == 0 || tile->m_Device == nullptr)
         return;
     const NetworkModelDevice::Ptr device = tile->m_Device;

@@ -4,6 +4,7 @@
 #include "network/NetworkModel.h"
 #include "tool/pages/online/PGO2_Device.h"
 #include "tool/pages/online/PGO2_GeneralPurposeStrings.h"
+#include "widgets/base/MenuFocus.h"
 #include "widgets/look/ColourPalette.h"
 #include "widgets/look/KLayoutManager.h"
 
@@ -263,6 +264,7 @@ void PGO2_Device_KWLANMembers::PGO2_Device_KWLANMembersPopupMenuFinishedCallback
     if (panel == nullptr)
         return;
     juce::PopupMenu::dismissAllActiveMenus();
+    ReturnFocusAfterMenu(panel);
     if (result != DisconnectId || panel->m_Device == nullptr || panel->m_MenuUser.isEmpty())
         return;
     if (panel->m_Device->m_CurrentStatus.GetCurrentMemberUser(panel->m_MenuSlot) != panel->m_MenuUser)

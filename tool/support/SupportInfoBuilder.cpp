@@ -32,6 +32,30 @@ void ShowError(const juce::String& text)
 {
     PopupInfo::showMessageBox(PopupInfoIcon_Error, juce::translate("Error"), juce::translate(text), {}, nullptr, false);
 }
+
+/** Writes the bytes as the file's whole content. False when any of them did not reach the disk: the toolkit's
+    file writers report a full disk, which cuts a file short or leaves it empty, as success. */
+bool WriteWhole(const juce::File& file, const void* data, size_t size)
+{
+    {
+        juce::FileOutputStream out(file);
+        if (! out.openedOk() || ! out.setPosition(0) || out.truncate().failed())
+            return false;
+        if (size > 0 && ! out.write(data, size))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return file.getSize() == (juce::int64) size;
+}
+
+/** The text with its lines ended by CR LF, as the bundle's text files are read on any system. */
+bool WriteWholeText(const juce::File& file, const juce::String& text)
+{
+    const auto lines = text.replace("\r\n", "\n").replace("\n", "\r\n");
+    return WriteWhole(file, lines.toRawUTF8(), lines.getNumBytesAsUTF8());
+}
 } // namespace
 
 SupportInfoBuilder::SupportInfoBuilder(DocumentLookup document)
@@ -156,7 +180,7 @@ void SupportInfoBuilder::_OnDelayedThreadCompleted()
         popups->GetView().Pop();
 
     const auto folder = m_pTask->GetFolder();
-    if (! _WriteZip(folder))
+    if (m_pTask->HasFailedWrites() || ! _WriteZip(folder))
     {
         // The collected files stay where they are for a later look; the log says where, and where the bundle
         // should have gone.
@@ -182,6 +206,7 @@ bool SupportInfoBuilder::_WriteZip(const juce::File& folder)
     // A fresh temporary file beside the target: an existing file is replaced whole, never appended to, and a
     // failed write leaves it as it was.
     juce::TemporaryFile temporary(m_Target, juce::TemporaryFile::useHiddenFile);
+    juce::int64 written = 0;
     {
         juce::FileOutputStream out(temporary.getFile(), kZipBufferBytes);
         if (! out.openedOk() || ! zip.writeToStream(out, nullptr))
@@ -189,7 +214,11 @@ bool SupportInfoBuilder::_WriteZip(const juce::File& folder)
         out.flush();
         if (out.getStatus().failed())
             return false;
+        written = out.getPosition();
     }
+    // A disk that fills up cuts the file short without every write reporting it: all of it must be there.
+    if (written <= 0 || temporary.getFile().getSize() != written)
+        return false;
     return temporary.overwriteTargetFileWithTemporary();
 }
 
@@ -315,11 +344,13 @@ SupportInfoBuilder::Task::~Task()
 
 void SupportInfoBuilder::Task::run()
 {
-    m_Folder.createDirectory();
+    if (! m_Folder.createDirectory())
+        m_FailedWrites = true;
     _WriteDocument();
     _CopyLog();
     m_UsedTopNames.add("computer.txt");
-    m_Folder.getChildFile("computer.txt").replaceWithText(BuildComputerDescription(), false, false, "\r\n");
+    if (! WriteWholeText(m_Folder.getChildFile("computer.txt"), BuildComputerDescription()))
+        m_FailedWrites = true;
 
     _RunDeviceJobs();
     if (threadShouldExit())
@@ -340,8 +371,9 @@ void SupportInfoBuilder::Task::_WriteDocument()
     // Without the password hashes and PINs: the bundle goes to people outside the user's system.
     if (! SupportDocumentMask::Apply(json))
         return;
-    m_Folder.getChildFile(MakeEntryName(m_pDocument->m_SystemName, ".rlns", m_UsedTopNames))
-        .replaceWithData(json.getData(), json.getSize());
+    if (! WriteWhole(m_Folder.getChildFile(MakeEntryName(m_pDocument->m_SystemName, ".rlns", m_UsedTopNames)),
+                     json.getData(), json.getSize()))
+        m_FailedWrites = true;
 }
 
 void SupportInfoBuilder::Task::_CopyLog()
@@ -350,7 +382,8 @@ void SupportInfoBuilder::Task::_CopyLog()
     {
         const auto log = logger->getLogFile();
         m_UsedTopNames.add(log.getFileName());
-        log.copyFileTo(m_Folder.getChildFile(log.getFileName()));
+        if (log.existsAsFile() && ! log.copyFileTo(m_Folder.getChildFile(log.getFileName())))
+            m_FailedWrites = true;
     }
 }
 
@@ -397,8 +430,9 @@ void SupportInfoBuilder::Task::_WriteDeviceFiles()
         const auto folder = KFileNames::ChildOf(m_Folder, found->second);
         const auto file = KFileNames::ChildOf(
             folder, MakeEntryName("device_" + device->GetInstanceName(), ".txt", usedInFolder[found->second]));
-        if (file == juce::File() || ! folder.createDirectory())
+        if (file == juce::File())
             continue;
-        file.replaceWithText(job->GetText(), false, false, "\r\n");
+        if (! folder.createDirectory() || ! WriteWholeText(file, job->GetText()))
+            m_FailedWrites = true;
     }
 }

@@ -112,6 +112,8 @@ public:
     void run() override;
     const juce::File& GetFolder() const noexcept { return m_Folder; }
     bool HasCompleted() const noexcept { return m_Completed.load(); }
+    /** True when a file of the bundle could not be written (a full disk): the bundle would lack it. */
+    bool HasFailedWrites() const noexcept { return m_FailedWrites.load(); }
 
     static constexpr int StopWaitMs = 10000;
 
@@ -130,4 +132,5 @@ private:
     juce::StringArray m_UsedTopNames; // the names directly in the folder, so that no two entries meet
     const int m_Generation;
     std::atomic<bool> m_Completed { false };
+    std::atomic<bool> m_FailedWrites { false };
 };

@@ -3,9 +3,15 @@
 #include "tests/support/HostileNames.h"
 #include "tool/support/SupportInfoBuilder.h"
 
+#include <sys/mount.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <sched.h>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -282,5 +288,40 @@ TEST_F(SupportInfoBuilderTest, WithoutDevicesTheBundleIsWrittenAndACompletionAft
     EXPECT_FALSE(Target().exists());
     EXPECT_TRUE(m_Written.isEmpty());
     EXPECT_FALSE(m_Builder->IsBusy());
+}
+
+// A disk that fills up while the bundle is made: the request fails and says so, instead of reporting a bundle
+// that is cut short or lacks its files.
+TEST_F(SupportInfoBuilderTest, AFullDiskFailsTheRequestInsteadOfWritingAShortBundle)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    // Small file systems in a mount namespace of this thread's own (the collecting thread starts from it).
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no private mount namespace: " << std::strerror(errno);
+    Connect();
+    const auto full = Folder().getChildFile("full");
+    const auto collection = juce::File::getSpecialLocation(juce::File::tempDirectory);
+    for (const auto& [what, folder] :
+         { std::pair { "the bundle's folder", full }, std::pair { "the collection's", collection } })
+    {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(folder.createDirectory());
+        ASSERT_EQ(::mount("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=16k"), 0)
+            << std::strerror(errno);
+        // Filled to the last page.
+        juce::MemoryBlock filler(16384, true);
+        folder.getChildFile("filler").replaceWithData(filler.getData(), filler.getSize());
+        const auto target = full.getChildFile("bundle.zip");
+        const int failuresBefore = LogLines("Support request failed").size();
+
+        m_Builder->onOpenFileDialogBoxAction(target);
+        EXPECT_TRUE(
+            m_Loop.RunUntil([&] { return LogLines("Support request failed").size() == failuresBefore + 1; }, 30000));
+        EXPECT_TRUE(m_Written.isEmpty());
+        EXPECT_FALSE(target.exists());
+        m_Builder->Cancel();
+        ::umount2(folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
 }
 } // namespace

@@ -260,8 +260,9 @@ TEST_F(ProgramLifecycle, TheMainWindowLiesWithinTheDisplay)
         EXPECT_GE(area.y, 0);
         EXPECT_LE(area.x + area.width, c.screenWidth);
         EXPECT_LE(area.y + area.height, c.screenHeight);
-        // The picture once the start-up animation has given way to the pages.
-        EXPECT_TRUE(WaitUntil([&] { return user.Log().find(";Up and running") != std::string::npos; }, 60s));
+        // The picture once the start-up animation has given way to the pages. Under the sanitizers on a busy
+        // 2-core machine the network model has come up 54 s after the start: the bound only tells a hang.
+        EXPECT_TRUE(WaitUntil([&] { return user.Log().find(";Up and running") != std::string::npos; }, 180s));
         std::this_thread::sleep_for(3s);
         EXPECT_TRUE(display.Screenshot("", fs::path(SCREENSHOT_DIR) / "tool" / (std::string(c.name) + ".png")));
         EXPECT_EQ(display.StopProgram(20s), 0);

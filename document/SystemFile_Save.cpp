@@ -17,6 +17,7 @@
 #include "document/SystemFileLibrary.h"
 #include "foundation/KFileNames.h"
 #include "foundation/KFileRead.h"
+#include "foundation/KFileWrite.h"
 #include "foundation/KJSONUtils.h"
 #include "foundation/TarvikSettings.h"
 #include "foundation/MessageQueue.h"
@@ -491,67 +492,6 @@ private:
 /** About what the values of one piece of a save take: a role with its keys. */
 constexpr size_t savePieceSize = 8 * 1024;
 
-/** Bytes go to the disk in pieces of this size, each write checked on its own. */
-constexpr size_t writeChunkSize = 64 * 1024;
-
-/** Writes the bytes to a new file, checking every write, the flush to the disk and the size the file has
-    then: a full disk may accept part of a write and report no error, or fail only when flushed. */
-class CheckedFileWriter
-{
-public:
-    explicit CheckedFileWriter(const juce::File& file) : m_File(file), m_Out(file, 0) {}
-
-    bool Write(const void* data, size_t size)
-    {
-        auto* bytes = static_cast<const char*>(data);
-        m_Ok = m_Ok && m_Out.openedOk();
-        for (size_t done = 0; m_Ok && done < size;)
-        {
-            const auto piece = juce::jmin(writeChunkSize, size - done);
-            const auto before = m_Out.getPosition();
-            const bool whole = m_Out.write(bytes + done, piece);
-            const auto wrote = m_Out.getPosition() - before;
-            // A short write is no error yet: the rest is written again, and that write tells why it stops (a
-            // full disk answers the second one with its error).
-            m_Ok = m_Out.getStatus().wasOk() && (whole || wrote > 0);
-            done += (size_t) wrote;
-            m_Written += wrote;
-        }
-        return m_Ok;
-    }
-
-    /** Flushes to the disk; true when every byte arrived. */
-    bool Finish()
-    {
-        if (m_Ok && m_Out.openedOk())
-        {
-            m_Out.flush();
-            m_Ok = m_Out.getStatus().wasOk() && m_Out.getPosition() == m_Written && m_File.getSize() == m_Written;
-        }
-        else
-        {
-            m_Ok = false;
-        }
-        return m_Ok;
-    }
-
-    /** Why the bytes did not all arrive, as the system said it; after a failed Write or Finish. */
-    juce::String GetReason() const
-    {
-        const auto status = m_Out.getStatus();
-        if (status.failed())
-            return status.getErrorMessage();
-        return juce::translate("Not all of the file reached the disk.");
-    }
-
-private:
-    juce::File m_File;
-    // Unbuffered: each write reaches the system at once and its result is the one checked.
-    juce::FileOutputStream m_Out;
-    juce::int64 m_Written = 0;
-    bool m_Ok = true;
-};
-
 /** A hidden temporary file beside the target holding the bytes, or none when they could not all be written. */
 std::unique_ptr<juce::TemporaryFile> WriteBeside(const juce::File& target, const void* data, size_t size,
                                                  juce::String& reason)
@@ -584,10 +524,10 @@ std::unique_ptr<juce::TemporaryFile> CopyBeside(const juce::File& target, const 
         CheckedFileWriter writer(temporary->getFile());
         const auto size = in.openedOk() ? in.getTotalLength() : -1;
         copied = size >= 0;
-        juce::HeapBlock<char> buffer(writeChunkSize);
+        juce::HeapBlock<char> buffer(CheckedFileWriter::ChunkSize);
         for (juce::int64 done = 0; copied && done < size;)
         {
-            const auto wanted = (int) juce::jmin((juce::int64) writeChunkSize, size - done);
+            const auto wanted = (int) juce::jmin((juce::int64) CheckedFileWriter::ChunkSize, size - done);
             const auto read = in.read(buffer.get(), wanted);
             copied = read == wanted && writer.Write(buffer.get(), (size_t) read);
             done += read;

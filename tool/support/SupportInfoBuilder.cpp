@@ -1,6 +1,7 @@
 #include "tool/support/SupportInfoBuilder.h"
 
 #include "foundation/KFileNames.h"
+#include "foundation/KFileWrite.h"
 #include "foundation/NSLogger.h"
 #include "foundation/TarvikSettings.h"
 #include "network/NetworkModel.h"
@@ -33,28 +34,11 @@ void ShowError(const juce::String& text)
     PopupInfo::showMessageBox(PopupInfoIcon_Error, juce::translate("Error"), juce::translate(text), {}, nullptr, false);
 }
 
-/** Writes the bytes as the file's whole content. False when any of them did not reach the disk: the toolkit's
-    file writers report a full disk, which cuts a file short or leaves it empty, as success. */
-bool WriteWhole(const juce::File& file, const void* data, size_t size)
-{
-    {
-        juce::FileOutputStream out(file);
-        if (! out.openedOk() || ! out.setPosition(0) || out.truncate().failed())
-            return false;
-        if (size > 0 && ! out.write(data, size))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return file.getSize() == (juce::int64) size;
-}
-
 /** The text with its lines ended by CR LF, as the bundle's text files are read on any system. */
 bool WriteWholeText(const juce::File& file, const juce::String& text)
 {
     const auto lines = text.replace("\r\n", "\n").replace("\n", "\r\n");
-    return WriteWhole(file, lines.toRawUTF8(), lines.getNumBytesAsUTF8());
+    return CheckedFileWriter::WriteWhole(file, lines.toRawUTF8(), lines.getNumBytesAsUTF8());
 }
 } // namespace
 
@@ -371,8 +355,9 @@ void SupportInfoBuilder::Task::_WriteDocument()
     // Without the password hashes and PINs: the bundle goes to people outside the user's system.
     if (! SupportDocumentMask::Apply(json))
         return;
-    if (! WriteWhole(m_Folder.getChildFile(MakeEntryName(m_pDocument->m_SystemName, ".rlns", m_UsedTopNames)),
-                     json.getData(), json.getSize()))
+    if (! CheckedFileWriter::WriteWhole(
+            m_Folder.getChildFile(MakeEntryName(m_pDocument->m_SystemName, ".rlns", m_UsedTopNames)), json.getData(),
+            json.getSize()))
         m_FailedWrites = true;
 }
 
